@@ -1,0 +1,29 @@
+#!/bin/bash
+# Installs what is missing, builds and runs every test: the normal build, the
+# AddressSanitizer/UBSan build (all but the SQLCipher module, which needs
+# RTLD_DEEPBIND), and the ThreadSanitizer build of the similarity library.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+
+out=${VETAK_TEST_BUILD:-$root/build-test}
+mkdir -p "$out"
+db=$(mktemp -d /tmp/vetak-mariadb.XXXXXX)
+cleanup() { bash "$root/scripts/mariadb.sh" stop "$db" || true; rm -rf "$db"; }
+trap cleanup EXIT
+export VETAK_TEST_MYSQL_PORT=${VETAK_TEST_MYSQL_PORT:-33306}
+bash "$root/scripts/mariadb.sh" start "$db"
+export VETAK_TEST_MYSQL_HOST=127.0.0.1 VETAK_TEST_MYSQL_USER=vetak VETAK_TEST_MYSQL_PASSWORD=vetak VETAK_TEST_MYSQL_DATABASE=vetak_test
+
+jobs=$(nproc)
+echo "== normal build"
+bash "$root/scripts/build.sh" "$out/normal" -DVETAK_WERROR=ON
+ctest --test-dir "$out/normal" -j"$jobs" --output-on-failure
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+bash "$root/scripts/build.sh" "$out/asan" -DVETAK_WERROR=ON -DVETAK_SANITIZE=address -DVETAK_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$out/asan" -j"$jobs" --output-on-failure -LE no-asan
+
+echo "== ThreadSanitizer (similarity library)"
+bash "$root/scripts/build.sh" "$out/tsan" -DVETAK_WERROR=ON -DVETAK_SANITIZE=thread -DVETAK_LIBRARY_ONLY=ON -DVETAK_BUILD_BENCH=OFF
+ctest --test-dir "$out/tsan" -j"$jobs" --output-on-failure -L similarity
