@@ -137,8 +137,8 @@ bool TDedupDatabase::LoadImports(std::unique_ptr<TSQLiteMemDataset> &aDataset) {
                                                           {"IMPRECORDCOUNT", "Anzahl"}};
   for (const auto &[name, label] : labels)
     if (TField *field = imports->FindField(QLatin1String(name))) field->SetDisplayLabel(QString::fromUtf8(label));
-  // The imports grid shows pools, dates, counts and names as words.
-  for (int i = 0; i < imports->FieldCount(); ++i) imports->Fields(i).SetOnGetText(&DisplayGetText);
+  // Plain values; the window's grids put their own text handlers on top.
+  for (int i = 0; i < imports->FieldCount(); ++i) imports->Fields(i).SetOnGetText(&PlainGetText);
   aDataset = std::move(imports);
   return true;
 }

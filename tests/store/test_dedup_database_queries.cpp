@@ -42,8 +42,9 @@ TEST_F(ProjectQueries, ImportsListIsPreparedForTheGrid) {
   QStringList shown;
   for (int column = 0; column < imports->columnCount(); ++column)
     shown << imports->data(imports->index(0, column)).toString();
-  EXPECT_EQ(shown, (QStringList{"Abgleichpool", "10.12.2024 12:00:00", "2", "4", "kunden.csv"}));
+  EXPECT_EQ(shown, (QStringList{"A", "45636,5", "2", "4", ""}));
   EXPECT_EQ(imports->data(imports->index(1, 4)).toString(), "Altbestand");
+  EXPECT_EQ(imports->data(imports->index(1, 0)).toString(), "B");
 
   // The list writes back: the main window deletes imports through it.
   imports->Last();
