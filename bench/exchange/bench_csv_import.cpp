@@ -2,6 +2,7 @@
 // through the CSV import stream, as the project import walks it, and reports
 // rows and megabytes per second. The files are made once per run in a
 // temporary folder.
+#include "descriptor_parser.h"
 #include "german_csv_file.h"
 #include "import_format.h"
 
@@ -37,7 +38,7 @@ const CsvFiles &Files()
 void ReadAll(benchmark::State &aState, const QString &aPath, std::int64_t aBytes, const char *aCharset)
 {
     const QString descriptor = QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34%2")
-                                   .arg(QString(aPath).replace(u'/', QStringLiteral("//")), QString::fromLatin1(aCharset));
+                                   .arg(TDescriptorParser::EscapeValue(aPath), QString::fromLatin1(aCharset));
     std::int64_t rows = 0;
     for (auto _ : aState) {
         std::unique_ptr<TImportStream> stream = CreateImportStream(aPath);
@@ -78,7 +79,7 @@ void BM_CsvImportWindows1252(benchmark::State &aState)
 void BM_CsvRecordCount(benchmark::State &aState)
 {
     const QString descriptor =
-        QStringLiteral("FILE=%1/HEADER=Y/TEXTQUALIFIER=#34/CHARSET=UTF8").arg(QString(Files().utf8).replace(u'/', QStringLiteral("//")));
+        QStringLiteral("FILE=%1/HEADER=Y/TEXTQUALIFIER=#34/CHARSET=UTF8").arg(TDescriptorParser::EscapeValue(Files().utf8));
     std::int64_t rows = 0;
     for (auto _ : aState) {
         std::unique_ptr<TImportStream> stream = CreateImportStream(Files().utf8);
