@@ -199,35 +199,40 @@ int FailingSynchronous(sqlite3 *aDb, const void *aSQL, int aBytes, sqlite3_stmt 
   return sqlite3_prepare16_v2(aDb, aSQL, aBytes, aStmt, aTail);
 }
 
-TEST(DBLayerFailure, AFailedOpenReleasesTheHandleSQLiteGave) {
+struct FailureCase {
+  const char *name;
+  void (*inject)(TSQLiteApi &aApi);
+  QString message;
+  int code;
+};
+
+class DBLayerFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(DBLayerFailure, ClosesTheConnectionAndReportsTheCode) {
   QTemporaryDir dir;
   TSQLiteApi api = LinkedSQLiteApi();
-  api.open16 = FailingOpen;
   api.close_v2 = CountingClose;
+  GetParam().inject(api);
   gCloseCalls = 0;
   TveTAKDBLayer layer(api);
   try {
     layer.OpenDatabase(dir.filePath(QStringLiteral("x.sdb")));
     FAIL() << "no exception";
-  } catch (const SQLite3::ESQLiteException &error) {
-    EXPECT_EQ(error.Message(), QStringLiteral("SQLite: Some kind of disk I/O error occurred"));
-    EXPECT_EQ(error.ErrorCode(), SQLITE_IOERR_READ);
+  } catch (const ESQLite3Error &error) {
+    EXPECT_EQ(error.Message(), GetParam().message);
+    EXPECT_EQ(error.ErrorCode(), GetParam().code);
   }
-  EXPECT_EQ(gCloseCalls, 1);
+  EXPECT_EQ(gCloseCalls, 1); // also the handle SQLite hands out when opening fails
   EXPECT_FALSE(layer.Connected());
 }
 
-TEST(DBLayerFailure, AFailingPragmaClosesTheConnection) {
-  QTemporaryDir dir;
-  TSQLiteApi api = LinkedSQLiteApi();
-  api.prepare16_v2 = FailingSynchronous;
-  api.close_v2 = CountingClose;
-  gCloseCalls = 0;
-  TveTAKDBLayer layer(api);
-  EXPECT_THROW(layer.OpenDatabase(dir.filePath(QStringLiteral("x.sdb"))), SQLite3Resultset::ESQLiteException);
-  EXPECT_FALSE(layer.Connected());
-  EXPECT_EQ(gCloseCalls, 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Injected, DBLayerFailure,
+    ::testing::Values(FailureCase{"open", [](TSQLiteApi &aApi) { aApi.open16 = FailingOpen; },
+                                  QStringLiteral("SQLite: Some kind of disk I/O error occurred"), SQLITE_IOERR_READ},
+                      FailureCase{"pragma", [](TSQLiteApi &aApi) { aApi.prepare16_v2 = FailingSynchronous; },
+                                  QStringLiteral("database or disk is full"), SQLITE_FULL}),
+    [](const auto &aInfo) { return std::string(aInfo.param.name); });
 
 TEST(SQLiteApi, LoadingFromALibraryHandleFillsEveryFunction) {
   void *self = dlopen(nullptr, RTLD_NOW);
