@@ -28,8 +28,9 @@ public:
   static constexpr int RawValueRole = Qt::UserRole;
   static constexpr int FieldNameRole = Qt::UserRole + 1;
 
-  // Decides per stored record (aRecord: its index in storage, read it with
-  // RecordValue) whether it is part of the dataset.
+  // Decides per stored record whether it is part of the dataset. While it
+  // runs, the fields read that record (aRecord: its index in storage, also
+  // readable with RecordValue).
   using TFilterPredicate = std::function<bool(const TMemDataset &aDataSet, int aRecord)>;
 
   explicit TMemDataset(QObject *aParent = nullptr);
