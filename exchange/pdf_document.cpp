@@ -2,6 +2,8 @@
 
 #include <QSaveFile>
 
+#include "ade_base.h"
+
 #include <stdexcept>
 
 TPdfDocument::TPdfDocument()
@@ -32,10 +34,8 @@ void TPdfDocument::CheckStatus() const
     if (status == CAIRO_STATUS_SUCCESS)
         status = cairo_status(fCanvas);
     if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error(
-            QStringLiteral("Das PDF-Dokument konnte nicht erstellt werden: %1")
-                .arg(QString::fromUtf8(cairo_status_to_string(status)))
-                .toStdString());
+        throw EADEError(QStringLiteral("Das PDF-Dokument konnte nicht erstellt werden: %1")
+                            .arg(QString::fromUtf8(cairo_status_to_string(status))));
 }
 
 void TPdfDocument::AddPage(double aWidth, double aHeight)
@@ -86,7 +86,6 @@ void TPdfDocument::SaveToFile(const QString &aFilename)
     }
     QSaveFile file(aFilename);
     if (!file.open(QIODevice::WriteOnly) || file.write(fData) != fData.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
-                                     .arg(aFilename, file.errorString())
-                                     .toStdString());
+        throw EADEError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
+                            .arg(aFilename, file.errorString()));
 }

@@ -1,9 +1,10 @@
 #include "sr_image.h"
 
+#include "ade_base.h"
+
 #include <QFile>
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -30,8 +31,7 @@ TSRImage TSRImage::FromPngFile(const QString &aFilename)
 {
     QFile file(aFilename);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Bilddatei \"%1\" konnte nicht geöffnet werden!").arg(aFilename).toStdString());
+        throw EADEError(QStringLiteral("Die Bilddatei \"%1\" konnte nicht geöffnet werden!").arg(aFilename));
     return FromPngData(file.readAll());
 }
 
@@ -41,7 +41,7 @@ TSRImage TSRImage::FromPngData(const QByteArray &aData)
     cairo_surface_t *surface = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        throw std::runtime_error("Das Bild ist keine lesbare PNG-Grafik!");
+        throw EADEError(QStringLiteral("Das Bild ist keine lesbare PNG-Grafik!"));
     }
     return TSRImage(surface);
 }

@@ -1,7 +1,7 @@
 #include "sr_page.h"
 
 #include "german_number.h"
-#include "sr_dataset.h"
+#include "exchange_dataset.h"
 
 TSRPage::TSRPage(TSRReport *aReport, double aPageWidth, double aPageHeight, bool aLandscape)
     : TSRFragment(aReport), fLandscape(aLandscape), fPageHeight(aPageHeight), fPageWidth(aPageWidth)
@@ -9,7 +9,7 @@ TSRPage::TSRPage(TSRReport *aReport, double aPageWidth, double aPageHeight, bool
     fMargin = TSRMargin{10.0, 10.0, 10.0, 10.0};
 }
 
-TSRPage *TSRPage::WriteDataset(ISRDataset *aDataset, TRenderTableOptions aOptions)
+TSRPage *TSRPage::WriteDataset(IExchangeDataset *aDataset, TRenderTableOptions aOptions)
 {
     if (!aDataset || aDataset->FieldCount() <= 0 || aDataset->IsEmpty())
         return this;
@@ -46,13 +46,13 @@ TSRPage *TSRPage::WriteDataset(ISRDataset *aDataset, TRenderTableOptions aOption
             const int field = fields[col];
             const int column = static_cast<int>(col);
             switch (aDataset->FieldKind(field)) {
-            case TSRFieldKind::Integer:
+            case TDatasetFieldKind::Integer:
                 band->SetText(column, FormatGroupedInteger(aDataset->FieldAsLargeInt(field)), TTextFormat());
                 break;
-            case TSRFieldKind::Float:
+            case TDatasetFieldKind::Float:
                 band->SetText(column, FormatGroupedFloat(aDataset->FieldAsFloat(field), 2), TTextFormat());
                 break;
-            case TSRFieldKind::Text:
+            case TDatasetFieldKind::Text:
                 band->SetText(column, aDataset->FieldDisplayText(field), tfWordBreak);
                 break;
             }

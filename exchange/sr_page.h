@@ -2,7 +2,7 @@
 
 #include "sr_fragment.h"
 
-class ISRDataset;
+class IExchangeDataset;
 
 // One page of the model. The renderer starts further PDF pages on its own when
 // the bands do not fit; each of them carries the same footer.
@@ -14,7 +14,7 @@ public:
     // Appends one band per record from the dataset's current record to its end
     // (the dataset is left at its end), with an optional header band. Column
     // widths share the usable width out by the fields' display widths.
-    TSRPage *WriteDataset(ISRDataset *aDataset, TRenderTableOptions aOptions);
+    TSRPage *WriteDataset(IExchangeDataset *aDataset, TRenderTableOptions aOptions);
 
     bool Landscape() const { return fLandscape; }
     double PageWidth() const { return fPageWidth; }

@@ -1,6 +1,7 @@
+#include "ade_base.h"
 #include "pdf_probe.h"
 #include "pdf_render.h"
-#include "report_dataset_stub.h"
+#include "dataset_stub.h"
 #include "sr_image.h"
 #include "sr_report.h"
 
@@ -70,7 +71,7 @@ void BuildProtocolLikeReport(TSRReport &aReport, int aImportRows)
 
     aReport.SetFontHeight(4.0);
     aReport.SetFontStyles(TFontStyles());
-    TReportDatasetStub summary({{QStringLiteral("LABEL"), 50}, {QStringLiteral("VALUE"), 150}},
+    TDatasetStub summary({{QStringLiteral("LABEL"), 50}, {QStringLiteral("VALUE"), 150}},
                                {{QStringLiteral("Projektname"), QStringLiteral("Kundenstamm Größenwahn")},
                                 {QStringLiteral("Art des Abgleiches"), QStringLiteral("Privatadresse")},
                                 {QStringLiteral("Anzahl Adressen"), QStringLiteral("12.345")},
@@ -87,10 +88,10 @@ void BuildProtocolLikeReport(TSRReport &aReport, int aImportRows)
                         QStringLiteral("Quelle%1_Müller.csv\nImportiert: %2 Sätze, übersprungen: %1")
                             .arg(i, 3, 10, QLatin1Char('0'))
                             .arg(1000 + i)});
-    TReportDatasetStub imports({{QStringLiteral("Adresstyp"), 25, TSRFieldKind::Text},
-                                {QStringLiteral("Anzahl"), 20, TSRFieldKind::Integer},
-                                {QStringLiteral("Prio"), 10, TSRFieldKind::Integer},
-                                {QStringLiteral("Dateiname"), 120, TSRFieldKind::Text}},
+    TDatasetStub imports({{QStringLiteral("Adresstyp"), 25, TDatasetFieldKind::Text},
+                                {QStringLiteral("Anzahl"), 20, TDatasetFieldKind::Integer},
+                                {QStringLiteral("Prio"), 10, TDatasetFieldKind::Integer},
+                                {QStringLiteral("Dateiname"), 120, TDatasetFieldKind::Text}},
                                std::move(rows));
     page->WriteDataset(&imports, rtoHeader);
 }
@@ -295,8 +296,8 @@ TEST_F(PdfRenderTest, EmbedsCellImages)
     EXPECT_TRUE(images[0].contains(QStringLiteral(" 40 "))) << images[0].toStdString();
     EXPECT_TRUE(PdfPageTexts(filename).value(0).contains(QStringLiteral("neben dem Logo")));
 
-    EXPECT_THROW(TSRImage::FromPngData(QByteArray("kein Bild")), std::runtime_error);
-    EXPECT_THROW(TSRImage::FromPngFile(fDir.filePath(QStringLiteral("fehlt.png"))), std::runtime_error);
+    EXPECT_THROW(TSRImage::FromPngData(QByteArray("kein Bild")), EADEError);
+    EXPECT_THROW(TSRImage::FromPngFile(fDir.filePath(QStringLiteral("fehlt.png"))), EADEError);
 }
 
 TEST_F(PdfRenderTest, RendersIntoAGivenDocumentThatOutlivesTheRenderer)
@@ -333,8 +334,8 @@ TEST_F(PdfRenderTest, FailedSaveLeavesNoFileAndKeepsAnOldOne)
     try {
         render.PDF()->SaveToFile(missingFolder);
         FAIL() << "saving into a missing folder succeeded";
-    } catch (const std::runtime_error &error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden")
+    } catch (const EADEError &error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden")
                                                                    .arg(missingFolder)))
             << error.what();
     }

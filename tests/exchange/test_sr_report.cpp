@@ -1,4 +1,4 @@
-#include "report_dataset_stub.h"
+#include "dataset_stub.h"
 #include "sr_report.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +21,12 @@ std::vector<double> BandWidths(const TSRBand &aBand)
     return widths;
 }
 
-TReportDatasetStub TwoColumns(int aRows)
+TDatasetStub TwoColumns(int aRows)
 {
     std::vector<std::vector<QVariant>> rows;
     for (int i = 1; i <= aRows; ++i)
         rows.push_back({QStringLiteral("L%1").arg(i), QStringLiteral("V%1").arg(i)});
-    return TReportDatasetStub({{QStringLiteral("LABEL"), 50}, {QStringLiteral("VALUE"), 150}}, std::move(rows));
+    return TDatasetStub({{QStringLiteral("LABEL"), 50}, {QStringLiteral("VALUE"), 150}}, std::move(rows));
 }
 
 } // namespace
@@ -104,7 +104,7 @@ TEST(SRReportWriteDataset, SharesTheUsableWidthByDisplayWidths)
 {
     TSRReport report;
     TSRPage *page = report.addPage(210, 297, false);
-    TReportDatasetStub data = TwoColumns(2);
+    TDatasetStub data = TwoColumns(2);
     EXPECT_EQ(page->WriteDataset(&data, TRenderTableOptions()), page);
 
     ASSERT_EQ(page->Bands().size(), 2u);
@@ -118,11 +118,11 @@ TEST(SRReportWriteDataset, HiddenFieldsLeaveNoColumn)
 {
     TSRReport report;
     TSRPage *page = report.addPage(210, 297, false);
-    TReportDatasetStub data({{QStringLiteral("ID"), 40, TSRFieldKind::Integer, false},
+    TDatasetStub data({{QStringLiteral("ID"), 40, TDatasetFieldKind::Integer, false},
                              {QStringLiteral("Adresstyp"), 25},
-                             {QStringLiteral("Anzahl"), 20, TSRFieldKind::Integer},
-                             {QStringLiteral("Intern"), 30, TSRFieldKind::Text, false},
-                             {QStringLiteral("Prio"), 10, TSRFieldKind::Integer}},
+                             {QStringLiteral("Anzahl"), 20, TDatasetFieldKind::Integer},
+                             {QStringLiteral("Intern"), 30, TDatasetFieldKind::Text, false},
+                             {QStringLiteral("Prio"), 10, TDatasetFieldKind::Integer}},
                             {{7, QStringLiteral("Abgleichpool"), 12345, QStringLiteral("x"), -1}});
     page->WriteDataset(&data, rtoHeader);
 
@@ -142,29 +142,29 @@ TEST(SRReportWriteDataset, FormatsEachKindOfField)
     struct TCase
     {
         const char *Name;
-        TSRFieldKind Kind;
+        TDatasetFieldKind Kind;
         QVariant Value;
         QString Text;
         TTextFormat Flags;
     };
     const TCase cases[] = {
-        {"integer grouped", TSRFieldKind::Integer, 12345, QStringLiteral("12.345"), TTextFormat()},
-        {"integer below ten thousand grouped", TSRFieldKind::Integer, 1234, QStringLiteral("1.234"), TTextFormat()},
-        {"integer beyond 32 bits", TSRFieldKind::Integer, Q_INT64_C(5000000000),
+        {"integer grouped", TDatasetFieldKind::Integer, 12345, QStringLiteral("12.345"), TTextFormat()},
+        {"integer below ten thousand grouped", TDatasetFieldKind::Integer, 1234, QStringLiteral("1.234"), TTextFormat()},
+        {"integer beyond 32 bits", TDatasetFieldKind::Integer, Q_INT64_C(5000000000),
          QStringLiteral("5.000.000.000"), TTextFormat()},
-        {"negative integer", TSRFieldKind::Integer, -1, QStringLiteral("-1"), TTextFormat()},
-        {"zero", TSRFieldKind::Integer, 0, QStringLiteral("0"), TTextFormat()},
-        {"float two decimals", TSRFieldKind::Float, 1234.5, QStringLiteral("1.234,50"), TTextFormat()},
-        {"float rounded", TSRFieldKind::Float, 0.125001, QStringLiteral("0,13"), TTextFormat()},
-        {"text wraps", TSRFieldKind::Text, QStringLiteral("Müller\nImport: 3 Sätze"),
+        {"negative integer", TDatasetFieldKind::Integer, -1, QStringLiteral("-1"), TTextFormat()},
+        {"zero", TDatasetFieldKind::Integer, 0, QStringLiteral("0"), TTextFormat()},
+        {"float two decimals", TDatasetFieldKind::Float, 1234.5, QStringLiteral("1.234,50"), TTextFormat()},
+        {"float rounded", TDatasetFieldKind::Float, 0.125001, QStringLiteral("0,13"), TTextFormat()},
+        {"text wraps", TDatasetFieldKind::Text, QStringLiteral("Müller\nImport: 3 Sätze"),
          QStringLiteral("Müller\nImport: 3 Sätze"), tfWordBreak},
-        {"empty text", TSRFieldKind::Text, QString(), QString(), tfWordBreak},
+        {"empty text", TDatasetFieldKind::Text, QString(), QString(), tfWordBreak},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         TSRReport report;
         TSRPage *page = report.addPage(210, 297, false);
-        TReportDatasetStub data({{QStringLiteral("F"), 10, c.Kind}}, {{c.Value}});
+        TDatasetStub data({{QStringLiteral("F"), 10, c.Kind}}, {{c.Value}});
         page->WriteDataset(&data, TRenderTableOptions());
         ASSERT_EQ(page->Bands().size(), 1u);
         const TSRCell &cell = *page->Bands()[0]->Cells()[0];
@@ -177,7 +177,7 @@ TEST(SRReportWriteDataset, WritesFromTheCurrentRecordOn)
 {
     TSRReport report;
     TSRPage *page = report.addPage(210, 297, false);
-    TReportDatasetStub data = TwoColumns(5);
+    TDatasetStub data = TwoColumns(5);
     data.MoveTo(2);
     page->WriteDataset(&data, rtoHeader);
 
@@ -207,14 +207,14 @@ TEST(SRReportWriteDataset, WritesNothingWithoutSomethingToShow)
         {"empty dataset, not even a header", 210, {{QStringLiteral("A"), 10}}, {}},
         {"no fields", 210, {}, {{}}},
         {"usable width below 0.1 mm", 20.05, {{QStringLiteral("A"), 10}}, {{1}}},
-        {"no visible field", 210, {{QStringLiteral("A"), 10, TSRFieldKind::Text, false}}, {{1}}},
+        {"no visible field", 210, {{QStringLiteral("A"), 10, TDatasetFieldKind::Text, false}}, {{1}}},
         {"display widths add up to 0", 210, {{QStringLiteral("A"), 0}}, {{1}}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         TSRReport report;
         TSRPage *page = report.addPage(c.PageWidth, 297, false);
-        TReportDatasetStub data(c.Fields, c.Rows);
+        TDatasetStub data(c.Fields, c.Rows);
         EXPECT_EQ(page->WriteDataset(&data, rtoHeader), page);
         EXPECT_TRUE(page->Bands().empty());
     }

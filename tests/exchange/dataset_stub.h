@@ -1,9 +1,9 @@
 #pragma once
 
-// An in-memory dataset for report tests: fields with label, display width,
+// An in-memory dataset for report and export tests: fields with label, display width,
 // visibility and kind, rows of values, a cursor.
 
-#include "sr_dataset.h"
+#include "exchange_dataset.h"
 
 #include <QVariant>
 
@@ -13,14 +13,15 @@ struct TStubField
 {
     QString Label;
     int DisplayWidth = 10;
-    TSRFieldKind Kind = TSRFieldKind::Text;
+    TDatasetFieldKind Kind = TDatasetFieldKind::Text;
     bool Visible = true;
+    QString Name{}; // the label when empty
 };
 
-class TReportDatasetStub : public ISRDataset
+class TDatasetStub : public IExchangeDataset
 {
 public:
-    TReportDatasetStub(std::vector<TStubField> aFields, std::vector<std::vector<QVariant>> aRows)
+    TDatasetStub(std::vector<TStubField> aFields, std::vector<std::vector<QVariant>> aRows)
         : fFields(std::move(aFields)), fRows(std::move(aRows))
     {
     }
@@ -29,10 +30,14 @@ public:
     size_t Record() const { return fRecord; }
 
     int FieldCount() const override { return static_cast<int>(fFields.size()); }
+    QString FieldName(int aField) const override
+    {
+        return Field(aField).Name.isEmpty() ? Field(aField).Label : Field(aField).Name;
+    }
     bool FieldVisible(int aField) const override { return Field(aField).Visible; }
     int FieldDisplayWidth(int aField) const override { return Field(aField).DisplayWidth; }
     QString FieldDisplayLabel(int aField) const override { return Field(aField).Label; }
-    TSRFieldKind FieldKind(int aField) const override { return Field(aField).Kind; }
+    TDatasetFieldKind FieldKind(int aField) const override { return Field(aField).Kind; }
     bool IsEmpty() const override { return fRows.empty(); }
     bool Eof() const override { return fRecord >= fRows.size(); }
     void Next() override
@@ -42,6 +47,7 @@ public:
     }
     qint64 FieldAsLargeInt(int aField) const override { return Value(aField).toLongLong(); }
     double FieldAsFloat(int aField) const override { return Value(aField).toDouble(); }
+    QString FieldAsString(int aField) const override { return Value(aField).toString(); }
     QString FieldDisplayText(int aField) const override { return Value(aField).toString(); }
 
 private:
