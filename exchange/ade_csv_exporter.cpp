@@ -1,0 +1,154 @@
+#include "ade_csv_exporter.h"
+
+#include "exchange_dataset.h"
+#include "single_byte_code_page.h"
+
+namespace {
+
+constexpr qsizetype cWriteBufferSize = 64 * 1024;
+
+} // namespace
+
+TADECSVExporter::~TADECSVExporter()
+{
+    try {
+        Close();
+    } catch (const EADEError &) {
+        // A destructor cannot report; callers that care call Close themselves.
+    }
+}
+
+void TADECSVExporter::DoOpen(const QString &aDescriptor)
+{
+    Close();
+    fHeaderWritten = false;
+    fParser = std::make_unique<TDescriptorParser>(aDescriptor);
+
+    const QString charset = fParser->Charset();
+    QByteArray bom;
+    if (charset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0) {
+        fEncoding = TEncoding::UTF8;
+        fEncoder = QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        bom = QByteArrayLiteral("\xEF\xBB\xBF");
+    } else if (charset.compare(QLatin1String("UTF16"), Qt::CaseInsensitive) == 0) {
+        fEncoding = TEncoding::UTF16LE;
+        fEncoder = QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+        bom = QByteArrayLiteral("\xFF\xFE");
+    } else {
+        fEncoding = TEncoding::CodePage;
+        const bool dos = charset.compare(QLatin1String("MS-DOS"), Qt::CaseInsensitive) == 0;
+        fCodePage = TSingleByteCodePage::Find(dos ? 437 : 1252);
+    }
+
+    auto file = std::make_unique<QFile>(fParser->Filename());
+    if (fParser->Filename().isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EADEError(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
+                            .arg(fParser->Filename(), file->errorString()));
+    fWriter = std::move(file);
+    fBuffer.reserve(cWriteBufferSize + 1024);
+    fBuffer = bom;
+}
+
+void TADECSVExporter::Prepare(IExchangeDataset *aDataset)
+{
+    ClearFieldlist();
+    if (!aDataset)
+        return;
+    for (int i = 0; i < aDataset->FieldCount(); ++i)
+        AddField(aDataset->FieldName(i))->SetDataColumn(i);
+}
+
+void TADECSVExporter::AppendValue(const QString &aValue)
+{
+    const QChar qualifier = fParser->TextQualifier();
+    if (qualifier.isNull()) {
+        fLine += aValue;
+        return;
+    }
+    fLine += qualifier;
+    for (QChar c : aValue) {
+        if (c == qualifier)
+            fLine += qualifier;
+        fLine += c;
+    }
+    fLine += qualifier;
+}
+
+void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset)
+{
+    if (!fWriter)
+        throw EADEError(QStringLiteral("Die Exportdatei ist nicht geöffnet!"));
+    const QChar delimiter = fParser->FieldDelimiter();
+    const int count = FieldCount();
+
+    if (!fHeaderWritten) {
+        fHeaderWritten = true;
+        if (fParser->HasHeader()) {
+            bool first = true;
+            for (int i = 0; i < count; ++i) {
+                const TExportField *field = GetField(i);
+                if (field->Ignore() || field->DataColumn() < 0)
+                    continue;
+                if (!first)
+                    fLine += delimiter;
+                first = false;
+                const QString label = field->AliasLabel();
+                fLine += label.isEmpty() ? aDataset->FieldDisplayLabel(field->DataColumn()) : label;
+            }
+            EndLine();
+        }
+    }
+
+    bool first = true;
+    for (int i = 0; i < count; ++i) {
+        const TExportField *field = GetField(i);
+        if (field->Ignore() || field->DataColumn() < 0)
+            continue;
+        if (!first)
+            fLine += delimiter;
+        first = false;
+        const QString value = aDataset->FieldAsString(field->DataColumn());
+        if (field->ExportZeroAsNull() && value == QLatin1String("0"))
+            AppendValue(QString());
+        else
+            AppendValue(value);
+    }
+    EndLine();
+}
+
+void TADECSVExporter::EndLine()
+{
+    fLine += QLatin1String("\r\n");
+    const qsizetype used = fBuffer.size();
+    if (fEncoding == TEncoding::CodePage) {
+        fBuffer.resize(used + fLine.size());
+        char *out = fBuffer.data() + used;
+        for (QChar c : std::as_const(fLine))
+            *out++ = fCodePage->FromUnicode(c.unicode());
+    } else {
+        fBuffer.resize(used + fEncoder.requiredSpace(fLine.size()));
+        char *end = fEncoder.appendToBuffer(fBuffer.data() + used, fLine);
+        fBuffer.resize(end - fBuffer.constData());
+    }
+    fLine.resize(0);
+    if (fBuffer.size() >= cWriteBufferSize)
+        Flush(*fWriter);
+}
+
+void TADECSVExporter::Flush(QFile &aFile)
+{
+    const bool written = aFile.write(fBuffer) == fBuffer.size() && aFile.flush();
+    fBuffer.resize(0);
+    if (!written)
+        throw EADEError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
+                            .arg(aFile.fileName(), aFile.errorString()));
+}
+
+void TADECSVExporter::Close()
+{
+    if (!fWriter)
+        return;
+    // The file is released also when the last write fails.
+    const std::unique_ptr<QFile> writer = std::move(fWriter);
+    Flush(*writer);
+}
