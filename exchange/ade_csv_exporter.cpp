@@ -74,46 +74,40 @@ void TADECSVExporter::AppendValue(const QString &aValue)
     fLine += qualifier;
 }
 
-void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset)
+template <class TWriteColumn>
+void TADECSVExporter::WriteLine(TWriteColumn aWriteColumn)
 {
-    if (!fWriter)
-        throw EADEError(QStringLiteral("Die Exportdatei ist nicht geöffnet!"));
     const QChar delimiter = fParser->FieldDelimiter();
-    const int count = FieldCount();
-
-    if (!fHeaderWritten) {
-        fHeaderWritten = true;
-        if (fParser->HasHeader()) {
-            bool first = true;
-            for (int i = 0; i < count; ++i) {
-                const TExportField *field = GetField(i);
-                if (field->Ignore() || field->DataColumn() < 0)
-                    continue;
-                if (!first)
-                    fLine += delimiter;
-                first = false;
-                const QString label = field->AliasLabel();
-                fLine += label.isEmpty() ? aDataset->FieldDisplayLabel(field->DataColumn()) : label;
-            }
-            EndLine();
-        }
-    }
-
     bool first = true;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < FieldCount(); ++i) {
         const TExportField *field = GetField(i);
         if (field->Ignore() || field->DataColumn() < 0)
             continue;
         if (!first)
             fLine += delimiter;
         first = false;
-        const QString value = aDataset->FieldAsString(field->DataColumn());
-        if (field->ExportZeroAsNull() && value == QLatin1String("0"))
-            AppendValue(QString());
-        else
-            AppendValue(value);
+        aWriteColumn(*field);
     }
     EndLine();
+}
+
+void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset)
+{
+    if (!fWriter)
+        throw EADEError(QStringLiteral("Die Exportdatei ist nicht geöffnet!"));
+    if (!fHeaderWritten) {
+        fHeaderWritten = true;
+        // Header names are written bare, never in the text qualifier.
+        if (fParser->HasHeader())
+            WriteLine([&](const TExportField &aField) {
+                const QString label = aField.AliasLabel();
+                fLine += label.isEmpty() ? aDataset->FieldDisplayLabel(aField.DataColumn()) : label;
+            });
+    }
+    WriteLine([&](const TExportField &aField) {
+        const QString value = aDataset->FieldAsString(aField.DataColumn());
+        AppendValue(aField.ExportZeroAsNull() && value == QLatin1String("0") ? QString() : value);
+    });
 }
 
 void TADECSVExporter::EndLine()

@@ -36,6 +36,10 @@ public:
 private:
     enum class TEncoding { CodePage, UTF8, UTF16LE };
 
+    // One line of the columns that are written, with the field delimiter
+    // between them; aWriteColumn appends a column's text to fLine.
+    template <class TWriteColumn>
+    void WriteLine(TWriteColumn aWriteColumn);
     void AppendValue(const QString &aValue);
     void EndLine();
     // Writes the buffered lines; raises EADEError when they cannot be written.
