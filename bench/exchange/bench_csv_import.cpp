@@ -2,6 +2,7 @@
 // through the CSV import stream, as the project import walks it, and reports
 // rows and megabytes per second. The files are made once per run in a
 // temporary folder.
+#include "descriptor_parser.h"
 #include "german_csv_file.h"
 #include "import_format.h"
 
@@ -34,10 +35,24 @@ const CsvFiles &Files()
     return files;
 }
 
+QString Descriptor(const QString &aPath, const char *aCharset)
+{
+    return QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34%2")
+        .arg(TDescriptorParser::EscapeValue(aPath), QString::fromLatin1(aCharset));
+}
+
+void SetRates(benchmark::State &aState, std::int64_t aRows, std::int64_t aBytes)
+{
+    aState.counters["rows/s"] = benchmark::Counter(double(aRows), benchmark::Counter::kIsRate);
+    aState.counters["MB/s"] =
+        benchmark::Counter(double(aBytes) * double(aState.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    aState.counters["MB"] = double(aBytes) / 1e6;
+}
+
+// Walks every record as the project import does and touches one value.
 void ReadAll(benchmark::State &aState, const QString &aPath, std::int64_t aBytes, const char *aCharset)
 {
-    const QString descriptor = QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34%2")
-                                   .arg(QString(aPath).replace(u'/', QStringLiteral("//")), QString::fromLatin1(aCharset));
+    const QString descriptor = Descriptor(aPath, aCharset);
     std::int64_t rows = 0;
     for (auto _ : aState) {
         std::unique_ptr<TImportStream> stream = CreateImportStream(aPath);
@@ -53,10 +68,7 @@ void ReadAll(benchmark::State &aState, const QString &aPath, std::int64_t aBytes
             aState.SkipWithError("wrong number of rows");
         rows += n;
     }
-    aState.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
-    aState.counters["MB/s"] =
-        benchmark::Counter(double(aBytes) * double(aState.iterations()) / 1e6, benchmark::Counter::kIsRate);
-    aState.counters["MB"] = double(aBytes) / 1e6;
+    SetRates(aState, rows, aBytes);
 }
 
 void BM_CsvImportUtf8(benchmark::State &aState)
@@ -75,10 +87,10 @@ void BM_CsvImportWindows1252(benchmark::State &aState)
     ReadAll(aState, Files().windows, Files().windowsBytes, "/CHARSET=Windows");
 }
 
+// The record count of the progress display: one more pass over the file.
 void BM_CsvRecordCount(benchmark::State &aState)
 {
-    const QString descriptor =
-        QStringLiteral("FILE=%1/HEADER=Y/TEXTQUALIFIER=#34/CHARSET=UTF8").arg(QString(Files().utf8).replace(u'/', QStringLiteral("//")));
+    const QString descriptor = Descriptor(Files().utf8, "/CHARSET=UTF8");
     std::int64_t rows = 0;
     for (auto _ : aState) {
         std::unique_ptr<TImportStream> stream = CreateImportStream(Files().utf8);
@@ -88,9 +100,7 @@ void BM_CsvRecordCount(benchmark::State &aState)
             aState.SkipWithError("wrong count");
         rows += n;
     }
-    aState.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
-    aState.counters["MB/s"] = benchmark::Counter(double(Files().utf8Bytes) * double(aState.iterations()) / 1e6,
-                                                 benchmark::Counter::kIsRate);
+    SetRates(aState, rows, Files().utf8Bytes);
 }
 
 } // namespace

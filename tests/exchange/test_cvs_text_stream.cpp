@@ -16,7 +16,7 @@ std::unique_ptr<TImportStream> NewStream()
 
 QString Descriptor(const QString &aPath, const char *aOptions)
 {
-    QString d = QStringLiteral("FILE=") + QString(aPath).replace(u'/', QStringLiteral("//"));
+    QString d = FileItem(aPath);
     if (*aOptions)
         d += u'/' + QString::fromLatin1(aOptions);
     return d;

@@ -59,7 +59,7 @@ TEST_P(ImportAllocations, NoneAfterTheFirstRecord)
         text += QStringLiteral("Müller %1;\"Köln; Innenstadt\";Hauptstraße 1\r\n").arg(10000 + i);
     const QString path = dir.Write(QStringLiteral("a.csv"), GetParam().encode(text));
     auto stream = CreateImportStream(path);
-    stream->Open(QStringLiteral("FILE=") + QString(path).replace(u'/', QStringLiteral("//")) +
+    stream->Open(FileItem(path) +
                  QStringLiteral("/HEADER=Y/TEXTQUALIFIER=#34") + QString::fromLatin1(GetParam().charset));
     ASSERT_EQ(stream->GetField(1)->Data(), QStringLiteral("Köln; Innenstadt"));
 

@@ -69,7 +69,7 @@ QString WriteRecords(const FixtureDir &aDir, const QString &aName, int aCount, c
     QByteArray bytes = aHeader;
     for (int i = 1; i <= aCount; ++i)
         bytes += "Name " + QByteArray::number(i) + ";Ort\r\n";
-    return QStringLiteral("FILE=") + aDir.Write(aName, bytes).replace(u'/', QStringLiteral("//"));
+    return FileItem(aDir.Write(aName, bytes));
 }
 
 TEST(PreviewData, ReadsPreviewCountPlusOneRowsAndCloses)
@@ -102,13 +102,11 @@ TEST(PreviewData, WidthLimitsAndEmptySource)
     FixtureDir dir;
     auto stream = CreateImportStream(QStringLiteral("a.txt"));
     const QString longValue(150, u'x');
-    const QString one = QStringLiteral("FILE=") +
-                        dir.Write(QStringLiteral("one.txt"), longValue.toLatin1() + "\n").replace(u'/', QStringLiteral("//"));
+    const QString one = FileItem(dir.Write(QStringLiteral("one.txt"), longValue.toLatin1() + "\n"));
     auto table = stream->PreviewData(one, 10);
     ASSERT_EQ(table->FieldCount(), 1);
     EXPECT_EQ(table->Field(0).DisplayWidth, 100);
-    const QString two = QStringLiteral("FILE=") +
-                        dir.Write(QStringLiteral("two.txt"), longValue.toLatin1() + ";b\n").replace(u'/', QStringLiteral("//"));
+    const QString two = FileItem(dir.Write(QStringLiteral("two.txt"), longValue.toLatin1() + ";b\n"));
     EXPECT_EQ(stream->PreviewData(two, 10)->Field(0).DisplayWidth, 20);
 
     table = stream->PreviewData(WriteRecords(dir, QStringLiteral("leer.csv"), 0, "Name;Ort\r\n") + "/HEADER=Y", 100);
@@ -123,7 +121,7 @@ TEST(PreviewData, FailureLeavesStreamClosed)
     const QString good = WriteRecords(dir, QStringLiteral("g.csv"), 3, "");
     stream->Open(good);
     ASSERT_FALSE(stream->Eof());
-    EXPECT_THROW(stream->PreviewData(QStringLiteral("FILE=") + dir.Path(QStringLiteral("fehlt.csv")), 10), EADEError);
+    EXPECT_THROW(stream->PreviewData(FileItem(dir.Path(QStringLiteral("fehlt.csv"))), 10), EADEError);
     EXPECT_TRUE(stream->Eof());
     EXPECT_THROW(stream->Next(), EADEError) << "closed after the error";
     EXPECT_EQ(stream->Descriptor(), good);
@@ -133,8 +131,8 @@ TEST(ImportRecord, FieldsByNameAndNumber)
 {
     FixtureDir dir;
     auto stream = CreateImportStream(QStringLiteral("a.csv"));
-    stream->Open(QStringLiteral("HEADER=Y/FILE=") +
-                 dir.Write(QStringLiteral("f.csv"), "Name;Ort;Name;PLZ;Nr\r\n   ;\t; ;;\r\n").replace(u'/', QStringLiteral("//")));
+    stream->Open(QStringLiteral("HEADER=Y/") +
+                 FileItem(dir.Write(QStringLiteral("f.csv"), "Name;Ort;Name;PLZ;Nr\r\n   ;\t; ;;\r\n")));
     EXPECT_EQ(stream->FieldCount(), 5);
     EXPECT_TRUE(stream->EmptyLine()) << "blanks only";
     EXPECT_EQ(stream->FieldByName(QStringLiteral("name"))->FieldNo(), 1) << "the first of equal names";
