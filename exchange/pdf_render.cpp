@@ -139,6 +139,48 @@ void TPDFRender::StartPage(const TSRPage &aPage)
     pango_cairo_show_layout(canvas, footer.get());
 }
 
+void TPDFRender::PlaceText(TPlacedCell &aPlaced, double aWidth, double aAvailable)
+{
+    const TSRCell &cell = *aPlaced.Cell;
+    aPlaced.Layout = CreateLayout(cell.Text(), cell.FontHeight(), cell.FontStyles());
+    PangoLayout *layout = aPlaced.Layout.get();
+    const TTextFormat flags = cell.Flags();
+    if (flags.testFlag(tfSingleLine))
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+    const PangoAlignment alignment = flags.testFlag(tfCenter)  ? PANGO_ALIGN_CENTER
+                                     : flags.testFlag(tfRight) ? PANGO_ALIGN_RIGHT
+                                                               : PANGO_ALIGN_LEFT;
+    double naturalWidth = 0.0;
+    double height = 0.0;
+    LogicalSize(layout, naturalWidth, height);
+    if (aWidth > 0.0) {
+        if (flags.testFlag(tfWordBreak) && !flags.testFlag(tfSingleLine)) {
+            WrapAt(layout, aWidth);
+            pango_layout_set_alignment(layout, alignment);
+        } else if (flags.testFlag(tfEndEllipsis)) {
+            pango_layout_set_width(layout, static_cast<int>(aWidth * PANGO_SCALE));
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+            pango_layout_set_alignment(layout, alignment);
+        } else if (alignment == PANGO_ALIGN_CENTER) {
+            // One line per line of the text, aligned inside the cell.
+            aPlaced.TextOffset = (aWidth - naturalWidth) / 2.0;
+        } else if (alignment == PANGO_ALIGN_RIGHT) {
+            aPlaced.TextOffset = aWidth - naturalWidth;
+        }
+        aPlaced.Clip = true;
+    } else {
+        // As wide as the text, but wrapped at the right margin.
+        aWidth = naturalWidth;
+        if (naturalWidth > aAvailable) {
+            WrapAt(layout, aAvailable);
+            aWidth = aAvailable;
+            aPlaced.Clip = true;
+        }
+    }
+    aPlaced.Width = aWidth;
+    LogicalSize(layout, naturalWidth, aPlaced.Height);
+}
+
 double TPDFRender::PlaceBand(const TSRBand &aBand, std::vector<TPlacedCell> &aCells)
 {
     aCells.clear();
@@ -162,46 +204,8 @@ double TPDFRender::PlaceBand(const TSRBand &aBand, std::vector<TPlacedCell> &aCe
             if (width <= 0.0 && image->Height() > 0)
                 width = std::min(minHeight * image->Width() / image->Height(), available);
             placed.Width = width;
-        } else {
-            placed.Layout = CreateLayout(cell.Text(), cell.FontHeight(), cell.FontStyles());
-            PangoLayout *layout = placed.Layout.get();
-            const TTextFormat flags = cell.Flags();
-            if (flags.testFlag(tfSingleLine))
-                pango_layout_set_single_paragraph_mode(layout, TRUE);
-            const PangoAlignment alignment = flags.testFlag(tfCenter)  ? PANGO_ALIGN_CENTER
-                                             : flags.testFlag(tfRight) ? PANGO_ALIGN_RIGHT
-                                                                       : PANGO_ALIGN_LEFT;
-            double naturalWidth = 0.0;
-            if (width > 0.0) {
-                if (flags.testFlag(tfWordBreak) && !flags.testFlag(tfSingleLine)) {
-                    WrapAt(layout, width);
-                    pango_layout_set_alignment(layout, alignment);
-                } else if (flags.testFlag(tfEndEllipsis)) {
-                    pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
-                    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-                    pango_layout_set_alignment(layout, alignment);
-                } else {
-                    // One line per line of the text, aligned inside the cell.
-                    LogicalSize(layout, naturalWidth, placed.Height);
-                    if (alignment == PANGO_ALIGN_CENTER)
-                        placed.TextOffset = (width - naturalWidth) / 2.0;
-                    else if (alignment == PANGO_ALIGN_RIGHT)
-                        placed.TextOffset = width - naturalWidth;
-                }
-                placed.Clip = true;
-            } else {
-                // As wide as the text, but wrapped at the right margin.
-                LogicalSize(layout, naturalWidth, placed.Height);
-                width = naturalWidth;
-                if (naturalWidth > available) {
-                    WrapAt(layout, available);
-                    width = available;
-                    placed.Clip = true;
-                }
-            }
-            placed.Width = width;
-            LogicalSize(layout, naturalWidth, placed.Height);
-        }
+        } else
+            PlaceText(placed, width, available);
         rowHeight = std::max(rowHeight, placed.Height);
         x += placed.Width;
         aCells.push_back(std::move(placed));

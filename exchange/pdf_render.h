@@ -53,7 +53,11 @@ private:
     };
 
     void StartPage(const TSRPage &aPage);
+    // Lays the band's cells out from the left margin; returns the row height.
     double PlaceBand(const TSRBand &aBand, std::vector<TPlacedCell> &aCells);
+    // aWidth: the cell's width, bounded by the right margin (0: as wide as
+    // the text); aAvailable: the room up to the right margin.
+    void PlaceText(TPlacedCell &aPlaced, double aWidth, double aAvailable);
     void DrawBand(const std::vector<TPlacedCell> &aCells, double aY, double aRowHeight);
     TLayoutPtr CreateLayout(const QString &aText, double aFontHeight, TFontStyles aStyles);
     double LineHeightPerEm(TFontStyles aStyles);

@@ -239,6 +239,9 @@ TEST_F(PdfRenderTest, PlacesBandsAndCellsInMillimetres)
     wide->SetText(0, QStringLiteral("Erste"), TTextFormat());
     wide->SetText(1, QStringLiteral("Zweite"), tfRight);
     wide->SetText(2, QStringLiteral("Dritte"), TTextFormat());
+    page->CreateBand({35, 120, 35})->SetText(1, QStringLiteral("Mitte"), tfCenter);
+    page->CreateBand({30})->SetText(QStringLiteral("Ein Satz, der in einer schmalen Spalte umbrechen muss"),
+                                    tfWordBreak);
     const QString filename = Render(report);
 
     const std::vector<TPdfWord> words = PdfWords(filename);
@@ -258,6 +261,22 @@ TEST_F(PdfRenderTest, PlacesBandsAndCellsInMillimetres)
     EXPECT_NEAR(zweite[0].XMax, 200.0 * mm, 1.5);
     EXPECT_TRUE(WordsOf(words, QStringLiteral("Erste")).size() == 1u);
     EXPECT_TRUE(WordsOf(words, QStringLiteral("Dritte")).empty());
+
+    // Centred in the middle cell, which is centred on the page.
+    const auto mitte = WordsOf(words, QStringLiteral("Mitte"));
+    ASSERT_EQ(mitte.size(), 1u);
+    EXPECT_NEAR((mitte[0].XMin + mitte[0].XMax) / 2.0, 105.0 * mm, 1.0);
+    // Word-wrapped inside its 30 mm column, over several lines.
+    const auto satz = WordsOf(words, QStringLiteral("Satz,"));
+    const auto spalte = WordsOf(words, QStringLiteral("Spalte"));
+    ASSERT_EQ(satz.size(), 1u);
+    ASSERT_EQ(spalte.size(), 1u);
+    EXPECT_GT(spalte[0].YMin, satz[0].YMax);
+    for (const char *word : {"Ein", "Satz,", "der", "in", "einer", "schmalen", "Spalte", "umbrechen", "muss"}) {
+        const auto found = WordsOf(words, QString::fromUtf8(word));
+        ASSERT_FALSE(found.empty()) << word;
+        EXPECT_LE(found.back().XMax, 40.0 * mm + 0.5) << word;
+    }
 }
 
 TEST_F(PdfRenderTest, LandscapePageIsTurned)
