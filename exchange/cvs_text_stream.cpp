@@ -362,8 +362,11 @@ void TCVSTextStream::AnalyzeFile(const QString &aFilename)
     }
     ReportProgress(kAnalyzeMsg, *reader);
 
-    // Many lead bytes of two-byte UTF-8 letters (umlauts) mean UTF-8.
-    if (counts[194] + counts[195] > 49 && charset == QLatin1String("Windows"))
+    // Many lead bytes of two-byte UTF-8 letters (umlauts) mean UTF-8; so does
+    // a file that is valid UTF-8 throughout, as opening it without a charset
+    // would read it.
+    if (charset == QLatin1String("Windows") &&
+        (counts[194] + counts[195] > 49 || TCSVUnicodeReader::IsUTF8Text(aFilename)))
         charset = QStringLiteral("UTF8");
     fRecordDelimiter = counts[10] > 0 && counts[13] < counts[10] - 1 ? QChar(10) : QChar(13);
     // On equal counts the later candidate wins.

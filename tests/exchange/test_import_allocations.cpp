@@ -9,31 +9,50 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
-} // namespace
 
-void *operator new(std::size_t aSize)
+[[maybe_unused]] void Count()
 {
     if (gCounting.load(std::memory_order_relaxed))
         gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(aSize ? aSize : 1))
-        return p;
-    throw std::bad_alloc();
 }
+} // namespace
 
-void operator delete(void *aPtr) noexcept
-{
-    std::free(aPtr);
-}
+// Qt allocates string data with malloc, not operator new, so the count is
+// taken at malloc itself. AddressSanitizer brings its own malloc: there the
+// check is skipped.
+#ifndef __SANITIZE_ADDRESS__
+#define VETAK_COUNT_ALLOCATIONS 1
+extern "C" {
+void *__libc_malloc(std::size_t);
+void *__libc_calloc(std::size_t, std::size_t);
+void *__libc_realloc(void *, std::size_t);
+void __libc_free(void *);
 
-void operator delete(void *aPtr, std::size_t) noexcept
+void *malloc(std::size_t aSize) noexcept
 {
-    std::free(aPtr);
+    Count();
+    return __libc_malloc(aSize);
 }
+void *calloc(std::size_t aCount, std::size_t aSize) noexcept
+{
+    Count();
+    return __libc_calloc(aCount, aSize);
+}
+void *realloc(void *aPtr, std::size_t aSize) noexcept
+{
+    Count();
+    return __libc_realloc(aPtr, aSize);
+}
+void free(void *aPtr) noexcept
+{
+    __libc_free(aPtr);
+}
+}
+#endif
 
 namespace {
 
@@ -52,11 +71,18 @@ class ImportAllocations : public testing::TestWithParam<CharsetCase> {};
 
 TEST_P(ImportAllocations, NoneAfterTheFirstRecord)
 {
+#ifndef VETAK_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+#endif
     FixtureDir dir;
-    // Values of equal length in every row, across several 64 KiB blocks.
+    // The first record has the longest values; later ones are shorter or as
+    // long, over several 64 KiB blocks.
     QString text = QStringLiteral("Name;Ort;Strasse\r\n");
     for (int i = 0; i < 20000; ++i)
-        text += QStringLiteral("Müller %1;\"Köln; Innenstadt\";Hauptstraße 1\r\n").arg(10000 + i);
+        text += QStringLiteral("%1 %2;\"Köln; Innenstadt\";%3\r\n")
+                    .arg(i % 3 == 0 ? QStringLiteral("Müller-Lüdenscheidt") : QStringLiteral("Ott"))
+                    .arg(10000 + i)
+                    .arg(i % 2 == 0 ? QStringLiteral("Hauptstraße 1") : QString());
     const QString path = dir.Write(QStringLiteral("a.csv"), GetParam().encode(text));
     auto stream = CreateImportStream(path);
     stream->Open(FileItem(path) +
@@ -71,6 +97,12 @@ TEST_P(ImportAllocations, NoneAfterTheFirstRecord)
     gCounting = false;
     EXPECT_EQ(rows, 20000);
     EXPECT_EQ(gAllocations.load(), 0);
+
+    // The count does see what Qt allocates.
+    gCounting = true;
+    const QString copy = QString(stream->Descriptor()).append(u'x');
+    gCounting = false;
+    EXPECT_GT(gAllocations.load(), 0) << copy.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ImportAllocations,

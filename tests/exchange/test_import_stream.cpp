@@ -167,3 +167,81 @@ TEST(ImportRecord, FieldsByNameAndNumber)
 }
 
 } // namespace
+
+namespace {
+
+// A stream over a list in memory, made like every stream: no constructor of
+// its own, defaults in InitDefaults, the source acquired in DoOpen.
+class TListStream : public TImportStream {
+public:
+    static constexpr const char *kClassName = "TListStream";
+    ~TListStream() override { Close(); }
+
+    bool defaultsSet = false;
+    int closes = 0;
+    std::vector<QString> rows;
+
+    int RecordPos() override { return fOpen ? fPos : -1; }
+    void InitDefaults() override { defaultsSet = true; }
+    void DoOpen(const QString &aDescriptor, bool, int) override
+    {
+        if (aDescriptor == QLatin1String("kaputt"))
+            throw EADEError(QStringLiteral("kaputt"));
+        rows = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+        ClearFieldlist();
+        AddField(QStringLiteral("Wert"));
+        fOpen = true;
+        First();
+    }
+    void Close() override
+    {
+        ++closes;
+        fOpen = false;
+    }
+    void First() override
+    {
+        fPos = 0;
+        Load();
+    }
+    void Prev() override {}
+    void Next() override
+    {
+        ++fPos;
+        Load();
+    }
+    void Last() override {}
+    bool Bof() override { return fPos == 0; }
+    bool Eof() override { return !fOpen || fPos >= int(rows.size()); }
+
+private:
+    void Load()
+    {
+        ClearValues();
+        if (fPos < int(rows.size()))
+            GetField(0)->SetAsString(rows[size_t(fPos)]);
+    }
+    bool fOpen = false;
+    int fPos = 0;
+};
+
+TEST(ImportStreamBase, CommonConstructionCountingAndFailedOpen)
+{
+    std::unique_ptr<TImportStream> stream = ImportClassOf<TListStream>()->Create();
+    auto &list = dynamic_cast<TListStream &>(*stream);
+    EXPECT_TRUE(list.defaultsSet);
+    EXPECT_STREQ(ImportClassOf<TListStream>()->ClassName, "TListStream");
+
+    stream->Open(QStringLiteral("gut"));
+    stream->Next();
+    EXPECT_EQ(stream->RecordCount(), 4);
+    EXPECT_EQ(stream->GetField(0)->AsString(), QStringLiteral("b")) << "counting by walking walks back";
+    EXPECT_EQ(stream->Percent(), 25);
+
+    const int closes = list.closes;
+    EXPECT_THROW(stream->Open(QStringLiteral("kaputt")), EADEError);
+    EXPECT_EQ(list.closes, closes + 2) << "closed before the open and after its failure";
+    EXPECT_EQ(stream->Descriptor(), QStringLiteral("gut"));
+    EXPECT_TRUE(stream->Eof());
+}
+
+} // namespace
