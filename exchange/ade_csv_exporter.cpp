@@ -13,7 +13,7 @@ TADECSVExporter::~TADECSVExporter()
 {
     try {
         Close();
-    } catch (const EADEError &) {
+    } catch (...) {
         // A destructor cannot report; callers that care call Close themselves.
     }
 }
@@ -40,13 +40,16 @@ void TADECSVExporter::DoOpen(const QString &aDescriptor)
         fCodePage = TSingleByteCodePage::Find(dos ? 437 : 1252);
     }
 
+    if (fParser->Filename().isEmpty())
+        throw EADEError(QStringLiteral("Es ist keine Exportdatei angegeben!"));
     auto file = std::make_unique<QFile>(fParser->Filename());
-    if (fParser->Filename().isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EADEError(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
                             .arg(fParser->Filename(), file->errorString()));
     fWriter = std::move(file);
+    fBuffer.clear();
     fBuffer.reserve(cWriteBufferSize + 1024);
-    fBuffer = bom;
+    fBuffer.append(bom);
 }
 
 void TADECSVExporter::Prepare(IExchangeDataset *aDataset)

@@ -246,6 +246,7 @@ TEST(CSVExporter, FileLifecycle)
             << error.what();
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_THROW(stream->Open(QStringLiteral("HEADER=Y")), EADEError); // no file named
     stream->Prepare(&data);
     EXPECT_THROW(stream->WriteRecord(&data), EADEError);
     stream->Close();
