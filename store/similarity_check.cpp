@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -59,7 +60,11 @@ extern "C" void SimCheckCallback(void *aOwner)
         if (!gInstances.contains(check))
             return;
     }
-    check->DoSimCheckWait();
+    try {
+        check->DoSimCheckWait();
+    } catch (...) {
+        check->fWaitError = std::current_exception();
+    }
 }
 
 TSimThresholdArr TSimilarityCheck::DefaultThresholds()
@@ -236,11 +241,12 @@ PSimResultArray TSimilarityCheck::Check(const TSimCheckMWaitEvent &aWaitEvent)
     CheckBinding();
     CheckEngineOwner();
     fOnSimCheckWait = aWaitEvent;
-    struct ResetEvent {
-        TSimCheckMWaitEvent &event;
-        ~ResetEvent() { event = nullptr; }
-    } reset{fOnSimCheckWait};
-    return fSCCalcArray(SimCheckCallback, this);
+    fWaitError = nullptr;
+    PSimResultArray results = fSCCalcArray(SimCheckCallback, this);
+    fOnSimCheckWait = nullptr;
+    if (fWaitError)
+        std::rethrow_exception(std::exchange(fWaitError, nullptr));
+    return results;
 }
 
 void TSimilarityCheck::DoSimCheckWait()

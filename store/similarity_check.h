@@ -3,11 +3,16 @@
 // The program's only way to the similarity library: loads libvetak32sim.so at
 // run time, binds its exports by name and wraps the engine's life cycle.
 
+// Only the records: the program reaches the exports through dlsym alone.
+#ifndef VETAK32SIM_NO_PROTOTYPES
+#define VETAK32SIM_NO_PROTOTYPES
+#endif
 #include "vetak32sim.h"
 
 #include <QString>
 
 #include <array>
+#include <exception>
 #include <functional>
 
 class TSimilarityCheck;
@@ -25,9 +30,7 @@ using TSimCheck_CalcSimilarity = TSimResult *(*)(const TSimAddress *aAddress1, c
 using TSimCheck_InitSNM = int (*)(int aWindowCounts, int aWindowsSize, int aThreads, int aNumPreProThreads);
 using TSimCheck_AddAddress = int (*)(const TSimAddress *aAddress);
 using TSimCheck_AddAddressArray = int (*)(const TSimAddress *aAddresses, int aSize);
-extern "C" {
-using TSimCheck_Callback = void (*)(void *aOwner);
-}
+// TSimCheck_Callback, the batch callback, comes with the records.
 using TSimCheck_CalcSimilariytArray = TSimResult *(*)(TSimCheck_Callback aCallback, void *aData);
 
 using PSimAddress = TSimAddress *;
@@ -126,6 +129,9 @@ private:
     TSimCheck_AddAddressArray fSCAddAddrArray = nullptr;
     TSimCheck_CalcSimilariytArray fSCCalcArray = nullptr;
     TSimCheckMWaitEvent fOnSimCheckWait;
+    // A failure of the wait event, held until the library has returned: no
+    // exception may unwind through the library.
+    std::exception_ptr fWaitError;
     void *fData = nullptr;
     bool fFastCompare = true;
     int fWindowSize = 100;
