@@ -23,11 +23,11 @@ std::unique_ptr<window_engine> window_engine::create(int windowCount, int window
   if (windowSize < 1) {
     return nullptr;
   }
+  // In 64 bits: neither sum nor product of two ints can overflow there.
   const std::int64_t windows = std::max(windowCount, 1);
   const std::int64_t slots = windows + windowSize - 1;
   const std::int64_t results = windows * (windowSize - 1);
-  // The caller indexes ring and results with 32-bit numbers.
-  if (slots > INT32_MAX || results > INT32_MAX) {
+  if (slots > engine_max_slots || results > engine_max_results) {
     return nullptr;
   }
   const unsigned comparisonThreads = static_cast<unsigned>(std::clamp(threads, 1, engine_max_threads));

@@ -21,9 +21,13 @@ inline constexpr int engine_bad_address_size = -2138;  // add_address: a wrong s
 inline constexpr int engine_invalid_argument = -1;  // init_snm, add_address_array: arguments out of range
 inline constexpr int engine_unavailable = -2;       // no engine set up, or its threads or memory were not to be had
 
-// At most this many threads per pool: more cannot help a window of sensible
-// size and would only exhaust the process.
+// Limits of init_snm. More threads per pool cannot help a window of sensible
+// size and would only exhaust the process; the ring (about 4.4 kB a slot) and
+// the result array stay far below what the memory of a desktop holds, and
+// far above the program's windows (it keeps at most 2048 records).
 inline constexpr int engine_max_threads = 256;
+inline constexpr std::int64_t engine_max_slots = 1 << 14;
+inline constexpr std::int64_t engine_max_results = 1 << 22;
 
 // The sorted-neighbourhood engine: a ring of prepared addresses fed in sorted
 // order, and two pools of worker threads. One batch compares the windowCount
@@ -38,8 +42,8 @@ class window_engine {
   // Sets up the ring and starts both pools. Counts of windows and threads of
   // 0 or less are taken as 1, thread counts are capped at engine_max_threads.
   // Returns null with code engine_invalid_argument (windowSize below 1, a
-  // ring or result array beyond 32-bit counts) or engine_unavailable (memory
-  // or a thread could not be had; every thread already started is joined).
+  // ring or result array beyond the limits above) or engine_unavailable
+  // (memory or a thread could not be had; every thread started is joined).
   static std::unique_ptr<window_engine> create(int windowCount, int windowSize, int threads,
                                                int preProThreads, int &code);
 
