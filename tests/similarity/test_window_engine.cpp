@@ -20,7 +20,7 @@ std::vector<TSimAddress> plain_addresses(std::size_t count, std::uint64_t seed =
 TEST(WindowEngine, RingOfHundredWithCorrectedCounts)
 {
   library_session session;
-  const int before = process_threads();
+  const int before = thread_baseline();
   ASSERT_EQ(init_snm(0, 100, 0, -1), SIM_OK);
   const window_engine &engine = *current_engine();
   EXPECT_EQ(engine.window_count(), 1);
@@ -156,7 +156,7 @@ TEST(WindowEngine, ArrayLongerThanTheRingKeepsItsLastRecords)
 TEST(WindowEngine, InvalidArgumentsStartNothing)
 {
   library_session session;
-  const int before = process_threads();
+  const int before = thread_baseline();
   const std::vector<std::tuple<int, int, int, int>> cases = {
       {1, 0, 1, 1},       {1, -3, 1, 1},     {INT_MAX, 2, 1, 1},       {2, INT_MAX, 1, 1},
       {4096, 4098, 1, 1}, {1, 16386, 1, 1},  {INT_MIN, INT_MIN, 1, 1},
@@ -180,7 +180,7 @@ TEST(WindowEngine, InvalidArgumentsStartNothing)
 TEST(WindowEngine, ThreadCountsAreCapped)
 {
   library_session session;
-  const int before = process_threads();
+  const int before = thread_baseline();
   ASSERT_EQ(init_snm(1, 3, 100000, 100000), SIM_OK);
   EXPECT_EQ(current_engine()->comparison_threads(), static_cast<unsigned>(engine_max_threads));
   EXPECT_EQ(current_engine()->preparation_threads(), static_cast<unsigned>(engine_max_threads));

@@ -13,7 +13,7 @@ namespace {
 
 TEST(WindowEngineLifecycle, CallsOutOfOrderNeitherCrashNorLeaveThreads)
 {
-  const int before = process_threads();
+  const int before = thread_baseline();
   const std::vector<TSimAddress> input = feed_input(4, 3, 0, 0);
   int called = 0;
   const auto count = [](void *owner) { ++*static_cast<int *>(owner); };
@@ -52,7 +52,7 @@ TEST(WindowEngineLifecycle, CallsOutOfOrderNeitherCrashNorLeaveThreads)
 TEST(WindowEngineLifecycle, ThreadThatCannotStartFailsInitSnm)
 {
   library_session session;
-  const int before = process_threads();
+  const int before = thread_baseline();
   for (int starts : {0, 1, 2, 3, 4}) {
     fail_thread_starts_after(starts);
     EXPECT_EQ(init_snm(2, 4, 2, 3), engine_unavailable) << "after " << starts << " starts";
@@ -114,7 +114,7 @@ TEST(WindowEngineLifecycle, CallbackRunsOnceBeforeTheComparison)
 TEST(WindowEngineLifecycle, LibraryCallsFromTheCallbackDoNotDeadlock)
 {
   library_session session;
-  const int before = process_threads();
+  const int before = thread_baseline();
   ASSERT_EQ(init_snm(2, 4, 3, 2), SIM_OK);
   const std::vector<TSimAddress> input = feed_input(12, 9, 0, 0);
   ASSERT_EQ(add_address_array(input.data(), 5), SIM_OK);
@@ -150,7 +150,7 @@ TEST(WindowEngineLifecycle, LibraryCallsFromTheCallbackDoNotDeadlock)
 // against single comparisons, and the threads all end with their session.
 TEST(WindowEngineLifecycle, StressOfManyCycles)
 {
-  const int before = process_threads();
+  const int before = thread_baseline();
   bench::seeded_random random(77);
   for (int cycle = 0; cycle < 60; ++cycle) {
     ASSERT_EQ(init(builtin_thresholds, 2, nullptr, static_cast<int>(random.below(2))), SIM_OK);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../bench/common/synthetic_addresses.h"
@@ -36,6 +37,14 @@ inline int process_threads()
     }
   }
   return -1;
+}
+
+// The thread count to come back to. One thread is started and joined first:
+// a sanitizer starts a helper thread of its own with the first thread.
+inline int thread_baseline()
+{
+  std::thread([] {}).join();
+  return process_threads();
 }
 
 // init with the built-in sets and fast comparison on; deinit at the end.
