@@ -1,0 +1,9 @@
+#include "keyword_lists.h"
+
+#include "library_state.h"
+
+namespace vetak::sim {
+
+void build_keyword_lists(library_state&) {}
+
+} // namespace vetak::sim
