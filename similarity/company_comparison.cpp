@@ -33,7 +33,8 @@ bool close_containment(text x, text y) noexcept
 {
     if (x.size() < 2 || y.size() < 2)
         return false;
-    const auto [shorter, longer] = std::minmax(x.size(), y.size());
+    const std::size_t shorter = std::min(x.size(), y.size());
+    const std::size_t longer = std::max(x.size(), y.size());
     if (!either_contains(x, y))
         return false;
     return static_cast<float>(shorter) / static_cast<float>(longer) >= limits::token_length_ratio;

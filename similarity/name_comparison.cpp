@@ -24,7 +24,8 @@ float best_word_match(text long_side, text short_side, float start) noexcept
         begin = end + 1;
         if (word.size() < 2 || word == u"und")
             continue;
-        const auto [shorter, longer] = std::minmax(word.size(), short_side.size());
+        const std::size_t shorter = std::min(word.size(), short_side.size());
+        const std::size_t longer = std::max(word.size(), short_side.size());
         const float v = static_cast<float>(slot_similarity(slot::name, word, short_side)
             * (static_cast<double>(shorter) / static_cast<double>(longer)));
         if (v > result)
