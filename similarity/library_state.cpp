@@ -1,6 +1,8 @@
 #include "library_state.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include "keyword_lists.h"
 
@@ -36,6 +38,13 @@ int store_weights(const TSimAttrWeights* weights) noexcept
         return SIM_OK;
     }
     if (weights->dwSize != SIM_ATTR_WEIGHTS_SIZE)
+        return SIM_BAD_RECORD_SIZE;
+    // A negative weight would turn the weighted mean into nonsense (and could
+    // cancel the weights that count); such a record is refused like a bad one.
+    const TSimAttrWeights& w = *weights;
+    const std::int32_t all[] = {w.w_company, w.w_title, w.w_first_name, w.w_last_name, w.w_street,
+                                w.w_street_nr, w.w_zip_code, w.w_city, w.w_country};
+    if (std::any_of(std::begin(all), std::end(all), [](std::int32_t v) { return v < 0; }))
         return SIM_BAD_RECORD_SIZE;
     s.weights = *weights;
     return SIM_OK;

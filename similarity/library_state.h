@@ -22,7 +22,7 @@ struct salutation {
 };
 
 // The window engine of the batch interface: created by init_snm, owned here.
-struct window_engine;
+class window_engine;
 struct window_engine_deleter {
     void operator()(window_engine* engine) const noexcept;
 };
