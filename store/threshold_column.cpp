@@ -1,5 +1,9 @@
 #include "threshold_column.h"
 
+#include "sqlite3_resultset.h"
+
+#include <QtMath>
+
 TThresholdColumn::TThresholdColumn(const TThresholdColumn *aCopyFrom)
 {
     Reset();
@@ -31,4 +35,21 @@ void TThresholdColumn::SetValue(TValue aValue, int aPercent)
         return;
     fValues[aValue] = aPercent;
     fModified = true;
+}
+
+const char *TThresholdColumn::DetailColumn(TValue aValue)
+{
+    static constexpr const char *columns[tvCount] = {"SMDCOMPANY", "SMDTITLE",   "SMDFIRSTTIME", "SMDLASTNAME",
+                                                     "SMDSTREET1", "SMDHNO",     "SMDZIPCODE",   "SMDCITY1",
+                                                     "SMDCOUNTRY", "SMDMINSIMILARITY"};
+    return columns[aValue];
+}
+
+void TThresholdColumn::LoadFromDataset(const TSQLite3Resultset &aDataset)
+{
+    fID = int(aDataset.FieldByName(QStringLiteral("SMDID")).AsInteger());
+    for (int v = 0; v < tvCount; ++v)
+        fValues[v] = qRound(aDataset.FieldByName(QLatin1String(DetailColumn(TValue(v)))).AsDouble());
+    fModified = false;
+    fDeleted = false;
 }

@@ -46,11 +46,15 @@ public:
     int MinSimularity() const { return fValues[tvMinSimularity]; }
     void SetMinSimularity(int aValue) { SetValue(tvMinSimularity, aValue); }
 
+    // The column of SIMMATRIXDETAIL that holds a value.
+    static const char *DetailColumn(TValue aValue);
+
     int ID() const { return fID; }
     bool Modified() const { return fModified; }
     bool Deleted() const { return fDeleted; }
 
 private:
+    friend class TThresholdMatrix; // marks a column it adds
     friend class TvetakThresholds; // sets id and marks once a save is committed
 
     int fID = 0;

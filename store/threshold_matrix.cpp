@@ -30,6 +30,9 @@ int TThresholdMatrix::IndexOf(const TThresholdColumn *aItem) const
 TThresholdColumn *TThresholdMatrix::AddColumn(const TThresholdColumn *aCopyFrom)
 {
     fColumns.push_back(std::make_unique<TThresholdColumn>(aCopyFrom));
+    // A new column has no row yet, even when copied from a stored one: sharing
+    // the source's id would make a save overwrite the source's row.
+    fColumns.back()->fID = 0;
     fColumns.back()->fModified = true;
     return fColumns.back().get();
 }
