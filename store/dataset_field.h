@@ -91,6 +91,8 @@ public:
   static QString ValueText(const QVariant &aValue);
 
 private:
+  friend class TMemDataset;
+
   TMemDataset &fDataSet;
   QString fFieldName;
   TFieldType fDataType;

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -149,7 +150,8 @@ private:
   QVariant CurrentValue(const TField &aField) const;
   QVariant StoredCurrentValue(const TField &aField) const;
   void FieldSet(TField &aField, const QVariant &aValue);
-  void FieldLayoutChanged();
+  // Runs aChange (which alters the visible fields or their order) as a model reset.
+  void ChangeLayout(const std::function<void()> &aChange);
   void FieldDisplayChanged(const TField &aField);
   void MoveField(TField &aField, int aIndex);
   void RebuildView();

@@ -56,6 +56,9 @@ protected:
   // SQLite points into) until the next call. Raises std::runtime_error.
   const QString &SetSQLBuffer(const QString &aSQL);
   const QString &SQLBuffer() const { return fWideSQL; }
+  // The statement text as UTF-16 for sqlite3_prepare16_v2, and its end.
+  const char16_t *SQLBegin() const { return reinterpret_cast<const char16_t *>(fWideSQL.constData()); }
+  const char16_t *SQLEnd() const { return SQLBegin() + fWideSQL.size(); }
 
   // Raises SQLite3Resultset::ESQLiteException for a code other than 0: the
   // library's text for the code (else the fallback text), with the code and the

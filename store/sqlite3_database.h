@@ -94,6 +94,8 @@ public:
 
 private:
   friend class TSQLite3StatementObj;
+  friend class TSQLite3Resultset;
+  friend class TSQLite3Command;
   friend class TSQLite3CustomObj;
 
   // The statement frame shared with result sets and commands.

@@ -5,6 +5,8 @@
 #include <QVariant>
 
 struct sqlite3_stmt;
+struct TSQLiteApi;
+class TSQLite3Resultset;
 
 enum TSQLite3FieldType { sftUnknown, sftInteger, sftFloat, sftString, sftBlob };
 
@@ -53,9 +55,14 @@ public:
 
 private:
   sqlite3_stmt *OwnerStatement() const;
+  // The statement to bind to; raises when the owner has none.
+  sqlite3_stmt *BindTarget() const;
+  const TSQLiteApi &Api() const;
   bool HasRow() const;
 
   TSQLite3CustomObj &fOwner;
+  // The owner when it is a result set (a column value), else null.
+  const TSQLite3Resultset *fResultset;
   QString fFieldname;
   int fIndex;
   bool fIsParam;
