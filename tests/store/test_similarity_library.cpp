@@ -112,7 +112,8 @@ TEST(SimilarityLibrary, BatchComparesTheWindowsOfTheAddedRecords)
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(results[i].ID1, expected[i][0]) << i;
         EXPECT_EQ(results[i].ID2, expected[i][1]) << i;
-        EXPECT_EQ(results[i].Address1, &records[expected[i][0] - 10]) << i;
+        const TSimAddress *first = results[i].Address1; // packed: read, never bind a reference
+        EXPECT_EQ(first, &records[expected[i][0] - 10]) << i;
     }
     EXPECT_EQ(results[0].Status, SIM_STATUS_MATCH);
     EXPECT_EQ(results[1].Status, SIM_STATUS_REJECTED);
