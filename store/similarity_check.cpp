@@ -76,19 +76,8 @@ TSimThresholdArr TSimilarityCheck::DefaultThresholds()
 }
 
 TSimilarityCheck::TSimilarityCheck(bool aUseThread)
-    : fUseThreads(aUseThread)
-    , fThresholds(DefaultThresholds())
+    : TSimilarityCheck(aUseThread, QString())
 {
-    {
-        std::lock_guard lock(gInstancesLock);
-        gInstances.insert(this);
-    }
-    const QString local = ProgramFolder() + QLatin1Char('/') + QLatin1String(LibraryName);
-    if (QFileInfo::exists(local))
-        Load(local, true);
-    else
-        Load(QLatin1String(LibraryName), false);
-    Bind();
 }
 
 TSimilarityCheck::TSimilarityCheck(bool aUseThread, const QString &aLibraryFile)
@@ -99,7 +88,13 @@ TSimilarityCheck::TSimilarityCheck(bool aUseThread, const QString &aLibraryFile)
         std::lock_guard lock(gInstancesLock);
         gInstances.insert(this);
     }
-    Load(aLibraryFile, false);
+    const QString local = ProgramFolder() + QLatin1Char('/') + QLatin1String(LibraryName);
+    if (!aLibraryFile.isEmpty())
+        Load(aLibraryFile, false);
+    else if (QFileInfo::exists(local))
+        Load(local, true);
+    else
+        Load(QLatin1String(LibraryName), false);
     Bind();
 }
 

@@ -53,7 +53,7 @@ public:
 
     // Loads the library from the program's folder, else from the search path.
     explicit TSimilarityCheck(bool aUseThread);
-    // Loads exactly aLibraryFile (a full path).
+    // Loads exactly aLibraryFile (a full path); empty: as above.
     TSimilarityCheck(bool aUseThread, const QString &aLibraryFile);
     virtual ~TSimilarityCheck();
 

@@ -65,6 +65,19 @@ protected:
         aFill(db);
     }
 
+    // Opening fails with the German message and leaves the file as it was.
+    void ExpectRefusedUntouched()
+    {
+        const QByteArray before = FileBytes(File());
+        try {
+            TProjectDatabase projects;
+            ADD_FAILURE() << "opened";
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(e.what(), kOpenError);
+        }
+        EXPECT_EQ(FileBytes(File()), before);
+    }
+
     QStringList Tables(TProjectDatabase &aProjects)
     {
         QStringList tables;
@@ -201,14 +214,7 @@ TEST_F(ProjectsFolder, FileThatIsNoProjectsDatabaseStaysUntouched)
         SCOPED_TRACE(c.name);
         QFile::remove(File());
         c.make();
-        const QByteArray before = FileBytes(File());
-        try {
-            TProjectDatabase projects;
-            ADD_FAILURE() << "opened";
-        } catch (const std::runtime_error &e) {
-            EXPECT_EQ(e.what(), kOpenError);
-        }
-        EXPECT_EQ(FileBytes(File()), before);
+        ExpectRefusedUntouched();
         EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{QStringLiteral("veTAKv2.sdb")});
     }
 }
@@ -278,14 +284,7 @@ TEST_F(ProjectsFolder, FileHeldByAnotherProgramIsRefused)
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
-    const QByteArray before = FileBytes(File());
-    try {
-        TProjectDatabase second;
-        ADD_FAILURE() << "opened while held";
-    } catch (const std::runtime_error &e) {
-        EXPECT_EQ(e.what(), kOpenError);
-    }
-    EXPECT_EQ(FileBytes(File()), before);
+    ExpectRefusedUntouched();
     (void)!write(release[1], &c, 1);
     int status = 0;
     waitpid(child, &status, 0);
