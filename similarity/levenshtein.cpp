@@ -15,7 +15,7 @@ int levenshtein_distance(text a, text b) noexcept
     if (b.size() > a.size())
         std::swap(a, b);
     const std::size_t lb = b.size();
-    scratch_buffer<int> rows(3 * (lb + 1));
+    scratch_buffer<int, 3 * 512> rows(3 * (lb + 1));
     int* before = rows.data();         // row i - 2
     int* previous = before + (lb + 1); // row i - 1
     int* current = previous + (lb + 1);
