@@ -3,6 +3,8 @@
 // the exact limits of the scoring.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <array>
 #include <climits>
 #include <cmath>
@@ -375,6 +377,31 @@ TEST(PairScoringSlots, UnknownMeasureIsStoredExceptForNames)
     EXPECT_EQ(r.sim_zip_code, 1.0f) << "equal fields need no measure";
     EXPECT_EQ(r.sim_first_name, 0.0f) << "a name measure of -1 is not stored";
     EXPECT_EQ(r.sim_last_name, 0.0f);
+}
+
+// The program reaches the scoring only through the shared library: the same pair
+// gives the same result there.
+TEST(PairScoringLibrary, SharedLibraryAgrees)
+{
+    void* lib = dlopen(VETAK_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    const auto lib_init = reinterpret_cast<decltype(&init)>(dlsym(lib, "init"));
+    const auto lib_deinit = reinterpret_cast<decltype(&deinit)>(dlsym(lib, "deinit"));
+    const auto lib_compare = reinterpret_cast<decltype(&calculate_similarity)>(dlsym(lib, "calculate_similarity"));
+    const auto lib_names = reinterpret_cast<decltype(&get_name_similarity)>(dlsym(lib, "get_name_similarity"));
+    ASSERT_TRUE(lib_init && lib_deinit && lib_compare && lib_names);
+
+    const TSimAddress a = make_record(hans_a);
+    const TSimAddress b = make_record(hans_b);
+    EXPECT_EQ(lib_compare(&a, &b)->Status, SIM_STATUS_NOT_COMPARED) << "before init";
+    ASSERT_EQ(lib_init(builtin_sets, 2, nullptr, 1), SIM_OK);
+    const TSimResult* r = lib_compare(&a, &b);
+    EXPECT_EQ(r->Status, SIM_STATUS_MATCH);
+    EXPECT_NEAR(r->similarity, 0.9712f, tolerance);
+    EXPECT_EQ(r->Address1, &a);
+    EXPECT_FLOAT_EQ(lib_names(u"hans peter", u"hans"), 0.95f);
+    lib_deinit();
+    dlclose(lib);
 }
 
 } // namespace
