@@ -54,6 +54,12 @@ public:
     }
 };
 
+// The record's pointers sit at 4-byte offsets: read them by value, never bind a reference.
+const TSimAddress* pointer(const TSimAddress* p)
+{
+    return p;
+}
+
 const TSimResult& compare(const address_text& a, const address_text& b)
 {
     const TSimAddress ra = make_record(a);
@@ -161,8 +167,8 @@ TEST(PairScoring, ResultNamesThePair)
     const TSimResult* r = calculate_similarity(&a, &b);
     EXPECT_EQ(r->ID1, 11u);
     EXPECT_EQ(r->ID2, 12u);
-    EXPECT_EQ(r->Address1, &a);
-    EXPECT_EQ(r->Address2, &b);
+    EXPECT_EQ(pointer(r->Address1), &a);
+    EXPECT_EQ(pointer(r->Address2), &b);
 }
 
 TEST(PairScoring, PrioritiesThatAreNeverCompared)
@@ -182,7 +188,7 @@ TEST(PairScoring, PrioritiesThatAreNeverCompared)
         EXPECT_EQ(r.Status, c.status) << c.a << " " << c.b;
         EXPECT_EQ(r.ID1, 11u);
         EXPECT_EQ(r.ID2, 12u);
-        EXPECT_NE(r.Address1, nullptr);
+        EXPECT_NE(pointer(r.Address1), nullptr);
         if (c.status == 8) {
             EXPECT_EQ(r.similarity, 0.0f);
             EXPECT_EQ(sims_of(r), attribute_sims{});
@@ -202,8 +208,8 @@ TEST(PairScoring, WrongSizeTagIsReportedNotCompared)
             EXPECT_EQ(r->Status, SIM_STATUS_BAD_SIZE);
             EXPECT_EQ(r->ID1, 0u);
             EXPECT_EQ(r->ID2, 0u);
-            EXPECT_EQ(r->Address1, nullptr);
-            EXPECT_EQ(r->Address2, nullptr);
+            EXPECT_EQ(pointer(r->Address1), nullptr);
+            EXPECT_EQ(pointer(r->Address2), nullptr);
         }
     }
     EXPECT_EQ(calculate_similarity(nullptr, &good)->Status, SIM_STATUS_BAD_SIZE);
@@ -398,7 +404,7 @@ TEST(PairScoringLibrary, SharedLibraryAgrees)
     const TSimResult* r = lib_compare(&a, &b);
     EXPECT_EQ(r->Status, SIM_STATUS_MATCH);
     EXPECT_NEAR(r->similarity, 0.9712f, tolerance);
-    EXPECT_EQ(r->Address1, &a);
+    EXPECT_EQ(pointer(r->Address1), &a);
     EXPECT_FLOAT_EQ(lib_names(u"hans peter", u"hans"), 0.95f);
     lib_deinit();
     dlclose(lib);
