@@ -188,10 +188,12 @@ TEST(StringMeasures, RandomTextsAgreeWithReferencesAndStayInRange)
 {
     std::mt19937 rng(20261212);
     for (int round = 0; round < 3000; ++round) {
-        // Mostly field-sized texts, some long enough to leave the stack buffers.
-        const std::size_t max_len = round % 50 == 0 ? 700 : 24;
-        const std::u16string a = random_text(rng, max_len);
-        const std::u16string b = random_text(rng, max_len);
+        // Mostly field-sized texts, some across the 64-character bit vectors, some
+        // long enough to leave the stack buffers; some with characters past ASCII.
+        const std::size_t max_len = round % 50 == 0 ? 700 : round % 5 == 0 ? 90 : 24;
+        const std::u16string_view alphabet = round % 3 == 0 ? u"ab\u00e4\u00df\u20ac\uffff " : u"abcde ";
+        const std::u16string a = random_text(rng, max_len, alphabet);
+        const std::u16string b = random_text(rng, max_len, alphabet);
         SCOPED_TRACE(std::string(a.begin(), a.end()) + " / " + std::string(b.begin(), b.end()));
 
         const int d = sim::levenshtein_distance(a, b);
@@ -229,6 +231,24 @@ TEST(StringMeasures, LongestFieldTexts)
     EXPECT_EQ(sim::levenshtein_distance(a, b), reference_distance(a, b));
     EXPECT_EQ(sim::jaccard(a, b), reference_jaccard(a, b));
     EXPECT_GT(sim::jaro(a, b), 0.99f);
+}
+
+TEST(StringMeasures, DistanceAtTheBitVectorWidth)
+{
+    // 63 to 66 distinct characters outside ASCII, against a shuffled and edited copy.
+    std::mt19937 rng(64);
+    for (std::size_t n : {63u, 64u, 65u, 66u}) {
+        std::u16string a;
+        for (std::size_t i = 0; i < n; ++i)
+            a += static_cast<char16_t>(0x0400 + i);
+        std::u16string b = a;
+        std::shuffle(b.begin() + 10, b.begin() + 20, rng);
+        std::swap(b[40], b[41]);
+        b.erase(50, 1);
+        b += u"xy";
+        EXPECT_EQ(sim::levenshtein_distance(a, b), reference_distance(a, b)) << n;
+        EXPECT_EQ(sim::levenshtein_distance(b, a), reference_distance(a, b)) << n;
+    }
 }
 
 TEST(FunctionSlots, DispatcherAndSlots)
