@@ -344,6 +344,23 @@ TEST(PairScoringLimits, ZipCodeCountsOnlyWithAWeakCity)
     EXPECT_EQ(r.Status, SIM_STATUS_REJECTED) << "a weak city needs the zip code";
 }
 
+// More sets than a host usually passes: each is still tracked on its own.
+TEST(PairScoringLimits, ManyThresholdSets)
+{
+    std::vector<TSimThresholds> many(40, builtin_sets[1]); // each rejects the raised initial
+    for (const bool fast : {true, false}) {
+        session strict(many.data(), static_cast<int>(many.size()), fast);
+        EXPECT_EQ(compare(hans_a, hans_b).Status, SIM_STATUS_REJECTED);
+    }
+    many[37] = builtin_sets[0];
+    for (const bool fast : {true, false}) {
+        session one_lenient(many.data(), static_cast<int>(many.size()), fast);
+        const TSimResult& r = compare(hans_a, hans_b);
+        EXPECT_EQ(r.Status, SIM_STATUS_MATCH);
+        EXPECT_NEAR(r.similarity, 0.9712f, tolerance);
+    }
+}
+
 TEST(PairScoringWeights, LargeWeightsDoNotOverflow)
 {
     const TSimAttrWeights heavy{SIM_ATTR_WEIGHTS_SIZE, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX,
