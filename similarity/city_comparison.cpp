@@ -1,12 +1,12 @@
 #include "city_comparison.h"
 
+#include <algorithm>
+#include <array>
+
 #include "function_slots.h"
 #include "prepared_address.h"
 #include "score_limits.h"
 #include "text_helpers.h"
-
-#include <algorithm>
-#include <array>
 
 namespace vetak::sim {
 

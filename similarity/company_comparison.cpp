@@ -1,13 +1,13 @@
 #include "company_comparison.h"
 
+#include <algorithm>
+#include <array>
+
 #include "function_slots.h"
 #include "library_state.h"
 #include "prepared_address.h"
 #include "score_limits.h"
 #include "text_helpers.h"
-
-#include <algorithm>
-#include <array>
 
 namespace vetak::sim {
 
@@ -31,12 +31,10 @@ struct token_side {
 // shorter covers at least three quarters of the longer ("meier" in "meiers").
 bool close_containment(text x, text y) noexcept
 {
-    if (x.size() < 2 || y.size() < 2)
+    if (x.size() < 2 || y.size() < 2 || !either_contains(x, y))
         return false;
     const std::size_t shorter = std::min(x.size(), y.size());
     const std::size_t longer = std::max(x.size(), y.size());
-    if (!either_contains(x, y))
-        return false;
     return static_cast<float>(shorter) / static_cast<float>(longer) >= limits::token_length_ratio;
 }
 

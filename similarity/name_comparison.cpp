@@ -1,11 +1,11 @@
 #include "name_comparison.h"
 
+#include <algorithm>
+
 #include "function_slots.h"
 #include "score_limits.h"
 #include "string_measures.h"
 #include "text_helpers.h"
-
-#include <algorithm>
 
 namespace vetak::sim {
 

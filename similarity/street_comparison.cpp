@@ -1,11 +1,11 @@
 #include "street_comparison.h"
 
+#include <array>
+
 #include "function_slots.h"
 #include "prepared_address.h"
 #include "score_limits.h"
 #include "text_helpers.h"
-
-#include <array>
 
 namespace vetak::sim {
 
