@@ -36,10 +36,10 @@ void BM_CalculateSimilarity(benchmark::State& state)
     }
     deinit();
     state.SetItemsProcessed(state.iterations());
-    state.counters["match_share"] =
-        benchmark::Counter(static_cast<double>(matches) / static_cast<double>(state.iterations()));
-    state.SetLabel(std::string(kind == pair_kind::near_duplicate ? "near-duplicates" : "non-matches") +
-        (fast ? ", fast comparison" : ", complete comparison"));
+    state.counters["match_share"]
+        = benchmark::Counter(static_cast<double>(matches) / static_cast<double>(state.iterations()));
+    state.SetLabel(std::string(kind == pair_kind::near_duplicate ? "near-duplicates" : "non-matches")
+        + (fast ? ", fast comparison" : ", complete comparison"));
 }
 
 // The window engine prepares each address once and then only scores: the same
@@ -59,9 +59,9 @@ void BM_ScorePreparedPair(benchmark::State& state)
     }
 
     std::size_t i = 0;
-    TSimResult result {};
+    TSimResult result{};
     for (auto _ : state) {
-        result = TSimResult {};
+        result = TSimResult{};
         result.dwSize = SIM_RESULT_SIZE;
         vetak::sim::score_pair(prepared[2 * i], prepared[2 * i + 1], result);
         benchmark::DoNotOptimize(result);

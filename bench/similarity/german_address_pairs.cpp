@@ -22,9 +22,9 @@ constexpr std::array last_names = {u"Müller"sv, u"Schmidt"sv, u"Schneider"sv, u
     u"Braun"sv, u"Krüger"sv, u"Hofmann"sv, u"Hartmann"sv, u"Lange"sv, u"Schmitt"sv, u"Werner"sv,
     u"Müller-Lüdenscheidt"sv};
 constexpr std::array streets = {u"Hauptstraße"sv, u"Bahnhofstraße"sv, u"Schulstraße"sv, u"Gartenstraße"sv,
-    u"Am Markt"sv, u"Auf dem Berg"sv, u"Lindenweg"sv, u"Goethestraße"sv, u"Schillerstraße"sv,
-    u"Kirchgasse"sv, u"Waldweg"sv, u"Birkenallee"sv, u"Zum Sportplatz"sv, u"Friedrich-Ebert-Straße"sv,
-    u"In den Wiesen"sv, u"Mühlenweg"sv};
+    u"Am Markt"sv, u"Auf dem Berg"sv, u"Lindenweg"sv, u"Goethestraße"sv, u"Schillerstraße"sv, u"Kirchgasse"sv,
+    u"Waldweg"sv, u"Birkenallee"sv, u"Zum Sportplatz"sv, u"Friedrich-Ebert-Straße"sv, u"In den Wiesen"sv,
+    u"Mühlenweg"sv};
 struct city {
     std::u16string_view zip;
     std::u16string_view name;
@@ -37,8 +37,7 @@ constexpr std::array cities = {city{u"80331", u"München"}, city{u"10115", u"Ber
 constexpr std::array companies = {u""sv, u""sv, u""sv, u"Müller Holzbau GmbH"sv, u"Schmidt & Söhne KG"sv,
     u"Bäckerei Weber"sv, u"Autohaus Becker GmbH & Co. KG"sv, u"Elektro Fischer e.K."sv};
 
-template <std::size_t N>
-void put(TSimChar (&field)[N], std::u16string_view s)
+template <std::size_t N> void put(TSimChar (&field)[N], std::u16string_view s)
 {
     const std::size_t n = std::min(s.size(), N - 1);
     std::copy_n(s.begin(), n, field);
@@ -47,10 +46,12 @@ void put(TSimChar (&field)[N], std::u16string_view s)
 
 class generator {
 public:
-    explicit generator(std::uint32_t seed) : random_(seed) { }
+    explicit generator(std::uint32_t seed)
+        : random_(seed)
+    {
+    }
 
-    template <typename Array>
-    auto pick(const Array& values)
+    template <typename Array> auto pick(const Array& values)
     {
         return values[std::uniform_int_distribution<std::size_t>(0, values.size() - 1)(random_)];
     }
@@ -59,7 +60,7 @@ public:
 
     TSimAddress person(std::uint32_t id)
     {
-        TSimAddress r {};
+        TSimAddress r{};
         r.dwSize = SIM_ADDRESS_SIZE;
         r.ID = id;
         r.Prio = 2;
@@ -116,7 +117,10 @@ private:
     static void transliterate(std::u16string& s)
     {
         for (std::size_t i = 0; i < s.size(); ++i) {
-            const char16_t* replacement = s[i] == u'ü' ? u"ue" : s[i] == u'ö' ? u"oe" : s[i] == u'ä' ? u"ae" : nullptr;
+            const char16_t* replacement = s[i] == u'ü' ? u"ue"
+                : s[i] == u'ö'                         ? u"oe"
+                : s[i] == u'ä'                         ? u"ae"
+                                                       : nullptr;
             if (replacement) {
                 s.replace(i, 1, replacement);
                 ++i;
@@ -136,7 +140,8 @@ std::vector<address_pair> german_address_pairs(pair_kind kind, std::size_t count
     pairs.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const TSimAddress a = g.person(2 * i);
-        const TSimAddress b = kind == pair_kind::near_duplicate ? g.variant_of(a, 2 * i + 1) : g.person(2 * i + 1);
+        const TSimAddress b
+            = kind == pair_kind::near_duplicate ? g.variant_of(a, 2 * i + 1) : g.person(2 * i + 1);
         pairs.push_back({a, b});
     }
     return pairs;

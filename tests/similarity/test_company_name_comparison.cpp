@@ -81,8 +81,10 @@ TEST_F(CompanyComparison, SplitDropsLegalFormsAndKeepsTenWords)
 
 TEST_F(CompanyComparison, LegalFormsInNormalForm)
 {
-    for (const char16_t* form : {u"gmbh", u"kg", u"kgaa", u"ggmbh", u"ltd", u"limited", u"kdoer", u"adoer", u"co"})
-        EXPECT_TRUE(is_legal_form(form)) << std::string(form, form + std::char_traits<char16_t>::length(form));
+    for (const char16_t* form :
+        {u"gmbh", u"kg", u"kgaa", u"ggmbh", u"ltd", u"limited", u"kdoer", u"adoer", u"co"})
+        EXPECT_TRUE(is_legal_form(form))
+            << std::string(form, form + std::char_traits<char16_t>::length(form));
     // "e v" is in the list too, but no token holds a space.
     EXPECT_TRUE(is_legal_form(u"e v"));
     for (const char16_t* other : {u"GmbH", u"e", u"gmb", u""})

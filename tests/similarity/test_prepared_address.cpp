@@ -19,9 +19,17 @@ protected:
     session open_session;
 };
 
-const address_text sample{.company = u"Müller Bau GmbH", .title = u"Frau Dr.", .first_name = u"Anna-Lena",
-    .last_name = u"Groß", .street = u"Am Bahnhofstraße", .street_nr = u"12 - 14", .zip_code = u"80331",
-    .city = u"Bad Homburg v. d. Höhe", .country = u"DEU", .prio = 3, .id = 42};
+const address_text sample{.company = u"Müller Bau GmbH",
+    .title = u"Frau Dr.",
+    .first_name = u"Anna-Lena",
+    .last_name = u"Groß",
+    .street = u"Am Bahnhofstraße",
+    .street_nr = u"12 - 14",
+    .zip_code = u"80331",
+    .city = u"Bad Homburg v. d. Höhe",
+    .country = u"DEU",
+    .prio = 3,
+    .id = 42};
 
 TEST_F(PreparedAddress, FieldsAreNormalisedByTheirType)
 {
@@ -90,8 +98,14 @@ TEST_F(PreparedAddress, LongestFieldsFitWhenNormalisingDoublesThem)
     // 254 (company) and 99 (other fields) characters that each become two letters.
     const std::u16string company(SIM_COMPANY_CAPACITY - 1, u'ß');
     const std::u16string field(SIM_FIELD_CAPACITY - 1, u'Ä');
-    address_text text{.company = company, .title = field, .first_name = field, .last_name = field,
-        .street = field, .zip_code = field, .city = field, .country = field};
+    address_text text{.company = company,
+        .title = field,
+        .first_name = field,
+        .last_name = field,
+        .street = field,
+        .zip_code = field,
+        .city = field,
+        .country = field};
     const TSimAddress record = make_record(text);
     prepared_address p;
     ASSERT_EQ(prepare_address(&record, p), 0);
