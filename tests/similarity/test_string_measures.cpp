@@ -9,7 +9,7 @@
 
 #include "function_slots.h"
 #include "library_state.h"
-#include "measure_cases.h"
+#include "random_text.h"
 #include "string_measures.h"
 
 namespace sim = vetak::sim;
