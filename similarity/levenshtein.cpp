@@ -1,57 +1,13 @@
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <utility>
 
+#include "position_masks.h"
 #include "scratch_buffer.h"
 #include "string_measures.h"
 
 namespace vetak::sim {
 namespace {
-
-// For each character, the bit set of its positions in a text of at most 64 code
-// units. Normalised texts are almost all ASCII, which gets a direct table; the
-// few other characters are looked up in a short list.
-class position_masks {
-public:
-    explicit position_masks(text s) noexcept
-    {
-        ascii_.fill(0);
-        for (std::size_t i = 0; i < s.size(); ++i)
-            add(s[i], std::uint64_t{1} << i);
-    }
-
-    std::uint64_t operator[](char16_t c) const noexcept
-    {
-        if (c < ascii_.size())
-            return ascii_[c];
-        for (std::size_t i = 0; i < other_count_; ++i)
-            if (other_chars_[i] == c)
-                return other_masks_[i];
-        return 0;
-    }
-
-private:
-    void add(char16_t c, std::uint64_t bit) noexcept
-    {
-        if (c < ascii_.size()) {
-            ascii_[c] |= bit;
-            return;
-        }
-        for (std::size_t i = 0; i < other_count_; ++i)
-            if (other_chars_[i] == c) {
-                other_masks_[i] |= bit;
-                return;
-            }
-        other_chars_[other_count_] = c;
-        other_masks_[other_count_++] = bit;
-    }
-
-    std::array<std::uint64_t, 128> ascii_;
-    std::array<char16_t, 64> other_chars_;
-    std::array<std::uint64_t, 64> other_masks_;
-    std::size_t other_count_ = 0;
-};
 
 // Optimal string alignment distance by bit vectors (Hyyrö 2003): one column of
 // the table per character of `longer`, `shorter` (1 to 64 code units) as bits.
@@ -117,7 +73,7 @@ int levenshtein_distance(text a, text b) noexcept
     // The distance is symmetric, so the work runs over the shorter text.
     if (a.size() < b.size())
         std::swap(a, b);
-    return b.size() <= 64 ? distance_by_bits(b, a) : distance_by_rows(b, a);
+    return b.size() <= position_masks::max_length ? distance_by_bits(b, a) : distance_by_rows(b, a);
 }
 
 float levenshtein_similarity(text a, text b) noexcept

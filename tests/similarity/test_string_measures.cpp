@@ -9,7 +9,7 @@
 
 #include "function_slots.h"
 #include "library_state.h"
-#include "measure_cases.h"
+#include "random_text.h"
 #include "string_measures.h"
 
 namespace sim = vetak::sim;
@@ -184,6 +184,36 @@ float reference_jaccard(std::u16string_view a, std::u16string_view b)
     return static_cast<float>(double(common.size()) / double(sa.size() + sb.size() - common.size()));
 }
 
+// Jaro as it is defined: two independent passes of first free partners.
+float reference_jaro(std::u16string_view a, std::u16string_view b)
+{
+    if (a.empty() || b.empty())
+        return 0.0f;
+    const long w = static_cast<long>(std::max(a.size(), b.size()) / 2) - 1;
+    auto pass = [w](std::u16string_view x, std::u16string_view y) {
+        std::vector<bool> taken(y.size());
+        std::u16string out;
+        for (long i = 0; i < long(x.size()); ++i)
+            for (long j = std::max(0L, i - w); j <= std::min(i + w, long(y.size()) - 1); ++j)
+                if (!taken[j] && y[j] == x[i]) {
+                    taken[j] = true;
+                    out += x[i];
+                    break;
+                }
+        return out;
+    };
+    const std::u16string ma = pass(a, b);
+    const std::u16string mb = pass(b, a);
+    if (ma.empty())
+        return 0.0f;
+    std::size_t t = 0;
+    for (std::size_t k = 0; k < ma.size(); ++k)
+        t += k >= mb.size() || ma[k] != mb[k];
+    t /= 2;
+    const double m = double(ma.size());
+    return static_cast<float>((m / double(a.size()) + m / double(b.size()) + (m - double(t)) / m) / 3.0);
+}
+
 TEST(StringMeasures, RandomTextsAgreeWithReferencesAndStayInRange)
 {
     std::mt19937 rng(20261212);
@@ -200,6 +230,7 @@ TEST(StringMeasures, RandomTextsAgreeWithReferencesAndStayInRange)
         ASSERT_EQ(d, reference_distance(a, b));
         ASSERT_EQ(d, sim::levenshtein_distance(b, a));
         ASSERT_EQ(sim::jaccard(a, b), reference_jaccard(a, b));
+        ASSERT_EQ(sim::jaro(a, b), reference_jaro(a, b));
 
         for (int id = 0; id <= 6; ++id) {
             const float ab = sim::similarity_by_id(id, a, b);
