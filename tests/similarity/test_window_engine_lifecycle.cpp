@@ -141,7 +141,7 @@ TEST(WindowEngineLifecycle, LibraryCallsFromTheCallbackDoNotDeadlock)
   EXPECT_NE(state.nested, nullptr);
   ASSERT_NE(results, nullptr);
   // The add from the callback already moved the window.
-  EXPECT_EQ(results[0].Address1, &input[1]);
+  EXPECT_EQ(by_value(results[0].Address1), &input[1]);
 
   const auto end = [](void *) { deinit(); };
   EXPECT_EQ(calculate_similarity_array(end, nullptr), nullptr);
@@ -228,8 +228,8 @@ TEST(WindowEngineLifecycle, BatchThroughTheSharedLibrary)
   for (std::size_t window = 0; window < 3; ++window) {
     for (std::size_t offset = 0; offset < 3; ++offset) {
       const TSimResult &entry = results[window * 3 + offset];
-      EXPECT_EQ(entry.Address1, &input[1 + window]);
-      EXPECT_EQ(entry.Address2, &input[2 + window + offset]);
+      EXPECT_EQ(by_value(entry.Address1), &input[1 + window]);
+      EXPECT_EQ(by_value(entry.Address2), &input[2 + window + offset]);
       EXPECT_EQ(std::memcmp(&entry, libCompare(entry.Address1, entry.Address2), sizeof entry), 0);
     }
   }
