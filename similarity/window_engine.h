@@ -5,21 +5,19 @@
 #include <cstdint>
 #include <memory>
 
+#include "include/vetak32sim.h"
 #include "prepared_address.h"
 #include "worker_pool.h"
 
-struct TSimAddress;
-struct TSimResult;
-
 namespace vetak::sim {
 
-// Codes of the engine beyond those of the records.
-inline constexpr int engine_ok = 0;
-inline constexpr int engine_placeholder_added = 1;     // add_address without a record
-inline constexpr int engine_bad_array_element = 9;     // add_address_array: a wrong size tag
-inline constexpr int engine_bad_address_size = -2138;  // add_address: a wrong size tag
-inline constexpr int engine_invalid_argument = -1;  // init_snm, add_address_array: arguments out of range
-inline constexpr int engine_unavailable = -2;       // no engine set up, or its threads or memory were not to be had
+// The engine's results, as the interface numbers them.
+inline constexpr int engine_ok = SIM_OK;
+inline constexpr int engine_placeholder_added = SIM_PLACEHOLDER_ADDED;  // add_address without a record
+inline constexpr int engine_bad_array_element = SIM_BAD_RECORD_SIZE;    // add_address_array: a wrong size tag
+inline constexpr int engine_bad_address_size = SIM_BAD_ADDRESS_SIZE;    // add_address: a wrong size tag
+inline constexpr int engine_invalid_argument = SIM_INVALID_ARGUMENT;
+inline constexpr int engine_unavailable = SIM_ENGINE_UNAVAILABLE;
 
 // Limits of init_snm. More threads per pool cannot help a window of sensible
 // size and would only exhaust the process; the ring (about 4.4 kB a slot) and

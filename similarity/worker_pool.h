@@ -14,17 +14,20 @@ namespace vetak::sim {
 // one round of work. The caller hands out a round and waits until every worker
 // has reported back; the threads are started once and live until stop().
 //
-// One mutex and one condition variable serve both directions: the caller sets
-// the go flag of every worker and the pending counter, the workers count the
-// counter down and the last one wakes the caller.
+// The caller sets the go flag of every worker and the pending counter, the
+// workers clear their flag and count the counter down, and the last one wakes
+// the caller. Both sides first wait a short while by spinning on these flags:
+// rounds follow each other within microseconds during a duplicate search, and
+// waking a sleeping thread costs more than a small round takes. Only then do
+// they sleep on the pool's one condition variable, under its one mutex.
 class worker_pool {
  public:
   // Work of one worker in one round: its index and the number of workers.
   // A non-zero return is kept as the round's result (the first one wins).
   using job = std::function<int(unsigned worker, unsigned workers)>;
 
-  // quit is shared with other pools of the same engine; stop() of the pool
-  // that owns the flag sets it, every pool reads it.
+  // quit is shared with other pools of the same engine; stop() of any of them
+  // sets it, every pool reads it.
   explicit worker_pool(std::atomic<bool>& quit) noexcept : fQuit(quit) {}
   worker_pool(const worker_pool&) = delete;
   worker_pool& operator=(const worker_pool&) = delete;
@@ -49,15 +52,17 @@ class worker_pool {
 
  private:
   void worker_main(unsigned index);
+  void wait_for_reports();
+  bool may_go(unsigned index) const noexcept;
 
   std::atomic<bool>& fQuit;
   std::mutex fMutex;
   std::condition_variable fCondition;
   std::vector<std::thread> fThreads;
-  std::unique_ptr<unsigned char[]> fGo;  // one go flag per worker, under fMutex
-  unsigned fCount = 0;                    // workers of the running pool
-  int fPending = 0;                       // under fMutex
-  int fRoundResult = 0;                   // under fMutex
+  unsigned fCount = 0;                             // workers of the running pool
+  std::unique_ptr<std::atomic<bool>[]> fGo;        // one go flag per worker
+  std::atomic<int> fPending{0};                    // workers yet to report
+  std::atomic<int> fRoundResult{0};
   job fWork;
 };
 

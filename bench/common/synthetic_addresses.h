@@ -222,7 +222,7 @@ inline bool sorts_before(const TSimAddress &a, const TSimAddress &b)
 {
   const auto key = [](const TSimAddress &r) {
     return std::tuple(text_of(r.zip_code), text_of(r.last_name), text_of(r.first_name),
-                      text_of(r.company), r.ID);
+                      text_of(r.company), std::uint32_t{r.ID});
   };
   return key(a) < key(b);
 }
@@ -249,7 +249,7 @@ inline synthetic_address_list make_synthetic_addresses(std::size_t count, std::u
       record = original;
       record.ID = id;
       make_near_duplicate(record, random);
-      list.duplicates.emplace_back(original.ID, record.ID);
+      list.duplicates.emplace_back(std::uint32_t{original.ID}, id);
     } else {
       make_address(record, random);
     }

@@ -92,7 +92,10 @@ enum {
   SIM_OK = 0,
   SIM_PLACEHOLDER_ADDED = 1,     /* add_address(NULL) */
   SIM_BAD_RECORD_SIZE = 9,       /* thresholds, weights or an array element */
-  SIM_BAD_ADDRESS_SIZE = -2138   /* add_address with a wrong dwSize */
+  SIM_BAD_ADDRESS_SIZE = -2138,  /* add_address with a wrong dwSize */
+  SIM_INVALID_ARGUMENT = -1,     /* init_snm, add_address_array: a size or count out of range */
+  SIM_ENGINE_UNAVAILABLE = -2    /* batch call without a running engine (no init, no init_snm,
+                                    or init_snm could not start its threads) */
 };
 
 /* Records have no gaps. The packing keeps every field at its natural alignment
@@ -150,7 +153,9 @@ typedef struct TSimAttrWeights {
 } TSimAttrWeights;
 
 /* The comparison of one pair. Address1/Address2 are the host's records (or the
- * library's empty placeholder); similarities are 0 to 1, 0 when not compared. */
+ * library's empty placeholder); similarities are 0 to 1, 0 when not compared.
+ * The pointers sit at offset 4, below their natural alignment: copy them by
+ * value, never bind a reference to them or take their address. */
 typedef struct TSimResult {
   uint32_t dwSize; /* SIM_RESULT_SIZE */
   const TSimAddress *Address1;
@@ -241,8 +246,9 @@ VETAK32SIM_STATIC_ASSERT(sizeof(TSimResult) == 72, "TSimResult is 72 bytes on a 
 #endif
 
 /* Called once per batch by calculate_similarity_array with the owner pointer it
- * was given, on the calling thread while the comparison pool's mutex is held: it
- * must not call into the library. */
+ * was given, on the calling thread, before any comparison of the batch starts.
+ * No lock is held: a call into the library from it cannot deadlock (a feed from
+ * it counts for the batch that follows; after deinit the batch returns NULL). */
 typedef void (*TSimCheck_Callback)(void *owner);
 
 #ifndef VETAK32SIM_NO_PROTOTYPES
@@ -279,31 +285,44 @@ VETAK32SIM_API void disable_fast_comparison(void) VETAK32SIM_NOEXCEPT;
 
 /* Sets up the ring of windowCount + windowSize - 1 prepared addresses and the
  * result array of windowCount x (windowSize - 1) entries, and starts `threads`
- * comparison and `preProThreads` preparation workers (0 or less: 1). Returns 0. */
+ * comparison and `preProThreads` preparation workers (0 or less: 1; at most
+ * 256 each); windowCount 0 or less is taken as 1. An engine already running is
+ * stopped first. Returns 0; SIM_INVALID_ARGUMENT for a windowSize below 1 or a
+ * ring above 16384 slots or 4194304 results; SIM_ENGINE_UNAVAILABLE before init
+ * or when memory or a thread could not be had (nothing is left running then). */
 VETAK32SIM_API int init_snm(int windowCount, int windowSize, int threads,
                             int preProThreads) VETAK32SIM_NOEXCEPT;
 
 /* Prepares one address into the next ring slot; NULL adds the placeholder (1).
- * -2138 when dwSize is wrong (the slot is still consumed). The record is read
- * during the call, but its pointer is reported in later results, so the host
- * keeps it alive at the same place until it has read them. */
+ * -2138 when dwSize is wrong: the slot is still consumed and receives the
+ * placeholder. The record is read during the call, but its pointer is reported
+ * in later results, so the host keeps it alive at the same place until it has
+ * read them. SIM_ENGINE_UNAVAILABLE without a running engine. */
 VETAK32SIM_API int add_address(const TSimAddress *address) VETAK32SIM_NOEXCEPT;
 
 /* As n calls of add_address in array order, prepared by the preparation pool; an
  * element with dwSize 0 stands for NULL. 9 when an element had another wrong
- * dwSize (that slot keeps its content), else 0. */
+ * dwSize (its slot receives the placeholder), else 0. Of more elements than the
+ * ring holds only the last ring-full is prepared (the others would be
+ * overwritten at once). SIM_INVALID_ARGUMENT (nothing changes) for a negative
+ * n or a NULL array with n > 0; SIM_ENGINE_UNAVAILABLE without an engine. */
 VETAK32SIM_API int add_address_array(const TSimAddress *addresses, int n) VETAK32SIM_NOEXCEPT;
 
-/* Compares the current windows with the comparison pool. callback(owner) runs
- * once first, on this thread (NULL: not called). Returns the result array, owned
- * by the library, overwritten by the next batch and freed by deinit. */
+/* Compares the current windows with the comparison pool: entry r x (windowSize
+ * - 1) + j compares the r-th oldest address of the ring with the (j + 1)-th
+ * after it. callback(owner) runs once first, on this thread (NULL: not called).
+ * Returns the result array (not NULL even when empty), owned by the library,
+ * overwritten by the next batch and freed by deinit; NULL without a running
+ * engine (the callback is then not called). Not to overlap with feeding. */
 VETAK32SIM_API TSimResult *calculate_similarity_array(TSimCheck_Callback callback,
                                                       void *owner) VETAK32SIM_NOEXCEPT;
 
 /* ---- Single comparison -------------------------------------------------- */
 
 /* Compares two addresses. The result is owned by the library and valid until the
- * next calculate_similarity or deinit. Status -2138 when a dwSize is wrong. */
+ * next calculate_similarity or deinit. Status -2138 when a dwSize is wrong (or an
+ * address is NULL); Status 8 with nothing compared outside a session (before
+ * init, after a failed init or after deinit). */
 VETAK32SIM_API TSimResult *calculate_similarity(const TSimAddress *a,
                                                 const TSimAddress *b) VETAK32SIM_NOEXCEPT;
 

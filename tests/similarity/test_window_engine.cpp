@@ -38,17 +38,17 @@ TEST(WindowEngine, RingOfHundredWithCorrectedCounts)
   ASSERT_NE(results, nullptr);
   for (std::size_t j = 0; j < 99; ++j) {
     EXPECT_EQ(results[j].dwSize, static_cast<std::uint32_t>(SIM_RESULT_SIZE));
-    EXPECT_EQ(results[j].Address1, &input[0]);
-    EXPECT_EQ(results[j].Address2, &input[j + 1]);
+    EXPECT_EQ(by_value(results[j].Address1), &input[0]);
+    EXPECT_EQ(by_value(results[j].Address2), &input[j + 1]);
   }
   // The 101st add overwrites slot 0, so slot 1 heads the window.
   ASSERT_EQ(add_address(&input[100]), SIM_OK);
   EXPECT_EQ(engine.start_index(), 1U);
   results = calculate_similarity_array(nullptr, nullptr);
   ASSERT_NE(results, nullptr);
-  EXPECT_EQ(results[0].Address1, &input[1]);
-  EXPECT_EQ(results[0].Address2, &input[2]);
-  EXPECT_EQ(results[98].Address2, &input[100]);
+  EXPECT_EQ(by_value(results[0].Address1), &input[1]);
+  EXPECT_EQ(by_value(results[0].Address2), &input[2]);
+  EXPECT_EQ(by_value(results[98].Address2), &input[100]);
 }
 
 TEST(WindowEngine, WindowSizeOneComparesNothing)
@@ -74,7 +74,7 @@ TEST(WindowEngine, NullAddDuringFillStandsForThePlaceholder)
   ASSERT_NE(results, nullptr);
   const TSimAddress *placeholder = current_engine()->placeholder();
   EXPECT_EQ(placeholder->dwSize, static_cast<std::uint32_t>(SIM_ADDRESS_SIZE));
-  EXPECT_EQ(results[0].Address2, placeholder);
+  EXPECT_EQ(by_value(results[0].Address2), placeholder);
   EXPECT_EQ(results[0].ID2, 0U);
   EXPECT_EQ(results[0].Status, SIM_STATUS_NOT_COMPARED);
   EXPECT_EQ(results[0].similarity, 0.0f);
@@ -101,8 +101,8 @@ TEST(WindowEngine, ArrayFeedWrapsAroundTheRing)
   const TSimResult *results = calculate_similarity_array(nullptr, nullptr);
   ASSERT_NE(results, nullptr);
   for (std::size_t j = 0; j < 9; ++j) {
-    EXPECT_EQ(results[j].Address1, &input[3]);
-    EXPECT_EQ(results[j].Address2, &input[4 + j]);
+    EXPECT_EQ(by_value(results[j].Address1), &input[3]);
+    EXPECT_EQ(by_value(results[j].Address2), &input[4 + j]);
   }
 }
 
@@ -128,10 +128,10 @@ TEST(WindowEngine, WrongSizeTagPutsThePlaceholderIntoTheSlot)
   const TSimResult *results = calculate_similarity_array(nullptr, nullptr);
   ASSERT_NE(results, nullptr);
   for (std::size_t j = 0; j < 3; ++j) {
-    EXPECT_NE(results[j].Address2, &input[0]);
-    EXPECT_NE(results[j].Address2, &input[1]);
+    EXPECT_NE(by_value(results[j].Address2), &input[0]);
+    EXPECT_NE(by_value(results[j].Address2), &input[1]);
   }
-  EXPECT_EQ(results[1].Address2, engine.placeholder());
+  EXPECT_EQ(by_value(results[1].Address2), engine.placeholder());
   EXPECT_EQ(results[1].Status, SIM_STATUS_NOT_COMPARED);
 }
 

@@ -2,6 +2,8 @@
 // Life cycle of the window engine: start-up and shutdown of both pools in any
 // order of calls, threads that cannot start, and the batch callback.
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -139,7 +141,7 @@ TEST(WindowEngineLifecycle, LibraryCallsFromTheCallbackDoNotDeadlock)
   EXPECT_NE(state.nested, nullptr);
   ASSERT_NE(results, nullptr);
   // The add from the callback already moved the window.
-  EXPECT_EQ(results[0].Address1, &input[1]);
+  EXPECT_EQ(by_value(results[0].Address1), &input[1]);
 
   const auto end = [](void *) { deinit(); };
   EXPECT_EQ(calculate_similarity_array(end, nullptr), nullptr);
@@ -193,6 +195,46 @@ TEST(WindowEngineLifecycle, StressOfManyCycles)
     }
     ASSERT_EQ(process_threads(), before) << "cycle " << cycle;
   }
+}
+
+// The same batch through the shared library as a host loads it. A host that
+// unloads the library without deinit does not leave its workers running.
+TEST(WindowEngineLifecycle, BatchThroughTheSharedLibrary)
+{
+  const int before = thread_baseline();
+  void *library = dlopen(VETAK_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  const auto bind = [library](const char *name) {
+    void *function = dlsym(library, name);
+    EXPECT_NE(function, nullptr) << name;
+    return function;
+  };
+  const auto libInit = reinterpret_cast<decltype(&init)>(bind("init"));
+  const auto libInitSnm = reinterpret_cast<decltype(&init_snm)>(bind("init_snm"));
+  const auto libAddArray = reinterpret_cast<decltype(&add_address_array)>(bind("add_address_array"));
+  const auto libAdd = reinterpret_cast<decltype(&add_address)>(bind("add_address"));
+  const auto libBatch = reinterpret_cast<decltype(&calculate_similarity_array)>(bind("calculate_similarity_array"));
+  const auto libCompare = reinterpret_cast<decltype(&calculate_similarity)>(bind("calculate_similarity"));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  const std::vector<TSimAddress> input = feed_input(12, 41, 0, 0);
+  ASSERT_EQ(libInit(builtin_thresholds, 2, nullptr, 1), SIM_OK);
+  ASSERT_EQ(libInitSnm(3, 4, 2, 2), SIM_OK);
+  EXPECT_EQ(process_threads(), before + 4);
+  ASSERT_EQ(libAddArray(input.data(), 6), SIM_OK);
+  ASSERT_EQ(libAdd(&input[6]), SIM_OK);
+  const TSimResult *results = libBatch(nullptr, nullptr);
+  ASSERT_NE(results, nullptr);
+  for (std::size_t window = 0; window < 3; ++window) {
+    for (std::size_t offset = 0; offset < 3; ++offset) {
+      const TSimResult &entry = results[window * 3 + offset];
+      EXPECT_EQ(by_value(entry.Address1), &input[1 + window]);
+      EXPECT_EQ(by_value(entry.Address2), &input[2 + window + offset]);
+      EXPECT_EQ(std::memcmp(&entry, libCompare(entry.Address1, entry.Address2), sizeof entry), 0);
+    }
+  }
+  dlclose(library);
+  EXPECT_EQ(process_threads(), before);
 }
 
 }  // namespace

@@ -39,6 +39,14 @@ inline int process_threads()
   return -1;
 }
 
+// A field of a packed record as a value: gtest's macros take references, and
+// the pointers of a result lie at offsets no reference may bind to.
+template <typename T>
+T by_value(T field)
+{
+  return field;
+}
+
 // The thread count to come back to. One thread is started and joined first:
 // a sanitizer starts a helper thread of its own with the first thread.
 inline int thread_baseline()
@@ -134,8 +142,8 @@ class ring_model {
         const TSimResult &entry = batch[window * offsets + offset];
         const TSimAddress *first = in_ring(window);
         const TSimAddress *second = in_ring(window + offset + 1);
-        EXPECT_EQ(entry.Address1, first) << "window " << window << " offset " << offset;
-        EXPECT_EQ(entry.Address2, second) << "window " << window << " offset " << offset;
+        EXPECT_EQ(by_value(entry.Address1), first) << "window " << window << " offset " << offset;
+        EXPECT_EQ(by_value(entry.Address2), second) << "window " << window << " offset " << offset;
         const TSimResult single = *calculate_similarity(first, second);
         EXPECT_EQ(std::memcmp(&entry, &single, sizeof single), 0)
             << "window " << window << " offset " << offset << " IDs " << entry.ID1 << "/" << entry.ID2;
