@@ -75,7 +75,15 @@ TProjectDatabase::TProjectDatabase(const QString &aPrefix)
         if (!OpenEncrypted())
             RaiseOpenError();
     }
-    CompleteSchema();
+    try {
+        CompleteSchema();
+    } catch (const ESQLite3Error &e) {
+        // Another program that started at the same moment won the file.
+        const int code = e.ErrorCode() & 0xFF;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            RaiseOpenError();
+        throw;
+    }
     fProjects = std::make_unique<TSQLiteMemDataset>(nullptr, *fDatabase, QStringLiteral("PROJECTS"),
                                                     QStringLiteral("PRJID"));
 }
