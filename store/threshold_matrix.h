@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class TSQLite3Resultset;
+
 class TThresholdMatrix
 {
 public:
@@ -25,6 +27,11 @@ public:
     // in the list until the next load.
     bool DelColumn(int aColumn);
     bool DelColumn(TThresholdColumn *aItem);
+
+    // Kept for callers of the matrix alone: they only clear its own mark (the
+    // columns are loaded and saved with the whole list).
+    void LoadFrom(const TSQLite3Resultset &) { fModified = false; }
+    void SaveTo(TSQLite3Resultset &) { fModified = false; }
 
     int Count() const { return int(fColumns.size()); }
     TThresholdColumn *GetColumn(int aIndex) const { return fColumns.at(aIndex).get(); }
