@@ -85,8 +85,8 @@ float jaro(text a, text b) noexcept
         mb_count = matches(b, a, window, mb.data(), taken.data());
     }
 
-    // The two passes are independent; a position of ma without a partner in mb
-    // counts as a difference.
+    // Both passes find the same number of matches (each is a largest matching
+    // within windows of equal width); the bound only keeps the reads inside mb.
     std::size_t differing = 0;
     for (std::size_t k = 0; k < m; ++k)
         if (k >= mb_count || ma[k] != mb[k])
