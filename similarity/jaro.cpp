@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdint>
 
+#include "position_masks.h"
 #include "scratch_buffer.h"
 #include "string_measures.h"
 
@@ -27,6 +29,31 @@ std::size_t matches(text from, text in, long window, char16_t* out, bool* taken)
     return m;
 }
 
+// The same for a text `in` of at most 64 code units given by its position masks:
+// the partner is the lowest free bit of the character's mask inside the window.
+std::size_t matches_by_bits(text from, const position_masks& in, std::size_t in_size, long window,
+                            char16_t* out) noexcept
+{
+    std::uint64_t taken = 0;
+    const long last = static_cast<long>(in_size) - 1;
+    std::size_t m = 0;
+    for (long i = 0; i < static_cast<long>(from.size()); ++i) {
+        const long lo = std::max(0L, i - window);
+        const long hi = std::min(i + window, last);
+        if (hi < lo)
+            continue;
+        const long width = hi - lo + 1;
+        const std::uint64_t range = (width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1) << lo;
+        const char16_t c = from[static_cast<std::size_t>(i)];
+        const std::uint64_t free = in[c] & ~taken & range;
+        if (free != 0) {
+            taken |= free & (~free + 1);
+            out[m++] = c;
+        }
+    }
+    return m;
+}
+
 } // namespace
 
 float jaro(text a, text b) noexcept
@@ -35,15 +62,24 @@ float jaro(text a, text b) noexcept
         return 0.0f;
     // A longest text of one character gives a window of -1: nothing matches, so
     // two equal single characters score 0.
-    const long window = static_cast<long>(std::max(a.size(), b.size()) / 2) - 1;
     const std::size_t longest = std::max(a.size(), b.size());
-    scratch_buffer<bool> taken(longest);
+    const long window = static_cast<long>(longest / 2) - 1;
     scratch_buffer<char16_t> ma(a.size());
     scratch_buffer<char16_t> mb(b.size());
-    const std::size_t m = matches(a, b, window, ma.data(), taken.data());
-    if (m == 0)
-        return 0.0f;
-    const std::size_t mb_count = matches(b, a, window, mb.data(), taken.data());
+    std::size_t m = 0;
+    std::size_t mb_count = 0;
+    if (longest <= position_masks::max_length) {
+        m = matches_by_bits(a, position_masks(b), b.size(), window, ma.data());
+        if (m == 0)
+            return 0.0f;
+        mb_count = matches_by_bits(b, position_masks(a), a.size(), window, mb.data());
+    } else {
+        scratch_buffer<bool> taken(longest);
+        m = matches(a, b, window, ma.data(), taken.data());
+        if (m == 0)
+            return 0.0f;
+        mb_count = matches(b, a, window, mb.data(), taken.data());
+    }
 
     // The two passes are independent; a position of ma without a partner in mb
     // counts as a difference.

@@ -19,7 +19,9 @@ public:
     scratch_buffer& operator=(const scratch_buffer&) = delete;
 
     T* data() noexcept { return data_; }
+    const T* data() const noexcept { return data_; }
     T& operator[](std::size_t i) noexcept { return data_[i]; }
+    const T& operator[](std::size_t i) const noexcept { return data_[i]; }
 
 private:
     std::array<T, Inline> inline_;

@@ -153,7 +153,9 @@ typedef struct TSimAttrWeights {
 } TSimAttrWeights;
 
 /* The comparison of one pair. Address1/Address2 are the host's records (or the
- * library's empty placeholder); similarities are 0 to 1, 0 when not compared. */
+ * library's empty placeholder); similarities are 0 to 1, 0 when not compared.
+ * The pointers sit at offset 4, below their natural alignment: copy them by
+ * value, never bind a reference to them or take their address. */
 typedef struct TSimResult {
   uint32_t dwSize; /* SIM_RESULT_SIZE */
   const TSimAddress *Address1;

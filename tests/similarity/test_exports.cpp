@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "include/vetak32sim.h"
 
@@ -27,12 +29,18 @@ const std::set<std::string> interface_names = {
     "set_similarity_function", "set_attribute_sim_func",
 };
 
-// The comparers and the window engine are built separately; until they are part
-// of the library their names may be missing, but never anything else.
-const std::set<std::string> names_built_elsewhere = {
-    "init_snm", "add_address", "add_address_array", "calculate_similarity",
-    "calculate_similarity_array", "get_name_similarity",
+// The comparers and the window engine are built separately: each group of names
+// comes into the library as a whole, never in part. Everything else is always there.
+const std::vector<std::set<std::string>> names_built_elsewhere = {
+    {"calculate_similarity", "get_name_similarity"},
+    {"init_snm", "add_address", "add_address_array", "calculate_similarity_array"},
 };
+
+bool built_elsewhere(const std::string& name)
+{
+    return std::any_of(names_built_elsewhere.begin(), names_built_elsewhere.end(),
+                       [&](const std::set<std::string>& group) { return group.count(name) != 0; });
+}
 
 std::string run(const std::string& command)
 {
@@ -60,9 +68,15 @@ TEST(Exports, EveryInterfaceNameIsFound)
     library_handle lib;
     ASSERT_NE(lib.handle, nullptr) << dlerror();
     for (const std::string& name : interface_names) {
-        if (names_built_elsewhere.count(name) != 0)
-            continue;
-        EXPECT_NE(dlsym(lib.handle, name.c_str()), nullptr) << name;
+        if (!built_elsewhere(name)) {
+            EXPECT_NE(dlsym(lib.handle, name.c_str()), nullptr) << name;
+        }
+    }
+    for (const std::set<std::string>& group : names_built_elsewhere) {
+        std::size_t found = 0;
+        for (const std::string& name : group)
+            found += dlsym(lib.handle, name.c_str()) != nullptr;
+        EXPECT_TRUE(found == 0 || found == group.size()) << "part of a group missing: " << *group.begin();
     }
     // A name outside the interface stays hidden.
     EXPECT_EQ(dlsym(lib.handle, "_ZN5vetak3sim4jaroESt17basic_string_viewIDsSt11char_traitsIDsEES4_"), nullptr);
@@ -84,7 +98,10 @@ TEST(Exports, NoOtherDynamicSymbol)
         EXPECT_EQ(interface_names.count(name), 1u) << "exported by mistake: " << name;
         ++defined;
     }
-    EXPECT_GE(defined, int(interface_names.size() - names_built_elsewhere.size()));
+    std::size_t elsewhere = 0;
+    for (const std::set<std::string>& group : names_built_elsewhere)
+        elsewhere += group.size();
+    EXPECT_GE(defined, int(interface_names.size() - elsewhere));
 }
 
 TEST(Exports, LibraryNeverCallsItsOwnExportsThroughTheSymbolTable)

@@ -72,7 +72,8 @@ TEST_F(LibraryState, InitWithoutThresholdsOrWeights)
     ASSERT_NE(s.single_result, nullptr);
     EXPECT_EQ(s.single_result->dwSize, std::uint32_t(SIM_RESULT_SIZE));
     EXPECT_EQ(s.single_result->Status, 0);
-    EXPECT_EQ(s.single_result->Address1, nullptr);
+    const TSimAddress* first = s.single_result->Address1; // by value: the field is not 8-aligned
+    EXPECT_EQ(first, nullptr);
 }
 
 TEST_F(LibraryState, InitForgetsTheEarlierSession)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "measure_cases.h"
+#include "random_text.h"
 #include "normalize.h"
 
 namespace sim = vetak::sim;

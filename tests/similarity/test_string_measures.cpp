@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 #include <set>
 #include <string>
@@ -9,7 +10,7 @@
 
 #include "function_slots.h"
 #include "library_state.h"
-#include "measure_cases.h"
+#include "random_text.h"
 #include "string_measures.h"
 
 namespace sim = vetak::sim;
@@ -184,20 +185,92 @@ float reference_jaccard(std::u16string_view a, std::u16string_view b)
     return static_cast<float>(double(common.size()) / double(sa.size() + sb.size() - common.size()));
 }
 
+// Jaro as it is defined: two independent passes of first free partners.
+float reference_jaro(std::u16string_view a, std::u16string_view b)
+{
+    if (a.empty() || b.empty())
+        return 0.0f;
+    const long w = static_cast<long>(std::max(a.size(), b.size()) / 2) - 1;
+    auto pass = [w](std::u16string_view x, std::u16string_view y) {
+        std::vector<bool> taken(y.size());
+        std::u16string out;
+        for (long i = 0; i < long(x.size()); ++i)
+            for (long j = std::max(0L, i - w); j <= std::min(i + w, long(y.size()) - 1); ++j)
+                if (!taken[j] && y[j] == x[i]) {
+                    taken[j] = true;
+                    out += x[i];
+                    break;
+                }
+        return out;
+    };
+    const std::u16string ma = pass(a, b);
+    const std::u16string mb = pass(b, a);
+    if (ma.empty())
+        return 0.0f;
+    std::size_t t = 0;
+    for (std::size_t k = 0; k < ma.size(); ++k)
+        t += k >= mb.size() || ma[k] != mb[k];
+    t /= 2;
+    const double m = double(ma.size());
+    return static_cast<float>((m / double(a.size()) + m / double(b.size()) + (m - double(t)) / m) / 3.0);
+}
+
+// Monge-Elkan as it is defined: each direction on its own, words split at spaces
+// (empty words of texts that are not normalised skipped).
+float reference_monge_elkan(std::u16string_view a, std::u16string_view b)
+{
+    const int na = sim::word_count(a);
+    const int nb = sim::word_count(b);
+    if (na == 0 || nb == 0)
+        return 0.0f;
+    if (na == 1 && nb == 1)
+        return sim::jarowinkler(a, b);
+    auto words = [](std::u16string_view s) {
+        std::vector<std::u16string_view> out;
+        std::size_t start = 0;
+        while (start <= s.size()) {
+            const std::size_t end = std::min(s.find(u' ', start), s.size());
+            if (end > start)
+                out.push_back(s.substr(start, end - start));
+            start = end + 1;
+        }
+        return out;
+    };
+    auto directed = [](const std::vector<std::u16string_view>& x, const std::vector<std::u16string_view>& y) {
+        if (x.empty())
+            return 0.0f;
+        float sum = 0.0f;
+        for (std::u16string_view wx : x) {
+            float best = 0.0f;
+            for (std::u16string_view wy : y)
+                best = std::max(best, sim::jarowinkler(wx, wy));
+            sum += static_cast<float>(double(best) * best);
+        }
+        return static_cast<float>(std::sqrt(double(sum) / double(x.size())));
+    };
+    const auto wa = words(a);
+    const auto wb = words(b);
+    return static_cast<float>((double(directed(wa, wb)) + double(directed(wb, wa))) / 2.0);
+}
+
 TEST(StringMeasures, RandomTextsAgreeWithReferencesAndStayInRange)
 {
     std::mt19937 rng(20261212);
     for (int round = 0; round < 3000; ++round) {
-        // Mostly field-sized texts, some long enough to leave the stack buffers.
-        const std::size_t max_len = round % 50 == 0 ? 700 : 24;
-        const std::u16string a = random_text(rng, max_len);
-        const std::u16string b = random_text(rng, max_len);
+        // Mostly field-sized texts, some across the 64-character bit vectors, some
+        // long enough to leave the stack buffers; some with characters past ASCII.
+        const std::size_t max_len = round % 50 == 0 ? 700 : round % 5 == 0 ? 90 : 24;
+        const std::u16string_view alphabet = round % 3 == 0 ? u"ab\u00e4\u00df\u20ac\uffff " : u"abcde ";
+        const std::u16string a = random_text(rng, max_len, alphabet);
+        const std::u16string b = random_text(rng, max_len, alphabet);
         SCOPED_TRACE(std::string(a.begin(), a.end()) + " / " + std::string(b.begin(), b.end()));
 
         const int d = sim::levenshtein_distance(a, b);
         ASSERT_EQ(d, reference_distance(a, b));
         ASSERT_EQ(d, sim::levenshtein_distance(b, a));
         ASSERT_EQ(sim::jaccard(a, b), reference_jaccard(a, b));
+        ASSERT_EQ(sim::jaro(a, b), reference_jaro(a, b));
+        ASSERT_EQ(sim::monge_elkan(a, b), reference_monge_elkan(a, b));
 
         for (int id = 0; id <= 6; ++id) {
             const float ab = sim::similarity_by_id(id, a, b);
@@ -229,6 +302,24 @@ TEST(StringMeasures, LongestFieldTexts)
     EXPECT_EQ(sim::levenshtein_distance(a, b), reference_distance(a, b));
     EXPECT_EQ(sim::jaccard(a, b), reference_jaccard(a, b));
     EXPECT_GT(sim::jaro(a, b), 0.99f);
+}
+
+TEST(StringMeasures, DistanceAtTheBitVectorWidth)
+{
+    // 63 to 66 distinct characters outside ASCII, against a shuffled and edited copy.
+    std::mt19937 rng(64);
+    for (std::size_t n : {63u, 64u, 65u, 66u}) {
+        std::u16string a;
+        for (std::size_t i = 0; i < n; ++i)
+            a += static_cast<char16_t>(0x0400 + i);
+        std::u16string b = a;
+        std::shuffle(b.begin() + 10, b.begin() + 20, rng);
+        std::swap(b[40], b[41]);
+        b.erase(50, 1);
+        b += u"xy";
+        EXPECT_EQ(sim::levenshtein_distance(a, b), reference_distance(a, b)) << n;
+        EXPECT_EQ(sim::levenshtein_distance(b, a), reference_distance(a, b)) << n;
+    }
 }
 
 TEST(FunctionSlots, DispatcherAndSlots)
