@@ -1,12 +1,12 @@
 #include "city_comparison.h"
 
+#include <algorithm>
+#include <array>
+
 #include "function_slots.h"
 #include "prepared_address.h"
 #include "score_limits.h"
 #include "text_helpers.h"
-
-#include <algorithm>
-#include <array>
 
 namespace vetak::sim {
 
@@ -45,10 +45,11 @@ float compare_city(
     const text cb = b.field(SIM_ATTR_CITY);
     const text main_a = a.city_main_text();
     const text main_b = b.city_main_text();
-    if (ca == cb || main_a == main_b)
+    // Equal cities have equal main parts, so the main parts may be asked first.
+    if (main_a == main_b)
         return 1.0f;
-    if (either_contains(ca, cb))
-        return limits::contained;
+    if (const auto settled = equal_or_contained(ca, cb))
+        return *settled;
 
     float r = slot_similarity(slot::city, main_a, main_b);
     // A shortened city name ("frankf") is as good as the threshold asks for.

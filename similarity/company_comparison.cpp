@@ -1,13 +1,13 @@
 #include "company_comparison.h"
 
+#include <algorithm>
+#include <array>
+
 #include "function_slots.h"
 #include "library_state.h"
 #include "prepared_address.h"
 #include "score_limits.h"
 #include "text_helpers.h"
-
-#include <algorithm>
-#include <array>
 
 namespace vetak::sim {
 
@@ -31,12 +31,10 @@ struct token_side {
 // shorter covers at least three quarters of the longer ("meier" in "meiers").
 bool close_containment(text x, text y) noexcept
 {
-    if (x.size() < 2 || y.size() < 2)
+    if (x.size() < 2 || y.size() < 2 || !either_contains(x, y))
         return false;
     const std::size_t shorter = std::min(x.size(), y.size());
     const std::size_t longer = std::max(x.size(), y.size());
-    if (!either_contains(x, y))
-        return false;
     return static_cast<float>(shorter) / static_cast<float>(longer) >= limits::token_length_ratio;
 }
 
@@ -137,20 +135,16 @@ void split_company(prepared_address& prepared) noexcept
 {
     prepared.company_token_count = 0;
     const text company = prepared.field(SIM_ATTR_COMPANY);
-    std::size_t start = 0;
-    for (int examined = 0; examined < max_company_tokens && start < company.size();) {
-        std::size_t end = company.find(u' ', start);
-        if (end == text::npos)
-            end = company.size();
-        if (end > start) {
-            const text token = company.substr(start, end - start);
-            // A leading legal form ("GmbH Müller") is kept: it may be all the name there is.
-            if (examined == 0 || !is_legal_form(token))
-                prepared.company_tokens[static_cast<std::size_t>(prepared.company_token_count++)]
-                    = {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(end - start)};
-            ++examined;
-        }
-        start = end + 1;
+    std::size_t pos = 0;
+    for (int examined = 0; examined < max_company_tokens; ++examined) {
+        const text token = next_word(company, pos);
+        if (token.empty())
+            break;
+        // A leading legal form ("GmbH Müller") is kept: it may be all the name there is.
+        if (examined == 0 || !is_legal_form(token))
+            prepared.company_tokens[static_cast<std::size_t>(prepared.company_token_count++)]
+                = {static_cast<std::uint16_t>(token.data() - company.data()),
+                    static_cast<std::uint16_t>(token.size())};
     }
 }
 
@@ -158,10 +152,8 @@ float compare_company(const prepared_address& a, const prepared_address& b) noex
 {
     const text ca = a.field(SIM_ATTR_COMPANY);
     const text cb = b.field(SIM_ATTR_COMPANY);
-    if (ca == cb)
-        return 1.0f;
-    if (either_contains(ca, cb))
-        return limits::contained;
+    if (const auto settled = equal_or_contained(ca, cb))
+        return *settled;
 
     token_side side_a{a};
     token_side side_b{b};

@@ -1,10 +1,11 @@
 #include "name_comparison.h"
 
+#include <algorithm>
+
 #include "function_slots.h"
 #include "score_limits.h"
 #include "string_measures.h"
-
-#include <algorithm>
+#include "text_helpers.h"
 
 namespace vetak::sim {
 
@@ -15,13 +16,8 @@ namespace {
 float best_word_match(text long_side, text short_side, float start) noexcept
 {
     float result = start;
-    std::size_t begin = 0;
-    while (begin < long_side.size()) {
-        std::size_t end = long_side.find(u' ', begin);
-        if (end == text::npos)
-            end = long_side.size();
-        const text word = long_side.substr(begin, end - begin);
-        begin = end + 1;
+    std::size_t pos = 0;
+    for (text word = next_word(long_side, pos); !word.empty(); word = next_word(long_side, pos)) {
         if (word.size() < 2 || word == u"und")
             continue;
         const std::size_t shorter = std::min(word.size(), short_side.size());

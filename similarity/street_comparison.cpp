@@ -1,11 +1,11 @@
 #include "street_comparison.h"
 
+#include <array>
+
 #include "function_slots.h"
 #include "prepared_address.h"
 #include "score_limits.h"
 #include "text_helpers.h"
-
-#include <array>
 
 namespace vetak::sim {
 
@@ -40,10 +40,8 @@ float compare_street(const prepared_address& a, const prepared_address& b) noexc
 {
     const text sa = a.field(SIM_ATTR_STREET);
     const text sb = b.field(SIM_ATTR_STREET);
-    if (sa == sb)
-        return 1.0f;
-    if (either_contains(sa, sb))
-        return limits::contained;
+    if (const auto settled = equal_or_contained(sa, sb))
+        return *settled;
     // "Haupt Str" against "Haupt Str": the street word says nothing, compare what precedes it.
     if (a.street_ends_in_str && b.street_ends_in_str)
         return slot_similarity(slot::street, a.street_name_text(), b.street_name_text());

@@ -3,6 +3,7 @@
 #include "function_slots.h"
 #include "library_state.h"
 #include "prepared_address.h"
+#include "text_helpers.h"
 
 namespace vetak::sim {
 
@@ -29,13 +30,9 @@ void derive_gender(prepared_address& prepared) noexcept
 {
     const text title = prepared.field(SIM_ATTR_TITLE);
     int gender = gender_none;
-    std::size_t begin = 0;
-    while (begin < title.size()) {
-        std::size_t end = title.find(u' ', begin);
-        if (end == text::npos)
-            end = title.size();
-        const int word_gender = gender_of_word(title.substr(begin, end - begin));
-        begin = end + 1;
+    std::size_t pos = 0;
+    for (text word = next_word(title, pos); !word.empty(); word = next_word(title, pos)) {
+        const int word_gender = gender_of_word(word);
         if (!has_gender(word_gender))
             continue;
         if (has_gender(gender) && gender != word_gender) {

@@ -320,7 +320,9 @@ VETAK32SIM_API TSimResult *calculate_similarity_array(TSimCheck_Callback callbac
 /* ---- Single comparison -------------------------------------------------- */
 
 /* Compares two addresses. The result is owned by the library and valid until the
- * next calculate_similarity or deinit. Status -2138 when a dwSize is wrong. */
+ * next calculate_similarity or deinit. Status -2138 when a dwSize is wrong (or an
+ * address is NULL); Status 8 with nothing compared outside a session (before
+ * init, after a failed init or after deinit). */
 VETAK32SIM_API TSimResult *calculate_similarity(const TSimAddress *a,
                                                 const TSimAddress *b) VETAK32SIM_NOEXCEPT;
 

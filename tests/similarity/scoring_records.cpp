@@ -10,8 +10,7 @@ namespace vetak::sim::scoring_test {
 
 namespace {
 
-template <std::size_t N>
-void put(char16_t (&field)[N], std::u16string_view s)
+template <std::size_t N> void put(char16_t (&field)[N], std::u16string_view s)
 {
     const std::size_t n = std::min(s.size(), N - 1);
     std::copy_n(s.begin(), n, field);

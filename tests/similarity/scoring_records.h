@@ -1,7 +1,10 @@
 #pragma once
 
 // Builds address records and prepared addresses for the comparer tests.
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "include/vetak32sim.h"
@@ -22,6 +25,24 @@ struct address_text {
     std::int32_t prio = 2;
     std::uint32_t id = 0;
 };
+
+// Two texts and the similarity a comparer gives them, for tables of cases.
+struct text_pair_case {
+    const char* why;
+    std::u16string_view a;
+    std::u16string_view b;
+    float expected;
+};
+
+// Checks every case of a table against compare(a, b).
+template <typename Compare>
+void expect_similarities(std::span<const text_pair_case> cases, Compare compare, float tolerance = 1e-4f)
+{
+    for (const text_pair_case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_NEAR(compare(c.a, c.b), c.expected, tolerance);
+    }
+}
 
 // A record with dwSize 2138 and the given texts (cut to their field's capacity).
 TSimAddress make_record(const address_text& fields);

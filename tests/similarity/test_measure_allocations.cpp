@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "function_slots.h"
+#include "pair_scoring.h"
+#include "prepared_address.h"
+#include "scoring_records.h"
 #include "normalize.h"
 #include "string_measures.h"
 
@@ -85,6 +88,38 @@ TEST(MeasureAllocations, LevenshteinKeepsOnlyRowsOfTheShorterText)
     EXPECT_EQ(sim::levenshtein_distance(short_text, long_text), 200000);
     EXPECT_LE(allocations, 2u);
     EXPECT_LE(largest_allocation, 3 * (short_text.size() + 1) * sizeof(int));
+}
+
+// Scoring runs for every pair of every window: after the session is set up, a
+// pair costs no allocation, neither through score_pair nor calculate_similarity.
+TEST(ScoringAllocations, NoneForAPair)
+{
+    using namespace vetak::sim::scoring_test;
+    session open(builtin_sets, 2, false);
+    const TSimAddress a = make_record({.company = u"Müller Holzbau GmbH & Co. KG", .title = u"Herr",
+        .first_name = u"Hans Peter", .last_name = u"Müller-Lüdenscheidt", .street = u"Auf dem Berg",
+        .street_nr = u"12a", .zip_code = u"80331", .city = u"Bad Homburg vor der Höhe", .country = u"DEU"});
+    const TSimAddress b = make_record({.company = u"Mueller Holzbau", .title = u"Hr. Dr.", .first_name = u"H.",
+        .last_name = u"Mueller", .street = u"Bergstr.", .street_nr = u"12", .zip_code = u"80339",
+        .city = u"Bad Homburg", .country = u"Deutschland"});
+    sim::prepared_address pa;
+    sim::prepared_address pb;
+    calculate_similarity(&a, &b); // the first call may set up per-thread room
+
+    allocations = 0;
+    sim::prepare_address(&a, pa);
+    sim::prepare_address(&b, pb);
+    sim::derive_address_parts(pa);
+    sim::derive_address_parts(pb);
+    TSimResult result{};
+    for (int i = 0; i < 10; ++i) {
+        result = TSimResult{};
+        sim::score_pair(pa, pb, result);
+        calculate_similarity(&a, &b);
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_GT(result.sim_company, 0.0f) << "every attribute was compared";
+    EXPECT_GT(result.sim_country, 0.0f);
 }
 
 } // namespace

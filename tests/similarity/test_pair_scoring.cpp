@@ -3,6 +3,8 @@
 // the exact limits of the scoring.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <array>
 #include <climits>
 #include <cmath>
@@ -46,11 +48,22 @@ const char* name_of(sets s)
 class configured_session : public session {
 public:
     configured_session(sets s, bool fast)
-        : session(s == sets::none ? nullptr : s == sets::second ? &builtin_sets[1] : &builtin_sets[0],
-            s == sets::none ? 0 : s == sets::both ? 2 : 1, fast)
+        : session(s == sets::none   ? nullptr
+                : s == sets::second ? &builtin_sets[1]
+                                    : &builtin_sets[0],
+            s == sets::none       ? 0
+                : s == sets::both ? 2
+                                  : 1,
+            fast)
     {
     }
 };
+
+// The record's pointers sit at 4-byte offsets: read them by value, never bind a reference.
+const TSimAddress* pointer(const TSimAddress* p)
+{
+    return p;
+}
 
 const TSimResult& compare(const address_text& a, const address_text& b)
 {
@@ -64,20 +77,45 @@ const TSimResult& compare(const address_text& a, const address_text& b)
 
 // Herr Hans Müller against Hr. H. Mueller: the initial is raised to 0.91 because
 // the last names agree, the city differs only by its district.
-const address_text hans_a{.title = u"Herr", .first_name = u"Hans", .last_name = u"Müller",
-    .street = u"Hauptstraße", .street_nr = u"12", .zip_code = u"80331", .city = u"München", .country = u"DEU",
+const address_text hans_a{.title = u"Herr",
+    .first_name = u"Hans",
+    .last_name = u"Müller",
+    .street = u"Hauptstraße",
+    .street_nr = u"12",
+    .zip_code = u"80331",
+    .city = u"München",
+    .country = u"DEU",
     .id = 11};
-const address_text hans_b{.title = u"Hr.", .first_name = u"H.", .last_name = u"Mueller", .street = u"Hauptstr.",
-    .street_nr = u"12a", .zip_code = u"80331", .city = u"München-Schwabing", .country = u"DEU", .id = 12};
+const address_text hans_b{.title = u"Hr.",
+    .first_name = u"H.",
+    .last_name = u"Mueller",
+    .street = u"Hauptstr.",
+    .street_nr = u"12a",
+    .zip_code = u"80331",
+    .city = u"München-Schwabing",
+    .country = u"DEU",
+    .id = 12};
 constexpr attribute_sims hans_sims = {0.0f, 1.0f, 0.91f, 1.0f, 1.0f, 1.0f, 1.0f, 0.91f, 1.0f};
 // With fast comparison, a pair that violated every set after its names stops there.
 constexpr attribute_sims hans_sims_stopped = {0.0f, 0.0f, 0.91f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 // Frau Anna Schmidt against Herr Anna Schmidt: identical names, so the title is not compared.
-const address_text anna_a{.title = u"Frau", .first_name = u"Anna", .last_name = u"Schmidt",
-    .street = u"Lindenweg", .street_nr = u"3", .zip_code = u"50667", .city = u"Köln", .country = u"DEU"};
-const address_text anna_b{.title = u"Herr", .first_name = u"Anna", .last_name = u"Schmidt",
-    .street = u"Lindenweg", .street_nr = u"3", .zip_code = u"50667", .city = u"Köln", .country = u"DEU"};
+const address_text anna_a{.title = u"Frau",
+    .first_name = u"Anna",
+    .last_name = u"Schmidt",
+    .street = u"Lindenweg",
+    .street_nr = u"3",
+    .zip_code = u"50667",
+    .city = u"Köln",
+    .country = u"DEU"};
+const address_text anna_b{.title = u"Herr",
+    .first_name = u"Anna",
+    .last_name = u"Schmidt",
+    .street = u"Lindenweg",
+    .street_nr = u"3",
+    .zip_code = u"50667",
+    .city = u"Köln",
+    .country = u"DEU"};
 constexpr attribute_sims anna_sims = {0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 // Only companies and streets: one place attribute is not enough for an overall similarity.
@@ -92,8 +130,13 @@ constexpr attribute_sims place_sims = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f,
 
 // A first name on one side only counts as 0 against the thresholds.
 const address_text one_first_a = hans_a;
-const address_text one_first_b{.title = u"Herr", .last_name = u"Müller", .street = u"Hauptstraße",
-    .street_nr = u"12", .zip_code = u"80331", .city = u"München", .country = u"DEU"};
+const address_text one_first_b{.title = u"Herr",
+    .last_name = u"Müller",
+    .street = u"Hauptstraße",
+    .street_nr = u"12",
+    .zip_code = u"80331",
+    .city = u"München",
+    .country = u"DEU"};
 constexpr attribute_sims one_first_sims = {0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 constexpr attribute_sims one_first_stopped = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
@@ -159,8 +202,8 @@ TEST(PairScoring, ResultNamesThePair)
     const TSimResult* r = calculate_similarity(&a, &b);
     EXPECT_EQ(r->ID1, 11u);
     EXPECT_EQ(r->ID2, 12u);
-    EXPECT_EQ(r->Address1, &a);
-    EXPECT_EQ(r->Address2, &b);
+    EXPECT_EQ(pointer(r->Address1), &a);
+    EXPECT_EQ(pointer(r->Address2), &b);
 }
 
 TEST(PairScoring, PrioritiesThatAreNeverCompared)
@@ -171,7 +214,8 @@ TEST(PairScoring, PrioritiesThatAreNeverCompared)
         std::int32_t b;
         int status;
     };
-    for (const prio_case& c : {prio_case{1, 1, 8}, prio_case{0, 2, 8}, prio_case{2, 0, 8}, prio_case{1, 2, 0}}) {
+    for (const prio_case& c :
+        {prio_case{1, 1, 8}, prio_case{0, 2, 8}, prio_case{2, 0, 8}, prio_case{1, 2, 0}}) {
         address_text a = hans_a;
         address_text b = hans_b;
         a.prio = c.a;
@@ -180,7 +224,7 @@ TEST(PairScoring, PrioritiesThatAreNeverCompared)
         EXPECT_EQ(r.Status, c.status) << c.a << " " << c.b;
         EXPECT_EQ(r.ID1, 11u);
         EXPECT_EQ(r.ID2, 12u);
-        EXPECT_NE(r.Address1, nullptr);
+        EXPECT_NE(pointer(r.Address1), nullptr);
         if (c.status == 8) {
             EXPECT_EQ(r.similarity, 0.0f);
             EXPECT_EQ(sims_of(r), attribute_sims{});
@@ -200,8 +244,8 @@ TEST(PairScoring, WrongSizeTagIsReportedNotCompared)
             EXPECT_EQ(r->Status, SIM_STATUS_BAD_SIZE);
             EXPECT_EQ(r->ID1, 0u);
             EXPECT_EQ(r->ID2, 0u);
-            EXPECT_EQ(r->Address1, nullptr);
-            EXPECT_EQ(r->Address2, nullptr);
+            EXPECT_EQ(pointer(r->Address1), nullptr);
+            EXPECT_EQ(pointer(r->Address2), nullptr);
         }
     }
     EXPECT_EQ(calculate_similarity(nullptr, &good)->Status, SIM_STATUS_BAD_SIZE);
@@ -226,6 +270,21 @@ TEST(PairScoring, OutsideASessionNothingIsCompared)
     EXPECT_EQ(init(&broken, 1, nullptr, 1), SIM_BAD_RECORD_SIZE);
     EXPECT_EQ(calculate_similarity(&a, &b)->Status, SIM_STATUS_NOT_COMPARED) << "after a failed init";
     deinit();
+}
+
+// The title belongs to the person: without names on both sides it is not compared.
+TEST(PairScoring, TitleOnlyWithNames)
+{
+    configured_session open(sets::none, true);
+    const address_text a{
+        .company = u"Müller Bau", .title = u"Herr", .street = u"Hauptstraße", .zip_code = u"80331"};
+    address_text b = a;
+    EXPECT_EQ(compare(a, b).sim_title, 0.0f);
+    b.last_name = u"Müller";
+    EXPECT_EQ(compare(a, b).sim_title, 0.0f) << "a name on one side only";
+    address_text c = b;
+    c.last_name = u"Meier";
+    EXPECT_EQ(compare(b, c).sim_title, 1.0f);
 }
 
 // One threshold set that only asks for the given attribute.
@@ -336,6 +395,23 @@ TEST(PairScoringLimits, ZipCodeCountsOnlyWithAWeakCity)
     EXPECT_EQ(r.Status, SIM_STATUS_REJECTED) << "a weak city needs the zip code";
 }
 
+// More sets than a host usually passes: each is still tracked on its own.
+TEST(PairScoringLimits, ManyThresholdSets)
+{
+    std::vector<TSimThresholds> many(40, builtin_sets[1]); // each rejects the raised initial
+    for (const bool fast : {true, false}) {
+        session strict(many.data(), static_cast<int>(many.size()), fast);
+        EXPECT_EQ(compare(hans_a, hans_b).Status, SIM_STATUS_REJECTED);
+    }
+    many[37] = builtin_sets[0];
+    for (const bool fast : {true, false}) {
+        session one_lenient(many.data(), static_cast<int>(many.size()), fast);
+        const TSimResult& r = compare(hans_a, hans_b);
+        EXPECT_EQ(r.Status, SIM_STATUS_MATCH);
+        EXPECT_NEAR(r.similarity, 0.9712f, tolerance);
+    }
+}
+
 TEST(PairScoringWeights, LargeWeightsDoNotOverflow)
 {
     const TSimAttrWeights heavy{SIM_ATTR_WEIGHTS_SIZE, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX,
@@ -375,6 +451,33 @@ TEST(PairScoringSlots, UnknownMeasureIsStoredExceptForNames)
     EXPECT_EQ(r.sim_zip_code, 1.0f) << "equal fields need no measure";
     EXPECT_EQ(r.sim_first_name, 0.0f) << "a name measure of -1 is not stored";
     EXPECT_EQ(r.sim_last_name, 0.0f);
+}
+
+// The program reaches the scoring only through the shared library: the same pair
+// gives the same result there.
+TEST(PairScoringLibrary, SharedLibraryAgrees)
+{
+    void* lib = dlopen(VETAK_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    const auto lib_init = reinterpret_cast<decltype(&init)>(dlsym(lib, "init"));
+    const auto lib_deinit = reinterpret_cast<decltype(&deinit)>(dlsym(lib, "deinit"));
+    const auto lib_compare
+        = reinterpret_cast<decltype(&calculate_similarity)>(dlsym(lib, "calculate_similarity"));
+    const auto lib_names
+        = reinterpret_cast<decltype(&get_name_similarity)>(dlsym(lib, "get_name_similarity"));
+    ASSERT_TRUE(lib_init && lib_deinit && lib_compare && lib_names);
+
+    const TSimAddress a = make_record(hans_a);
+    const TSimAddress b = make_record(hans_b);
+    EXPECT_EQ(lib_compare(&a, &b)->Status, SIM_STATUS_NOT_COMPARED) << "before init";
+    ASSERT_EQ(lib_init(builtin_sets, 2, nullptr, 1), SIM_OK);
+    const TSimResult* r = lib_compare(&a, &b);
+    EXPECT_EQ(r->Status, SIM_STATUS_MATCH);
+    EXPECT_NEAR(r->similarity, 0.9712f, tolerance);
+    EXPECT_EQ(pointer(r->Address1), &a);
+    EXPECT_FLOAT_EQ(lib_names(u"hans peter", u"hans"), 0.95f);
+    lib_deinit();
+    dlclose(lib);
 }
 
 } // namespace

@@ -21,26 +21,17 @@ protected:
     session open_session;
 };
 
-struct pair_case {
-    const char* why;
-    std::u16string_view a;
-    std::u16string_view b;
-    float expected;
-};
-
 TEST_F(AddressParts, StreetCases)
 {
-    const pair_case cases[] = {
+    const text_pair_case cases[] = {
         {"one inside the other", u"am Markt 5", u"Markt", 0.91f},
         {"both to bahnhof str", u"Bahnhofstraße", u"Bahnhofstr.", 1.0f},
         {"only one ends in str: cores compared", u"auf dem Berg", u"Bergstr.", 0.8998f},
         {"street word against another word", u"Hauptstr.", u"Hauptweg", 0.8319f},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_NEAR(compare_street(prepared_from({.street = c.a}), prepared_from({.street = c.b})), c.expected,
-            tolerance);
-    }
+    expect_similarities(cases, [](text a, text b) {
+        return compare_street(prepared_from({.street = a}), prepared_from({.street = b}));
+    });
 }
 
 TEST_F(AddressParts, StreetNamesCompareWithoutTheStreetWord)
@@ -166,18 +157,16 @@ TEST_F(AddressParts, Gender)
 
 TEST_F(AddressParts, TitleCases)
 {
-    const pair_case cases[] = {
+    const text_pair_case cases[] = {
         {"both male", u"Herr", u"Hr.", 1.0f},
         {"female against male", u"Frau Dr.", u"Herr", 0.0f},
         {"english and german female", u"Mrs.", u"Frau", 1.0f},
         {"a couple against one: jaccard decides", u"Herr und Frau", u"Frau", 0.3571f},
         {"equal without gender", u"Dr.", u"Dr.", 1.0f},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_NEAR(compare_title(prepared_from({.title = c.a}), prepared_from({.title = c.b})), c.expected,
-            tolerance);
-    }
+    expect_similarities(cases, [](text a, text b) {
+        return compare_title(prepared_from({.title = a}), prepared_from({.title = b}));
+    });
 }
 
 } // namespace
