@@ -54,6 +54,8 @@ std::size_t matches_by_bits(text from, const position_masks& in, std::size_t in_
     return m;
 }
 
+constexpr std::size_t bits_from_length = 16;
+
 } // namespace
 
 float jaro(text a, text b) noexcept
@@ -68,7 +70,9 @@ float jaro(text a, text b) noexcept
     scratch_buffer<char16_t> mb(b.size());
     std::size_t m = 0;
     std::size_t mb_count = 0;
-    if (longest <= position_masks::max_length) {
+    // Short texts are matched faster by scanning their small windows than by
+    // building the bit tables first.
+    if (longest >= bits_from_length && longest <= position_masks::max_length) {
         m = matches_by_bits(a, position_masks(b), b.size(), window, ma.data());
         if (m == 0)
             return 0.0f;
@@ -81,8 +85,8 @@ float jaro(text a, text b) noexcept
         mb_count = matches(b, a, window, mb.data(), taken.data());
     }
 
-    // The two passes are independent; a position of ma without a partner in mb
-    // counts as a difference.
+    // Both passes find the same number of matches (each is a largest matching
+    // within windows of equal width); the bound only keeps the reads inside mb.
     std::size_t differing = 0;
     for (std::size_t k = 0; k < m; ++k)
         if (k >= mb_count || ma[k] != mb[k])

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scratch_buffer.h"
 #include "string_measures.h"
 
 namespace vetak::sim {
@@ -22,20 +23,15 @@ void for_each_word(text s, F&& f)
     }
 }
 
-// sqrt of the mean squared best Jaro-Winkler match of each word of x in y.
-float directed_score(text x, text y) noexcept
+// sqrt of the mean of the squared best values, in word order.
+float directed_score(const float* best, std::size_t words) noexcept
 {
-    float sum = 0.0f;
-    int words = 0;
-    for_each_word(x, [&](text wx) {
-        float best = 0.0f;
-        for_each_word(y, [&](text wy) { best = std::max(best, jarowinkler(wx, wy)); });
-        sum += static_cast<float>(static_cast<double>(best) * best);
-        ++words;
-    });
     if (words == 0)
         return 0.0f;
-    return static_cast<float>(std::sqrt(static_cast<double>(sum) / words));
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < words; ++i)
+        sum += static_cast<float>(static_cast<double>(best[i]) * best[i]);
+    return static_cast<float>(std::sqrt(static_cast<double>(sum) / static_cast<double>(words)));
 }
 
 } // namespace
@@ -55,8 +51,26 @@ float monge_elkan(text a, text b) noexcept
         return 0.0f;
     if (na == 1 && nb == 1)
         return jarowinkler(a, b);
-    const double ab = directed_score(a, b);
-    const double ba = directed_score(b, a);
+    // Jaro-Winkler is symmetric, so one pass over the word pairs gives the best
+    // match of every word of a in b (rows) and of every word of b in a (columns).
+    scratch_buffer<float> best_a(a.size() / 2 + 1);
+    scratch_buffer<float> best_b(b.size() / 2 + 1);
+    std::size_t words_a = 0;
+    std::size_t words_b = 0;
+    for_each_word(b, [&](text) { best_b[words_b++] = 0.0f; });
+    for_each_word(a, [&](text wa) {
+        float best = 0.0f;
+        std::size_t j = 0;
+        for_each_word(b, [&](text wb) {
+            const float v = jarowinkler(wa, wb);
+            best = std::max(best, v);
+            best_b[j] = std::max(best_b[j], v);
+            ++j;
+        });
+        best_a[words_a++] = best;
+    });
+    const double ab = directed_score(best_a.data(), words_a);
+    const double ba = directed_score(best_b.data(), words_b);
     return static_cast<float>((ab + ba) / 2.0);
 }
 

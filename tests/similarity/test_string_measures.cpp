@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 #include <set>
 #include <string>
@@ -214,6 +215,44 @@ float reference_jaro(std::u16string_view a, std::u16string_view b)
     return static_cast<float>((m / double(a.size()) + m / double(b.size()) + (m - double(t)) / m) / 3.0);
 }
 
+// Monge-Elkan as it is defined: each direction on its own, words split at spaces
+// (empty words of texts that are not normalised skipped).
+float reference_monge_elkan(std::u16string_view a, std::u16string_view b)
+{
+    const int na = sim::word_count(a);
+    const int nb = sim::word_count(b);
+    if (na == 0 || nb == 0)
+        return 0.0f;
+    if (na == 1 && nb == 1)
+        return sim::jarowinkler(a, b);
+    auto words = [](std::u16string_view s) {
+        std::vector<std::u16string_view> out;
+        std::size_t start = 0;
+        while (start <= s.size()) {
+            const std::size_t end = std::min(s.find(u' ', start), s.size());
+            if (end > start)
+                out.push_back(s.substr(start, end - start));
+            start = end + 1;
+        }
+        return out;
+    };
+    auto directed = [](const std::vector<std::u16string_view>& x, const std::vector<std::u16string_view>& y) {
+        if (x.empty())
+            return 0.0f;
+        float sum = 0.0f;
+        for (std::u16string_view wx : x) {
+            float best = 0.0f;
+            for (std::u16string_view wy : y)
+                best = std::max(best, sim::jarowinkler(wx, wy));
+            sum += static_cast<float>(double(best) * best);
+        }
+        return static_cast<float>(std::sqrt(double(sum) / double(x.size())));
+    };
+    const auto wa = words(a);
+    const auto wb = words(b);
+    return static_cast<float>((double(directed(wa, wb)) + double(directed(wb, wa))) / 2.0);
+}
+
 TEST(StringMeasures, RandomTextsAgreeWithReferencesAndStayInRange)
 {
     std::mt19937 rng(20261212);
@@ -231,6 +270,7 @@ TEST(StringMeasures, RandomTextsAgreeWithReferencesAndStayInRange)
         ASSERT_EQ(d, sim::levenshtein_distance(b, a));
         ASSERT_EQ(sim::jaccard(a, b), reference_jaccard(a, b));
         ASSERT_EQ(sim::jaro(a, b), reference_jaro(a, b));
+        ASSERT_EQ(sim::monge_elkan(a, b), reference_monge_elkan(a, b));
 
         for (int id = 0; id <= 6; ++id) {
             const float ab = sim::similarity_by_id(id, a, b);

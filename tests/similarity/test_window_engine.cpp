@@ -216,6 +216,9 @@ std::vector<std::vector<TSimResult>> run_feed(const engine_shape &shape, std::ui
       }
       const bool coin = random.chance(50);
       run = std::min(run, input.size() - next);
+      if (run == 0) {
+        return;  // the input is used up
+      }
       const bool asArray = arrays && (!singles || coin);
       if (asArray) {
         model.add_array(input, next, run);
