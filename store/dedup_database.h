@@ -202,7 +202,16 @@ class TDedupDatabase : public TveTAKDBLayer {
   bool HasExportFields(int aExportImport);
 
   // ---------------------------------------------------------------------------
-  // Import, duplicate search and protocol: their own files.
+  // Match protocol (dedup_database_protocol.cpp)
+
+  // Writes the A4 PDF protocol of the last search to aFilename and records the
+  // file in the project state. False, with no file written and the state
+  // unchanged, for an empty name, a project without imports or one never
+  // searched. The file is replaced only once the whole document is written.
+  bool WritePDFProtocol(const QString &aFilename);
+
+  // ---------------------------------------------------------------------------
+  // Import and duplicate search: their own files.
 
  protected:
   // The upgrade steps; returns the schema version reached.
@@ -254,5 +263,5 @@ class TDedupDatabase : public TveTAKDBLayer {
                        int aIdleCounter);
   void ResetExportFigures();
 
-  // --- import, search and protocol add their fields here.
+  // --- import and search add their fields here.
 };
