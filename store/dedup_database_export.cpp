@@ -50,7 +50,10 @@ struct TDedupDatabase::TExportStatement {
                    const QVariantList &aImportParams)
       : Params(aImportParams) {
     QStringList conditions;
-    QString order;
+    // The rows in the order of the address table, read in that order: the
+    // conditions on T1 are written so that the index on the head id serves
+    // only the joins to T2.
+    QString order = QStringLiteral(" ORDER BY T1.[_VT_ID_]");
     switch (aMode) {
       case TExportMode::emAll:
         SQL = QStringLiteral("SELECT ") + aColumns + kHeadInfo + kHeadJoin;
@@ -60,7 +63,7 @@ struct TDedupDatabase::TExportStatement {
               QStringLiteral(", T1.[_VT_DUBHEADID_] FROM TABLE01 AS T1 LEFT JOIN TABLE01 AS T2 ON "
                              "((T1.[_VT_ID_] = T2.[_VT_DUBHEADID_]) AND (T1.[_VT_TABLEID_] = 'A') AND "
                              "(T2.[_VT_TABLEID_] = 'B'))");
-        conditions << QStringLiteral("((T1.[_VT_DUBHEADID_] = 0) OR (T1.[_VT_DUBHEADID_] IS NULL))")
+        conditions << QStringLiteral("(IFNULL(T1.[_VT_DUBHEADID_], 0) = 0)")
                    << QStringLiteral("(T1.[_VT_TABLEID_] = 'A')") << QStringLiteral("(T2.[_VT_ID_] IS NULL)");
         break;
       case TExportMode::emDublicatesOnly:

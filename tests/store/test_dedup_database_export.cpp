@@ -113,8 +113,7 @@ TEST_F(ExportTest, EveryModeSelectsItsRowsAndColumns) {
   struct Case {
     TExportMode mode;
     const char *header;  // after the mapped columns
-    QStringList rows;    // Interne_ID and the statement's own columns
-    bool ordered;
+    QStringList rows;    // Interne_ID and the statement's own columns, in file order
   };
   const QStringList own{QStringLiteral("Interne_ID"), QStringLiteral("ID"), QStringLiteral("Interne_Kopf_ID"),
                         QStringLiteral("KOPFDUBLETTE"), QStringLiteral("KOPFTABELLE"), QStringLiteral("KOPFPRIO"),
@@ -124,25 +123,21 @@ TEST_F(ExportTest, EveryModeSelectsItsRowsAndColumns) {
        "ID;Interne_Kopf_ID;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO",
        {"1|1|||||<none>", "2|2|1|K1|Kunden|1|<none>", "3|3|1|K1|Kunden|1|<none>", "4|4|||||<none>",
         "5|5|11|B2|Altbestand|1|<none>", "6|6|||||<none>", "7|7|||||<none>", "8|8|||||<none>",
-        "9|9|1|K1|Kunden|1|<none>", "10|10|4|K4|Kunden|1|<none>", "11|11|||||<none>", "12|12|||||<none>"},
-       false},
+        "9|9|1|K1|Kunden|1|<none>", "10|10|4|K4|Kunden|1|<none>", "11|11|||||<none>", "12|12|||||<none>"}},
       {TExportMode::emAllWithoutDublicates,
        "",
        {"1|<none>|<none>|<none>|<none>|<none>|<none>", "6|<none>|<none>|<none>|<none>|<none>|<none>",
-        "7|<none>|<none>|<none>|<none>|<none>|<none>", "8|<none>|<none>|<none>|<none>|<none>|<none>"},
-       false},
+        "7|<none>|<none>|<none>|<none>|<none>|<none>", "8|<none>|<none>|<none>|<none>|<none>|<none>"}},
       {TExportMode::emDublicatesOnly,
        "ID;Interne_Kopf_ID;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO",
-       {"10|10|4|K4|Kunden|1|<none>", "2|2|1|K1|Kunden|1|<none>", "3|3|1|K1|Kunden|1|<none>",
-        "5|5|11|B2|Altbestand|1|<none>", "9|9|1|K1|Kunden|1|<none>"},
-       false},
+       {"2|2|1|K1|Kunden|1|<none>", "3|3|1|K1|Kunden|1|<none>", "5|5|11|B2|Altbestand|1|<none>",
+        "9|9|1|K1|Kunden|1|<none>", "10|10|4|K4|Kunden|1|<none>"}},
       // Groups in order of their head id, the lowest priority first, the head
       // before a member of the same priority.
       {TExportMode::emDubAndHeadOnly,
        "ID;Interne_Kopf_ID;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO;GRUPPE",
        {"1|1|||||1", "3|3|1|K1|Kunden|1|1", "2|2|1|K1|Kunden|1|1", "9|9|1|K1|Kunden|1|1", "4|4|||||4",
-        "10|10|4|K4|Kunden|1|4", "11|11|||||11", "5|5|11|B2|Altbestand|1|11"},
-       true},
+        "10|10|4|K4|Kunden|1|4", "11|11|||||11", "5|5|11|B2|Altbestand|1|11"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(int(c.mode));
@@ -152,14 +147,9 @@ TEST_F(ExportTest, EveryModeSelectsItsRowsAndColumns) {
     QString expectedHeader = QStringLiteral("Interne_ID;Vorname;Name;Ort;Kundennummer;Bemerkung;Postleitzahl;Strasse");
     if (*c.header) expectedHeader += u';' + QString::fromUtf8(c.header);
     EXPECT_EQ(back.header.join(u';'), expectedHeader);
-    QStringList rows = back.Columns(own);
-    QStringList expected = c.rows;
-    if (!c.ordered) {
-      rows.sort();
-      expected.sort();
-    }
-    EXPECT_EQ(rows, expected);
-    EXPECT_EQ(fCounter, expected.size());
+    // Rows in the order of the address table; groups in the order of their heads.
+    EXPECT_EQ(back.Columns(own), c.rows);
+    EXPECT_EQ(fCounter, c.rows.size());
   }
 }
 
