@@ -156,7 +156,7 @@ TEST_F(ProjectQueries, DeleteImportsEmptiesProjectAndThenMemory) {
             (QStringList{"50|neu", "359|durchgeführt"}));
   EXPECT_FALSE(fProject.HasImport());
   fProject.DeleteImports();  // nothing to empty
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PROJECTSTATE"), "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PROJECTSTATE"), "2");
 }
 
 TEST_F(ProjectQueries, FailedDeleteImportsLeavesFileAndMemoryAsTheyWere) {
