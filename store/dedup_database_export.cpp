@@ -7,7 +7,7 @@
 #include "bound_query.h"
 #include "exchange_dataset_adapter.h"
 #include "export_stream.h"
-#include "german_format.h"
+#include "german_number.h"
 #include "project_columns.h"
 #include "sqlite3_custom_obj.h"
 #include "sqlite3_row.h"
@@ -134,7 +134,7 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
     return aIdle(this, aCounter, -1, nullptr);
   };
   auto cancelled = [&]() {
-    LogMessage(QStringLiteral("Export abgebrochen, %1 Adressen geschrieben").arg(FormatWholeNumber(aCounter)));
+    LogMessage(QStringLiteral("Export abgebrochen, %1 Adressen geschrieben").arg(FormatGroupedInteger(aCounter)));
     return false;
   };
   aCounter = 0;
