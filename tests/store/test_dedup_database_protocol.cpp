@@ -2,6 +2,7 @@
 #include "project_test_support.h"
 
 #include "ade_base.h"
+#include "sr_image.h"
 #include "vt_state_manager.h"
 
 #include <QDir>
@@ -361,6 +362,64 @@ TEST_F(MatchProtocol, LongImportListBreaksAcrossPagesWithoutLossOrEmptyPage) {
   }
   ASSERT_EQ(qsizetype(footerHeight.size()), pages.size());
   for (const auto &[page, height] : footerHeight) EXPECT_NEAR(height, footerHeight.begin()->second, 0.01);
+}
+
+// A PNG of the given size in pixels.
+QByteArray PngData(int aWidth, int aHeight) {
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, aWidth, aHeight);
+  cairo_t *canvas = cairo_create(surface);
+  cairo_set_source_rgb(canvas, 0.2, 0.4, 0.8);
+  cairo_paint(canvas);
+  cairo_destroy(canvas);
+  QByteArray data;
+  cairo_surface_write_to_png_stream(
+      surface,
+      [](void *aClosure, const unsigned char *aData, unsigned int aLength) {
+        static_cast<QByteArray *>(aClosure)->append(reinterpret_cast<const char *>(aData), qsizetype(aLength));
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &data);
+  cairo_surface_destroy(surface);
+  return data;
+}
+
+TEST_F(MatchProtocol, LogoKeepsItsProportionsAndTheTitleItsPlace) {
+  CreateTwoImportProject();
+  const auto titleLeft = [&](const QString &aFile) {
+    const std::vector<TPdfWord> title = WordsOf(PdfWords(aFile), QStringLiteral("Abgleichsprotokoll"));
+    return title.size() == 1 ? title[0].XMin : -1.0;
+  };
+  const QString plain = Target(QStringLiteral("ohne_logo.pdf"));
+  ASSERT_TRUE(fProject.WritePDFProtocol(plain));
+  const auto imageLines = [](const QString &aFile) {
+    return RunPdfTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), aFile})
+        .split(u'\n', Qt::SkipEmptyParts)
+        .mid(2);
+  };
+  EXPECT_TRUE(imageLines(plain).isEmpty()) << "no image without a logo";
+
+  // A wide logo fills the 35 mm cell; a tall one stops at 20 mm height.
+  const struct {
+    int Width, Height;
+    double WidthMM;
+  } logos[] = {{200, 100, 35.0}, {100, 200, 10.0}};
+  for (const auto &entry : logos) {
+    const TSRImage logo = TSRImage::FromPngData(PngData(entry.Width, entry.Height));
+    fProject.SetLogoVETAK(&logo);
+    const QString file = Target(QStringLiteral("logo.pdf"));
+    ASSERT_TRUE(fProject.WritePDFProtocol(file));
+    fProject.SetLogoVETAK(nullptr);
+    // pdfimages -list: two heading lines, then "page num type width height
+    // color comp bpc enc interp object ID x-ppi y-ppi size ratio".
+    const QStringList images = imageLines(file);
+    ASSERT_EQ(images.size(), 1);
+    const QStringList columns = images[0].split(u' ', Qt::SkipEmptyParts);
+    ASSERT_GE(columns.size(), 14);
+    const double xPpi = columns[12].toDouble();
+    EXPECT_NEAR(xPpi, entry.Width / (entry.WidthMM / 25.4), 2.0);
+    EXPECT_NEAR(columns[13].toDouble(), xPpi, 2.0) << "proportions kept";
+    EXPECT_NEAR(titleLeft(file), titleLeft(plain), 0.01);
+  }
 }
 
 }  // namespace
