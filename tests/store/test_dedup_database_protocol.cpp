@@ -178,13 +178,7 @@ TEST_F(MatchProtocol, DocumentsTheLastSearch) {
   EXPECT_NEAR(label[0].XMin, cMargin, 1.5);
   EXPECT_NEAR(value[0].XMin, cMargin + 47.5 * cPointsPerMM, 1.5);
 
-  // A picture of the first page for a person to look at.
-  const QString png = QStringLiteral(VETAK_TEST_BINARY_DIR "/match_protocol_page1");
-  QFile::remove(png + QStringLiteral(".png"));
-  RunPdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                          QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                          QStringLiteral("1"), QStringLiteral("-singlefile"), filename, png});
-  EXPECT_TRUE(QFileInfo::exists(png + QStringLiteral(".png")));
+  WritePagePicture(filename, 1, QStringLiteral(VETAK_TEST_BINARY_DIR "/match_protocol_page1"));
 }
 
 TEST_F(MatchProtocol, NamesTheModeOfTheLastSearch) {
@@ -362,6 +356,7 @@ TEST_F(MatchProtocol, LongImportListBreaksAcrossPagesWithoutLossOrEmptyPage) {
   }
   ASSERT_EQ(qsizetype(footerHeight.size()), pages.size());
   for (const auto &[page, height] : footerHeight) EXPECT_NEAR(height, footerHeight.begin()->second, 0.01);
+  WritePagePicture(filename, 2, QStringLiteral(VETAK_TEST_BINARY_DIR "/match_protocol_long_page2"));
 }
 
 // A PNG of the given size in pixels.
