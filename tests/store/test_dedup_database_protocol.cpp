@@ -2,6 +2,7 @@
 #include "project_test_support.h"
 
 #include "ade_base.h"
+#include "sqlite3_custom_obj.h"
 #include "sr_image.h"
 #include "vt_state_manager.h"
 
@@ -253,6 +254,8 @@ TEST_F(MatchProtocol, FileThatCannotBeWrittenRaisesAndLeavesNothing) {
   RunFileScript(ProjectFile(), "INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) VALUES (550, 'alt.pdf');");
   CloseProject();
   OpenProject();
+  int waitDialogsClosed = 0;
+  fProject.SetOnEndCmd([&](TSQLite3CustomObj *aObj) { waitDialogsClosed += aObj == nullptr ? 1 : 0; });
   ASSERT_TRUE(QDir(fDir.path()).mkdir(QStringLiteral("ordner.pdf")));
   const QStringList targets{fDir.filePath(QStringLiteral("fehlt/protokoll.pdf")),
                             fDir.filePath(QStringLiteral("ordner.pdf"))};
@@ -271,8 +274,9 @@ TEST_F(MatchProtocol, FileThatCannotBeWrittenRaisesAndLeavesNothing) {
   EXPECT_EQ(QDir(fDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("projekt.sdb")})
       << "no temporary file is left behind";
   EXPECT_EQ(StoredProtocolFile(), QStringLiteral("alt.pdf"));
+  EXPECT_EQ(waitDialogsClosed, 2) << "the wait dialog closes after a failure too";
 
-  // An earlier protocol stays whole when its replacement fails.
+  // An earlier protocol stays as it was when writing a new one fails.
   const QString earlier = Target();
   ASSERT_TRUE(fProject.WritePDFProtocol(earlier));
   const QByteArray before = [&] {
@@ -284,6 +288,7 @@ TEST_F(MatchProtocol, FileThatCannotBeWrittenRaisesAndLeavesNothing) {
   QFile file(earlier);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), before);
+  EXPECT_EQ(waitDialogsClosed, 4);
 }
 
 TEST_F(MatchProtocol, LongImportListBreaksAcrossPagesWithoutLossOrEmptyPage) {
