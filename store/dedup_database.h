@@ -19,6 +19,7 @@
 class TADEMessageData;
 class TExportStream;
 class TSQLiteMemDataset;
+class TSRImage;
 class TvtStateManager;
 
 namespace SQLite3Datasets {
@@ -202,16 +203,25 @@ class TDedupDatabase : public TveTAKDBLayer {
   bool HasExportFields(int aExportImport);
 
   // ---------------------------------------------------------------------------
-  // Match protocol (dedup_database_protocol.cpp)
-
-  // Writes the A4 PDF protocol of the last search to aFilename and records the
-  // file in the project state. False, with no file written and the state
-  // unchanged, for an empty name, a project without imports or one never
-  // searched. The file is replaced only once the whole document is written.
-  bool WritePDFProtocol(const QString &aFilename);
+  // Import and duplicate search: their own files.
 
   // ---------------------------------------------------------------------------
-  // Import and duplicate search: their own files.
+  // Match protocol (dedup_database_protocol.cpp)
+
+  // Writes the match protocol of the last search as an A4 PDF: project, kind
+  // of search, figures, imports and duplicates by pool pair. False, with no
+  // file written and the state unchanged, when aFilename is empty or the
+  // project has no import. A failure raises after the clean-up; the file is
+  // replaced only once the whole document is written. Records the file name
+  // in the state.
+  bool WritePDFProtocol(const QString &aFilename);
+  // The kind of search named in the protocol, from the mode the last search
+  // stored in the state.
+  QString ProtocolSearchKind() const;
+  // A logo for the protocol's title, set by the main window; not owned and
+  // kept alive by the caller while the protocol is written. None: no logo.
+  const TSRImage *LogoVETAK() const { return fLogoVETAK; }
+  void SetLogoVETAK(const TSRImage *aLogo) { fLogoVETAK = aLogo; }
 
  protected:
   // The upgrade steps; returns the schema version reached.
@@ -264,4 +274,7 @@ class TDedupDatabase : public TveTAKDBLayer {
   void ResetExportFigures();
 
   // --- import and search add their fields here.
+
+  // --- match protocol
+  const TSRImage *fLogoVETAK = nullptr;
 };
