@@ -189,7 +189,9 @@ void TDedupDatabase::RemoveDublicatReference() {
 
 void TDedupDatabase::ResetStatis(const TDedupIdleEvent &aIdleEvent) {
   if (TvtStateManager *state = State())
-    for (int id : {358, 350, 351, 352, 360, 361, 353, 354, 355, 356, 357, 359, 504})
+    for (TvtStateID id : {sidAddressCount, sidDupsIndex1, sidDupsIndex2, sidDupsIndex3, sidDupsEMail, sidDupsPhone,
+                          sidDupCount, sidHeadCount, sidDuration, sidStartedAt, sidEndedAt, sidSearchStatus,
+                          sidExportCount})
       state->SetValueAsString(id, QString());
   if (aIdleEvent) aIdleEvent(TDedupAction::daReset, 0, 0, 0, nullptr);
 }
