@@ -2,6 +2,7 @@
 
 #include <functional>
 
-// Progress callback of the import and export runs: sender, position, maximum
-// (-1 when unknown) and the caller's data. The runs stop when it returns false.
+// Progress of a long database operation: the sender, a position, a maximum
+// (-1 when unknown) and the caller's own data. Imports and exports stop when
+// it answers false; a database command is aborted when it answers true.
 using TADEIdleNotify = std::function<bool(void *aSender, int aPos, int aMax, void *aData)>;

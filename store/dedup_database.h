@@ -2,7 +2,7 @@
 
 #include "address_dedub_mode.h"
 #include "ade_idle_notify.h"
-#include "dedup_idle_event.h"
+#include "dedup_action.h"
 #include "dub_view_option.h"
 #include "export_mode.h"
 #include "vetak_db_layer.h"
