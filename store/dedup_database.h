@@ -198,6 +198,19 @@ class TDedupDatabase : public TveTAKDBLayer {
   bool ExportData(const QList<TExportMapping> &aImportFields, TExportStream *aExportTo, int &aCounter,
                   const QList<int> &aImportIDs, TExportMode aMode, const TADEIdleNotify &aIdle,
                   int aIdleCounter);
+  // The same for an import mapping of the import run (TvtImportFields: Count,
+  // Items with TableField, DisplayLabel and ImportField).
+  template <class TMapping>
+  bool ExportData(const TMapping &aImportFields, TExportStream *aExportTo, int &aCounter,
+                  const QList<int> &aImportIDs, TExportMode aMode, const TADEIdleNotify &aIdle,
+                  int aIdleCounter) {
+    QList<TExportMapping> mapping;
+    for (int i = 0; i < aImportFields.Count(); ++i) {
+      const auto *field = aImportFields.Items(i);
+      mapping.append({field->TableField(), field->DisplayLabel(), field->ImportField()});
+    }
+    return ExportData(mapping, aExportTo, aCounter, aImportIDs, aMode, aIdle, aIdleCounter);
+  }
   // Whether the field map (of import aExportImport when above 0) names a
   // column to export. Asked before the export file is created.
   bool HasExportFields(int aExportImport);

@@ -326,10 +326,26 @@ TEST_F(ExportTest, TheMappingFormWritesTheMappedColumnsOfTheChosenImports) {
   rows.sort();
   EXPECT_EQ(rows, QStringList({"10|Schmitt|4", "2|Mueller|1", "3|Müller|1", "5|Wolf|11", "9|Muller|1"}));
 
+  // A mapping of the import run's shape; only the members of import 2.
+  struct Field {
+    QString table, label, source;
+    QString TableField() const { return table; }
+    QString DisplayLabel() const { return label; }
+    QString ImportField() const { return source; }
+  };
+  struct Fields {
+    std::vector<Field> items;
+    int Count() const { return int(items.size()); }
+    const Field *Items(int aIndex) const { return &items.at(size_t(aIndex)); }
+  };
+  const Fields runMapping{{{QStringLiteral("_VT_LASTNAME_"), QString(), QStringLiteral("NAME")}}};
   stream = CreateExportStream(ExportFile());
   stream->Open(Descriptor(QStringLiteral("UTF8")));
-  EXPECT_TRUE(fProject.ExportData(mapping, stream.get(), counter, {2}, TExportMode::emDublicatesOnly, {}, 617));
+  EXPECT_TRUE(fProject.ExportData(runMapping, stream.get(), counter, {2}, TExportMode::emDublicatesOnly, {}, 617));
+  stream->Close();
   EXPECT_EQ(counter, 1);
+  EXPECT_EQ(Reimport().Columns({QStringLiteral("NAME"), QStringLiteral("KOPFDUBLETTE")}),
+            QStringList({"Schmitt|K4"}));
 }
 
 TEST_F(ExportTest, TheFirstExportCreatesTheIndexOnTheHeadId) {
