@@ -230,6 +230,26 @@ TEST_F(DuplicateViewsTest, ResetStatisEmptiesTheResultsOfTheLastSearchThenReport
   EXPECT_EQ(state.GetValueAsString(353), QString());
 }
 
+TEST_F(DuplicateViewsTest, ALongViewStoppedFromTheCancelDialogRaisesAndClosesTheWaitDialog) {
+  CloseProject();
+  RunFileScript(ProjectFile(), QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 20100) "
+      "INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_DUBHEADID_, _VT_SIMVALUE_) "
+      "SELECT i, 'A', 2, 1, 90 FROM n"));
+  OpenProject();
+  int ends = 0;
+  fProject.SetOnEndCmd([&](TSQLite3CustomObj *aObj) { ends += aObj == nullptr; });
+  fProject.SetOnProgressCmd([](TSQLite3CustomObj *) { return false; });
+  EXPECT_ANY_THROW(fProject.GetDuplicates(true, {}, TDubViewOption::dvoReportBySimilarity));
+  EXPECT_EQ(ends, 1);  // the wait dialog was disabled
+  EXPECT_FALSE(fProject.Connection().OnProgressCmd());
+  fProject.SetOnProgressCmd({});
+  auto view = fProject.GetDuplicates(true, {}, TDubViewOption::dvoReportBySimilarity);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(Values(*view, {QStringLiteral("_VT_SIMVALUE_"), QStringLiteral("ANZAHL")}).value(3),
+            QStringLiteral("90|20000"));
+}
+
 TEST(DuplicateViewsClosed, AProjectWithoutConnectionHasNoViewsAndNoMarks) {
   TDedupDatabase project;
   EXPECT_EQ(project.GetDuplicates(true, {}, {}), nullptr);
