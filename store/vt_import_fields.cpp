@@ -1,7 +1,7 @@
-#include "import_fields.h"
+#include "vt_import_fields.h"
 
 #include "ascii_text.h"
-#include "vetak_error.h"
+#include "ade_base.h"
 
 #include <stdexcept>
 
@@ -32,7 +32,7 @@ TvtImportField *TvtImportFields::FieldByName(const QString &aFieldname) const
 {
     if (TvtImportField *field = FindByName(aFieldname))
         return field;
-    throw EVetakError(QStringLiteral("TvtImportFields:Fieldname \"%1\" not found!").arg(aFieldname));
+    throw EADEError(QStringLiteral("TvtImportFields:Fieldname \"%1\" not found!").arg(aFieldname));
 }
 
 TvtImportField *TvtImportFields::Items(int aIndex) const

@@ -1,5 +1,5 @@
-#include "import_fields.h"
-#include "vetak_error.h"
+#include "vt_import_fields.h"
+#include "ade_base.h"
 #include "vetap_import_info.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ TEST(ImportFields, LookupByTargetIgnoresAsciiCaseAndTakesTheFirst)
     try {
         fields.FieldByName(QStringLiteral("_VT_CITY_"));
         FAIL() << "no error for a missing target";
-    } catch (const EVetakError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("TvtImportFields:Fieldname \"_VT_CITY_\" not found!"));
+    } catch (const EADEError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("TvtImportFields:Fieldname \"_VT_CITY_\" not found!"));
     }
     fields.Clear();
     EXPECT_EQ(fields.Count(), 0);

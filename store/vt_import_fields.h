@@ -44,7 +44,7 @@ public:
     // First item whose target equals aFieldname, letters A-Z without regard to case.
     TvtImportField *FindByName(const QString &aFieldname) const;
     bool ExistsField(const QString &aFieldname) const { return FindByName(aFieldname) != nullptr; }
-    // As FindByName, but raises EVetakError when there is none.
+    // As FindByName, but raises EADEError when there is none.
     TvtImportField *FieldByName(const QString &aFieldname) const;
 
     int Count() const { return static_cast<int>(fFields.size()); }
