@@ -35,11 +35,16 @@ void TCSVCustomReader::Open(const QString &aFilename)
     fFile.setFileName(aFilename);
     // Unbuffered: the readers keep their own block, QFile's buffer would only
     // copy every byte once more.
-    if (!fFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw EADEError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2")
-                            .arg(aFilename, fFile.errorString()));
+    OpenFile(fFile, QIODevice::ReadOnly | QIODevice::Unbuffered);
     fEOF = false;
     ResetBuffer();
+}
+
+void TCSVCustomReader::OpenFile(QFile &aFile, QIODevice::OpenMode aMode)
+{
+    if (!aFile.open(aMode))
+        throw EADEError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2")
+                            .arg(aFile.fileName(), aFile.errorString()));
 }
 
 void TCSVCustomReader::Close()

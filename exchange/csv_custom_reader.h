@@ -36,6 +36,9 @@ public:
     // its first character. Raises EADEError when the file cannot be opened.
     virtual void Open(const QString &aFilename);
     void Close();
+    // Opens a file for reading; raises EADEError with the file name and the
+    // system's reason when that fails.
+    static void OpenFile(QFile &aFile, QIODevice::OpenMode aMode = QIODevice::ReadOnly);
 
     // The next character without consuming it; at the end of the data the
     // reader's end code with Eof() true.

@@ -47,9 +47,7 @@ TCSVUnicodeReader::~TCSVUnicodeReader() = default;
 TBOMProbe TCSVUnicodeReader::ProbeBOM(const QString &aFilename)
 {
     QFile file(aFilename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EADEError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2")
-                            .arg(aFilename, file.errorString()));
+    OpenFile(file);
     const QByteArray head = file.read(1024);
     TBOMProbe probe;
     if (head.startsWith("\xEF\xBB\xBF"))
@@ -64,9 +62,7 @@ TBOMProbe TCSVUnicodeReader::ProbeBOM(const QString &aFilename)
 bool TCSVUnicodeReader::IsUTF8Text(const QString &aFilename)
 {
     QFile file(aFilename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EADEError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2")
-                            .arg(aFilename, file.errorString()));
+    OpenFile(file);
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
     qsizetype have = 0; // bytes in the buffer, a cut-off sequence kept at the front
     bool multiByte = false;

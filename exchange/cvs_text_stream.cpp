@@ -239,8 +239,23 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink)
     char16_t prev = 0;
     bool inQuote = false;
     bool any = false;
+    auto store = [&](char16_t c) {
+        if constexpr (Sink::kStores) {
+            if (length < kMaxValueLength)
+                buffer[length++] = QChar(c);
+            else
+                fErrorFieldSize = true;
+        }
+    };
     for (;;) {
         const char16_t c = aReader.ReadChar();
+        // Most characters are none of the special ones: take them first.
+        if (c > 34 && c != fieldDelim && c != recordDelim && c != qualifier) {
+            store(c);
+            prev = c;
+            any = true;
+            continue;
+        }
         if (aReader.Eof())
             break;
         any = true;
@@ -279,14 +294,8 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink)
         }
         // Control characters other than line breaks and every double quote
         // are dropped.
-        if constexpr (Sink::kStores) {
-            if ((c >= 32 || c == 13 || c == 10) && c != 34) {
-                if (length < kMaxValueLength)
-                    buffer[length++] = QChar(c);
-                else
-                    fErrorFieldSize = true;
-            }
-        }
+        if ((c >= 32 || c == 13 || c == 10) && c != 34)
+            store(c);
         prev = c;
     }
     if (!any)
@@ -353,8 +362,11 @@ void TCVSTextStream::AnalyzeFile(const QString &aFilename)
     }
     ReportProgress(kAnalyzeMsg, *reader);
 
-    // Many lead bytes of two-byte UTF-8 letters (umlauts) mean UTF-8.
-    if (counts[194] + counts[195] > 49 && charset == QLatin1String("Windows"))
+    // Many lead bytes of two-byte UTF-8 letters (umlauts) mean UTF-8; so does
+    // a file that is valid UTF-8 throughout, as opening it without a charset
+    // would read it.
+    if (charset == QLatin1String("Windows") &&
+        (counts[194] + counts[195] > 49 || TCSVUnicodeReader::IsUTF8Text(aFilename)))
         charset = QStringLiteral("UTF8");
     fRecordDelimiter = counts[10] > 0 && counts[13] < counts[10] - 1 ? QChar(10) : QChar(13);
     // On equal counts the later candidate wins.

@@ -12,14 +12,6 @@ bool SameKey(const QString &a, const char16_t *b)
     return a.compare(QStringView(b), Qt::CaseInsensitive) == 0;
 }
 
-// Doubles every "/" so that the reader does not take it for an item end.
-QString EscapeValue(const QString &aValue)
-{
-    QString result = aValue;
-    result.replace(kItemSeparator, QStringLiteral("//"));
-    return result;
-}
-
 // The next item of a descriptor from aPos on, with "//" turned into "/";
 // aPos moves past the item and its separator.
 QString NextItem(const QString &aDescriptor, qsizetype &aPos)
@@ -86,6 +78,13 @@ QChar TDescriptorParser::CodeChar(const QString &aNumber)
     if (!ok || value < INT32_MIN || value > INT32_MAX)
         throw EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text));
     return QChar(static_cast<char16_t>(static_cast<quint32>(value) & 0xFFFFu));
+}
+
+QString TDescriptorParser::EscapeValue(const QString &aValue)
+{
+    QString result = aValue;
+    result.replace(kItemSeparator, QStringLiteral("//"));
+    return result;
 }
 
 QChar TDescriptorParser::WordChar(const QString &aValue)

@@ -49,6 +49,9 @@ public:
     // The word rule of character values: "CR..." 13, "LF..." 10, "TAB..." 9,
     // else the first character (code 0 for the empty text).
     static QChar WordChar(const QString &aValue);
+    // A value as it stands in a descriptor: every "/" doubled. For callers
+    // that write descriptor items themselves (FILE=... of a path).
+    static QString EscapeValue(const QString &aValue);
 
 private:
     QString fFilename;

@@ -76,8 +76,11 @@ qint64 TField::AsInteger() const {
 
 double TField::AsFloat() const {
   const QVariant value = Value();
-  if (value.typeId() == QMetaType::QString)
-    return Convert(value).toDouble();
+  if (value.typeId() == QMetaType::QString) {
+    // A text field may hold a number with the German decimal comma.
+    QString text = value.toString().trimmed();
+    return text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+  }
   return value.toDouble();
 }
 

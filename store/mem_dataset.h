@@ -15,7 +15,8 @@ namespace SQLite3Datasets {
 // An in-memory table of typed fields with a cursor, editing, a filter and
 // notices, and at the same time a table model, so that a view of the user
 // interface shows it directly: one row per record that passes the filter,
-// one column per visible field in field order.
+// one column per visible field in field order. An appended record becomes a
+// row when it is posted.
 //
 // Roles: Qt::DisplayRole the field's display text (its OnGetText); Qt::EditRole
 // the value for editing (NULL as 0 or empty text); RawValueRole the stored
@@ -28,8 +29,9 @@ public:
   static constexpr int RawValueRole = Qt::UserRole;
   static constexpr int FieldNameRole = Qt::UserRole + 1;
 
-  // Decides per stored record (aRecord: its index in storage, read it with
-  // RecordValue) whether it is part of the dataset.
+  // Decides per stored record whether it is part of the dataset. While it
+  // runs, the fields read that record (aRecord: its index in storage, also
+  // readable with RecordValue).
   using TFilterPredicate = std::function<bool(const TMemDataset &aDataSet, int aRecord)>;
 
   explicit TMemDataset(QObject *aParent = nullptr);

@@ -88,10 +88,13 @@ void TSQLite3Database::CloseNoThrow() noexcept {
 
 int TSQLite3Database::Execute(const QString &aSQL) {
   CheckConnected();
-  SetSQLBuffer(aSQL);
+  // A share of the buffer keeps the text (and SQLite's tail into it) alive even
+  // if an event handler ran another statement on this connection.
+  const QString sql = SetSQLBuffer(aSQL);
   WriteSQLLog(aSQL);
   sqlite3 *db = fHandle.Get();
-  const char16_t *end = SQLEnd();
+  const auto *begin = reinterpret_cast<const char16_t *>(sql.constData());
+  const char16_t *end = begin + sql.size();
   const int before = fApi->total_changes(db);
 
   auto prepare = [&](const char16_t *aFrom) {
@@ -103,7 +106,7 @@ int TSQLite3Database::Execute(const QString &aSQL) {
     return std::pair(std::move(stmt), static_cast<const char16_t *>(tail));
   };
 
-  auto [stmt, tail] = prepare(SQLBegin());
+  auto [stmt, tail] = prepare(begin);
   try {
     CallStartCmd(nullptr);
     RegisterProgress(this);

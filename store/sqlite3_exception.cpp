@@ -120,8 +120,4 @@ QString ESQLiteException::FallbackText(int aErrorCode) {
 
 } // namespace SQLite3Resultset
 
-QString ExceptionMessage(const std::exception &aError) {
-  if (const auto *sqlite = dynamic_cast<const ESQLite3Error *>(&aError))
-    return sqlite->Message();
-  return QString::fromUtf8(aError.what());
-}
+QString ExceptionMessage(const std::exception &aError) { return QString::fromUtf8(aError.what()); }

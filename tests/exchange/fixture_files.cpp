@@ -1,5 +1,7 @@
 #include "fixture_files.h"
 
+#include "descriptor_parser.h"
+
 #include <QFile>
 
 #include <stdexcept>
@@ -17,4 +19,9 @@ QString FixtureDir::Write(const QString &aName, const QByteArray &aBytes) const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(aBytes) != aBytes.size())
         throw std::runtime_error("cannot write fixture " + path.toStdString());
     return path;
+}
+
+QString FileItem(const QString &aPath)
+{
+    return QStringLiteral("FILE=") + TDescriptorParser::EscapeValue(aPath);
 }

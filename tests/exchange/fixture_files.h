@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 
 // A temporary folder for the files a test reads; removed with the object.
+// The descriptor item naming a file: "FILE=" and the path with "/" doubled.
+QString FileItem(const QString &aPath);
+
 class FixtureDir {
 public:
     FixtureDir();

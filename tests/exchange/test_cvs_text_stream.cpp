@@ -16,7 +16,7 @@ std::unique_ptr<TImportStream> NewStream()
 
 QString Descriptor(const QString &aPath, const char *aOptions)
 {
-    QString d = QStringLiteral("FILE=") + QString(aPath).replace(u'/', QStringLiteral("//"));
+    QString d = FileItem(aPath);
     if (*aOptions)
         d += u'/' + QString::fromLatin1(aOptions);
     return d;
@@ -298,7 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
         AnalyzeCase{"utf16_mark", QByteArray("\xFF\xFE" "a\0|\0b\0\r\0\n\0", 12),
                     "FIELDCHAR=#124/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF16"},
         AnalyzeCase{"many_umlauts_mean_utf8", Umlauts(25), "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=UTF8"},
-        AnalyzeCase{"few_umlauts_stay_windows", Umlauts(24),
+        AnalyzeCase{"few_umlauts_valid_utf8", Umlauts(1), "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF8"},
+        AnalyzeCase{"many_lead_bytes_in_invalid_utf8", Umlauts(25) + "\xFC\n",
+                    "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=UTF8"},
+        AnalyzeCase{"windows_umlauts_stay_windows", "M\xFCller;K\xF6ln\nSch\xE4" "fer;L\xFC" "beck\n",
                     "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=Windows"}),
     [](const testing::TestParamInfo<AnalyzeCase> &i) { return std::string(i.param.name); });
 

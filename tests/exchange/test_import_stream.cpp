@@ -69,7 +69,7 @@ QString WriteRecords(const FixtureDir &aDir, const QString &aName, int aCount, c
     QByteArray bytes = aHeader;
     for (int i = 1; i <= aCount; ++i)
         bytes += "Name " + QByteArray::number(i) + ";Ort\r\n";
-    return QStringLiteral("FILE=") + aDir.Write(aName, bytes).replace(u'/', QStringLiteral("//"));
+    return FileItem(aDir.Write(aName, bytes));
 }
 
 TEST(PreviewData, ReadsPreviewCountPlusOneRowsAndCloses)
@@ -102,13 +102,11 @@ TEST(PreviewData, WidthLimitsAndEmptySource)
     FixtureDir dir;
     auto stream = CreateImportStream(QStringLiteral("a.txt"));
     const QString longValue(150, u'x');
-    const QString one = QStringLiteral("FILE=") +
-                        dir.Write(QStringLiteral("one.txt"), longValue.toLatin1() + "\n").replace(u'/', QStringLiteral("//"));
+    const QString one = FileItem(dir.Write(QStringLiteral("one.txt"), longValue.toLatin1() + "\n"));
     auto table = stream->PreviewData(one, 10);
     ASSERT_EQ(table->FieldCount(), 1);
     EXPECT_EQ(table->Field(0).DisplayWidth, 100);
-    const QString two = QStringLiteral("FILE=") +
-                        dir.Write(QStringLiteral("two.txt"), longValue.toLatin1() + ";b\n").replace(u'/', QStringLiteral("//"));
+    const QString two = FileItem(dir.Write(QStringLiteral("two.txt"), longValue.toLatin1() + ";b\n"));
     EXPECT_EQ(stream->PreviewData(two, 10)->Field(0).DisplayWidth, 20);
 
     table = stream->PreviewData(WriteRecords(dir, QStringLiteral("leer.csv"), 0, "Name;Ort\r\n") + "/HEADER=Y", 100);
@@ -123,7 +121,7 @@ TEST(PreviewData, FailureLeavesStreamClosed)
     const QString good = WriteRecords(dir, QStringLiteral("g.csv"), 3, "");
     stream->Open(good);
     ASSERT_FALSE(stream->Eof());
-    EXPECT_THROW(stream->PreviewData(QStringLiteral("FILE=") + dir.Path(QStringLiteral("fehlt.csv")), 10), EADEError);
+    EXPECT_THROW(stream->PreviewData(FileItem(dir.Path(QStringLiteral("fehlt.csv"))), 10), EADEError);
     EXPECT_TRUE(stream->Eof());
     EXPECT_THROW(stream->Next(), EADEError) << "closed after the error";
     EXPECT_EQ(stream->Descriptor(), good);
@@ -133,8 +131,8 @@ TEST(ImportRecord, FieldsByNameAndNumber)
 {
     FixtureDir dir;
     auto stream = CreateImportStream(QStringLiteral("a.csv"));
-    stream->Open(QStringLiteral("HEADER=Y/FILE=") +
-                 dir.Write(QStringLiteral("f.csv"), "Name;Ort;Name;PLZ;Nr\r\n   ;\t; ;;\r\n").replace(u'/', QStringLiteral("//")));
+    stream->Open(QStringLiteral("HEADER=Y/") +
+                 FileItem(dir.Write(QStringLiteral("f.csv"), "Name;Ort;Name;PLZ;Nr\r\n   ;\t; ;;\r\n")));
     EXPECT_EQ(stream->FieldCount(), 5);
     EXPECT_TRUE(stream->EmptyLine()) << "blanks only";
     EXPECT_EQ(stream->FieldByName(QStringLiteral("name"))->FieldNo(), 1) << "the first of equal names";
@@ -166,6 +164,84 @@ TEST(ImportRecord, FieldsByNameAndNumber)
     record.Clear();
     EXPECT_EQ(record.GetImportField(0)->AsString(), QString());
     EXPECT_EQ(record.FieldCount(), 4);
+}
+
+} // namespace
+
+namespace {
+
+// A stream over a list in memory, made like every stream: no constructor of
+// its own, defaults in InitDefaults, the source acquired in DoOpen.
+class TListStream : public TImportStream {
+public:
+    static constexpr const char *kClassName = "TListStream";
+    ~TListStream() override { Close(); }
+
+    bool defaultsSet = false;
+    int closes = 0;
+    std::vector<QString> rows;
+
+    int RecordPos() override { return fOpen ? fPos : -1; }
+    void InitDefaults() override { defaultsSet = true; }
+    void DoOpen(const QString &aDescriptor, bool, int) override
+    {
+        if (aDescriptor == QLatin1String("kaputt"))
+            throw EADEError(QStringLiteral("kaputt"));
+        rows = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+        ClearFieldlist();
+        AddField(QStringLiteral("Wert"));
+        fOpen = true;
+        First();
+    }
+    void Close() override
+    {
+        ++closes;
+        fOpen = false;
+    }
+    void First() override
+    {
+        fPos = 0;
+        Load();
+    }
+    void Prev() override {}
+    void Next() override
+    {
+        ++fPos;
+        Load();
+    }
+    void Last() override {}
+    bool Bof() override { return fPos == 0; }
+    bool Eof() override { return !fOpen || fPos >= int(rows.size()); }
+
+private:
+    void Load()
+    {
+        ClearValues();
+        if (fPos < int(rows.size()))
+            GetField(0)->SetAsString(rows[size_t(fPos)]);
+    }
+    bool fOpen = false;
+    int fPos = 0;
+};
+
+TEST(ImportStreamBase, CommonConstructionCountingAndFailedOpen)
+{
+    std::unique_ptr<TImportStream> stream = ImportClassOf<TListStream>()->Create();
+    auto &list = dynamic_cast<TListStream &>(*stream);
+    EXPECT_TRUE(list.defaultsSet);
+    EXPECT_STREQ(ImportClassOf<TListStream>()->ClassName, "TListStream");
+
+    stream->Open(QStringLiteral("gut"));
+    stream->Next();
+    EXPECT_EQ(stream->RecordCount(), 4);
+    EXPECT_EQ(stream->GetField(0)->AsString(), QStringLiteral("b")) << "counting by walking walks back";
+    EXPECT_EQ(stream->Percent(), 25);
+
+    const int closes = list.closes;
+    EXPECT_THROW(stream->Open(QStringLiteral("kaputt")), EADEError);
+    EXPECT_EQ(list.closes, closes + 2) << "closed before the open and after its failure";
+    EXPECT_EQ(stream->Descriptor(), QStringLiteral("gut"));
+    EXPECT_TRUE(stream->Eof());
 }
 
 } // namespace

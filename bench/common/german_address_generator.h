@@ -1,0 +1,196 @@
+#pragma once
+
+// Synthetic German addresses for benchmarks: fixed seed, the same rows on
+// every machine (own random numbers, no std distributions whose results
+// differ between standard libraries), optionally with planted duplicates
+// whose originals are known. Standard C++ only, so every folder can use it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vetak::bench {
+
+struct GermanAddress {
+    std::int64_t id = 0;
+    std::int64_t duplicateOf = 0; // id of the original for a planted duplicate, else 0
+    std::string salutation, firstName, lastName, company, street, houseNo, zip, city, country, phone, email;
+};
+
+class GermanAddressGenerator {
+public:
+    // aDuplicatePercent of the rows repeat an earlier row with small changes.
+    explicit GermanAddressGenerator(std::uint64_t aSeed = 20240101, int aDuplicatePercent = 0)
+        : fState(aSeed), fDuplicatePercent(aDuplicatePercent)
+    {
+    }
+
+    GermanAddress Next()
+    {
+        ++fCount;
+        const bool duplicate = fDuplicatePercent > 0 && fCount > 1 && Below(100) < std::uint64_t(fDuplicatePercent);
+        GermanAddress a;
+        if (duplicate) {
+            // Rebuild an earlier row from its own seed and change it a little.
+            const std::int64_t original = 1 + std::int64_t(Below(std::uint64_t(fCount - 1)));
+            a = Fresh(original);
+            a.duplicateOf = original;
+            Mutate(a);
+        } else
+            a = Fresh(fCount);
+        a.id = fCount;
+        return a;
+    }
+
+    static constexpr std::string_view kHeader =
+        "Anrede;Vorname;Nachname;Firma;Strasse;Hausnummer;PLZ;Ort;Land;Telefon;EMail";
+
+    // One CSV line (UTF-8, ";" separated, CR LF); values holding ";" are quoted.
+    static void AppendCsvLine(const GermanAddress &a, std::string &aOut)
+    {
+        const std::string *values[] = {&a.salutation, &a.firstName, &a.lastName, &a.company, &a.street, &a.houseNo,
+                                       &a.zip,        &a.city,      &a.country,  &a.phone,   &a.email};
+        bool first = true;
+        for (const std::string *v : values) {
+            if (!first)
+                aOut += ';';
+            first = false;
+            const bool quote = v->find(';') != std::string::npos;
+            if (quote)
+                aOut += '"';
+            aOut += *v;
+            if (quote)
+                aOut += '"';
+        }
+        aOut += "\r\n";
+    }
+
+private:
+    static std::uint64_t SplitMix(std::uint64_t &aState)
+    {
+        std::uint64_t z = (aState += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::uint64_t Below(std::uint64_t aBound) { return SplitMix(fState) % aBound; }
+
+    template <std::size_t N>
+    static std::string_view Pick(const std::array<std::string_view, N> &aList, std::uint64_t &aState)
+    {
+        return aList[SplitMix(aState) % N];
+    }
+
+    // Row n depends only on the seed and n, so duplicates can rebuild it.
+    GermanAddress Fresh(std::int64_t aRow) const
+    {
+        static constexpr std::array<std::string_view, 16> male = {
+            "Hans", "Jürgen", "Klaus", "Peter", "Stefan", "Michael", "Thomas", "Andreas",
+            "Wolfgang", "Jörg", "Uwe", "Günter", "Matthias", "Frank", "Karl-Heinz", "Björn"};
+        static constexpr std::array<std::string_view, 16> female = {
+            "Anna", "Ursula", "Sabine", "Monika", "Petra", "Brigitte", "Käthe", "Renate",
+            "Susanne", "Claudia", "Jutta", "Birgit", "Andrea", "Gisela", "Maria", "Dörte"};
+        static constexpr std::array<std::string_view, 24> last = {
+            "Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
+            "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf",
+            "Schröder", "Neumann", "Schwarz", "Zimmermann", "Braun", "Krüger", "Hofmann", "Hartmann"};
+        static constexpr std::array<std::string_view, 8> legal = {"GmbH", "AG", "KG", "GmbH & Co. KG",
+                                                                  "e.K.", "OHG", "e.V.", "UG (haftungsbeschränkt)"};
+        static constexpr std::array<std::string_view, 12> trade = {
+            "Bäckerei", "Elektro", "Sanitär", "Autohaus", "Gärtnerei", "Druckerei",
+            "Metallbau", "Steuerbüro", "Möbelhaus", "Optik", "Brauerei", "Reisebüro"};
+        static constexpr std::array<std::string_view, 16> streets = {
+            "Hauptstraße", "Schulstraße", "Gartenstraße", "Bahnhofstraße", "Dorfstraße", "Bergstraße",
+            "Lindenstraße", "Kirchweg", "Am Markt", "Goethestraße", "Schillerstr.", "Mühlenweg",
+            "Friedrich-Ebert-Straße", "Rosenweg", "Königsallee", "Jägerstraße"};
+        struct City {
+            std::string_view name, zip, area;
+        };
+        static constexpr std::array<City, 12> cities = {{{"Berlin", "10", "030"},
+                                                         {"Hamburg", "20", "040"},
+                                                         {"München", "80", "089"},
+                                                         {"Köln", "50", "0221"},
+                                                         {"Frankfurt am Main", "60", "069"},
+                                                         {"Düsseldorf", "40", "0211"},
+                                                         {"Nürnberg", "90", "0911"},
+                                                         {"Lübeck", "23", "0451"},
+                                                         {"Göttingen", "37", "0551"},
+                                                         {"Würzburg", "97", "0931"},
+                                                         {"Saarbrücken", "66", "0681"},
+                                                         {"Osnabrück", "49", "0541"}}};
+        std::uint64_t s = fState0 ^ (std::uint64_t(aRow) * 0xD1B54A32D192ED03ull);
+        GermanAddress a;
+        const bool isFemale = SplitMix(s) & 1;
+        a.salutation = isFemale ? "Frau" : "Herr";
+        a.firstName = isFemale ? Pick(female, s) : Pick(male, s);
+        a.lastName = Pick(last, s);
+        if (SplitMix(s) % 3 == 0) {
+            a.company = std::string(Pick(trade, s)) + ' ' + std::string(Pick(last, s)) + ' ' + std::string(Pick(legal, s));
+            if (SplitMix(s) % 20 == 0)
+                a.company += "; Niederlassung Süd";
+        }
+        a.street = Pick(streets, s);
+        a.houseNo = std::to_string(1 + SplitMix(s) % 180);
+        if (SplitMix(s) % 8 == 0)
+            a.houseNo += char('a' + SplitMix(s) % 4);
+        const City &city = cities[SplitMix(s) % cities.size()];
+        a.zip = std::string(city.zip) + std::to_string(100 + SplitMix(s) % 900);
+        a.city = city.name;
+        a.country = SplitMix(s) % 10 == 0 ? "Deutschland" : "DEU";
+        a.phone = std::string(city.area) + ' ' + std::to_string(100000 + SplitMix(s) % 8900000);
+        a.email = Ascii(a.firstName) + '.' + Ascii(a.lastName) + "@beispiel" + std::to_string(SplitMix(s) % 50) + ".de";
+        return a;
+    }
+
+    void Mutate(GermanAddress &a)
+    {
+        switch (Below(4)) {
+        case 0: // a typing error in the last name
+            if (a.lastName.size() > 3)
+                std::swap(a.lastName[1], a.lastName[2]);
+            break;
+        case 1: // street abbreviated
+            if (const auto at = a.street.find("straße"); at != std::string::npos)
+                a.street.replace(at, std::string::npos, "str.");
+            break;
+        case 2: // no first name
+            a.firstName.clear();
+            break;
+        default: // city in capitals (ASCII letters only)
+            for (char &c : a.city)
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 'a' + 'A');
+            break;
+        }
+    }
+
+    // Mail addresses in ASCII: ä -> ae and so on, "-" and blanks dropped.
+    static std::string Ascii(std::string_view aText)
+    {
+        std::string out;
+        for (std::size_t i = 0; i < aText.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(aText[i]);
+            if (c == 0xC3 && i + 1 < aText.size()) {
+                switch (static_cast<unsigned char>(aText[++i])) {
+                case 0xA4: out += "ae"; break;
+                case 0xB6: out += "oe"; break;
+                case 0xBC: out += "ue"; break;
+                case 0x9F: out += "ss"; break;
+                default: out += 'x'; break;
+                }
+            } else if (c >= 'A' && c <= 'Z')
+                out += char(c - 'A' + 'a');
+            else if (c >= 'a' && c <= 'z')
+                out += char(c);
+        }
+        return out;
+    }
+
+    std::uint64_t fState;
+    const std::uint64_t fState0 = fState;
+    int fDuplicatePercent;
+    std::int64_t fCount = 0;
+};
+
+} // namespace vetak::bench

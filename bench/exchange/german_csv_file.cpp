@@ -1,0 +1,34 @@
+#include "german_csv_file.h"
+
+#include "german_address_generator.h"
+#include "single_byte_code_page.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+std::int64_t WriteGermanCsv(const QString &aPath, std::int64_t aRows, TCsvFileEncoding aEncoding, std::uint64_t aSeed)
+{
+    QFile file(aPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot create " + aPath.toStdString());
+    const TSingleByteCodePage *cp1252 = TSingleByteCodePage::Find(1252);
+    vetak::bench::GermanAddressGenerator generator(aSeed);
+    std::string chunk;
+    auto flush = [&] {
+        const QByteArray bytes = aEncoding == TCsvFileEncoding::UTF8
+                                     ? QByteArray::fromStdString(chunk)
+                                     : cp1252->Encode(QString::fromStdString(chunk));
+        if (file.write(bytes) != bytes.size())
+            throw std::runtime_error("cannot write " + aPath.toStdString());
+        chunk.clear();
+    };
+    chunk.append(vetak::bench::GermanAddressGenerator::kHeader).append("\r\n");
+    for (std::int64_t i = 0; i < aRows; ++i) {
+        vetak::bench::GermanAddressGenerator::AppendCsvLine(generator.Next(), chunk);
+        if (chunk.size() > (1 << 20))
+            flush();
+    }
+    flush();
+    return file.size();
+}

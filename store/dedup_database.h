@@ -1,0 +1,195 @@
+#pragma once
+
+#include "address_dedub_mode.h"
+#include "vetak_db_layer.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TADEMessageData;
+class TSQLiteMemDataset;
+class TvtStateManager;
+
+namespace SQLite3Datasets {
+class TField;
+class TMemDataset;
+}  // namespace SQLite3Datasets
+
+// One open project file: its schema and upgrades, its state, and every
+// operation the program runs on a project. The implementation is split by
+// topic into dedup_database_<topic>.cpp; each section below names its file.
+class TDedupDatabase : public TveTAKDBLayer {
+ public:
+  // The current schema version of a project file.
+  static constexpr int cSchemaVersion = 12;
+
+  TDedupDatabase();
+  ~TDedupDatabase() override;
+
+  // ---------------------------------------------------------------------------
+  // Lifecycle and schema (dedup_database_schema.cpp)
+
+  // Opens the file, creates missing tables, upgrades to the current version,
+  // loads the field map and the state. A failure closes the project again and
+  // passes on; the upgrade resumes at the next open from the version written last.
+  bool OpenDatabase(const QString &aFilename) override;
+  // Frees state, field map and imports list and closes the connection, always.
+  // A failure to write the state still cached is raised after that.
+  void Close() override;
+
+  // The fixed columns of the address table TABLE01, each "name type", in
+  // their order; an import appends one column per mapped source field.
+  static const QStringList &Table01FixedColumns();
+
+  // Appends one WORKINGSTEPSDONE row; aDuration is a fraction of a day.
+  void AddStep(const QString &aType, const QString &aDisplayText, int aStep, int aCount,
+               int aRecordID, double aDuration, const QString &aJSON);
+
+  QString Filename() const { return fFilename; }
+  // The project state; null while no project is open.
+  TvtStateManager *State() const { return fState.get(); }
+  // The FIELDS rows (key FLDID); null while no project is open.
+  TSQLiteMemDataset *MappedFields() const { return fMappedFields.get(); }
+
+  // Run settings, reset by OpenDatabase.
+  TAddressDeDUBMode AddressMode() const { return fAddressMode; }
+  void SetAddressMode(TAddressDeDUBMode aMode) { fAddressMode = aMode; }
+  bool UsePhonetik() const { return fUsePhonetik; }
+  void SetUsePhonetik(bool aValue) { fUsePhonetik = aValue; }
+  bool UseIndex1() const { return fUseIndex1; }
+  void SetUseIndex1(bool aValue) { fUseIndex1 = aValue; }
+  bool UseIndex2() const { return fUseIndex2; }
+  void SetUseIndex2(bool aValue) { fUseIndex2 = aValue; }
+  bool UseIndex3() const { return fUseIndex3; }
+  void SetUseIndex3(bool aValue) { fUseIndex3 = aValue; }
+  bool UsePhone() const { return fUsePhone; }
+  void SetUsePhone(bool aValue) { fUsePhone = aValue; }
+  bool UseEMail() const { return fUseEMail; }
+  void SetUseEMail(bool aValue) { fUseEMail = aValue; }
+  bool Canceled() const { return fCanceled; }
+  void SetCanceled(bool aValue) { fCanceled = aValue; }
+  QDateTime StartTime() const { return fStartTime; }
+  QDateTime EndTime() const { return fEndTime; }
+  int RecordsPerSecond() const { return fRecordsPerSecond; }
+  int RecordsImported() const { return fRecordsImported; }
+  int RecordCount() const { return fRecordCount; }
+
+  // Settings kept across OpenDatabase.
+  bool DoIOSpeedTest() const { return fDoIOSpeedTest; }
+  void SetDoIOSpeedTest(bool aValue) { fDoIOSpeedTest = aValue; }
+  int WindowCount() const { return fWindowCount; }
+  void SetWindowCount(int aValue) { fWindowCount = aValue; }
+  int SearchEnv() const { return fSearchEnv; }
+  void SetSearchEnv(int aValue) { fSearchEnv = aValue; }
+  QString TempDirectory() const { return fTempDirectory; }
+  void SetTempDirectory(const QString &aValue) { fTempDirectory = aValue; }
+  bool IgnoreSexcode() const { return fIgnoreSexcode; }
+  void SetIgnoreSexcode(bool aValue) { fIgnoreSexcode = aValue; }
+  int DefaultPrio() const { return fDefaultPrio; }
+
+  // ---------------------------------------------------------------------------
+  // Queries and display helpers (dedup_database_queries.cpp)
+
+  // The IMPORTS rows, loaded on first use; null while no project is open.
+  TSQLiteMemDataset *Imports();
+  // Loads IMPORTS (key IMPID) into aDataset with the grid's labels and
+  // display handlers; false while no project is open.
+  bool LoadImports(std::unique_ptr<TSQLiteMemDataset> &aDataset);
+  // Replaces the held imports list.
+  bool LoadImports();
+  // Empties the project: addresses, imports, field map, state and working
+  // steps in one transaction. Memory follows only after the commit.
+  void DeleteImports();
+  // At most 500 address rows of one import, showing the columns mapped for
+  // it; the caller owns the result. Null when closed or when preparing the
+  // columns fails; a failing query passes on.
+  std::unique_ptr<TSQLiteMemDataset> GetPreviewTable(const QString &aImportID);
+  // One line "column=source field" per FIELDS row.
+  void LoadFieldMap(QStringList &aFields) const;
+  // The mapped columns of the address rows whose column equals the value, for
+  // each (column, value) pair; all rows without pairs. Null without a field
+  // map or when no row matches; the caller owns the result.
+  std::unique_ptr<TSQLiteMemDataset> SearchRecord(const QList<QPair<QString, QString>> &aWhere);
+  // Importing from another project is not offered; always false.
+  bool ImportFromProject(const QString &aFilename);
+  // Sets the caption of aMessage, or adds a line when there is none.
+  static TADEMessageData *LogMessage(const QString &aText, TADEMessageData *aMessage = nullptr);
+
+  // Display-text handlers for the fields of the project's grids.
+  static QString PlainGetText(const SQLite3Datasets::TField &aSender, bool aDisplayText);
+  static QString DisplayGetText(const SQLite3Datasets::TField &aSender, bool aDisplayText);
+  // A JSON object as one line "name: <tab>value" per pair, in the text's order.
+  static QString StepDetailsAsText(const QString &aJSON);
+  // The name of an import from its description ("FILE: <path>" or "DB: ...").
+  static QString ImportNameFromDescription(const QString &aText);
+  static bool IsDuplicateViewColumn(const QString &aName);
+  // The duplicate views' widths (in characters) on the columns aDataSet has.
+  static void ApplyWidth(SQLite3Datasets::TMemDataset *aDataSet);
+
+  // ---------------------------------------------------------------------------
+  // Maintenance of imports (dedup_database_maintenance.cpp)
+
+  bool HasImport();
+  // Deletes the addresses of one import; its IMPORTS row stays.
+  void RemoveImport(const QString &aTable, const QString &aImportID);
+  // Deletes every import of that name with its addresses, one transaction each.
+  void RemoveImport(const QString &aImportname);
+  // Moves an import's addresses to another pool with a new priority.
+  void ChangeImport(const QString &aTable, const QString &aImportID, const QString &aToTableID,
+                    int aPrio);
+  // Deletes the addresses of priority below aPrio whose zip code no address
+  // of priority aPrio or higher has; rows without zip code stay.
+  void RemovePostalCode(int aPrio);
+  // Recounts IMPRECORDCOUNT of an import that still has addresses.
+  void UpdateRecordCount(int aImportID);
+
+  // ---------------------------------------------------------------------------
+  // Import, duplicate search, views, export and protocol: their own files.
+
+ protected:
+  // The upgrade steps; returns the schema version reached.
+  int UpgradeDatabase(TSQLite3Database &aDatabase, bool aHasTable01);
+
+ private:
+  // Schema helpers (dedup_database_schema.cpp).
+  void CreateMissingTables(const QStringList &aTables);
+  void RunUpgradeStep(TSQLite3Database &aDatabase, const std::function<void()> &aChanges);
+  void ResetRunSettings();
+  // Frees the project's objects; the state store is freed without reporting.
+  void ReleaseProjectObjects() noexcept;
+  // Whether the connection lists the table (case of a-z ignored).
+  bool HasTable(const QString &aTable) const;
+
+  // --- lifecycle and schema
+  std::unique_ptr<TSQLiteMemDataset> fMappedFields;
+  std::unique_ptr<TSQLiteMemDataset> fImports;
+  std::unique_ptr<TvtStateManager> fState;
+  QString fFilename;
+  bool fDoIOSpeedTest = false;
+  int fWindowCount = 1;
+  int fSearchEnv = 25;
+  bool fCanceled = false;
+  QDateTime fStartTime;
+  QDateTime fEndTime;
+  int fRecordsPerSecond = 0;
+  int fRecordsImported = 0;
+  int fRecordCount = 0;
+  QString fTempDirectory;
+  TAddressDeDUBMode fAddressMode = TAddressDeDUBMode::admCompanyCustomer;
+  bool fUsePhonetik = false;
+  bool fUseIndex1 = true;
+  bool fUseIndex2 = true;
+  bool fUseIndex3 = true;
+  bool fUsePhone = false;
+  bool fUseEMail = false;
+  int fDefaultPrio = 2;
+  bool fIgnoreSexcode = false;
+
+  // --- import, search, views, export and protocol add their fields here.
+};
