@@ -1,6 +1,7 @@
 #include "address_normalisation.h"
 
 #include "ascii_text.h"
+#include "sqlite3_command.h"
 
 #include <array>
 
@@ -64,7 +65,7 @@ QString CanonicalCountry(const QString &aCountry)
 
 } // namespace
 
-QString TrimControls(const QString &aText)
+QStringView TrimControlsView(QStringView aText)
 {
     qsizetype begin = 0;
     qsizetype end = aText.size();
@@ -72,7 +73,13 @@ QString TrimControls(const QString &aText)
         ++begin;
     while (end > begin && IsTrimmable(aText[end - 1]))
         --end;
-    return (begin == 0 && end == aText.size()) ? aText : aText.mid(begin, end - begin);
+    return aText.sliced(begin, end - begin);
+}
+
+QString TrimControls(const QString &aText)
+{
+    const QStringView trimmed = TrimControlsView(aText);
+    return trimmed.size() == aText.size() ? aText : trimmed.toString();
 }
 
 QString StripLeadingJunk(const QString &aText)
@@ -135,6 +142,10 @@ QString NormalizePhone(const QString &aCountry, const QString &aArea, const QStr
         TakeCountryPrefix(area, country);
     if (country.isEmpty())
         TakeCountryPrefix(number, country);
+    // A country given in its own field and repeated in the number: the given
+    // one holds, the repetition must not end up in the national number.
+    QString repeated;
+    TakeCountryPrefix(area.isEmpty() ? number : area, repeated);
     if (!area.isEmpty() && !area.startsWith(u'0'))
         area.prepend(u'0');
     if (!number.isEmpty() && area.isEmpty() && !number.startsWith(u'0'))
@@ -220,4 +231,16 @@ bool SplitStreetNumberText(QString &aStreet, QString &aHNo, int aClass)
         return true;
     }
     return false;
+}
+
+void SplitStreetNumber(TSQLite3Command &aCommand, int aStreet, int aHNo, int aClass)
+{
+    TSQLite3Value &streetParam = aCommand.GetParam(aStreet);
+    TSQLite3Value &hnoParam = aCommand.GetParam(aHNo);
+    QString street = streetParam.AsString();
+    QString hno = hnoParam.AsString();
+    if (SplitStreetNumberText(street, hno, aClass)) {
+        streetParam.SetAsString(street);
+        hnoParam.SetAsString(hno);
+    }
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+class TSQLite3Command;
 
 // The normalisation an address value gets on its way into the address table.
 // None of these raises: what matches nothing stays as it was.
 
 // White space and control characters removed at both ends.
 QString TrimControls(const QString &aText);
+QStringView TrimControlsView(QStringView aText);
 // aText without its leading junk characters (blank ! ' , - . ? _); trailing ones stay.
 QString StripLeadingJunk(const QString &aText);
 // Empty text when aText as a whole is a marker of a missing value ("k.a.", "n/a" ...).
@@ -33,3 +37,6 @@ qint8 CountryClass(const QString &aCode);
 // Splits a street that carries its house number, when the number is empty.
 // Returns true and rewrites both when a split succeeds.
 bool SplitStreetNumberText(QString &aStreet, QString &aHNo, int aClass);
+// The same on the parameters aStreet and aHNo (indexes from 0) of an insert
+// command: both are rewritten when the split succeeds.
+void SplitStreetNumber(TSQLite3Command &aCommand, int aStreet, int aHNo, int aClass);

@@ -19,8 +19,13 @@ public:
     const QString &ImportField() const { return fImportField; }
     const QString &DisplayLabel() const { return fDisplayLabel; }
 
-    // Only mappings with a target and a real source field take part in an import.
-    bool TakesPart() const { return !fTableField.isEmpty() && fFieldNo >= 1; }
+    // Only mappings with a target and a real source field take part in an
+    // import; the ignore target of the mapping frame never reaches the table.
+    bool TakesPart() const
+    {
+        return !fTableField.isEmpty() && fFieldNo >= 1
+               && fTableField.compare(QLatin1String("IGNORE"), Qt::CaseInsensitive) != 0;
+    }
 
 private:
     int fFieldNo;
