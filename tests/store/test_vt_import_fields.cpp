@@ -37,6 +37,7 @@ TEST(ImportFields, TakesPartNeedsTargetAndFieldNumber)
     EXPECT_TRUE(TvtImportField(1, QStringLiteral("_VT_CITY_"), {}, {}).TakesPart());
     EXPECT_FALSE(TvtImportField(0, QStringLiteral("_VT_CITY_"), {}, {}).TakesPart());
     EXPECT_FALSE(TvtImportField(4, QString(), {}, {}).TakesPart());
+    EXPECT_FALSE(TvtImportField(4, QStringLiteral("ignore"), {}, {}).TakesPart());
 }
 
 TEST(ImportInfo, JsonHasTheTenCountersInOrder)
