@@ -9,7 +9,11 @@ namespace {
 
 bool IsTrimmable(QChar c)
 {
-    return c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Control;
+    if (c.unicode() <= 0x20)
+        return true;
+    if (c.unicode() < 0x7F) // the printable ASCII characters, by far the most frequent
+        return false;
+    return c.isSpace() || c.category() == QChar::Other_Control;
 }
 
 bool IsJunk(QChar c)
@@ -44,7 +48,8 @@ const CountryForm kCountryForms[] = {
     {u"AUT", u"A"}, {u"AUT", u"AT"}, {u"AUT", u"AUT"}, {u"AUT", u"Österreich"}, {u"AUT", u"Austria"},
     {u"ITA", u"I"}, {u"ITA", u"IT"}, {u"ITA", u"ITA"}, {u"ITA", u"Italien"}, {u"ITA", u"Italy"},
     {u"FRA", u"F"}, {u"FRA", u"FR"}, {u"FRA", u"FRA"}, {u"FRA", u"Frankreich"}, {u"FRA", u"France"},
-    {u"ESP", u"E"}, {u"ESP", u"ES"}, {u"ESP", u"ESP"},
+    // Spain also by its German and English names; its own name stays unknown.
+    {u"ESP", u"E"}, {u"ESP", u"ES"}, {u"ESP", u"ESP"}, {u"ESP", u"Spanien"}, {u"ESP", u"Spain"},
     {u"GBR", u"GB"}, {u"GBR", u"UK"}, {u"GBR", u"GBR"}, {u"GBR", u"England"}, {u"GBR", u"Grossbritanien"},
     {u"GBR", u"United Kingdom"},
 };

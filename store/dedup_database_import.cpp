@@ -328,13 +328,15 @@ std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtI
   for (const TvtImportField *field : TakingPart(aImportFields)) names << CanonicalTarget(field->TableField());
   for (const QString &fixed : {cHNo, cCountry})
     if (!names.contains(fixed)) names << fixed;
-  for (const char16_t *name : kComputedColumns) names << Name(name);
+  // A mapped priority is already listed: its one parameter also takes the
+  // import's priority when the record brings none.
+  for (const char16_t *name : kComputedColumns)
+    if (!names.contains(Name(name))) names << Name(name);
 
   QStringList columns;
   QStringList values;
   for (const QString &name : names) {
     columns << QuoteName(name);
-    // A name listed twice (a mapped priority) is one parameter for both columns.
     values << u':' + name;
   }
   auto command = std::make_unique<TSQLite3Command>(Connection());

@@ -26,6 +26,7 @@ TEST(AddressNormalisation, CleanFieldText)
         {u"k.a.x", u"k.a.x"},              // only whole texts are markers
         {u"Ökonomie", u"Ökonomie"},
         {u"\t\u00A0Hans\r\n", u"Hans"},    // control and wide blanks trimmed
+        {u"\u007FHans\u0085", u"Hans"},    // DEL and NEL are control characters too
     };
     for (const auto &c : cases)
         EXPECT_EQ(CleanFieldText(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected))
@@ -99,6 +100,7 @@ TEST(AddressNormalisation, CountryCodesAndClasses)
         {u"Österreich", u"AUT", 1},  {u"at", u"AUT", 1},      {u"Italy", u"ITA", 1},
         {u"France", u"FRA", 2},      {u"GBR", u"GBR", 0},     {u"United Kingdom", u"GBR", 0},
         {u"España", u"", 0},         {u"ESP", u"ESP", 0},     {u"Schweiz", u"", 0},
+        {u"spanien", u"ESP", 0},     {u"Spain", u"ESP", 0},
         {u" D", u"", 0},             {u"", u"", 0},
     };
     for (const auto &c : cases) {
