@@ -182,9 +182,19 @@ QString NormalizeEMail(const QString &aText)
 
 QString CountryToCode(const QString &aText)
 {
+    // The codes are made once; every import row then shares them instead of
+    // allocating its own copy.
+    static const std::array<QString, 6> codes = {
+        QString::fromLatin1("DEU"), QString::fromLatin1("AUT"), QString::fromLatin1("ITA"),
+        QString::fromLatin1("FRA"), QString::fromLatin1("ESP"), QString::fromLatin1("GBR"),
+    };
     for (const CountryForm &entry : kCountryForms) {
-        if (SameTextAscii(aText, entry.form))
-            return entry.code.toString();
+        if (SameTextAscii(aText, entry.form)) {
+            for (const QString &code : codes) {
+                if (code == entry.code)
+                    return code;
+            }
+        }
     }
     return QString();
 }

@@ -495,6 +495,11 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
   aImportID = static_cast<int>(Connection().LastInsertRowID());
   fImportInfo = std::make_unique<TVetapImportInfo>(aImportStream.Descriptor());
 
+  // A text of static data (a literal) would be copied at every bind: one
+  // owned copy is shared by all rows instead.
+  QString tableID = aTableID;
+  tableID.detach();
+
   bool stoppedByCallback = false;
   auto finish = [&](bool aCompleted) {
     fEndTime = QDateTime::currentDateTime();
@@ -513,7 +518,7 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
       } else {
         PrepareRecord(plan, aImportStream, aPrio);
         command.GetParam(plan.importId).SetAsInteger(aImportID);
-        command.GetParam(plan.tableId).SetAsString(aTableID);
+        command.GetParam(plan.tableId).SetAsString(tableID);
         command.Execute();
         ++fRecordsImported;
         fImportInfo->IncRecordCount();
