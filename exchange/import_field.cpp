@@ -3,7 +3,7 @@
 #include <cstring>
 
 TImportField::TImportField(int aFieldNo, const QString &aFieldname, const QString &)
-    : fFieldNo(aFieldNo), fFieldname(aFieldname)
+    : TTextValueField(aFieldname), fFieldNo(aFieldNo)
 {
 }
 

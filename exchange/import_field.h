@@ -1,20 +1,12 @@
 #pragma once
 
-#include "import_export_field.h"
+#include "text_value_field.h"
 
 // One value of the current import record, held as text.
-class TImportField : public TImportExportField {
+class TImportField : public TTextValueField {
 public:
     // The value starts empty (aValue is not stored, as callers expect).
     TImportField(int aFieldNo, const QString &aFieldname, const QString &aValue = QString());
-
-    QString Fieldname() const override { return fFieldname; }
-    int AsInteger() const override { return TextToInteger(fData); }
-    double AsFloat() const override { return TextToFloat(fData); }
-    QString AsString() const override { return fData; }
-    void SetAsString(const QString &aValue) { fData = aValue; }
-    void SetAsInteger(int aValue) { fData = IntegerToText(aValue); }
-    void SetAsFloat(double aValue) { fData = FloatToText(aValue); }
 
     // Position in the record, counted from 1.
     int FieldNo() const { return fFieldNo; }
@@ -27,6 +19,4 @@ public:
 
 private:
     int fFieldNo;
-    QString fFieldname;
-    QString fData;
 };

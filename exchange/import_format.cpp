@@ -1,6 +1,7 @@
 #include "import_format.h"
 
 #include "cvs_text_stream.h"
+#include "format_mask.h"
 
 #include <vector>
 
@@ -30,19 +31,6 @@ TImportFormats &Formats()
     throw EADEError(QStringLiteral("Dieses Importformat wird nicht unterstützt!"));
 }
 
-// "*.ext" of a file name: the part from its last "." on ("*." without one).
-QString MaskOf(const QString &aFilename)
-{
-    const qsizetype dot = aFilename.lastIndexOf(u'.');
-    const qsizetype slash = aFilename.lastIndexOf(u'/');
-    QString mask = dot > slash ? aFilename.mid(dot) : QString();
-    if (!mask.startsWith(u'.'))
-        mask.prepend(u'.');
-    if (!mask.startsWith(u'*'))
-        mask.prepend(u'*');
-    return mask;
-}
-
 } // namespace
 
 void RegisterImportFormat(const QString &aFileDescr, const QString &aFileMask, TImportClass aImportClass)
@@ -52,35 +40,12 @@ void RegisterImportFormat(const QString &aFileDescr, const QString &aFileMask, T
 
 QString GetImportFilter()
 {
-    QString filter = QStringLiteral("Alle Dateien(*.*)|*.*");
-    for (const auto &format : Formats())
-        filter += u'|' + format->FileDescr() + u'|' + format->FileMask();
-    return filter;
+    return FormatFilter(Formats());
 }
 
 TImportClass GetImportClass(const QString &aFilename)
 {
-    QString text = aFilename;
-    if (text.startsWith(u'"'))
-        text = text.mid(1, text.size() - 2);
-    if (!text.isEmpty() && !text.contains(u'*'))
-        text = MaskOf(text);
-
-    const TImportFormat *found = nullptr;
-    if (text.isEmpty())
-        text = QStringLiteral("*.txt");
-    else
-        for (const auto &format : Formats())
-            if (format->FileMask().compare(text, Qt::CaseInsensitive) == 0) {
-                found = format.get();
-                break;
-            }
-    if (!found)
-        for (const auto &format : Formats())
-            if (format->FileMask().toUpper().contains(text.toUpper())) {
-                found = format.get();
-                break;
-            }
+    const TImportFormat *found = FindFormat(Formats(), aFilename);
     if (!found || !found->ImportClass())
         NotSupported();
     return found->ImportClass();

@@ -289,14 +289,11 @@ int TDedupDatabase::UpgradeDatabase(TSQLite3Database &aDatabase, bool aHasTable0
   step(3, onTable01(kStep3));
   step(4, onFields(kStep4));
   step(5, [] {});
-  if (v <= 6) {
-    // Step 6 also runs at version 6 and then leaves the number as it is.
-    if (v < 6) {
-      step(6, onTable01(kStep6));
-    } else {
-      RunUpgradeStep(aDatabase, onTable01(kStep6));
-    }
-  }
+  // Step 6 also runs at version 6 and then leaves the number as it is.
+  if (v < 6)
+    step(6, onTable01(kStep6));
+  else if (v == 6)
+    RunUpgradeStep(aDatabase, onTable01(kStep6));
   step(7, onTable01(kStep7));
   step(8, [&] {
     if (!aHasTable01) return;

@@ -147,9 +147,16 @@ TEST_F(ProjectQueries, DeleteImportsEmptiesProjectAndThenMemory) {
   EXPECT_EQ(fProject.State()->GetValueAsString(sidProjectName), "");
   fProject.State()->SetValueAsString(sidProjectName, "neu");
   EXPECT_EQ(Rows("SELECT PSTVALUEID, PSTVALUE FROM PROJECTSTATE"), QStringList{"50|neu"});
+  // The next search writes its figures as new rows.
+  fProject.State()->BeginUpdate();
+  fProject.State()->SetValueAsString(sidSearchStatus, cSearchDone);
+  fProject.State()->SetValueAsString(sidProjectName, "neu");
+  fProject.State()->EndUpdate();
+  EXPECT_EQ(Rows("SELECT PSTVALUEID, PSTVALUE FROM PROJECTSTATE ORDER BY PSTID"),
+            (QStringList{"50|neu", "359|durchgeführt"}));
   EXPECT_FALSE(fProject.HasImport());
   fProject.DeleteImports();  // nothing to empty
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PROJECTSTATE"), "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PROJECTSTATE"), "2");
 }
 
 TEST_F(ProjectQueries, FailedDeleteImportsLeavesFileAndMemoryAsTheyWere) {

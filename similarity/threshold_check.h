@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "include/vetak32sim.h"
+
+namespace vetak::sim {
+
+// The threshold sets a pair has violated so far, for one scoring. Holds its flags
+// inline for the handful of sets a host passes; more sets use a buffer kept per
+// thread, so scoring allocates nothing per pair either way.
+class threshold_check {
+public:
+    explicit threshold_check(std::span<const TSimThresholds> sets) noexcept;
+
+    bool has_sets() const noexcept { return !sets_.empty(); }
+    bool all_violated() const noexcept { return all_violated_; }
+
+    // Every set not yet violated becomes violated when value is below its
+    // threshold for the attribute (a value equal to the threshold holds). Does
+    // nothing without sets. Returns true when no set is left unviolated.
+    bool check(int attribute, float value) noexcept;
+
+private:
+    static constexpr std::size_t inline_sets = 16;
+
+    std::span<const TSimThresholds> sets_;
+    std::array<unsigned char, inline_sets> inline_flags_{};
+    unsigned char* violated_ = nullptr;
+    std::size_t unviolated_ = 0;
+    bool all_violated_ = false;
+};
+
+// The threshold of a set for an attribute type (SIM_ATTR_...).
+float threshold_of(const TSimThresholds& set, int attribute) noexcept;
+
+} // namespace vetak::sim

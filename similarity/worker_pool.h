@@ -1,0 +1,91 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vetak::sim {
+
+// A fixed set of threads that sleep between rounds and are woken together for
+// one round of work. The caller hands out a round and waits until every worker
+// has reported back; the threads are started once and live until stop().
+//
+// The caller sets the go flag of every worker and the pending counter, the
+// workers clear their flag and count the counter down, and the last one wakes
+// the caller. Both sides first wait a short while by spinning on these flags:
+// rounds follow each other within microseconds during a duplicate search, and
+// waking a sleeping thread costs more than a small round takes. Only then do
+// they sleep on the pool's one condition variable, under its one mutex.
+class worker_pool {
+ public:
+  // Work of one worker in one round: its index and the number of workers.
+  // A non-zero return is kept as the round's result (the first one wins).
+  using job = std::function<int(unsigned worker, unsigned workers)>;
+
+  // quit is shared with other pools of the same engine; stop() of any of them
+  // sets it, every pool reads it.
+  explicit worker_pool(std::atomic<bool>& quit) noexcept : fQuit(quit) {}
+  worker_pool(const worker_pool&) = delete;
+  worker_pool& operator=(const worker_pool&) = delete;
+  ~worker_pool();
+
+  // Starts count threads running work and waits until each has reported
+  // ready. The caller clears the quit flag before. Returns false when a
+  // thread cannot be started: the quit flag is then set and the threads
+  // already running are joined again, so nothing is left behind.
+  bool start(unsigned count, job work);
+
+  // One synchronous round on every worker. Returns the first non-zero result
+  // of a worker, else 0.
+  int run_round();
+
+  // Sets the shared quit flag, wakes every worker and joins it (without
+  // holding the mutex, so a worker can still take it on its way out). Safe
+  // to call on a pool that never started or is already stopped.
+  void stop();
+
+  unsigned size() const noexcept { return static_cast<unsigned>(fThreads.size()); }
+
+ private:
+  void worker_main(unsigned index);
+  void wait_for_reports();
+  bool may_go(unsigned index) const noexcept;
+
+  std::atomic<bool>& fQuit;
+  std::mutex fMutex;
+  std::condition_variable fCondition;
+  std::vector<std::thread> fThreads;
+  unsigned fCount = 0;                             // workers of the running pool
+  std::unique_ptr<std::atomic<bool>[]> fGo;        // one go flag per worker
+  std::atomic<int> fPending{0};                    // workers yet to report
+  std::atomic<int> fRoundResult{0};
+  job fWork;
+};
+
+// The contiguous share of items that worker gets out of workers: the first
+// items mod workers workers take one item more than the rest, so the shares
+// differ by at most one and cover every item exactly once.
+struct work_share {
+  unsigned first;
+  unsigned count;
+};
+
+constexpr work_share share_of(unsigned items, unsigned worker, unsigned workers) noexcept
+{
+  const unsigned base = items / workers;
+  const unsigned extra = items % workers;
+  if (worker < extra) {
+    return {worker * (base + 1), base + 1};
+  }
+  return {extra + worker * base, base};
+}
+
+// Test seam: after this many further thread starts every start fails as if
+// the system had no threads left; a negative count (the default) never fails.
+void fail_thread_starts_after(int starts) noexcept;
+
+}  // namespace vetak::sim
