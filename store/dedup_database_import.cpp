@@ -141,15 +141,33 @@ QString QuoteName(const QString &aName) {
   return u'"' + quoted + u'"';
 }
 
-QString ColumnTypeFor(TFieldType aType) {
+// The kinds of source values, by the stream's field type.
+enum class TValueKind { Text, Whole, LargeWhole, Float, Other };
+
+TValueKind ValueKind(TFieldType aType) {
   switch (aType) {
   case ftString: case ftDate: case ftTime: case ftDateTime: case ftFixedChar: case ftWideString:
   case ftFixedWideChar:
-    return QStringLiteral("NVARCHAR(255) NULL");
-  case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftAutoInc: case ftLargeint:
-  case ftShortint: case ftByte:
-    return QStringLiteral("INTEGER NULL");
+    return TValueKind::Text;
+  case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftShortint: case ftByte:
+    return TValueKind::Whole;
+  case ftAutoInc: case ftLargeint:
+    return TValueKind::LargeWhole;
   case ftFloat: case ftCurrency: case ftBCD: case ftTimeStamp: case ftFMTBcd: case ftExtended:
+    return TValueKind::Float;
+  default:
+    return TValueKind::Other;
+  }
+}
+
+QString ColumnTypeFor(TFieldType aType) {
+  switch (ValueKind(aType)) {
+  case TValueKind::Text:
+    return QStringLiteral("NVARCHAR(255) NULL");
+  case TValueKind::Whole:
+  case TValueKind::LargeWhole:
+    return QStringLiteral("INTEGER NULL");
+  case TValueKind::Float:
     return QStringLiteral("REAL NULL");
   default:
     return QStringLiteral("BLOB NULL");
@@ -162,16 +180,15 @@ bool IsCleanedTarget(const QString &aName) {
 
 TDedupDatabase::TFieldAssignFunc ChooseAssigner(const QString &aTarget, TFieldType aType) {
   if (SameTextAscii(aTarget, cPrio)) return &TDedupDatabase::AssignInt64Field;
-  switch (aType) {
-  case ftString: case ftDate: case ftTime: case ftDateTime: case ftFixedChar: case ftWideString:
-  case ftFixedWideChar:
+  switch (ValueKind(aType)) {
+  case TValueKind::Text:
     return IsCleanedTarget(aTarget) ? &TDedupDatabase::AssignStringField
                                     : &TDedupDatabase::AssignPlainStringField;
-  case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftShortint: case ftByte:
+  case TValueKind::Whole:
     return &TDedupDatabase::AssignInt64Field;
-  case ftAutoInc: case ftLargeint:
+  case TValueKind::LargeWhole:
     return &TDedupDatabase::AssignIntegerField;
-  case ftFloat: case ftCurrency: case ftBCD: case ftTimeStamp: case ftFMTBcd: case ftExtended:
+  case TValueKind::Float:
     return &TDedupDatabase::AssignFloatField;
   default:
     return nullptr;
@@ -205,8 +222,6 @@ void BindText(TSQLite3Value &aParam, const QString &aFull, QStringView aPart) {
     aParam.SetAsString(aPart.toString());
 }
 
-}  // namespace
-
 // One mapping with an assigner, resolved to its parameters once per import.
 struct TMappedColumn {
   TDedupDatabase::TFieldAssignFunc assign = nullptr;
@@ -216,6 +231,8 @@ struct TMappedColumn {
   int twinParam = -1;
   int emptyCounter = 0;
 };
+
+}  // namespace
 
 struct TDedupDatabase::TImportPlan {
   std::unique_ptr<TSQLite3Command> command;

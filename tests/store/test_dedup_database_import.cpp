@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -394,6 +396,69 @@ TEST_F(ImportTest, ClosedProjectIsRefused) {
   } catch (const EADEError &e) {
     EXPECT_EQ(e.Message(), QStringLiteral("Datenbank wurde nicht erstellt!"));
   }
+}
+
+// A stream that reports a type of its own for each field, as a database
+// source could.
+class TypedStream : public TImportStream {
+ public:
+  static constexpr const char *kClassName = "TTypedStream";
+  ~TypedStream() override { Close(); }
+
+  std::vector<std::pair<QString, TFieldType>> fFields;
+  std::vector<QStringList> fRows;
+
+  TFieldType GetFieldType(const QString &aFieldname) override {
+    for (const auto &[name, type] : fFields)
+      if (name == aFieldname) return type;
+    return ftUnknown;
+  }
+  TFieldType GetFieldType(int aFieldNo) override { return fFields.at(std::size_t(aFieldNo - 1)).second; }
+  void DoOpen(const QString &, bool, int) override {
+    ClearFieldlist();
+    for (const auto &field : fFields) AddField(field.first);
+    First();
+  }
+  void Close() override {}
+  void First() override { Load(0); }
+  void Prev() override {}
+  void Next() override { Load(fPos + 1); }
+  void Last() override {}
+  bool Bof() override { return fPos == 0; }
+  bool Eof() override { return fPos >= fRows.size(); }
+
+ private:
+  void Load(std::size_t aPos) {
+    fPos = aPos;
+    if (Eof()) return;
+    for (int i = 0; i < FieldCount(); ++i) GetField(i)->SetAsString(fRows[fPos].value(i));
+  }
+  std::size_t fPos = 0;
+};
+
+TEST_F(ImportTest, AssignersByTheStreamsFieldTypes) {
+  std::unique_ptr<TImportStream> owner = TImportStream::Create<TypedStream>();
+  auto &stream = static_cast<TypedStream &>(*owner);
+  stream.fFields = {{QStringLiteral("Name"), ftWideString}, {QStringLiteral("Anzahl"), ftInteger},
+                    {QStringLiteral("Nummer"), ftLargeint},  {QStringLiteral("Betrag"), ftFloat},
+                    {QStringLiteral("Bild"), ftBlob},        {QStringLiteral("Ort"), ftString}};
+  stream.fRows = {{"- Meier", "12", "77", "12,5", "xyz", "Köln"}, {"Kunz", "zwölf", "x", "", "", "Bonn"}};
+  stream.Open(QStringLiteral("TYPED"));
+  TvtImportFields fields;
+  fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QStringLiteral("Name"), QString());
+  for (int no = 2; no <= 5; ++no)
+    fields.AddField(no, QStringLiteral("IMP") + stream.fFields[std::size_t(no - 1)].first.toUpper(),
+                    stream.fFields[std::size_t(no - 1)].first, QString());
+  fields.AddField(6, QStringLiteral("_VT_LOCATION1_"), QStringLiteral("Ort"), QString());
+  ASSERT_TRUE(Import(stream, fields, imOverride));
+
+  EXPECT_EQ(Rows(QStringLiteral("SELECT name, type FROM pragma_table_info('TABLE01') WHERE name LIKE 'IMP%'")),
+            (QStringList{"IMPANZAHL|INTEGER", "IMPNUMMER|INTEGER", "IMPBETRAG|REAL", "IMPBILD|BLOB"}));
+  // A whole number that is none stays empty; the field without an assigner
+  // stays empty while the fields after it reach their columns.
+  EXPECT_EQ(Rows(QStringLiteral("SELECT _VT_LASTNAME_, IMPANZAHL, IMPNUMMER, IMPBETRAG, IMPBILD, _VT_LOCATION1_ "
+                                "FROM TABLE01 ORDER BY _VT_ID_")),
+            (QStringList{"Meier|12|77|12.5|<null>|Köln", "Kunz|<null>|0|0.0|<null>|Bonn"}));
 }
 
 TEST(ImportIdleInterval, FollowsTheMeasuredRate) {
