@@ -6,6 +6,7 @@
 #include "import_idle_interval.h"
 #include "import_stream.h"
 #include "project_test_support.h"
+#include "sqlite3_resultset.h"
 #include "vt_import_fields.h"
 
 #include <QFile>
@@ -100,6 +101,16 @@ class ImportTest : public ProjectFileTest {
   }
 
   QStringList Columns() const { return Rows(QStringLiteral("SELECT name FROM pragma_table_info('TABLE01')")); }
+
+  // The first row of a query on the project's own connection, which sees what
+  // its open transaction wrote.
+  QString OwnRow(const QString &aSQL) {
+    auto result = fProject.Connection().RunQuery(aSQL);
+    if (!result || result->Eof()) return QStringLiteral("<no row>");
+    QStringList values;
+    for (int i = 0; i < result->FieldCount(); ++i) values << result->GetField(i).AsString();
+    return values.join(u'|');
+  }
 
   int fImportID = 0;
   int fCounter = 0;
@@ -230,6 +241,10 @@ TEST_F(ImportTest, OverrideReplacesEarlierImports) {
   EXPECT_FALSE(Columns().contains(kExtra));
   EXPECT_EQ(Rows(QStringLiteral("SELECT _VT_LASTNAME_, _VT_IMPORTID_ FROM TABLE01")), QStringList{"Neu|2"});
   EXPECT_EQ(Rows(QStringLiteral("SELECT IMPID FROM IMPORTS")), QStringList{"2"});
+  // One line of the message log tells the user, its caption updated when done.
+  TADEMessageServer *log = GetMessageServer();
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(log->GetItem(0)->Caption(), QStringLiteral("Vorherige Importe wurden entfernt"));
 }
 
 TEST_F(ImportTest, CancelByCallbackThenRollbackLeavesProjectAsItWas) {
@@ -258,7 +273,12 @@ TEST_F(ImportTest, CancelByCallbackThenRollbackLeavesProjectAsItWas) {
     }
     // Before the rollback the import is recorded as cancelled, without a working step.
     EXPECT_EQ(calls, (QList<int>{1, 2, 2}));  // the last call reports the final count
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM WORKINGSTEPSDONE")), QStringLiteral("1"));
+    EXPECT_TRUE(fProject.Canceled());
+    EXPECT_EQ(OwnRow(QStringLiteral("SELECT IMPRECORDCOUNT, IMPCANCELED, (SELECT COUNT(*) FROM TABLE01 WHERE "
+                                    "_VT_IMPORTID_ = IMPID) FROM IMPORTS WHERE IMPID = %1")
+                         .arg(fImportID)),
+              QStringLiteral("2|1|2"));
+    EXPECT_EQ(OwnRow(QStringLiteral("SELECT COUNT(*) FROM WORKINGSTEPSDONE")), QStringLiteral("1"));
     fProject.Rollback();
     EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM TABLE01")), table);
     EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM IMPORTS")), imports);
