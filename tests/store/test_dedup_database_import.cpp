@@ -405,6 +405,20 @@ TEST_F(ImportTest, FailedImportIsNotRecordedAsCompleted) {
             QStringLiteral("0"));
 }
 
+TEST_F(ImportTest, SourceFieldMissingInTheRecord) {
+  TvtImportFields fields;
+  fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
+  fields.AddField(9, QStringLiteral("_VT_LOCATION1_"), QString(), QString());
+  auto stream = OpenCsv({QStringLiteral("Name;Ort"), QStringLiteral("Kunz;Bonn")});
+  try {
+    Import(*stream, fields, imOverride);
+    ADD_FAILURE();
+  } catch (const EADEError &e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Das Feld '9' wurde nicht gefunden"));
+  }
+  EXPECT_EQ(Rows(QStringLiteral("SELECT IMPRECORDCOUNT, IMPCANCELED FROM IMPORTS")), QStringList{"0|1"});
+}
+
 TEST_F(ImportTest, ClosedProjectIsRefused) {
   CloseProject();
   TvtImportFields fields;
