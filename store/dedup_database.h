@@ -244,6 +244,9 @@ class TDedupDatabase : public TveTAKDBLayer {
   void AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream);
   std::unique_ptr<TSQLite3Command> PrepareInsertCommand(const TvtImportFields &aImportFields);
   bool IsFieldMapped(const TvtImportFields &aImportFields, const QString &aFieldname) const;
+  // The prepared insert, the assigner of each mapping and the parameters of
+  // the computed columns, once per import.
+  void PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields, TImportStream &aImportStream);
   void PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio);
   void FinishImportRow(int aImportID, bool aCompleted, qint64 aMilliseconds);
 

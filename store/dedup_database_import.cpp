@@ -420,6 +420,42 @@ void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStr
   if (prio.AsInteger() < 1) prio.SetAsInteger(aPrio);
 }
 
+void TDedupDatabase::PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields,
+                                TImportStream &aImportStream) {
+  aPlan.command = PrepareInsertCommand(aImportFields);
+  const TSQLite3Command &command = *aPlan.command;
+  for (const TvtImportField *field : TakingPart(aImportFields)) {
+    const QString target = CanonicalTarget(field->TableField());
+    TMappedColumn column;
+    column.assign = ChooseAssigner(target, aImportStream.GetFieldType(field->FieldNo()));
+    if (!column.assign) continue;  // its column stays empty
+    column.fieldNo = field->FieldNo();
+    column.param = ParamIndex(command, target);
+    if (const AddressTarget *address = FindAddressTarget(target)) {
+      column.role = address->role;
+      column.twinParam = ParamIndex(command, Name(address->twin));
+      column.emptyCounter = address->emptyCounter;
+    }
+    aPlan.columns.push_back(column);
+  }
+  aPlan.street = ParamIndex(command, cStreet);
+  aPlan.hno = ParamIndex(command, cHNo);
+  aPlan.country = ParamIndex(command, cCountry);
+  aPlan.prio = ParamIndex(command, cPrio);
+  aPlan.importId = ParamIndex(command, QStringLiteral("_VT_IMPORTID_"));
+  aPlan.tableId = ParamIndex(command, QStringLiteral("_VT_TABLEID_"));
+  aPlan.intEMail = ParamIndex(command, QStringLiteral("_VT_INTEMAIL_"));
+  aPlan.intPhone = ParamIndex(command, QStringLiteral("_VT_INTPHONE_"));
+  aPlan.company = ParamIndex(command, QStringLiteral("_VT_COMPANY_"));
+  aPlan.intCountry = ParamIndex(command, QStringLiteral("_VT_INTCOUNTRY_"));
+  if (IsFieldMapped(aImportFields, cPhoneNumber)) {
+    aPlan.phoneNumber = ParamIndex(command, cPhoneNumber);
+    aPlan.areaCode = ParamIndex(command, cAreaCode);
+    aPlan.countryCode = ParamIndex(command, cCountryCode);
+  }
+  if (IsFieldMapped(aImportFields, cEMail)) aPlan.eMail = ParamIndex(command, cEMail);
+}
+
 // ---------------------------------------------------------------------------
 // The import
 
@@ -470,38 +506,8 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
   // Statement and assigners first: a mapping the table cannot take fails
   // before the import is recorded.
   TImportPlan plan;
-  plan.command = PrepareInsertCommand(aImportFields);
+  PlanImport(plan, aImportFields, aImportStream);
   TSQLite3Command &command = *plan.command;
-  for (const TvtImportField *field : TakingPart(aImportFields)) {
-    const QString target = CanonicalTarget(field->TableField());
-    TMappedColumn column;
-    column.assign = ChooseAssigner(target, aImportStream.GetFieldType(field->FieldNo()));
-    if (!column.assign) continue;  // its column stays empty
-    column.fieldNo = field->FieldNo();
-    column.param = ParamIndex(command, target);
-    if (const AddressTarget *address = FindAddressTarget(target)) {
-      column.role = address->role;
-      column.twinParam = ParamIndex(command, Name(address->twin));
-      column.emptyCounter = address->emptyCounter;
-    }
-    plan.columns.push_back(column);
-  }
-  plan.street = ParamIndex(command, cStreet);
-  plan.hno = ParamIndex(command, cHNo);
-  plan.country = ParamIndex(command, cCountry);
-  plan.prio = ParamIndex(command, cPrio);
-  plan.importId = ParamIndex(command, QStringLiteral("_VT_IMPORTID_"));
-  plan.tableId = ParamIndex(command, QStringLiteral("_VT_TABLEID_"));
-  plan.intEMail = ParamIndex(command, QStringLiteral("_VT_INTEMAIL_"));
-  plan.intPhone = ParamIndex(command, QStringLiteral("_VT_INTPHONE_"));
-  plan.company = ParamIndex(command, QStringLiteral("_VT_COMPANY_"));
-  plan.intCountry = ParamIndex(command, QStringLiteral("_VT_INTCOUNTRY_"));
-  if (IsFieldMapped(aImportFields, cPhoneNumber)) {
-    plan.phoneNumber = ParamIndex(command, cPhoneNumber);
-    plan.areaCode = ParamIndex(command, cAreaCode);
-    plan.countryCode = ParamIndex(command, cCountryCode);
-  }
-  if (IsFieldMapped(aImportFields, cEMail)) plan.eMail = ParamIndex(command, cEMail);
 
   ExecuteBound(Connection(),
                QStringLiteral("INSERT INTO IMPORTS(IMPPROJECTID, IMPTABLENAME, IMPIMPORTNAME, IMPFILENAME, "
