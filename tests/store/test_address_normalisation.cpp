@@ -39,6 +39,55 @@ TEST(AddressNormalisation, StripLeadingJunkKeepsNonLatin1)
     EXPECT_EQ(StripLeadingJunk(QStringLiteral("\u2013 A")), QStringLiteral("\u2013 A"));
 }
 
+TEST(AddressNormalisation, ClearNullMarkerOnlyWholeMarkers)
+{
+    // Works on text that has already lost its leading junk: a marker with a
+    // blank before it is no marker here.
+    const TextCase cases[] = {
+        {u"n/a", u""},   {u"N/A N/A", u""}, {u"K. A.", u""},     {u"keine angabe", u""},
+        {u"-", u""},     {u" k.a.", u" k.a."}, {u"k.a ", u"k.a "}, {u"n.a.", u"n.a."},
+        {u"", u""},      {u"Kai", u"Kai"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ClearNullMarker(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.input).toStdString();
+}
+
+TEST(AddressNormalisation, KeepPhoneChars)
+{
+    const TextCase cases[] = {
+        {u"+49 (0)30 / 123-45", u"+4903012345"},
+        {u"Tel.: 030 12 34", u"0301234"},
+        {u"\uFF10\uFF11 12", u"12"}, // only the digits 0 to 9 count
+        {u"", u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KeepPhoneChars(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.input).toStdString();
+}
+
+TEST(AddressNormalisation, TakeCountryPrefix)
+{
+    struct Case
+    {
+        const char16_t *text, *country, *outText, *outCountry;
+    } const cases[] = {
+        {u"+49301234", u"", u"301234", u"0049"},
+        {u"++049301234", u"", u"301234", u"0049"}, // plus signs, then zeros
+        {u"0049301234", u"", u"301234", u"0049"},
+        {u"0301234", u"", u"0301234", u""},         // a national number stays
+        {u"+4", u"", u"", u"004"},                  // too short: what is there
+        {u"301234", u"0043", u"301234", u"0043"},   // no prefix: the country stays
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromUtf16(c.text);
+        QString country = QString::fromUtf16(c.country);
+        TakeCountryPrefix(text, country);
+        EXPECT_EQ(text, QString::fromUtf16(c.outText)) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(country, QString::fromUtf16(c.outCountry)) << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
 TEST(AddressNormalisation, NormalizePhone)
 {
     struct Case
