@@ -19,6 +19,7 @@ class TADEMessageData;
 class TImportStream;
 class TSQLite3Command;
 class TSQLiteMemDataset;
+class TSRImage;
 class TvtImportFields;
 class TvtStateManager;
 
@@ -198,6 +199,24 @@ class TDedupDatabase : public TveTAKDBLayer {
   // ---------------------------------------------------------------------------
   // Duplicate search, views, export and protocol: their own files.
 
+  // ---------------------------------------------------------------------------
+  // Match protocol (dedup_database_protocol.cpp)
+
+  // Writes the match protocol of the last search as an A4 PDF: project, kind
+  // of search, figures, imports and duplicates by pool pair. False, with no
+  // file written and the state unchanged, when aFilename is empty or the
+  // project has no import. A failure raises after the clean-up; the file is
+  // replaced only once the whole document is written. Records the file name
+  // in the state.
+  bool WritePDFProtocol(const QString &aFilename);
+  // The kind of search named in the protocol, from the mode the last search
+  // stored in the state.
+  QString ProtocolSearchKind() const;
+  // A logo for the protocol's title, set by the main window; not owned and
+  // kept alive by the caller while the protocol is written. None: no logo.
+  const TSRImage *LogoVETAK() const { return fLogoVETAK; }
+  void SetLogoVETAK(const TSRImage *aLogo) { fLogoVETAK = aLogo; }
+
  protected:
   // The upgrade steps; returns the schema version reached.
   int UpgradeDatabase(TSQLite3Database &aDatabase, bool aHasTable01);
@@ -254,4 +273,7 @@ class TDedupDatabase : public TveTAKDBLayer {
   std::unique_ptr<TVetapImportInfo> fImportInfo;
 
   // --- search, views, export and protocol add their fields here.
+
+  // --- match protocol
+  const TSRImage *fLogoVETAK = nullptr;
 };
