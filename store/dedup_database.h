@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ade_idle_notify.h"
 #include "address_dedub_mode.h"
+#include "import_mode.h"
+#include "vetap_import_info.h"
 #include "vetak_db_layer.h"
 
 #include <QDateTime>
@@ -13,8 +16,11 @@
 #include <memory>
 
 class TADEMessageData;
+class TImportStream;
+class TSQLite3Command;
 class TSQLiteMemDataset;
 class TSRImage;
+class TvtImportFields;
 class TvtStateManager;
 
 namespace SQLite3Datasets {
@@ -151,7 +157,47 @@ class TDedupDatabase : public TveTAKDBLayer {
   void UpdateRecordCount(int aImportID);
 
   // ---------------------------------------------------------------------------
-  // Import, duplicate search, views, export and protocol: their own files.
+  // Import into the address table (dedup_database_import.cpp)
+
+  // Puts the value of source field aSrcField (numbered from 1) of aSrc's
+  // current record into parameter aDestField (from 0) of aDest. aEmptyField is
+  // not used by any assigner.
+  using TFieldAssignFunc = void (TDedupDatabase::*)(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+                                                    int aDestField, int aEmptyField);
+
+  // Cleaned text (leading junk and missing-value markers removed); an empty
+  // result leaves the parameter as it is.
+  void AssignStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                         int aEmptyField);
+  // The text exactly as read, for keys and additional columns; empty text
+  // leaves the parameter as it is.
+  void AssignPlainStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                              int aEmptyField);
+  // The text as a whole number; the priority column takes the default
+  // priority for anything else, every other column stays empty.
+  void AssignInt64Field(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                        int aEmptyField);
+  void AssignIntegerField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                          int aEmptyField);
+  void AssignFloatField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                        int aEmptyField);
+
+  // Reads every record of aImportStream (open, on its first record) into
+  // TABLE01 and records the import in IMPORTS (aImportID receives its IMPID).
+  // Opens no transaction: the caller commits, or rolls back after false or an
+  // error. False when cancelled (through Canceled) or when the stream has no
+  // record; a callback answering false raises ECancelException. aCounter
+  // receives the records read, empty lines included. The mapping is checked
+  // before anything is written.
+  bool ImportData(const QString &aName, const QString &aDescription, int &aImportID,
+                  const TvtImportFields &aImportFields, TImportStream &aImportStream, TImportMode aImportMode,
+                  int aPrio, const QString &aTableID, int &aCounter, const TADEIdleNotify &aIdle,
+                  int aIdleCounter);
+  // The counters of the last import; null before the first record loop.
+  const TVetapImportInfo *ImportInfo() const { return fImportInfo.get(); }
+
+  // ---------------------------------------------------------------------------
+  // Duplicate search, views, export and protocol: their own files.
 
   // ---------------------------------------------------------------------------
   // Match protocol (dedup_database_protocol.cpp)
@@ -210,7 +256,23 @@ class TDedupDatabase : public TveTAKDBLayer {
   int fDefaultPrio = 2;
   bool fIgnoreSexcode = false;
 
-  // --- import, search, views, export and protocol add their fields here.
+  // Import helpers (dedup_database_import.cpp).
+  struct TImportPlan;
+  void CheckImportFields(const TvtImportFields &aImportFields) const;
+  void CreateAddressTable(const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  void AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  std::unique_ptr<TSQLite3Command> PrepareInsertCommand(const TvtImportFields &aImportFields);
+  bool IsFieldMapped(const TvtImportFields &aImportFields, const QString &aFieldname) const;
+  // The prepared insert, the assigner of each mapping and the parameters of
+  // the computed columns, once per import.
+  void PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  void PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio);
+  void FinishImportRow(int aImportID, bool aCompleted, qint64 aMilliseconds);
+
+  // --- import
+  std::unique_ptr<TVetapImportInfo> fImportInfo;
+
+  // --- search, views, export and protocol add their fields here.
 
   // --- match protocol
   const TSRImage *fLogoVETAK = nullptr;
