@@ -1,10 +1,12 @@
 #pragma once
 
-#include "address_dedub_mode.h"
 #include "ade_idle_notify.h"
+#include "address_dedub_mode.h"
 #include "dedup_action.h"
 #include "dub_view_option.h"
 #include "export_mode.h"
+#include "import_mode.h"
+#include "vetap_import_info.h"
 #include "vetak_db_layer.h"
 
 #include <QDateTime>
@@ -18,8 +20,11 @@
 
 class TADEMessageData;
 class TExportStream;
+class TImportStream;
+class TSQLite3Command;
 class TSQLiteMemDataset;
 class TSRImage;
+class TvtImportFields;
 class TvtStateManager;
 
 namespace SQLite3Datasets {
@@ -156,6 +161,46 @@ class TDedupDatabase : public TveTAKDBLayer {
   void UpdateRecordCount(int aImportID);
 
   // ---------------------------------------------------------------------------
+  // Import into the address table (dedup_database_import.cpp)
+
+  // Puts the value of source field aSrcField (numbered from 1) of aSrc's
+  // current record into parameter aDestField (from 0) of aDest. aEmptyField is
+  // not used by any assigner.
+  using TFieldAssignFunc = void (TDedupDatabase::*)(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+                                                    int aDestField, int aEmptyField);
+
+  // Cleaned text (leading junk and missing-value markers removed); an empty
+  // result leaves the parameter as it is.
+  void AssignStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                         int aEmptyField);
+  // The text exactly as read, for keys and additional columns; empty text
+  // leaves the parameter as it is.
+  void AssignPlainStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                              int aEmptyField);
+  // The text as a whole number; the priority column takes the default
+  // priority for anything else, every other column stays empty.
+  void AssignInt64Field(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                        int aEmptyField);
+  void AssignIntegerField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                          int aEmptyField);
+  void AssignFloatField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                        int aEmptyField);
+
+  // Reads every record of aImportStream (open, on its first record) into
+  // TABLE01 and records the import in IMPORTS (aImportID receives its IMPID).
+  // Opens no transaction: the caller commits, or rolls back after false or an
+  // error. False when cancelled (through Canceled) or when the stream has no
+  // record; a callback answering false raises ECancelException. aCounter
+  // receives the records read, empty lines included. The mapping is checked
+  // before anything is written.
+  bool ImportData(const QString &aName, const QString &aDescription, int &aImportID,
+                  const TvtImportFields &aImportFields, TImportStream &aImportStream, TImportMode aImportMode,
+                  int aPrio, const QString &aTableID, int &aCounter, const TADEIdleNotify &aIdle,
+                  int aIdleCounter);
+  // The counters of the last import; null before the first record loop.
+  const TVetapImportInfo *ImportInfo() const { return fImportInfo.get(); }
+
+  // ---------------------------------------------------------------------------
   // Duplicate views and result statistics (dedup_database_views.cpp)
 
   // The head/member pair view (K_ and D_ columns labelled from FIELDS), or with
@@ -192,31 +237,18 @@ class TDedupDatabase : public TveTAKDBLayer {
   bool ExportData(TExportStream *aExportTo, int aImportID, int &aCounter, TExportMode aMode,
                   uDedubDatabase::TExportFields aExportFields, int aExportImport, const TADEIdleNotify &aIdle,
                   int aIdleCounter);
-  // The same with the columns of an import mapping, of the imports aImportIDs
-  // (all when empty). An empty mapping logs "Keine Exportfelder angegeben!"
-  // and gives false.
-  bool ExportData(const QList<TExportMapping> &aImportFields, TExportStream *aExportTo, int &aCounter,
+  // The same with the columns of an import mapping (those that take part in
+  // an import), of the imports aImportIDs (all when empty). A mapping without
+  // such columns logs "Keine Exportfelder angegeben!" and gives false.
+  bool ExportData(const TvtImportFields &aImportFields, TExportStream *aExportTo, int &aCounter,
                   const QList<int> &aImportIDs, TExportMode aMode, const TADEIdleNotify &aIdle,
                   int aIdleCounter);
-  // The same for an import mapping of the import run (TvtImportFields: Count,
-  // Items with TableField, DisplayLabel and ImportField).
-  template <class TMapping>
-  bool ExportData(const TMapping &aImportFields, TExportStream *aExportTo, int &aCounter,
-                  const QList<int> &aImportIDs, TExportMode aMode, const TADEIdleNotify &aIdle,
-                  int aIdleCounter) {
-    QList<TExportMapping> mapping;
-    for (int i = 0; i < aImportFields.Count(); ++i) {
-      const auto *field = aImportFields.Items(i);
-      mapping.append({field->TableField(), field->DisplayLabel(), field->ImportField()});
-    }
-    return ExportData(mapping, aExportTo, aCounter, aImportIDs, aMode, aIdle, aIdleCounter);
-  }
   // Whether the field map (of import aExportImport when above 0) names a
   // column to export. Asked before the export file is created.
   bool HasExportFields(int aExportImport);
 
   // ---------------------------------------------------------------------------
-  // Import and duplicate search: their own files.
+  // Duplicate search: its own file.
 
   // ---------------------------------------------------------------------------
   // Match protocol (dedup_database_protocol.cpp)
@@ -275,6 +307,24 @@ class TDedupDatabase : public TveTAKDBLayer {
   int fDefaultPrio = 2;
   bool fIgnoreSexcode = false;
 
+  // Import helpers (dedup_database_import.cpp).
+  struct TImportPlan;
+  void CheckImportFields(const TvtImportFields &aImportFields) const;
+  void CreateAddressTable(const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  void AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  std::unique_ptr<TSQLite3Command> PrepareInsertCommand(const TvtImportFields &aImportFields);
+  bool IsFieldMapped(const TvtImportFields &aImportFields, const QString &aFieldname) const;
+  // The prepared insert, the assigner of each mapping and the parameters of
+  // the computed columns, once per import.
+  void PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  void PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio);
+  void FinishImportRow(int aImportID, bool aCompleted, qint64 aMilliseconds);
+
+  // --- import
+  std::unique_ptr<TVetapImportInfo> fImportInfo;
+
+  // --- search adds its fields here.
+
   // --- export of results (dedup_database_export.cpp)
   struct TExportStatement;
   // The field map rows of the export (of import aExportImport when above 0).
@@ -285,8 +335,6 @@ class TDedupDatabase : public TveTAKDBLayer {
                        const std::function<void(TExportStream &)> &aNameColumns, const TADEIdleNotify &aIdle,
                        int aIdleCounter);
   void ResetExportFigures();
-
-  // --- import and search add their fields here.
 
   // --- match protocol
   const TSRImage *fLogoVETAK = nullptr;

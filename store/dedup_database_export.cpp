@@ -12,6 +12,7 @@
 #include "sqlite3_custom_obj.h"
 #include "sqlite3_row.h"
 #include "sqlite_mem_dataset.h"
+#include "vt_import_fields.h"
 
 using SQLite3Datasets::TField;
 using EF = uDedubDatabase::TExportField;
@@ -222,17 +223,22 @@ bool TDedupDatabase::ExportData(TExportStream *aExportTo, int aImportID, int &aC
   return WriteExportRows(*aExportTo, statement, aCounter, nameColumns, aIdle, aIdleCounter);
 }
 
-bool TDedupDatabase::ExportData(const QList<TExportMapping> &aImportFields, TExportStream *aExportTo,
-                                int &aCounter, const QList<int> &aImportIDs, TExportMode aMode,
-                                const TADEIdleNotify &aIdle, int aIdleCounter) {
+bool TDedupDatabase::ExportData(const TvtImportFields &aImportFields, TExportStream *aExportTo, int &aCounter,
+                                const QList<int> &aImportIDs, TExportMode aMode, const TADEIdleNotify &aIdle,
+                                int aIdleCounter) {
   ResetExportFigures();
-  if (aImportFields.isEmpty()) {
+  // A mapping without a column of the address table (the ignore target) has
+  // nothing to export.
+  QList<const TvtImportField *> mappings;
+  for (int i = 0; i < aImportFields.Count(); ++i)
+    if (aImportFields.Items(i)->TakesPart()) mappings << aImportFields.Items(i);
+  if (mappings.isEmpty()) {
     LogMessage(kNoExportFields);
     return false;
   }
   QString columns;
-  for (const TExportMapping &mapping : aImportFields)
-    columns = JoinWithComma(columns, SourceColumn(mapping.TableField));
+  for (const TvtImportField *mapping : std::as_const(mappings))
+    columns = JoinWithComma(columns, SourceColumn(mapping->TableField()));
   QString condition;
   QVariantList params;
   if (!aImportIDs.isEmpty()) {
@@ -245,9 +251,9 @@ bool TDedupDatabase::ExportData(const QList<TExportMapping> &aImportFields, TExp
   }
   const TExportStatement statement(aMode, columns, condition, params);
   auto nameColumns = [&](TExportStream &aStream) {
-    for (const TExportMapping &mapping : aImportFields)
-      aStream.FieldByName(mapping.TableField)
-          ->SetAliasLabel(mapping.DisplayLabel.isEmpty() ? mapping.ImportField : mapping.DisplayLabel);
+    for (const TvtImportField *mapping : std::as_const(mappings))
+      aStream.FieldByName(mapping->TableField())
+          ->SetAliasLabel(mapping->DisplayLabel().isEmpty() ? mapping->ImportField() : mapping->DisplayLabel());
   };
   return WriteExportRows(*aExportTo, statement, aCounter, nameColumns, aIdle, aIdleCounter);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFlags>
-#include <QString>
 
 #include <cstdint>
 
@@ -28,12 +27,3 @@ Q_DECLARE_FLAGS(TExportFields, TExportField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TExportFields)
 
 }  // namespace uDedubDatabase
-
-// One column of an import mapping as the mapping export needs it: the column
-// of TABLE01, the label to write and the source field's name (written when
-// the label is empty).
-struct TExportMapping {
-  QString TableField;
-  QString DisplayLabel;
-  QString ImportField;
-};

@@ -7,6 +7,7 @@
 #include "export_format.h"
 #include "import_format.h"
 #include "import_stream.h"
+#include "vt_import_fields.h"
 
 #include <QFile>
 
@@ -305,15 +306,17 @@ TEST_F(ExportTest, AnEmptyFieldMapIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(FileBytes(), QByteArray("\xEF\xBB\xBF"));
 
   // The mapping form logs the refusal and answers false.
-  EXPECT_FALSE(fProject.ExportData(QList<TExportMapping>{}, stream.get(), counter, {}, TExportMode::emAll, {}, 617));
+  EXPECT_FALSE(fProject.ExportData(TvtImportFields(), stream.get(), counter, {}, TExportMode::emAll, {}, 617));
   EXPECT_EQ(GetMessageServer()->GetItem(0)->Caption(), QStringLiteral("Keine Exportfelder angegeben!"));
 }
 
 TEST_F(ExportTest, TheMappingFormWritesTheMappedColumnsOfTheChosenImports) {
   std::unique_ptr<TExportStream> stream = CreateExportStream(ExportFile());
   stream->Open(Descriptor(QStringLiteral("UTF8")));
-  const QList<TExportMapping> mapping{{QStringLiteral("_VT_LASTNAME_"), QStringLiteral("Nachname"), QStringLiteral("NAME")},
-                                      {QStringLiteral("_VT_LOCATION1_"), QString(), QStringLiteral("ORT")}};
+  TvtImportFields mapping;
+  mapping.AddField(1, QStringLiteral("_VT_LASTNAME_"), QStringLiteral("NAME"), QStringLiteral("Nachname"));
+  mapping.AddField(2, QStringLiteral("IGNORE"), QStringLiteral("NOTIZ"), QString());  // no column
+  mapping.AddField(3, QStringLiteral("_VT_LOCATION1_"), QStringLiteral("ORT"), QString());
   int counter = 0;
   EXPECT_TRUE(fProject.ExportData(mapping, stream.get(), counter, {2, 1}, TExportMode::emDublicatesOnly, {}, 617));
   stream->Close();
@@ -322,29 +325,16 @@ TEST_F(ExportTest, TheMappingFormWritesTheMappedColumnsOfTheChosenImports) {
   // Nothing is ignored: the head id is written too.
   EXPECT_EQ(back.header.join(u';'),
             QStringLiteral("Nachname;ORT;ID;_VT_DUBHEADID_;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO"));
-  QStringList rows = back.Columns({QStringLiteral("ID"), QStringLiteral("Nachname"), QStringLiteral("_VT_DUBHEADID_")});
-  rows.sort();
-  EXPECT_EQ(rows, QStringList({"10|Schmitt|4", "2|Mueller|1", "3|Müller|1", "5|Wolf|11", "9|Muller|1"}));
+  EXPECT_EQ(back.Columns({QStringLiteral("ID"), QStringLiteral("Nachname"), QStringLiteral("_VT_DUBHEADID_")}),
+            QStringList({"2|Mueller|1", "3|Müller|1", "5|Wolf|11", "9|Muller|1", "10|Schmitt|4"}));
 
-  // A mapping of the import run's shape; only the members of import 2.
-  struct Field {
-    QString table, label, source;
-    QString TableField() const { return table; }
-    QString DisplayLabel() const { return label; }
-    QString ImportField() const { return source; }
-  };
-  struct Fields {
-    std::vector<Field> items;
-    int Count() const { return int(items.size()); }
-    const Field *Items(int aIndex) const { return &items.at(size_t(aIndex)); }
-  };
-  const Fields runMapping{{{QStringLiteral("_VT_LASTNAME_"), QString(), QStringLiteral("NAME")}}};
+  // Only the members of import 2.
   stream = CreateExportStream(ExportFile());
   stream->Open(Descriptor(QStringLiteral("UTF8")));
-  EXPECT_TRUE(fProject.ExportData(runMapping, stream.get(), counter, {2}, TExportMode::emDublicatesOnly, {}, 617));
+  EXPECT_TRUE(fProject.ExportData(mapping, stream.get(), counter, {2}, TExportMode::emDublicatesOnly, {}, 617));
   stream->Close();
   EXPECT_EQ(counter, 1);
-  EXPECT_EQ(Reimport().Columns({QStringLiteral("NAME"), QStringLiteral("KOPFDUBLETTE")}),
+  EXPECT_EQ(Reimport().Columns({QStringLiteral("Nachname"), QStringLiteral("KOPFDUBLETTE")}),
             QStringList({"Schmitt|K4"}));
 }
 
