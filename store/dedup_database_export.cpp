@@ -128,12 +128,12 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
   aNameColumns(aExportTo);
 
   const int every = std::max(1, aIdleCounter);
-  // Only the rows written so far count; a cancel or a failure says so.
   auto progress = [&]() {
     const qint64 seconds = fStartTime.secsTo(QDateTime::currentDateTime());
     if (seconds >= 5) fRecordsPerSecond = int(aCounter / seconds);
     return aIdle(this, aCounter, -1, nullptr);
   };
+  // A cancel keeps the whole rows written so far and says how many they are.
   auto cancelled = [&]() {
     LogMessage(QStringLiteral("Export abgebrochen, %1 Adressen geschrieben").arg(FormatGroupedInteger(aCounter)));
     return false;
