@@ -2,6 +2,9 @@
 
 #include "ade_idle_notify.h"
 #include "address_dedub_mode.h"
+#include "dedup_action.h"
+#include "dub_view_option.h"
+#include "export_mode.h"
 #include "import_mode.h"
 #include "vetap_import_info.h"
 #include "vetak_db_layer.h"
@@ -16,6 +19,7 @@
 #include <memory>
 
 class TADEMessageData;
+class TExportStream;
 class TImportStream;
 class TSQLite3Command;
 class TSQLiteMemDataset;
@@ -197,7 +201,54 @@ class TDedupDatabase : public TveTAKDBLayer {
   const TVetapImportInfo *ImportInfo() const { return fImportInfo.get(); }
 
   // ---------------------------------------------------------------------------
-  // Duplicate search, views, export and protocol: their own files.
+  // Duplicate views and result statistics (dedup_database_views.cpp)
+
+  // The head/member pair view (K_ and D_ columns labelled from FIELDS), or with
+  // dvoReportBySimilarity the count of pairs per similarity (and with dvoPrio
+  // per head and member priority). Without aShowAllDublicates the pair view
+  // leaves out members of similarity 100. Null while no project or no address
+  // table exists; the caller owns the result.
+  std::unique_ptr<TSQLiteMemDataset> GetDuplicates(bool aShowAllDublicates, const TDubViewFilter &aWhere,
+                                                   TDubViewOptions aMode);
+  // Heads that have members, and members; 0 without address table.
+  int CountHeadRecords();
+  int CountDublicates();
+  // Whether an earlier search left members; false without project or address table.
+  bool HasDublicates();
+  // Clears the six mark columns of every marked row.
+  void RemoveDublicatReference();
+  // Empties the results of the last search (and the export counter) in the
+  // project state, then reports daReset.
+  void ResetStatis(const TDedupIdleEvent &aIdleEvent = {});
+  // Creates the index on the head id of the address table unless one exists,
+  // so joins of members to heads stay fast on large projects.
+  void EnsureDubHeadIndex();
+
+  // ---------------------------------------------------------------------------
+  // Export of results (dedup_database_export.cpp)
+
+  // Exports the rows of aMode with the columns of the field map (of import
+  // aImportID when 1 or more) and the chosen extra columns into the open
+  // stream; only the addresses of import aExportImport when above 0. aCounter
+  // receives the rows written; aIdle is called every aIdleCounter rows and at
+  // the end. False when cancelled (the rows written stay in the stream).
+  // Raises EADEError "Keine Exportfelder angegeben!" before anything is
+  // written when the field map names no column.
+  bool ExportData(TExportStream *aExportTo, int aImportID, int &aCounter, TExportMode aMode,
+                  uDedubDatabase::TExportFields aExportFields, int aExportImport, const TADEIdleNotify &aIdle,
+                  int aIdleCounter);
+  // The same with the columns of an import mapping (those that take part in
+  // an import), of the imports aImportIDs (all when empty). A mapping without
+  // such columns logs "Keine Exportfelder angegeben!" and gives false.
+  bool ExportData(const TvtImportFields &aImportFields, TExportStream *aExportTo, int &aCounter,
+                  const QList<int> &aImportIDs, TExportMode aMode, const TADEIdleNotify &aIdle,
+                  int aIdleCounter);
+  // Whether the field map (of import aExportImport when above 0) names a
+  // column to export. Asked before the export file is created.
+  bool HasExportFields(int aExportImport);
+
+  // ---------------------------------------------------------------------------
+  // Duplicate search: its own file.
 
   // ---------------------------------------------------------------------------
   // Match protocol (dedup_database_protocol.cpp)
@@ -272,7 +323,18 @@ class TDedupDatabase : public TveTAKDBLayer {
   // --- import
   std::unique_ptr<TVetapImportInfo> fImportInfo;
 
-  // --- search, views, export and protocol add their fields here.
+  // --- search adds its fields here.
+
+  // --- export of results (dedup_database_export.cpp)
+  struct TExportStatement;
+  // The field map rows of the export (of import aExportImport when above 0).
+  std::unique_ptr<TSQLiteMemDataset> LoadExportFieldMap(int aExportImport);
+  // Steps shared by both forms: open the row view, prepare the stream, name the
+  // columns (aNameColumns), write the rows with progress calls.
+  bool WriteExportRows(TExportStream &aExportTo, const TExportStatement &aStatement, int &aCounter,
+                       const std::function<void(TExportStream &)> &aNameColumns, const TADEIdleNotify &aIdle,
+                       int aIdleCounter);
+  void ResetExportFigures();
 
   // --- match protocol
   const TSRImage *fLogoVETAK = nullptr;
