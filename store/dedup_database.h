@@ -1,6 +1,7 @@
 #pragma once
 
 #include "address_dedub_mode.h"
+#include "dedup_action.h"
 #include "vetak_db_layer.h"
 
 #include <QDateTime>
@@ -13,7 +14,11 @@
 #include <memory>
 
 class TADEMessageData;
+class TDuplicateList;
+class TPairLog;
 class TSQLiteMemDataset;
+class TThresholdMatrix;
+struct TPairEvaluation;
 class TvtStateManager;
 
 namespace SQLite3Datasets {
@@ -150,7 +155,32 @@ class TDedupDatabase : public TveTAKDBLayer {
   void UpdateRecordCount(int aImportID);
 
   // ---------------------------------------------------------------------------
-  // Import, duplicate search, views, export and protocol: their own files.
+  // Duplicate search (dedup_database_search.cpp)
+
+  // Searches TABLE01 for duplicates in the enabled passes (three sorted ones
+  // through the similarity library, then phone and e-mail by equal keys) and
+  // writes the duplicate groups as marks in one transaction. True when the
+  // marks were written; false when the callback refused the start, the run was
+  // cancelled (nothing is written then) or the callback stopped the writing.
+  // aThresholds: its live columns give the threshold sets (at most five), its
+  // first column the minimum similarity, its id the agreement factor. Errors
+  // are raised after the clean-up.
+  bool RunDedup(const TThresholdMatrix &aThresholds, const TDedupIdleEvent &aIdleEvent);
+  // The similarity library to load; empty: the program's folder, else the
+  // search path.
+  QString SimLibraryFile() const { return fSimLibraryFile; }
+  void SetSimLibraryFile(const QString &aFile) { fSimLibraryFile = aFile; }
+  // The temporary sort database of this project: the project file's name with
+  // ".tmp", in TempDirectory when that folder exists.
+  QString SortDatabaseFile() const;
+  // Seconds spent per stage by the last run (for measurements).
+  struct TSearchTimes {
+    double Sort = 0, Feed = 0, Compare = 0, Evaluate = 0, Exact = 0, WriteBack = 0;
+  };
+  const TSearchTimes &SearchTimes() const { return fSearchTimes; }
+
+  // ---------------------------------------------------------------------------
+  // Import, views, export and protocol: their own files.
 
  protected:
   // The upgrade steps; returns the schema version reached.
@@ -191,5 +221,25 @@ class TDedupDatabase : public TveTAKDBLayer {
   int fDefaultPrio = 2;
   bool fIgnoreSexcode = false;
 
-  // --- import, search, views, export and protocol add their fields here.
+  // --- duplicate search (dedup_database_search.cpp)
+  bool DedupIdle(TDedupAction aIndex, int aPos, int aMax, TADEMessageData *aMessage, int aDupCount);
+  TADEMessageData *DedupMessage(const QString &aText, TADEMessageData *aLine = nullptr);
+  int CountRows(const QString &aTable);
+  bool RunSortedPass(int aPass, const QString &aKeys);
+  bool RunExactPass(int aPass, const QString &aKeyColumn, const QString &aOrder);
+  // Attaches a fresh sort database and fills TEMPSORT with the rows in order.
+  void BuildSortDatabase(const QString &aOrder);
+  void DropSortDatabase();
+  // False when the writing was cancelled or stopped (and rolled back).
+  bool WriteMarks(int &aHeads, int &aMembers);
+
+  QString fSimLibraryFile;
+  TSearchTimes fSearchTimes;
+  // Of the running search only.
+  const TThresholdMatrix *fRunMatrix = nullptr;
+  TDedupIdleEvent fRunIdleEvent;
+  TDuplicateList *fRunList = nullptr;
+  TPairLog *fRunPairLog = nullptr;
+
+  // --- import, views, export and protocol add their fields here.
 };
