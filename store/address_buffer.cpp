@@ -160,7 +160,7 @@ bool FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, TAd
 }
 
 TAddressBuffer::TAddressBuffer(TSimilarityCheck &aSimCheck)
-    : fSimCheck(aSimCheck), fAddressItems(std::make_unique<TAddressItem[]>(cSlots)) {
+    : fSimCheck(aSimCheck), fAddressItems(std::make_unique_for_overwrite<TAddressItem[]>(cSlots)) {
   fSize = WindowCount() == 1 ? WindowSize() : WindowCount() + WindowSize() - 1;
 }
 
@@ -214,10 +214,10 @@ bool TAddressBuffer::Eof() const {
 bool TAddressBuffer::FetchRows(bool aFirst) {
   const int size = WindowSize();
   const int count = WindowCount();
-  if (aFirst) {
+  // Every slot is filled whole before it is handed over, so the ring needs no
+  // zeroing of its own.
+  if (aFirst)
     CheckWindowLimit(size, count);
-    std::memset(static_cast<void *>(fAddressItems.get()), 0, sizeof(TAddressItem) * cSlots);
-  }
   const int wanted = aFirst ? size + count - 1 : count;
   fAddrPosStart = fHanded;
   fAddrPosEnd = fAddrPosStart;
