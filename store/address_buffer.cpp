@@ -242,20 +242,25 @@ bool TAddressBuffer::FetchRows(bool aFirst) {
 }
 
 bool TAddressBuffer::PushRows() {
-  int k = WindowCount();
-  for (std::int64_t p = fAddrPosStart; p < fAddrPosEnd; ++p) {
-    if (fSimCheck.AddAddress(AsSimAddress(&fAddressItems[Slot(p)])) != 0)
+  // The rows just read, then empty records up to one step of windows: a record
+  // whose size tag is 0 stands for the library's placeholder.
+  const int placeholders = std::max(0, WindowCount() - int(fAddrPosEnd - fAddrPosStart));
+  const std::int64_t end = fAddrPosEnd + placeholders;
+  for (std::int64_t p = fAddrPosEnd; p < end; ++p)
+    std::memset(static_cast<void *>(&fAddressItems[Slot(p)]), 0, sizeof(TAddressItem));
+  // One call per contiguous piece of the ring, prepared by the library's
+  // preparation pool.
+  for (std::int64_t p = fAddrPosStart; p < end;) {
+    const std::size_t slot = Slot(p);
+    const int n = int(std::min<std::int64_t>(end - p, std::int64_t(cSlots - slot)));
+    if (fSimCheck.AddAddress(AsSimAddress(&fAddressItems[slot]), n) != 0)
       throw EADEError(QStringLiteral(
           "Es ist ein Fehler beim hinzufügen einer neuen Adresse aufgetreten. Das Programm kann nicht "
           "fortgeführt und sollte daher beendet werden!"));
-    ++fHanded;
-    ++fRealCount;
-    --k;
+    p += n;
   }
-  fAddrPosStart = fAddrPosEnd;
-  for (; k > 0; --k) {
-    fSimCheck.AddAddress(PSimAddress(nullptr));
-    ++fHanded;
-  }
+  fRealCount += fAddrPosEnd - fAddrPosStart;
+  fHanded = end;
+  fAddrPosStart = fAddrPosEnd = end;
   return fSize > 0;
 }
