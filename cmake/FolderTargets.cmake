@@ -4,6 +4,13 @@
 #   bench_*.cpp  one benchmark executable each (Google Benchmark)
 #   other *.cpp  in the same folder: a support library linked into all of them
 #
+# moc only where Qt is part of the build (not in the library-only build).
+function(vetak_automoc target)
+  if(TARGET Qt6::Core)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
+
 # vetak_test_folder(<label> LIBS <libs...>)
 function(vetak_test_folder label)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -19,7 +26,7 @@ function(vetak_test_folder label)
     add_library(${support_target} STATIC ${support})
     target_link_libraries(${support_target} PUBLIC ${ARG_LIBS} GTest::gtest)
     target_include_directories(${support_target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    set_target_properties(${support_target} PROPERTIES AUTOMOC ON)
+    vetak_automoc(${support_target})
     vetak_warnings(${support_target})
   endif()
   foreach(src ${tests})
@@ -28,7 +35,7 @@ function(vetak_test_folder label)
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${support_target} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+    vetak_automoc(${exe})
     target_compile_definitions(${exe} PRIVATE
       VETAK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
       VETAK_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")

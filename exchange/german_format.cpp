@@ -1,7 +1,5 @@
 #include "german_format.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 namespace {
@@ -14,11 +12,6 @@ const QDateTime &DayZero() {
 constexpr double kMSecsPerDay = 86400000.0;
 
 }  // namespace
-
-QString FormatWholeNumber(double aValue) {
-  QLocale german(QLocale::German, QLocale::Germany);
-  return german.toString(aValue, 'f', 0);
-}
 
 QString FormatGeneralFloat(double aValue) {
   if (aValue == 0.0 || !std::isfinite(aValue)) return aValue == 0.0 ? QStringLiteral("0") : QString::number(aValue);

@@ -3,11 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
-// Numbers, dates and times shown to the user or stored as text follow German
+// Floats, dates and times shown to the user or stored as text follow German
 // conventions whatever the process locale, so project files stay comparable.
-
-// A whole number with "." as thousands separator ("%.0n"): 12345 -> "12.345".
-QString FormatWholeNumber(double aValue);
 
 // A float with up to 15 significant digits and "," as decimal separator, in
 // fixed notation from 0,00001 upwards and scientific below ("2,5E-7").

@@ -8,20 +8,39 @@
 namespace vetak::sim {
 namespace {
 
+// Texts shorter than this are matched by scanning their small windows; longer
+// ones (up to 64) through position masks, which pays off once windows are wide.
+constexpr std::size_t bits_from_length = 16;
+
+// The taken positions of a text of at most 64 code units.
+struct taken_bits {
+    std::uint64_t bits = 0;
+    bool test(long j) const noexcept { return ((bits >> j) & 1) != 0; }
+    void set(long j) noexcept { bits |= std::uint64_t{1} << j; }
+};
+
+// The taken positions of a longer text.
+struct taken_flags {
+    bool* flags;
+    bool test(long j) const noexcept { return flags[j]; }
+    void set(long j) noexcept { flags[j] = true; }
+};
+
 // The characters of `from` that find a partner in `in` within the window, in the
-// order of `from`; each partner is taken once. Returns their number.
-std::size_t matches(text from, text in, long window, char16_t* out, bool* taken) noexcept
+// order of `from`: the first position of `in` in the window with the same
+// character that is not yet taken. Returns their number.
+template <typename Taken>
+std::size_t matches_by_scan(text from, text in, long window, char16_t* out, Taken taken) noexcept
 {
-    std::fill(taken, taken + in.size(), false);
     const long last = static_cast<long>(in.size()) - 1;
     std::size_t m = 0;
     for (long i = 0; i < static_cast<long>(from.size()); ++i) {
-        const long lo = std::max(0L, i - window);
+        const char16_t c = from[static_cast<std::size_t>(i)];
         const long hi = std::min(i + window, last);
-        for (long j = lo; j <= hi; ++j) {
-            if (!taken[j] && in[static_cast<std::size_t>(j)] == from[static_cast<std::size_t>(i)]) {
-                taken[j] = true;
-                out[m++] = from[static_cast<std::size_t>(i)];
+        for (long j = std::max(0L, i - window); j <= hi; ++j) {
+            if (in[static_cast<std::size_t>(j)] == c && !taken.test(j)) {
+                taken.set(j);
+                out[m++] = c;
                 break;
             }
         }
@@ -54,7 +73,21 @@ std::size_t matches_by_bits(text from, const position_masks& in, std::size_t in_
     return m;
 }
 
-constexpr std::size_t bits_from_length = 16;
+// Jaro of two texts from their match strings: ma (a's matched characters) with m
+// entries, mb (b's) with the same number. Both passes find the same number of
+// matches (each is a largest matching within windows of equal width).
+float jaro_of_matches(const char16_t* ma, const char16_t* mb, std::size_t m, std::size_t la,
+                      std::size_t lb) noexcept
+{
+    if (m == 0)
+        return 0.0f;
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < m; ++k)
+        differing += ma[k] != mb[k];
+    const double md = static_cast<double>(m);
+    const double t = static_cast<double>(differing / 2);
+    return static_cast<float>((md / static_cast<double>(la) + md / static_cast<double>(lb) + (md - t) / md) / 3.0);
+}
 
 } // namespace
 
@@ -66,35 +99,33 @@ float jaro(text a, text b) noexcept
     // two equal single characters score 0.
     const std::size_t longest = std::max(a.size(), b.size());
     const long window = static_cast<long>(longest / 2) - 1;
+    if (longest < bits_from_length) {
+        char16_t ma[bits_from_length];
+        char16_t mb[bits_from_length];
+        const std::size_t m = matches_by_scan(a, b, window, ma, taken_bits{});
+        if (m == 0)
+            return 0.0f;
+        matches_by_scan(b, a, window, mb, taken_bits{});
+        return jaro_of_matches(ma, mb, m, a.size(), b.size());
+    }
     scratch_buffer<char16_t> ma(a.size());
     scratch_buffer<char16_t> mb(b.size());
     std::size_t m = 0;
-    std::size_t mb_count = 0;
-    // Short texts are matched faster by scanning their small windows than by
-    // building the bit tables first.
-    if (longest >= bits_from_length && longest <= position_masks::max_length) {
+    if (longest <= position_masks::max_length) {
         m = matches_by_bits(a, position_masks(b), b.size(), window, ma.data());
         if (m == 0)
             return 0.0f;
-        mb_count = matches_by_bits(b, position_masks(a), a.size(), window, mb.data());
+        matches_by_bits(b, position_masks(a), a.size(), window, mb.data());
     } else {
         scratch_buffer<bool> taken(longest);
-        m = matches(a, b, window, ma.data(), taken.data());
+        std::fill(taken.data(), taken.data() + b.size(), false);
+        m = matches_by_scan(a, b, window, ma.data(), taken_flags{taken.data()});
         if (m == 0)
             return 0.0f;
-        mb_count = matches(b, a, window, mb.data(), taken.data());
+        std::fill(taken.data(), taken.data() + a.size(), false);
+        matches_by_scan(b, a, window, mb.data(), taken_flags{taken.data()});
     }
-
-    // Both passes find the same number of matches (each is a largest matching
-    // within windows of equal width); the bound only keeps the reads inside mb.
-    std::size_t differing = 0;
-    for (std::size_t k = 0; k < m; ++k)
-        if (k >= mb_count || ma[k] != mb[k])
-            ++differing;
-    const double md = static_cast<double>(m);
-    const double t = static_cast<double>(differing / 2);
-    const double r = (md / static_cast<double>(a.size()) + md / static_cast<double>(b.size()) + (md - t) / md) / 3.0;
-    return static_cast<float>(r);
+    return jaro_of_matches(ma.data(), mb.data(), m, a.size(), b.size());
 }
 
 float jarowinkler(text a, text b) noexcept

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ade_idle_notify.h"
 #include "address_dedub_mode.h"
+#include "import_mode.h"
+#include "vetap_import_info.h"
 #include "dedup_action.h"
 #include "vetak_db_layer.h"
 
@@ -14,11 +17,14 @@
 #include <memory>
 
 class TADEMessageData;
+class TImportStream;
+class TSQLite3Command;
 class TDuplicateList;
 class TPairLog;
 class TSQLiteMemDataset;
 class TThresholdMatrix;
-struct TPairEvaluation;
+class TSRImage;
+class TvtImportFields;
 class TvtStateManager;
 
 namespace SQLite3Datasets {
@@ -155,6 +161,64 @@ class TDedupDatabase : public TveTAKDBLayer {
   void UpdateRecordCount(int aImportID);
 
   // ---------------------------------------------------------------------------
+  // Import into the address table (dedup_database_import.cpp)
+
+  // Puts the value of source field aSrcField (numbered from 1) of aSrc's
+  // current record into parameter aDestField (from 0) of aDest. aEmptyField is
+  // not used by any assigner.
+  using TFieldAssignFunc = void (TDedupDatabase::*)(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+                                                    int aDestField, int aEmptyField);
+
+  // Cleaned text (leading junk and missing-value markers removed); an empty
+  // result leaves the parameter as it is.
+  void AssignStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                         int aEmptyField);
+  // The text exactly as read, for keys and additional columns; empty text
+  // leaves the parameter as it is.
+  void AssignPlainStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                              int aEmptyField);
+  // The text as a whole number; the priority column takes the default
+  // priority for anything else, every other column stays empty.
+  void AssignInt64Field(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                        int aEmptyField);
+  void AssignIntegerField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                          int aEmptyField);
+  void AssignFloatField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                        int aEmptyField);
+
+  // Reads every record of aImportStream (open, on its first record) into
+  // TABLE01 and records the import in IMPORTS (aImportID receives its IMPID).
+  // Opens no transaction: the caller commits, or rolls back after false or an
+  // error. False when cancelled (through Canceled) or when the stream has no
+  // record; a callback answering false raises ECancelException. aCounter
+  // receives the records read, empty lines included. The mapping is checked
+  // before anything is written.
+  bool ImportData(const QString &aName, const QString &aDescription, int &aImportID,
+                  const TvtImportFields &aImportFields, TImportStream &aImportStream, TImportMode aImportMode,
+                  int aPrio, const QString &aTableID, int &aCounter, const TADEIdleNotify &aIdle,
+                  int aIdleCounter);
+  // The counters of the last import; null before the first record loop.
+  const TVetapImportInfo *ImportInfo() const { return fImportInfo.get(); }
+
+  // ---------------------------------------------------------------------------
+  // Match protocol (dedup_database_protocol.cpp)
+
+  // Writes the match protocol of the last search as an A4 PDF: project, kind
+  // of search, figures, imports and duplicates by pool pair. False, with no
+  // file written and the state unchanged, when aFilename is empty or the
+  // project has no import. A failure raises after the clean-up; the file is
+  // replaced only once the whole document is written. Records the file name
+  // in the state.
+  bool WritePDFProtocol(const QString &aFilename);
+  // The kind of search named in the protocol, from the mode the last search
+  // stored in the state.
+  QString ProtocolSearchKind() const;
+  // A logo for the protocol's title, set by the main window; not owned and
+  // kept alive by the caller while the protocol is written. None: no logo.
+  const TSRImage *LogoVETAK() const { return fLogoVETAK; }
+  void SetLogoVETAK(const TSRImage *aLogo) { fLogoVETAK = aLogo; }
+
+  // ---------------------------------------------------------------------------
   // Duplicate search (dedup_database_search.cpp)
 
   // Searches TABLE01 for duplicates in the enabled passes (three sorted ones
@@ -180,7 +244,7 @@ class TDedupDatabase : public TveTAKDBLayer {
   const TSearchTimes &SearchTimes() const { return fSearchTimes; }
 
   // ---------------------------------------------------------------------------
-  // Import, views, export and protocol: their own files.
+  // Views and export: their own files.
 
  protected:
   // The upgrade steps; returns the schema version reached.
@@ -221,6 +285,26 @@ class TDedupDatabase : public TveTAKDBLayer {
   int fDefaultPrio = 2;
   bool fIgnoreSexcode = false;
 
+  // Import helpers (dedup_database_import.cpp).
+  struct TImportPlan;
+  void CheckImportFields(const TvtImportFields &aImportFields) const;
+  void CreateAddressTable(const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  void AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  std::unique_ptr<TSQLite3Command> PrepareInsertCommand(const TvtImportFields &aImportFields);
+  bool IsFieldMapped(const TvtImportFields &aImportFields, const QString &aFieldname) const;
+  // The prepared insert, the assigner of each mapping and the parameters of
+  // the computed columns, once per import.
+  void PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  void PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio);
+  void FinishImportRow(int aImportID, bool aCompleted, qint64 aMilliseconds);
+
+  // --- import
+  std::unique_ptr<TVetapImportInfo> fImportInfo;
+
+
+  // --- match protocol
+  const TSRImage *fLogoVETAK = nullptr;
+
   // --- duplicate search (dedup_database_search.cpp)
   bool DedupIdle(TDedupAction aIndex, int aPos, int aMax, TADEMessageData *aMessage, int aDupCount);
   TADEMessageData *DedupMessage(const QString &aText, TADEMessageData *aLine = nullptr);
@@ -241,5 +325,6 @@ class TDedupDatabase : public TveTAKDBLayer {
   TDuplicateList *fRunList = nullptr;
   TPairLog *fRunPairLog = nullptr;
 
-  // --- import, views, export and protocol add their fields here.
+
+  // --- views and export add their fields here.
 };

@@ -6,6 +6,7 @@
 #include "ade_message_server.h"
 #include "bound_query.h"
 #include "german_format.h"
+#include "german_number.h"
 #include "project_columns.h"
 #include "sqlite3_custom_obj.h"
 #include "sqlite_mem_dataset.h"
@@ -273,7 +274,7 @@ QString TDedupDatabase::DisplayGetText(const TField &aSender, bool) {
   const QString name = aSender.FieldName();
   auto is = [&](const char *aName) { return SameText(name, QLatin1String(aName)); };
   if (is("PRJNAME")) return aSender.AsString();
-  if (is("IMPRECORDCOUNT")) return FormatWholeNumber(double(aSender.AsInteger()));
+  if (is("IMPRECORDCOUNT")) return FormatGroupedInteger(aSender.AsInteger());
   if (is("PRJCREATED") || is("IMPIMPORTDATE")) {
     const double days = aSender.AsFloat();
     return days > 1 ? DateTimeFromDays(days).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QString();

@@ -72,7 +72,10 @@ int TSQLiteMemDataset::RunWrite(const QString &aSQL, const QList<QVariant> &aVal
     else
       param.SetAsString(value.toString());
   }
-  return command.Execute();
+  command.Execute();
+  // Rows of this statement alone: a trigger writing elsewhere must not make a
+  // found row look missing (or a missing one look found).
+  return fDatabase->Changes();
 }
 
 void TSQLiteMemDataset::WriteUpdate() {

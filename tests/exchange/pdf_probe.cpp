@@ -1,5 +1,7 @@
 #include "pdf_probe.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QXmlStreamReader>
 
@@ -38,6 +40,17 @@ QStringList PdfPageTexts(const QString &aFilename)
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+void WritePagePicture(const QString &aPdf, int aPage, const QString &aPngBase)
+{
+    const QString png = aPngBase + QStringLiteral(".png");
+    QFile::remove(png);
+    const QString page = QString::number(aPage);
+    RunPdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                            QStringLiteral("-f"), page, QStringLiteral("-l"), page,
+                                            QStringLiteral("-singlefile"), aPdf, aPngBase});
+    EXPECT_TRUE(QFileInfo::exists(png)) << png.toStdString();
 }
 
 std::vector<TPdfWord> PdfWords(const QString &aFilename, std::vector<TPdfPageBox> *aPages)

@@ -27,5 +27,7 @@ QString RunPdfTool(const QString &aProgram, const QStringList &aArguments);
 QMap<QString, QString> PdfInfo(const QString &aFilename);
 // The text of each page (pdftotext -layout), in page order.
 QStringList PdfPageTexts(const QString &aFilename);
+// Writes page aPage (from 1) as "<aPngBase>.png" at 60 dpi, for a person to look at.
+void WritePagePicture(const QString &aPdf, int aPage, const QString &aPngBase);
 // Every word with its box in points, top-left origin.
 std::vector<TPdfWord> PdfWords(const QString &aFilename, std::vector<TPdfPageBox> *aPages = nullptr);

@@ -23,14 +23,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, GeneralFloat,
                                          FloatCase{0.5 / 86400.0, "5,78703703703704E-6"},
                                          FloatCase{1e15, "1E15"}));
 
-TEST(GermanFormat, WholeNumbersGetThousandsSeparators) {
-  EXPECT_EQ(FormatWholeNumber(0), QStringLiteral("0"));
-  EXPECT_EQ(FormatWholeNumber(999), QStringLiteral("999"));
-  EXPECT_EQ(FormatWholeNumber(12345), QStringLiteral("12.345"));
-  EXPECT_EQ(FormatWholeNumber(1234567), QStringLiteral("1.234.567"));
-  EXPECT_EQ(FormatWholeNumber(-1234), QStringLiteral("-1.234"));
-}
-
 TEST(GermanFormat, DayCountsRoundTrip) {
   const QDateTime noon(QDate(2024, 12, 10), QTime(14, 5, 33));
   const double days = DaysFromDateTime(noon);

@@ -96,18 +96,6 @@ void BuildProtocolLikeReport(TSRReport &aReport, int aImportRows)
     page->WriteDataset(&imports, rtoHeader);
 }
 
-// Writes a PNG of one page into the test's build folder, for a person to look at.
-void WritePagePicture(const QString &aPdf, int aPage, const QString &aName)
-{
-    const QString png = QStringLiteral(VETAK_TEST_BINARY_DIR "/") + aName;
-    QFile::remove(png + QStringLiteral(".png"));
-    const QString page = QString::number(aPage);
-    RunPdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                            QStringLiteral("-f"), page, QStringLiteral("-l"), page,
-                                            QStringLiteral("-singlefile"), aPdf, png});
-    EXPECT_TRUE(QFileInfo::exists(png + QStringLiteral(".png")));
-}
-
 // Pango keeps one font map with fontconfig's caches for the whole process;
 // releasing it at the end lets the leak checker see only real leaks.
 class FontCacheRelease : public ::testing::Environment
@@ -157,7 +145,7 @@ TEST_F(PdfRenderTest, WritesA4PagesWithDocumentInformationAndEmbeddedFonts)
         EXPECT_TRUE(pages[0].contains(QString::fromUtf8(expected))) << expected << "\n" << pages[0].toStdString();
 
     // A picture of the first page for a person to look at.
-    WritePagePicture(filename, 1, QStringLiteral("pdf_render_page1"));
+    WritePagePicture(filename, 1, QStringLiteral(VETAK_TEST_BINARY_DIR "/pdf_render_page1"));
 }
 
 TEST_F(PdfRenderTest, LongReportBreaksAcrossPagesWithoutLosingOrCuttingRows)
@@ -196,7 +184,7 @@ TEST_F(PdfRenderTest, LongReportBreaksAcrossPagesWithoutLosingOrCuttingRows)
         EXPECT_NEAR(footer.YMax - footer.YMin, footers[0].YMax - footers[0].YMin, 0.01);
         EXPECT_GE(footer.YMin, pageBoxes[0].Height - cTopMargin - 1.0);
     }
-    WritePagePicture(filename, 2, QStringLiteral("pdf_render_long_page2"));
+    WritePagePicture(filename, 2, QStringLiteral(VETAK_TEST_BINARY_DIR "/pdf_render_long_page2"));
 
     std::set<int> pagesWithRows;
     for (const TPdfWord &word : words)

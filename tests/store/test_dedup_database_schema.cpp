@@ -176,6 +176,28 @@ TEST_F(ProjectSchema, InterruptedUpgradeResumesFromLastVersionWritten) {
   EXPECT_EQ(ColumnTypes(ProjectFile(), "TABLE01").filter("_VT_DUBBYINDEX_").size(), 1);
 }
 
+TEST_F(ProjectSchema, CancelledCopyOfStepEightFailsOpenAndResumesLater) {
+  RunFileScript(ProjectFile(), FixtureScript("version_0.sql"));
+  RunFileScript(ProjectFile(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                               "INSERT INTO TABLE01(_VT_IMPORTID_, _VT_LASTNAME_) SELECT 1, 'N' || i FROM n");
+  // Only the long copy runs with the cancel dialog's events.
+  int progressCalls = 0;
+  fProject.SetOnProgressCmd([&](TSQLite3CustomObj *) {
+    ++progressCalls;
+    return false;
+  });
+  EXPECT_EQ(ThrownMessage<std::exception>([&] { fProject.OpenDatabase(ProjectFile()); }), "interrupted");
+  EXPECT_EQ(progressCalls, 1);
+  EXPECT_FALSE(fProject.Connected());
+  EXPECT_EQ(Scalar("SELECT VERNO FROM VERSION"), "7");
+  EXPECT_TRUE(ColumnTypes(ProjectFile(), "TABLE01").filter("_VT_IMPLASTNAME_").isEmpty());
+
+  fProject.SetOnProgressCmd({});
+  OpenProject();
+  EXPECT_EQ(Scalar("SELECT VERNO FROM VERSION"), "12");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TABLE01 WHERE _VT_IMPLASTNAME_ = _VT_LASTNAME_"), "20002");
+}
+
 TEST_F(ProjectSchema, OpenResetsRunSettingsAndCreatesFolders) {
   fProject.SetAddressMode(TAddressDeDUBMode::admLastnameOnly);
   fProject.SetUseIndex2(false);

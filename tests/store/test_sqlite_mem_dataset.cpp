@@ -97,6 +97,18 @@ TEST_F(DatasetTest, EditingARowDeletedElsewhereIsRecordNotFound) {
   EXPECT_TRUE(state->IsEmpty());
 }
 
+TEST_F(DatasetTest, RowsWrittenByTriggersDoNotCountAsTheEditedRow) {
+  fDb.Execute(QStringLiteral("CREATE TABLE AUDIT(TXT TEXT);"
+                             "CREATE TRIGGER IMPORTS_AUDIT AFTER UPDATE ON IMPORTS BEGIN "
+                             "INSERT INTO AUDIT VALUES (NEW.IMPNAME); END;"));
+  auto imports = Load(QStringLiteral("IMPORTS"), QStringLiteral("IMPID"));
+  imports->Edit();
+  imports->FieldByName(QStringLiteral("IMPNAME")).SetAsString(QStringLiteral("erste*"));
+  imports->Post();
+  EXPECT_EQ(Names(), QStringLiteral("erste*,zweite"));
+  EXPECT_EQ(ScalarFromFile(QStringLiteral("SELECT COUNT(*) FROM AUDIT")), QStringLiteral("1"));
+}
+
 TEST_F(DatasetTest, OnlyTheFieldsChangedInThisEditAreWritten) {
   auto imports = Load(QStringLiteral("IMPORTS"), QStringLiteral("IMPID"));
   imports->Edit();
