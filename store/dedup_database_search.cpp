@@ -16,13 +16,12 @@
 
 #include <ade_message_data.h>
 #include <command_line_switch.h>
-#include <german_format.h>
+#include <german_number.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <unistd.h>
 
@@ -163,8 +162,8 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
     const QDateTime end = QDateTime::currentDateTime();
     fState->SetValueAsString(sidEndedAt, TimeText(end));
     fState->SetValueAsString(sidDuration, SearchDurationText(start.msecsTo(end)));
-    fState->SetValueAsString(sidHeadCount, FormatWholeNumber(heads));
-    fState->SetValueAsString(sidDupCount, FormatWholeNumber(members));
+    fState->SetValueAsString(sidHeadCount, FormatGroupedInteger(heads));
+    fState->SetValueAsString(sidDupCount, FormatGroupedInteger(members));
     DedupIdle(TDedupAction::daReload, 0, 0, nullptr, 0);
     fState->EndUpdate();
   };
@@ -180,8 +179,8 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
       TWaitDialogScope wait(*this);
       fRecordCount = CountRows(QStringLiteral("TABLE01"));
     }
-    fState->SetValueAsString(sidAddressCount, FormatWholeNumber(std::max(0, fRecordCount)));
-    DedupMessage(QStringLiteral("%1 Adressen in der Importtabelle gefunden").arg(FormatWholeNumber(std::max(0, fRecordCount))),
+    fState->SetValueAsString(sidAddressCount, FormatGroupedInteger(std::max(0, fRecordCount)));
+    DedupMessage(QStringLiteral("%1 Adressen in der Importtabelle gefunden").arg(FormatGroupedInteger(std::max(0, fRecordCount))),
                  line);
     DedupIdle(TDedupAction::daRecordCount, 0, fRecordCount, nullptr, 0);
 
@@ -392,7 +391,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
   check.SetWindowSize(windowSize);
   DedupMessage(QStringLiteral("Anzahl Threads: %1, Speicher: %2 MB, Suchumgebung %3, Anzahl Suchfenster %4")
                    .arg(threads)
-                   .arg(QLocale(QLocale::German).toString(MemoryFigure() / 256.0, 'f', 2), 5)
+                   .arg(FormatGroupedFloat(MemoryFigure() / 256.0, 2), 5)
                    .arg(windowSize)
                    .arg(windowCount));
   if (check.Init(sets, setCount) != 0)
@@ -425,7 +424,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
       fState->SetValueAsInteger(PassStateID(aPass), duplicates);
       DedupMessage(QStringLiteral("Index %1 bearbeitet, %2 Dubletten gefunden")
                        .arg(aPass)
-                       .arg(FormatWholeNumber(duplicates)));
+                       .arg(FormatGroupedInteger(duplicates)));
     });
     DisableWaitDialog();
     auto feedStart = Clock::now();
@@ -540,7 +539,7 @@ bool TDedupDatabase::RunExactPass(int aPass, const QString &aKeyColumn, const QS
 bool TDedupDatabase::WriteMarks(int &aHeads, int &aMembers) {
   const int count = fRunList->Count();
   TADEMessageData *line =
-      DedupMessage(QStringLiteral("%1 zu makierende Dubletten").arg(FormatWholeNumber(count)));
+      DedupMessage(QStringLiteral("%1 zu makierende Dubletten").arg(FormatGroupedInteger(count)));
   DedupIdle(TDedupAction::daMarking, 0, count, nullptr, count);
 
   TSQLite3Database &db = Connection();
