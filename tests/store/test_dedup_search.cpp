@@ -11,6 +11,10 @@
 
 #include <ade_base.h>
 #include <ade_message_data.h>
+#include <descriptor_parser.h>
+#include <import_format.h>
+#include <import_stream.h>
+#include <vt_import_fields.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -305,6 +309,71 @@ TEST_F(DedupSearchTest, PairLogOnlyWithTheSwitch) {
   const QList<QByteArray> again = file.readAll().split('\n');
   EXPECT_EQ(again.size(), 2 * rows - 3);  // the rows once more, no second header
   EXPECT_EQ(again.count(lines[0]), 1);
+}
+
+// The planted groups as a CSV file the user would import: street and house
+// number in one field, phone numbers and e-mail addresses as typed.
+const char *const cPlantedCsv[] = {
+    "Kundennr;Anrede;Vorname;Nachname;Strasse;PLZ;Ort;Land;Telefon;EMail",
+    "G1a;Herr;Hans;Müller;Hauptstraße 12;10115;Berlin;Deutschland;;",
+    "G1b;Herr;Hans;Mueller;Hauptstr. 12;10115;Berlin;Deutschland;;",
+    "G2a;Frau;Sabine;Schneider;Gartenweg 5;80331;München;;;",
+    "G2b;Frau;Sabine;Schnieder;Gartenweg 5;80331;München;;;",
+    "G3a;Herr;Peter;Becker;Lindenallee 7a;50667;Köln;;;",
+    "G3b;Herr;Peter;Becker;Lindenallee 7 a;50667;Köln;;;",
+    "G4a;Frau;Anna;Wagner;Bergstraße 3;20095;Hamburg;;040 12345;",
+    "G4b;Frau;Gisela;Brandt;Am Hang 1;22111;Hamburg;;040/12345;",
+    "G5a;Herr;Klaus;Weber;Rosenweg 9;90402;Nürnberg;;;klaus.weber@beispiel.de",
+    "G5b;Herr;Karl;Wolf;Schillerplatz 44;01067;Dresden;;;Klaus.Weber@Beispiel.DE",
+};
+
+TEST_F(DedupSearchTest, FindsThePlantedGroupsOfAnImportedCsvFile) {
+  CreateProject({});
+  QStringList lines;
+  for (const char *line : cPlantedCsv)
+    lines << QString::fromUtf8(line);
+  const QStringList first = {"Ulrich", "Beate", "Dieter", "Helga", "Rainer", "Inge", "Volker", "Karin"};
+  const QStringList last = {"Albrecht", "Engel", "Friedrich", "Graf", "Horn", "Jansen", "Kuhn", "Lorenz",
+                            "Nagel", "Otto"};
+  const QStringList streets = {"Ahornring", "Birkenhof", "Eichendorffplatz", "Fliederbogen", "Tulpenpfad"};
+  for (int i = 0; i < 40; ++i)
+    lines << QStringLiteral("F%1;Herr;%2;%3;%4 %5;%6;Kiel;;0431 %7;f%1@example.org")
+                 .arg(i)
+                 .arg(first[i % first.size()], last[i % last.size()], streets[i % streets.size()])
+                 .arg(10 + 3 * i)
+                 .arg(24000 + 1531 * i)
+                 .arg(700000 + 97 * i);
+  const QString path = fDir.filePath(QStringLiteral("adressen.csv"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+  file.close();
+  std::unique_ptr<TImportStream> stream = CreateImportStream(path);
+  stream->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
+                   .arg(TDescriptorParser::EscapeValue(path)));
+  TvtImportFields fields;
+  const char *const targets[] = {"_VT_IMPORTKEY_", "_VT_SEXCODE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_",
+                                 "_VT_STREET1_",   "_VT_ZIPCODE_", "_VT_LOCATION1_", "_VT_COUNTRY_",
+                                 "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
+  for (int i = 0; i < 10; ++i)
+    fields.AddField(i + 1, QLatin1String(targets[i]), QString(), QString());
+  int importID = 0, counter = 0;
+  fProject.StartTransaction();
+  ASSERT_TRUE(fProject.ImportData(QStringLiteral("Kunden"), QStringLiteral("FILE: adressen.csv"), importID, fields,
+                                  *stream, imOverride, 2, QStringLiteral("A"), counter, {}, 617));
+  fProject.Commit();
+
+  ASSERT_TRUE(Run());
+  // Each key with the key of its head ("-" for a head itself).
+  const QStringList marked = Rows(QStringLiteral(
+      "SELECT d._VT_IMPORTKEY_, COALESCE(h._VT_IMPORTKEY_, '-') FROM TABLE01 d LEFT JOIN TABLE01 h "
+      "ON h._VT_ID_ = d._VT_DUBHEADID_ WHERE d._VT_DUBHEADID_ IS NOT NULL ORDER BY d._VT_IMPORTKEY_"));
+  // Mueller sorts before Müller and heads on equal priority.
+  EXPECT_EQ(marked, (QStringList{"G1a|G1b", "G1b|-", "G2a|-", "G2b|G2a", "G3a|-", "G3b|G3a", "G4a|-",
+                                 "G4b|G4a", "G5a|-", "G5b|G5a"}))
+      << marked.join(u' ').toStdString();
+  EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
+  EXPECT_TRUE(SortDatabaseGone());
 }
 
 }  // namespace
