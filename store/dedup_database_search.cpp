@@ -78,11 +78,6 @@ std::u16string_view KeyText(const TSQLite3Resultset &aRows, int aColumn, bool &a
   return key;
 }
 
-// The helper threads SQLite may sort with (the pragma answers with a row).
-void SetSorterThreads(TSQLite3Database &aDatabase, int aThreads) {
-  aDatabase.RunQuery(QStringLiteral("PRAGMA threads = %1;").arg(aThreads));
-}
-
 // Equal without regard to the case of the letters a-z (umlauts keep theirs).
 bool SameKey(std::u16string_view aFirst, std::u16string_view aSecond) {
   if (aFirst.size() != aSecond.size())
@@ -275,22 +270,18 @@ void TDedupDatabase::BuildSortDatabase(const QString &aOrder) {
                           "_VT_LASTNAME_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_COUNTRY_, "
                           "_VT_INTPHONE_, _VT_INTEMAIL_ FROM TABLE01 ORDER BY %1, [_VT_PRIO_] ASC")
                           .arg(aOrder);
-  // The engine may sort with helper threads; the table is made in one
-  // transaction, committed also when the statement fails.
-  SetSorterThreads(db, int(std::max(1u, std::thread::hardware_concurrency())));
+  // The table is made in one transaction, committed also when the statement fails.
   db.StartTransaction();
   try {
     db.Execute(sql);
   } catch (...) {
     try {
       db.Commit();
-      SetSorterThreads(db, 0);
     } catch (...) {
     }
     throw;
   }
   db.Commit();
-  SetSorterThreads(db, 0);
 }
 
 void TDedupDatabase::DropSortDatabase() {
