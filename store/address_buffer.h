@@ -84,7 +84,6 @@ class TAddressBuffer {
   int LiveCount() const;
   // Running position of the first window of the current batch.
   std::int64_t WindowStart() const;
-  const TAddressItem &Item(std::int64_t aPosition) const { return fAddressItems[Slot(aPosition)]; }
 
  private:
   static std::size_t Slot(std::int64_t aPosition) { return std::size_t(aPosition % cSlots); }

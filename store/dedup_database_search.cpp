@@ -208,6 +208,11 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
     for (int pass = 1; pass <= 5; ++pass) {
       if (!passes[pass - 1])
         continue;
+      if (fRecordCount < 2) {
+        // No pair to compare: a sorted pass would only get an empty result array.
+        DedupIdle(TDedupAction(pass), std::max(0, fRecordCount) + 1, std::max(0, fRecordCount), nullptr, 0);
+        continue;
+      }
       bool completed = false;
       switch (pass) {
         case 1:
@@ -327,11 +332,6 @@ bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
   if (fCanceled)
     return false;
   const auto action = TDedupAction(aPass);
-  if (fRecordCount < 2) {
-    // No pair to compare: the library would only see an empty result array.
-    DedupIdle(action, std::max(0, fRecordCount) + 1, std::max(0, fRecordCount), nullptr, 0);
-    return true;
-  }
 
   int threads = int(std::max(1u, std::thread::hardware_concurrency()));
   if (threads > 2)
@@ -459,10 +459,6 @@ bool TDedupDatabase::RunExactPass(int aPass, const QString &aKeyColumn, const QS
   if (fCanceled)
     return false;
   const auto action = TDedupAction(aPass);
-  if (fRecordCount < 2) {
-    DedupIdle(action, std::max(0, fRecordCount) + 1, std::max(0, fRecordCount), nullptr, 0);
-    return true;
-  }
   const auto start = Clock::now();
   std::unique_ptr<TSQLite3Resultset> rows;
   TPassStages stages(*this);
