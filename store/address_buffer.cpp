@@ -34,7 +34,8 @@ std::int64_t ColumnInteger(const TSQLite3Resultset &aDataset, int aColumn) {
 // Copies at most N - 1 units; the record was zeroed, so the terminator is there.
 template <std::size_t N>
 void PutText(char16_t (&aField)[N], Text aText) {
-  std::memcpy(aField, aText.data(), std::min(aText.size(), N - 1) * sizeof(char16_t));
+  if (!aText.empty())
+    std::memcpy(aField, aText.data(), std::min(aText.size(), N - 1) * sizeof(char16_t));
 }
 
 char16_t UpperAZ(char16_t aChar) { return aChar >= u'a' && aChar <= u'z' ? char16_t(aChar - 32) : aChar; }
@@ -72,7 +73,8 @@ void JoinFieldTexts(char16_t (&aField)[SIM_COMPANY_CAPACITY], Text aLastname, Te
     if (length > 0 && length < room)
       aField[length++] = u' ';
     const std::size_t n = std::min(aText.size(), room - length);
-    std::memcpy(aField + length, aText.data(), n * sizeof(char16_t));
+    if (n > 0)
+      std::memcpy(aField + length, aText.data(), n * sizeof(char16_t));
     length += n;
   };
   if (!TrimBlanks(aLastname).empty()) {

@@ -48,7 +48,9 @@ PDuplicateRecord TDuplicateList::AddToGroup(const TAddressItem &aItem, PDuplicat
     }
   }
   PDuplicateRecord result = record.get();
-  fRecords.emplace(aItem.ID, std::move(record));
+  // A copy: the field of the packed record is not aligned for a reference.
+  const std::uint32_t id = aItem.ID;
+  fRecords.emplace(id, std::move(record));
   return result;
 }
 

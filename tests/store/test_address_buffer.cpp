@@ -75,8 +75,10 @@ Pairs ComparedPairs(TSimilarityCheck &aCheck, TAddressBuffer &aBuffer, TSQLite3R
     for (int i = 0; results && i < count; ++i) {
       const TSimAddress *a = results[i].Address1;
       const TSimAddress *b = results[i].Address2;
-      if (a && b && a->ID != 0 && b->ID != 0)
-        pairs.emplace(a->ID, b->ID);
+      // Copies: the fields of the packed records are not aligned for a reference.
+      const std::uint32_t first = a ? a->ID : 0, second = b ? b->ID : 0;
+      if (first != 0 && second != 0)
+        pairs.emplace(first, second);
     }
     if (aBuffer.Eof())
       break;
@@ -198,13 +200,13 @@ TEST_F(AddressBufferTest, RowsBecomeRecordsByMode) {
   using enum TAddressDeDUBMode;
 
   ASSERT_TRUE(FillAddressItem(item, *rows, admCompanyCustomer));
-  EXPECT_EQ(item.dwSize, 2138u);
-  EXPECT_EQ(item.ID, 7u);
-  EXPECT_EQ(item.PrioOrig, 1);
-  EXPECT_EQ(item.Table, u'B');
-  EXPECT_EQ(item.PrioSim, 2);
-  EXPECT_EQ(item.HasDublicates, -1);
-  EXPECT_EQ(item.HeadID, 3);
+  EXPECT_EQ(+item.dwSize, 2138u);
+  EXPECT_EQ(+item.ID, 7u);
+  EXPECT_EQ(+item.PrioOrig, 1);
+  EXPECT_EQ(+item.Table, u'B');
+  EXPECT_EQ(+item.PrioSim, 2);
+  EXPECT_EQ(+item.HasDublicates, -1);
+  EXPECT_EQ(+item.HeadID, 3);
   EXPECT_EQ(FieldText(item.company), QStringLiteral("Meyer GmbH"));
   EXPECT_EQ(FieldText(item.title), QStringLiteral("Frau"));
   EXPECT_EQ(FieldText(item.first_name), QStringLiteral("Anna"));
@@ -237,15 +239,15 @@ TEST_F(AddressBufferTest, RowsBecomeRecordsByMode) {
   rows->Next();
   ASSERT_TRUE(FillAddressItem(item, *rows, admLastnameCompany));
   EXPECT_EQ(FieldText(item.company), QStringLiteral("Schulz Bau AG"));
-  EXPECT_EQ(item.PrioSim, 1);
-  EXPECT_EQ(item.HasDublicates, 0);
-  EXPECT_EQ(item.HeadID, 0);
+  EXPECT_EQ(+item.PrioSim, 1);
+  EXPECT_EQ(+item.HasDublicates, 0);
+  EXPECT_EQ(+item.HeadID, 0);
 
   rows->Next();
   ASSERT_TRUE(FillAddressItem(item, *rows, admCompanyOnly));
   EXPECT_EQ(FieldText(item.company), company300.left(254));
-  EXPECT_EQ(item.Table, 0);
-  EXPECT_EQ(item.PrioSim, 4 - 65);
+  EXPECT_EQ(+item.Table, 0);
+  EXPECT_EQ(+item.PrioSim, 4 - 65);
 
   rows->Next();
   ASSERT_TRUE(FillAddressItem(item, *rows, admLastnameCompany));
