@@ -391,8 +391,13 @@ bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
   // Declared before the stages, whose undoing still reaches them.
   std::unique_ptr<TSQLite3Resultset> rows;
   int duplicates = 0;
+  TEvaluateTimes times;
   TAddressBuffer buffer(check);
   TPassStages stages(*this);
+  stages.Reached([this, &times] {
+    fSearchTimes.Compare += times.Compare;
+    fSearchTimes.Evaluate += times.Evaluate;
+  });
   buffer.SetAddressMode(fAddressMode);
   buffer.SetUsePhonetik(fUsePhonetik);
   EnableWaitDialog();
@@ -427,15 +432,8 @@ bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
     for (;;) {
       if (fCanceled)
         return false;
-      if (!fDoIOSpeedTest) {
-        const auto compareStart = Clock::now();
-        check.SetData(&buffer);
-        const TSimResult *results = check.Check(TSimCheckMWaitEvent());
-        const auto evaluateStart = Clock::now();
-        fSearchTimes.Compare += std::chrono::duration<double>(evaluateStart - compareStart).count();
-        duplicates += EvaluateResults(results, windowSize, windowCount, evaluation);
-        fSearchTimes.Evaluate += SecondsSince(evaluateStart);
-      }
+      if (!fDoIOSpeedTest)
+        EvaluateWindows(check, buffer, duplicates, evaluation, &times);
       if (buffer.Eof()) {
         completed = true;
         break;

@@ -6,6 +6,8 @@
 #include "pair_log.h"
 #include "similarity_check.h"
 
+#include <chrono>
+
 namespace {
 
 // Blend of the agreement factor.
@@ -89,11 +91,17 @@ int EvaluateResults(const TSimResult *aResults, int aWindowSize, int aWindowCoun
 }
 
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
-                     const TPairEvaluation &aEvaluation) {
+                     const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
   aSimCheck.SetData(&aBuffer);
   const TSimResult *results = aSimCheck.Check(TSimCheckMWaitEvent());
-  if (!results)
-    return false;
-  aDupCount += EvaluateResults(results, aSimCheck.WindowSize(), aSimCheck.WindowCount(), aEvaluation);
-  return true;
+  const auto compared = Clock::now();
+  if (results)
+    aDupCount += EvaluateResults(results, aSimCheck.WindowSize(), aSimCheck.WindowCount(), aEvaluation);
+  if (aTimes) {
+    aTimes->Compare += std::chrono::duration<double>(compared - start).count();
+    aTimes->Evaluate += std::chrono::duration<double>(Clock::now() - compared).count();
+  }
+  return results != nullptr;
 }

@@ -32,8 +32,14 @@ double AgreementFactor(const TAddressItem &aA, const TAddressItem &aB, const TSi
 int EvaluateResults(const TSimResult *aResults, int aWindowSize, int aWindowCount,
                     const TPairEvaluation &aEvaluation);
 
+// Seconds spent in the library's batches and in their evaluation.
+struct TEvaluateTimes {
+  double Compare = 0.0;
+  double Evaluate = 0.0;
+};
+
 // Runs one batch comparison over the buffer's current windows and evaluates
 // it; aDupCount grows by the pairs that counted. False when the library
-// returned no results.
+// returned no results. aTimes, when given, adds up where the time went.
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
-                     const TPairEvaluation &aEvaluation);
+                     const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes = nullptr);
