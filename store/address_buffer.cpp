@@ -197,8 +197,8 @@ bool TAddressBuffer::AddAddress() {
 
 bool TAddressBuffer::FetchAddress() {
   if (!fAsyncFetch)
-    throw EADEError(QStringLiteral(
-        "Programmierfehler: TAddressBuffer.FetchAddress darf nur aufgerufen werden, wenn auf \"True\" gesetzt wurde."));
+    throw EADEError(QStringLiteral("Programmierfehler: TAddressBuffer.FetchAddress darf nur aufgerufen werden, "
+                                   "wenn auf \"True\" gesetzt wurde."));
   return FetchRows(false);
 }
 

@@ -174,9 +174,9 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
       TWaitDialogScope wait(*this);
       fRecordCount = CountRows(QStringLiteral("TABLE01"));
     }
-    fState->SetValueAsString(sidAddressCount, FormatGroupedInteger(std::max(0, fRecordCount)));
-    DedupMessage(QStringLiteral("%1 Adressen in der Importtabelle gefunden").arg(FormatGroupedInteger(std::max(0, fRecordCount))),
-                 line);
+    const QString addresses = FormatGroupedInteger(std::max(0, fRecordCount));
+    fState->SetValueAsString(sidAddressCount, addresses);
+    DedupMessage(QStringLiteral("%1 Adressen in der Importtabelle gefunden").arg(addresses), line);
     DedupIdle(TDedupAction::daRecordCount, 0, fRecordCount, nullptr, 0);
 
     using enum TAddressDeDUBMode;
@@ -269,12 +269,12 @@ void TDedupDatabase::BuildSortDatabase(const QString &aOrder) {
   db.Execute(QStringLiteral("PRAGMA SORTDB.synchronous = off;"));
   db.Execute(QStringLiteral("PRAGMA SORTDB.cache_size = -") + QString::number(500000) + QLatin1Char(';'));
   DedupMessage(QStringLiteral("Erstelle neue Sortierung"));
-  const QString sql = QStringLiteral(
-                          "CREATE TABLE SORTDB.TEMPSORT AS SELECT   ROWID AS ORIGID, _VT_ID_, _VT_TABLEID_, _VT_PRIO_, "
-                          "_VT_HASDUPLICATES_, _VT_DUBHEADID_,   _VT_COMPANY_, _VT_SEXCODE_, _VT_FIRSTNAME_, "
-                          "_VT_LASTNAME_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_COUNTRY_, "
-                          "_VT_INTPHONE_, _VT_INTEMAIL_ FROM TABLE01 ORDER BY %1, [_VT_PRIO_] ASC")
-                          .arg(aOrder);
+  const QString sql =
+      QStringLiteral("CREATE TABLE SORTDB.TEMPSORT AS SELECT   ROWID AS ORIGID, _VT_ID_, _VT_TABLEID_, _VT_PRIO_, "
+                     "_VT_HASDUPLICATES_, _VT_DUBHEADID_,   _VT_COMPANY_, _VT_SEXCODE_, _VT_FIRSTNAME_, "
+                     "_VT_LASTNAME_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_COUNTRY_, "
+                     "_VT_INTPHONE_, _VT_INTEMAIL_ FROM TABLE01 ORDER BY %1, [_VT_PRIO_] ASC")
+          .arg(aOrder);
   // The table is made in one transaction, committed also when the statement fails.
   db.StartTransaction();
   try {
