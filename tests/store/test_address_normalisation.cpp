@@ -10,6 +10,14 @@ struct TextCase
     const char16_t *expected;
 };
 
+template <std::size_t N>
+void ExpectCases(QString (*aFunction)(const QString &), const TextCase (&aCases)[N])
+{
+    for (const TextCase &c : aCases)
+        EXPECT_EQ(aFunction(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.input).toStdString();
+}
+
 TEST(AddressNormalisation, CleanFieldText)
 {
     const TextCase cases[] = {
@@ -28,9 +36,7 @@ TEST(AddressNormalisation, CleanFieldText)
         {u"\t\u00A0Hans\r\n", u"Hans"},    // control and wide blanks trimmed
         {u"\u007FHans\u0085", u"Hans"},    // DEL and NEL are control characters too
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(CleanFieldText(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected))
-            << QString::fromUtf16(c.input).toStdString();
+    ExpectCases(&CleanFieldText, cases);
 }
 
 TEST(AddressNormalisation, StripLeadingJunkKeepsNonLatin1)
@@ -48,9 +54,7 @@ TEST(AddressNormalisation, ClearNullMarkerOnlyWholeMarkers)
         {u"-", u""},     {u" k.a.", u" k.a."}, {u"k.a ", u"k.a "}, {u"n.a.", u"n.a."},
         {u"", u""},      {u"Kai", u"Kai"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(ClearNullMarker(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected))
-            << QString::fromUtf16(c.input).toStdString();
+    ExpectCases(&ClearNullMarker, cases);
 }
 
 TEST(AddressNormalisation, KeepPhoneChars)
@@ -61,9 +65,7 @@ TEST(AddressNormalisation, KeepPhoneChars)
         {u"\uFF10\uFF11 12", u"12"}, // only the digits 0 to 9 count
         {u"", u""},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(KeepPhoneChars(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected))
-            << QString::fromUtf16(c.input).toStdString();
+    ExpectCases(&KeepPhoneChars, cases);
 }
 
 TEST(AddressNormalisation, TakeCountryPrefix)
@@ -132,9 +134,7 @@ TEST(AddressNormalisation, NormalizeEMail)
         {u",hans@example.de", u"hans@example.de"},
         {u".,h@exa.de", u"h@exa.de"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(NormalizeEMail(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected))
-            << QString::fromUtf16(c.input).toStdString();
+    ExpectCases(&NormalizeEMail, cases);
 }
 
 TEST(AddressNormalisation, CountryCodesAndClasses)

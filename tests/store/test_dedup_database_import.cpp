@@ -55,6 +55,13 @@ void MapAll(TvtImportFields &aFields) {
   aFields.AddField(18, kExtra, QStringLiteral("Bemerkung"), QStringLiteral("Bemerkung"));
 }
 
+// Mappings without source names or labels: field number and target.
+TvtImportFields Mapping(std::initializer_list<std::pair<int, const char *>> aTargets) {
+  TvtImportFields fields;
+  for (const auto &[no, target] : aTargets) fields.AddField(no, QString::fromUtf8(target), QString(), QString());
+  return fields;
+}
+
 class ImportTest : public ProjectFileTest {
  protected:
   void SetUp() override {
@@ -89,9 +96,7 @@ class ImportTest : public ProjectFileTest {
 
   // A first import of two addresses with the extra column, committed.
   void ImportTwoAddresses() {
-    TvtImportFields fields;
-    fields.AddField(1, QStringLiteral("_VT_IMPORTKEY_"), QString(), QString());
-    fields.AddField(2, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
+    TvtImportFields fields = Mapping({{1, "_VT_IMPORTKEY_"}, {2, "_VT_LASTNAME_"}});
     fields.AddField(3, kExtra, QStringLiteral("Bemerkung"), QString());
     auto stream = OpenCsv({QStringLiteral("Nr;Name;Bemerkung"), QStringLiteral("1;Alt;x"),
                            QStringLiteral("2;Bestand;y")});
@@ -172,9 +177,7 @@ TEST_F(ImportTest, PriorityOfTheImport) {
   // Unmapped priority: every row and the import carry the import's priority;
   // 0 stands for 2. Without a street nothing is split or coded.
   for (const int prio : {0, 4}) {
-    TvtImportFields fields;
-    fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
-    fields.AddField(2, QStringLiteral("_VT_COUNTRY_"), QString(), QString());
+    TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}, {2, "_VT_COUNTRY_"}});
     auto stream = OpenCsv({QStringLiteral("Name;Land"), QStringLiteral("Schulz;D")});
     ASSERT_TRUE(Import(*stream, fields, imOverride, prio));
     const QString expected = QString::number(prio == 0 ? 2 : prio);
@@ -185,9 +188,7 @@ TEST_F(ImportTest, PriorityOfTheImport) {
 }
 
 TEST_F(ImportTest, OnlyEmptyLinesStillCompletes) {
-  TvtImportFields fields;
-  fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
-  fields.AddField(2, QStringLiteral("_VT_LOCATION1_"), QString(), QString());
+  TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}, {2, "_VT_LOCATION1_"}});
   auto stream = OpenCsv({QStringLiteral("Name;Ort"), QStringLiteral(" ; "), QStringLiteral(";\t")});
   ASSERT_TRUE(Import(*stream, fields, imOverride));
   EXPECT_EQ(fCounter, 2);
@@ -199,8 +200,7 @@ TEST_F(ImportTest, OnlyEmptyLinesStillCompletes) {
 
 TEST_F(ImportTest, StreamWithoutRecordsChangesNothing) {
   ImportTwoAddresses();
-  TvtImportFields fields;
-  fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
+  TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}});
   auto stream = OpenCsv({QStringLiteral("Name")});
   EXPECT_FALSE(Import(*stream, fields, imOverride));
   EXPECT_EQ(fProject.ImportInfo(), nullptr);
@@ -213,8 +213,7 @@ TEST_F(ImportTest, AppendAddsOnlyMissingColumns) {
   const QStringList before = Columns();
   ASSERT_TRUE(before.contains(kExtra));
 
-  TvtImportFields fields;
-  fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
+  TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}});
   fields.AddField(2, kExtra.toLower(), QStringLiteral("Bemerkung"), QString());  // exists already
   fields.AddField(3, QStringLiteral("IMP202612121400000000002"), QStringLiteral("Umsatz"), QString());
   fields.AddField(4, QStringLiteral("IGNORE"), QString(), QString());
@@ -234,8 +233,7 @@ TEST_F(ImportTest, AppendAddsOnlyMissingColumns) {
 
 TEST_F(ImportTest, OverrideReplacesEarlierImports) {
   ImportTwoAddresses();
-  TvtImportFields fields;
-  fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
+  TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}});
   auto stream = OpenCsv({QStringLiteral("Name"), QStringLiteral("Neu")});
   ASSERT_TRUE(Import(*stream, fields, imOverride));
   EXPECT_FALSE(Columns().contains(kExtra));
@@ -265,12 +263,8 @@ TEST_F(ImportTest, CancelByCallbackThenRollbackLeavesProjectAsItWas) {
       return aPos < 2;
     };
     fProject.StartTransaction();
-    try {
-      Import(*stream, fields, mode, 5, idle, 1);
-      ADD_FAILURE() << "no abort";
-    } catch (const ECancelException &e) {
-      EXPECT_EQ(e.Message(), QStringLiteral("Abbruch durch Anwender!"));
-    }
+    EXPECT_EQ(ThrownMessage<ECancelException>([&] { Import(*stream, fields, mode, 5, idle, 1); }),
+              QStringLiteral("Abbruch durch Anwender!"));
     // Before the rollback the import is recorded as cancelled, without a working step.
     EXPECT_EQ(calls, (QList<int>{1, 2, 2}));  // the last call reports the final count
     EXPECT_TRUE(fProject.Canceled());
@@ -319,28 +313,16 @@ TEST_F(ImportTest, MappingCheckedBeforeAnythingIsWritten) {
   };
   for (const Case &c : cases) {
     for (const TImportMode mode : {imOverride, imAppend}) {
-      TvtImportFields fields;
-      fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
+      TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}});
       fields.AddField(2, QString::fromUtf8(c.target), QString(), QString());
       auto stream = OpenCsv({QStringLiteral("A;B"), QStringLiteral("1;2")});
-      try {
-        Import(*stream, fields, mode);
-        ADD_FAILURE() << c.target;
-      } catch (const EADEError &e) {
-        EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
-      }
+      EXPECT_EQ(ThrownMessage<EADEError>([&] { Import(*stream, fields, mode); }), QString::fromUtf8(c.message));
     }
   }
-  TvtImportFields none;
-  none.AddField(0, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
-  none.AddField(1, QStringLiteral("IGNORE"), QString(), QString());
+  TvtImportFields none = Mapping({{0, "_VT_LASTNAME_"}, {1, "IGNORE"}});
   auto stream = OpenCsv({QStringLiteral("A"), QStringLiteral("1")});
-  try {
-    Import(*stream, none, imOverride);
-    ADD_FAILURE() << "no mapping accepted";
-  } catch (const EADEError &e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Es wurde kein Feld für den Import zugeordnet!"));
-  }
+  EXPECT_EQ(ThrownMessage<EADEError>([&] { Import(*stream, none, imOverride); }),
+            QStringLiteral("Es wurde kein Feld für den Import zugeordnet!"));
   EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM TABLE01")), table);
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM IMPORTS")), QStringLiteral("1"));
 }
@@ -364,8 +346,7 @@ TEST_F(ImportTest, WriteErrorReachesTheCallerOverAFailedFinish) {
       "BEGIN INSERT INTO KEYS(ID) VALUES ('kein Schlüssel'); END;"
       "CREATE TRIGGER finish BEFORE UPDATE ON IMPORTS BEGIN SELECT RAISE(ABORT, 'finish refused'); END;"));
   OpenProject();
-  TvtImportFields fields;
-  fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
+  TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}});
   auto stream = OpenCsv({QStringLiteral("Name"), QStringLiteral("Gut"), QStringLiteral("Kaputt")});
   int finalCalls = 0;
   const TADEIdleNotify idle = [&](void *, int, int, void *) {
@@ -373,12 +354,8 @@ TEST_F(ImportTest, WriteErrorReachesTheCallerOverAFailedFinish) {
     return true;
   };
   fProject.StartTransaction();
-  try {
-    Import(*stream, fields, imAppend, 5, idle, 1000);
-    ADD_FAILURE() << "no error";
-  } catch (const std::exception &e) {
-    EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("datatype mismatch")), -1) << e.what();
-  }
+  const QString error = ThrownMessage<std::exception>([&] { Import(*stream, fields, imAppend, 5, idle, 1000); });
+  EXPECT_TRUE(error.contains(QStringLiteral("datatype mismatch"))) << error.toStdString();
   EXPECT_EQ(finalCalls, 1);
   bool logged = false;
   TADEMessageServer *log = GetMessageServer();
@@ -395,8 +372,7 @@ TEST_F(ImportTest, FailedImportIsNotRecordedAsCompleted) {
   RunFileScript(ProjectFile(), QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON TABLE01 "
                                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
   OpenProject();
-  TvtImportFields fields;
-  fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
+  TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}});
   auto stream = OpenCsv({QStringLiteral("Name"), QStringLiteral("Neu")});
   EXPECT_THROW(Import(*stream, fields, imAppend), std::exception);
   EXPECT_EQ(Rows(QStringLiteral("SELECT IMPRECORDCOUNT, IMPCANCELED FROM IMPORTS WHERE IMPID = %1").arg(fImportID)),
@@ -406,30 +382,19 @@ TEST_F(ImportTest, FailedImportIsNotRecordedAsCompleted) {
 }
 
 TEST_F(ImportTest, SourceFieldMissingInTheRecord) {
-  TvtImportFields fields;
-  fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
-  fields.AddField(9, QStringLiteral("_VT_LOCATION1_"), QString(), QString());
+  TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}, {9, "_VT_LOCATION1_"}});
   auto stream = OpenCsv({QStringLiteral("Name;Ort"), QStringLiteral("Kunz;Bonn")});
-  try {
-    Import(*stream, fields, imOverride);
-    ADD_FAILURE();
-  } catch (const EADEError &e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Das Feld '9' wurde nicht gefunden"));
-  }
+  EXPECT_EQ(ThrownMessage<EADEError>([&] { Import(*stream, fields, imOverride); }),
+            QStringLiteral("Das Feld '9' wurde nicht gefunden"));
   EXPECT_EQ(Rows(QStringLiteral("SELECT IMPRECORDCOUNT, IMPCANCELED FROM IMPORTS")), QStringList{"0|1"});
 }
 
 TEST_F(ImportTest, ClosedProjectIsRefused) {
   CloseProject();
-  TvtImportFields fields;
-  fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QString(), QString());
+  TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}});
   auto stream = OpenCsv({QStringLiteral("Name"), QStringLiteral("X")});
-  try {
-    Import(*stream, fields, imOverride);
-    ADD_FAILURE();
-  } catch (const EADEError &e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Datenbank wurde nicht erstellt!"));
-  }
+  EXPECT_EQ(ThrownMessage<EADEError>([&] { Import(*stream, fields, imOverride); }),
+            QStringLiteral("Datenbank wurde nicht erstellt!"));
 }
 
 // A stream that reports a type of its own for each field, as a database
