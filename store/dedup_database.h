@@ -7,6 +7,7 @@
 #include "export_mode.h"
 #include "import_mode.h"
 #include "vetap_import_info.h"
+#include "dedup_action.h"
 #include "vetak_db_layer.h"
 
 #include <QDateTime>
@@ -22,7 +23,10 @@ class TADEMessageData;
 class TExportStream;
 class TImportStream;
 class TSQLite3Command;
+class TDuplicateList;
+class TPairLog;
 class TSQLiteMemDataset;
+class TThresholdMatrix;
 class TSRImage;
 class TvtImportFields;
 class TvtStateManager;
@@ -248,9 +252,6 @@ class TDedupDatabase : public TveTAKDBLayer {
   bool HasExportFields(int aExportImport);
 
   // ---------------------------------------------------------------------------
-  // Duplicate search: its own file.
-
-  // ---------------------------------------------------------------------------
   // Match protocol (dedup_database_protocol.cpp)
 
   // Writes the match protocol of the last search as an A4 PDF: project, kind
@@ -267,6 +268,34 @@ class TDedupDatabase : public TveTAKDBLayer {
   // kept alive by the caller while the protocol is written. None: no logo.
   const TSRImage *LogoVETAK() const { return fLogoVETAK; }
   void SetLogoVETAK(const TSRImage *aLogo) { fLogoVETAK = aLogo; }
+
+  // ---------------------------------------------------------------------------
+  // Duplicate search (dedup_database_search.cpp)
+
+  // Searches TABLE01 for duplicates in the enabled passes (three sorted ones
+  // through the similarity library, then phone and e-mail by equal keys) and
+  // writes the duplicate groups as marks in one transaction. True when the
+  // marks were written; false when the callback refused the start, the run was
+  // cancelled (nothing is written then) or the callback stopped the writing.
+  // aThresholds: its live columns give the threshold sets (at most five), its
+  // first column the minimum similarity, its id the agreement factor. Errors
+  // are raised after the clean-up.
+  bool RunDedup(const TThresholdMatrix &aThresholds, const TDedupIdleEvent &aIdleEvent);
+  // The similarity library to load; empty: the program's folder, else the
+  // search path.
+  QString SimLibraryFile() const { return fSimLibraryFile; }
+  void SetSimLibraryFile(const QString &aFile) { fSimLibraryFile = aFile; }
+  // The temporary sort database of this project: the project file's name with
+  // ".tmp", in TempDirectory when that folder exists.
+  QString SortDatabaseFile() const;
+  // Seconds spent per stage by the last run (for measurements).
+  struct TSearchTimes {
+    double Sort = 0, Feed = 0, Compare = 0, Evaluate = 0, Exact = 0, WriteBack = 0;
+  };
+  const TSearchTimes &SearchTimes() const { return fSearchTimes; }
+
+  // ---------------------------------------------------------------------------
+  // Views and export: their own files.
 
  protected:
   // The upgrade steps; returns the schema version reached.
@@ -323,8 +352,6 @@ class TDedupDatabase : public TveTAKDBLayer {
   // --- import
   std::unique_ptr<TVetapImportInfo> fImportInfo;
 
-  // --- search adds its fields here.
-
   // --- export of results (dedup_database_export.cpp)
   struct TExportStatement;
   // The field map rows of the export (of import aExportImport when above 0).
@@ -338,4 +365,27 @@ class TDedupDatabase : public TveTAKDBLayer {
 
   // --- match protocol
   const TSRImage *fLogoVETAK = nullptr;
+
+  // --- duplicate search (dedup_database_search.cpp)
+  bool DedupIdle(TDedupAction aIndex, int aPos, int aMax, TADEMessageData *aMessage, int aDupCount);
+  TADEMessageData *DedupMessage(const QString &aText, TADEMessageData *aLine = nullptr);
+  int CountRows(const QString &aTable);
+  bool RunSortedPass(int aPass, const QString &aKeys);
+  bool RunExactPass(int aPass, const QString &aKeyColumn, const QString &aOrder);
+  // Attaches a fresh sort database and fills TEMPSORT with the rows in order.
+  void BuildSortDatabase(const QString &aOrder);
+  void DropSortDatabase();
+  // False when the writing was cancelled or stopped (and rolled back).
+  bool WriteMarks(int &aHeads, int &aMembers);
+
+  QString fSimLibraryFile;
+  TSearchTimes fSearchTimes;
+  // Of the running search only.
+  const TThresholdMatrix *fRunMatrix = nullptr;
+  TDedupIdleEvent fRunIdleEvent;
+  TDuplicateList *fRunList = nullptr;
+  TPairLog *fRunPairLog = nullptr;
+
+
+  // --- views and export add their fields here.
 };
