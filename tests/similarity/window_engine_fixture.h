@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -37,6 +38,19 @@ inline int process_threads()
     }
   }
   return -1;
+}
+
+// The thread count once it has settled at expected, or what it is after two
+// seconds. A joined thread may still be counted for a moment: join returns as
+// soon as the thread has left, before the kernel has released it.
+inline int threads_settled_at(int expected)
+{
+  int count = process_threads();
+  for (int look = 0; look < 200 && count != expected; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    count = process_threads();
+  }
+  return count;
 }
 
 // A field of a packed record as a value: gtest's macros take references, and
