@@ -66,7 +66,17 @@ T by_value(T field)
 inline int thread_baseline()
 {
   std::thread([] {}).join();
-  return process_threads();
+  // Until two looks agree: the joined thread may be counted for a moment.
+  int count = process_threads();
+  for (int look = 0; look < 200; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int again = process_threads();
+    if (again == count) {
+      break;
+    }
+    count = again;
+  }
+  return count;
 }
 
 // init with the built-in sets and fast comparison on; deinit at the end.
