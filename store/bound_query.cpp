@@ -74,26 +74,26 @@ QVariant ColumnValue(const TSQLiteApi &aApi, sqlite3_stmt *aStmt, int aColumn, T
   return QVariant(text ? QString(static_cast<const QChar *>(text), bytes / 2) : QString());
 }
 
-void BindAll(const TSQLiteApi &aApi, const TSQLite3Database &aDatabase, sqlite3_stmt *aStmt,
-             const QVariantList &aParams) {
+}  // namespace
+
+void BindParams(const TSQLite3Database &aDatabase, sqlite3_stmt *aStmt, const QVariantList &aParams) {
+  const TSQLiteApi &api = aDatabase.Api();
   for (int i = 0; i < aParams.size(); ++i) {
     const QVariant &value = aParams[i];
     int rc;
     if (!value.isValid() || value.isNull()) {
-      rc = aApi.bind_null(aStmt, i + 1);
+      rc = api.bind_null(aStmt, i + 1);
     } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-      rc = aApi.bind_double(aStmt, i + 1, value.toDouble());
+      rc = api.bind_double(aStmt, i + 1, value.toDouble());
     } else if (value.typeId() == QMetaType::QString) {
       const QString &text = *static_cast<const QString *>(value.constData());
-      rc = aApi.bind_text16(aStmt, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+      rc = api.bind_text16(aStmt, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
     } else {
-      rc = aApi.bind_int64(aStmt, i + 1, value.toLongLong());
+      rc = api.bind_int64(aStmt, i + 1, value.toLongLong());
     }
     if (rc != SQLITE_OK) RaiseSQLite(aDatabase, rc);
   }
 }
-
-}  // namespace
 
 std::unique_ptr<TSQLiteMemDataset> RunBoundQuery(TSQLite3Database &aDatabase, const QString &aSQL,
                                                  const QVariantList &aParams) {
@@ -106,7 +106,7 @@ std::unique_ptr<TSQLiteMemDataset> RunBoundQuery(TSQLite3Database &aDatabase, co
   if (rc != SQLITE_OK) RaiseSQLite(aDatabase, rc);
   if (!stmt || api.column_count(stmt.Get()) <= 0)
     throw SQLite3Resultset::ESQLiteException(QStringLiteral("Invalid resultset in \"%1\"").arg(aSQL));
-  BindAll(api, aDatabase, stmt.Get(), aParams);
+  BindParams(aDatabase, stmt.Get(), aParams);
 
   auto result = std::make_unique<TSQLiteMemDataset>();
   CommandFrame frame(aDatabase);

@@ -7,6 +7,7 @@
 
 class TSQLite3Database;
 class TSQLiteMemDataset;
+struct sqlite3_stmt;
 
 // Queries and statements whose values travel as bound parameters ("?" or
 // "?NNN" in the text), so ids and values from data never become SQL text.
@@ -21,3 +22,8 @@ std::unique_ptr<TSQLiteMemDataset> RunBoundQuery(TSQLite3Database &aDatabase, co
 
 // Runs one data-changing statement with aParams bound by position; the rows changed.
 int ExecuteBound(TSQLite3Database &aDatabase, const QString &aSQL, const QVariantList &aParams);
+
+// Binds aParams by position to a prepared statement of aDatabase: an invalid
+// or null value as NULL, a double as a float, a text as UTF-16 text, anything
+// else as a 64-bit integer. Raises the layer's exception on a failed bind.
+void BindParams(const TSQLite3Database &aDatabase, sqlite3_stmt *aStmt, const QVariantList &aParams);

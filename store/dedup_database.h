@@ -1,6 +1,12 @@
 #pragma once
 
+#include "ade_idle_notify.h"
 #include "address_dedub_mode.h"
+#include "dedup_action.h"
+#include "dub_view_option.h"
+#include "export_mode.h"
+#include "import_mode.h"
+#include "vetap_import_info.h"
 #include "vetak_db_layer.h"
 
 #include <QDateTime>
@@ -13,8 +19,12 @@
 #include <memory>
 
 class TADEMessageData;
+class TExportStream;
+class TImportStream;
+class TSQLite3Command;
 class TSQLiteMemDataset;
 class TSRImage;
+class TvtImportFields;
 class TvtStateManager;
 
 namespace SQLite3Datasets {
@@ -151,7 +161,94 @@ class TDedupDatabase : public TveTAKDBLayer {
   void UpdateRecordCount(int aImportID);
 
   // ---------------------------------------------------------------------------
-  // Import, duplicate search, views, export and protocol: their own files.
+  // Import into the address table (dedup_database_import.cpp)
+
+  // Puts the value of source field aSrcField (numbered from 1) of aSrc's
+  // current record into parameter aDestField (from 0) of aDest. aEmptyField is
+  // not used by any assigner.
+  using TFieldAssignFunc = void (TDedupDatabase::*)(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+                                                    int aDestField, int aEmptyField);
+
+  // Cleaned text (leading junk and missing-value markers removed); an empty
+  // result leaves the parameter as it is.
+  void AssignStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                         int aEmptyField);
+  // The text exactly as read, for keys and additional columns; empty text
+  // leaves the parameter as it is.
+  void AssignPlainStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                              int aEmptyField);
+  // The text as a whole number; the priority column takes the default
+  // priority for anything else, every other column stays empty.
+  void AssignInt64Field(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                        int aEmptyField);
+  void AssignIntegerField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                          int aEmptyField);
+  void AssignFloatField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+                        int aEmptyField);
+
+  // Reads every record of aImportStream (open, on its first record) into
+  // TABLE01 and records the import in IMPORTS (aImportID receives its IMPID).
+  // Opens no transaction: the caller commits, or rolls back after false or an
+  // error. False when cancelled (through Canceled) or when the stream has no
+  // record; a callback answering false raises ECancelException. aCounter
+  // receives the records read, empty lines included. The mapping is checked
+  // before anything is written.
+  bool ImportData(const QString &aName, const QString &aDescription, int &aImportID,
+                  const TvtImportFields &aImportFields, TImportStream &aImportStream, TImportMode aImportMode,
+                  int aPrio, const QString &aTableID, int &aCounter, const TADEIdleNotify &aIdle,
+                  int aIdleCounter);
+  // The counters of the last import; null before the first record loop.
+  const TVetapImportInfo *ImportInfo() const { return fImportInfo.get(); }
+
+  // ---------------------------------------------------------------------------
+  // Duplicate views and result statistics (dedup_database_views.cpp)
+
+  // The head/member pair view (K_ and D_ columns labelled from FIELDS), or with
+  // dvoReportBySimilarity the count of pairs per similarity (and with dvoPrio
+  // per head and member priority). Without aShowAllDublicates the pair view
+  // leaves out members of similarity 100. Null while no project or no address
+  // table exists; the caller owns the result.
+  std::unique_ptr<TSQLiteMemDataset> GetDuplicates(bool aShowAllDublicates, const TDubViewFilter &aWhere,
+                                                   TDubViewOptions aMode);
+  // Heads that have members, and members; 0 without address table.
+  int CountHeadRecords();
+  int CountDublicates();
+  // Whether an earlier search left members; false without project or address table.
+  bool HasDublicates();
+  // Clears the six mark columns of every marked row.
+  void RemoveDublicatReference();
+  // Empties the results of the last search (and the export counter) in the
+  // project state, then reports daReset.
+  void ResetStatis(const TDedupIdleEvent &aIdleEvent = {});
+  // Creates the index on the head id of the address table unless one exists,
+  // so joins of members to heads stay fast on large projects.
+  void EnsureDubHeadIndex();
+
+  // ---------------------------------------------------------------------------
+  // Export of results (dedup_database_export.cpp)
+
+  // Exports the rows of aMode with the columns of the field map (of import
+  // aImportID when 1 or more) and the chosen extra columns into the open
+  // stream; only the addresses of import aExportImport when above 0. aCounter
+  // receives the rows written; aIdle is called every aIdleCounter rows and at
+  // the end. False when cancelled (the rows written stay in the stream).
+  // Raises EADEError "Keine Exportfelder angegeben!" before anything is
+  // written when the field map names no column.
+  bool ExportData(TExportStream *aExportTo, int aImportID, int &aCounter, TExportMode aMode,
+                  uDedubDatabase::TExportFields aExportFields, int aExportImport, const TADEIdleNotify &aIdle,
+                  int aIdleCounter);
+  // The same with the columns of an import mapping (those that take part in
+  // an import), of the imports aImportIDs (all when empty). A mapping without
+  // such columns logs "Keine Exportfelder angegeben!" and gives false.
+  bool ExportData(const TvtImportFields &aImportFields, TExportStream *aExportTo, int &aCounter,
+                  const QList<int> &aImportIDs, TExportMode aMode, const TADEIdleNotify &aIdle,
+                  int aIdleCounter);
+  // Whether the field map (of import aExportImport when above 0) names a
+  // column to export. Asked before the export file is created.
+  bool HasExportFields(int aExportImport);
+
+  // ---------------------------------------------------------------------------
+  // Duplicate search: its own file.
 
   // ---------------------------------------------------------------------------
   // Match protocol (dedup_database_protocol.cpp)
@@ -210,7 +307,34 @@ class TDedupDatabase : public TveTAKDBLayer {
   int fDefaultPrio = 2;
   bool fIgnoreSexcode = false;
 
-  // --- import, search, views, export and protocol add their fields here.
+  // Import helpers (dedup_database_import.cpp).
+  struct TImportPlan;
+  void CheckImportFields(const TvtImportFields &aImportFields) const;
+  void CreateAddressTable(const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  void AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  std::unique_ptr<TSQLite3Command> PrepareInsertCommand(const TvtImportFields &aImportFields);
+  bool IsFieldMapped(const TvtImportFields &aImportFields, const QString &aFieldname) const;
+  // The prepared insert, the assigner of each mapping and the parameters of
+  // the computed columns, once per import.
+  void PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields, TImportStream &aImportStream);
+  void PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio);
+  void FinishImportRow(int aImportID, bool aCompleted, qint64 aMilliseconds);
+
+  // --- import
+  std::unique_ptr<TVetapImportInfo> fImportInfo;
+
+  // --- search adds its fields here.
+
+  // --- export of results (dedup_database_export.cpp)
+  struct TExportStatement;
+  // The field map rows of the export (of import aExportImport when above 0).
+  std::unique_ptr<TSQLiteMemDataset> LoadExportFieldMap(int aExportImport);
+  // Steps shared by both forms: open the row view, prepare the stream, name the
+  // columns (aNameColumns), write the rows with progress calls.
+  bool WriteExportRows(TExportStream &aExportTo, const TExportStatement &aStatement, int &aCounter,
+                       const std::function<void(TExportStream &)> &aNameColumns, const TADEIdleNotify &aIdle,
+                       int aIdleCounter);
+  void ResetExportFigures();
 
   // --- match protocol
   const TSRImage *fLogoVETAK = nullptr;

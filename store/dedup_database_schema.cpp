@@ -65,7 +65,7 @@ QString AddColumnStatement(const QString &aTable, const QString &aColumn, Column
 
 // Adds the columns the table lacks (names compared without regard to case).
 template <std::size_t N>
-void AddMissingColumns(TSQLite3Database &aDatabase, const QString &aTable,
+void AddColumnsIfMissing(TSQLite3Database &aDatabase, const QString &aTable,
                        const std::array<Column, N> &aColumns) {
   QStringList present;
   aDatabase.GetFieldnames(aTable, present);
@@ -275,13 +275,13 @@ int TDedupDatabase::UpgradeDatabase(TSQLite3Database &aDatabase, bool aHasTable0
   };
   auto onTable01 = [&](const auto &aColumns) {
     return [&, aColumns] {
-      if (aHasTable01) AddMissingColumns(aDatabase, cTable01, aColumns);
+      if (aHasTable01) AddColumnsIfMissing(aDatabase, cTable01, aColumns);
     };
   };
   // FIELDS is brought up to date whether or not addresses exist yet: an old
   // FIELDS without its import id would fail the first import otherwise.
   auto onFields = [&](const auto &aColumns) {
-    return [&, aColumns] { AddMissingColumns(aDatabase, QStringLiteral("FIELDS"), aColumns); };
+    return [&, aColumns] { AddColumnsIfMissing(aDatabase, QStringLiteral("FIELDS"), aColumns); };
   };
 
   step(1, onTable01(kStep1));
@@ -297,7 +297,7 @@ int TDedupDatabase::UpgradeDatabase(TSQLite3Database &aDatabase, bool aHasTable0
   step(7, onTable01(kStep7));
   step(8, [&] {
     if (!aHasTable01) return;
-    AddMissingColumns(aDatabase, cTable01, kStep8);
+    AddColumnsIfMissing(aDatabase, cTable01, kStep8);
     TWaitDialogScope wait(*this, &aDatabase);
     aDatabase.Execute(cStep8Copy);
   });
@@ -310,8 +310,8 @@ int TDedupDatabase::UpgradeDatabase(TSQLite3Database &aDatabase, bool aHasTable0
       aDatabase.Execute(cAddressCheckIndex);
     }
   });
-  step(11, [&] { AddMissingColumns(aDatabase, QStringLiteral("IMPORTS"), kStep11); });
-  step(12, [&] { AddMissingColumns(aDatabase, QStringLiteral("WORKINGSTEPSDONE"), kStep12); });
+  step(11, [&] { AddColumnsIfMissing(aDatabase, QStringLiteral("IMPORTS"), kStep11); });
+  step(12, [&] { AddColumnsIfMissing(aDatabase, QStringLiteral("WORKINGSTEPSDONE"), kStep12); });
   return v;
 }
 

@@ -1,5 +1,6 @@
 #include "sqlite3_resultset.h"
 
+#include "bound_query.h"
 #include "sqlite3_database.h"
 #include "sqlite3_exception.h"
 
@@ -30,6 +31,7 @@ bool TSQLite3Resultset::Open() {
     const int count = fStatement ? db.Api().column_count(fStatement.Get()) : 0;
     if (count <= 0)
       throw SQLite3Resultset::ESQLiteException(QStringLiteral("Invalid resultset in \"%1\"").arg(fSQL));
+    BindParams(db, fStatement.Get(), fParams);
     fFields.clear();
     fFields.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {

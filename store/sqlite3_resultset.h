@@ -3,6 +3,8 @@
 #include "sqlite3_statement_obj.h"
 #include "sqlite3_value.h"
 
+#include <QVariantList>
+
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,11 @@ public:
   QString SQL() const { return fSQL; }
   // Closes an active result set first.
   void SetSQL(const QString &aSQL);
+
+  // Values bound by position to the "?" of the query at every Open, so ids
+  // and values from data never become SQL text.
+  const QVariantList &Params() const { return fParams; }
+  void SetParams(const QVariantList &aParams) { fParams = aParams; }
 
   // Buffers, logs and prepares SQL (the first statement only).
   bool Prepare();
@@ -52,6 +59,7 @@ private:
 
   std::vector<std::unique_ptr<TSQLite3Value>> fFields;
   QString fSQL;
+  QVariantList fParams;
   int fRecNo = -1;
   bool fEOF = true;
 };

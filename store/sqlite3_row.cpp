@@ -3,9 +3,11 @@
 #include "sqlite3_custom_obj.h"
 #include "sqlite3_resultset.h"
 
-TSQLite3Row::TSQLite3Row(QObject *aOwner, TSQLite3Database &aDatabase, const QString &aSQL)
+TSQLite3Row::TSQLite3Row(QObject *aOwner, TSQLite3Database &aDatabase, const QString &aSQL,
+                         const QVariantList &aParams)
     : TMemDataset(aOwner), fDatabase(&aDatabase),
       fRecordset(std::make_unique<TSQLite3Resultset>(aDatabase, TSQLite3CustomObj::TrimText(aSQL))) {
+  fRecordset->SetParams(aParams);
   fRecordset->Open();
   DefineFields(*fRecordset);
   LoadRow();

@@ -2,6 +2,8 @@
 
 #include "mem_dataset.h"
 
+#include <QVariantList>
+
 #include <memory>
 
 class TSQLite3Database;
@@ -13,8 +15,10 @@ class TSQLite3Row : public SQLite3Datasets::TMemDataset {
   Q_OBJECT
 
 public:
-  // Opens the query and holds its first row (no record for an empty result).
-  TSQLite3Row(QObject *aOwner, TSQLite3Database &aDatabase, const QString &aSQL);
+  // Opens the query, aParams bound by position to its "?", and holds its
+  // first row (no record for an empty result).
+  TSQLite3Row(QObject *aOwner, TSQLite3Database &aDatabase, const QString &aSQL,
+              const QVariantList &aParams = {});
   ~TSQLite3Row() override;
 
   TSQLite3Database *Database() const { return fDatabase; }

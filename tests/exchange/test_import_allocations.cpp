@@ -7,52 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-[[maybe_unused]] void Count()
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-// Qt allocates string data with malloc, not operator new, so the count is
-// taken at malloc itself. AddressSanitizer brings its own malloc: there the
-// check is skipped.
-#ifndef __SANITIZE_ADDRESS__
-#define VETAK_COUNT_ALLOCATIONS 1
-extern "C" {
-void *__libc_malloc(std::size_t);
-void *__libc_calloc(std::size_t, std::size_t);
-void *__libc_realloc(void *, std::size_t);
-void __libc_free(void *);
-
-void *malloc(std::size_t aSize) noexcept
-{
-    Count();
-    return __libc_malloc(aSize);
-}
-void *calloc(std::size_t aCount, std::size_t aSize) noexcept
-{
-    Count();
-    return __libc_calloc(aCount, aSize);
-}
-void *realloc(void *aPtr, std::size_t aSize) noexcept
-{
-    Count();
-    return __libc_realloc(aPtr, aSize);
-}
-void free(void *aPtr) noexcept
-{
-    __libc_free(aPtr);
-}
-}
-#endif
+#include "../malloc_counter.h"
 
 namespace {
 

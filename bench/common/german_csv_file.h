@@ -1,13 +1,25 @@
-#include "german_csv_file.h"
+#pragma once
+
+// Writes the synthetic German address list as a CSV file for the benchmarks
+// that read one. Needs Qt Core and the exchange library (code page 1252), so
+// only folders linking them include it.
 
 #include "german_address_generator.h"
 #include "single_byte_code_page.h"
 
 #include <QFile>
+#include <QString>
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
-std::int64_t WriteGermanCsv(const QString &aPath, std::int64_t aRows, TCsvFileEncoding aEncoding, std::uint64_t aSeed)
+// Header line, ";", CR LF, fixed seed, in UTF-8 or Windows-1252; returns the
+// size in bytes.
+enum class TCsvFileEncoding { UTF8, Windows1252 };
+
+inline std::int64_t WriteGermanCsv(const QString &aPath, std::int64_t aRows, TCsvFileEncoding aEncoding,
+                                   std::uint64_t aSeed = 20240101)
 {
     QFile file(aPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
