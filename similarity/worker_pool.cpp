@@ -24,10 +24,11 @@ void check_thread_start_allowed()
   }
 }
 
-// How long a side spins before it sleeps: longer than the caller takes to
-// read a batch and feed the next addresses of a window, short enough that an
-// idle pool costs next to nothing.
-constexpr std::chrono::microseconds spin_time{200};
+// How long a side spins before it sleeps: longer than a batch of 100 windows
+// takes on one worker, and than the caller takes to read it and feed the next
+// 100 addresses, so that neither side sleeps between batches; short enough
+// that a pool left idle costs next to nothing.
+constexpr std::chrono::microseconds spin_time{1000};
 
 void cpu_relax() noexcept
 {

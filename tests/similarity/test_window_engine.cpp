@@ -28,7 +28,7 @@ TEST(WindowEngine, RingOfHundredWithCorrectedCounts)
   EXPECT_EQ(engine.result_count(), 99U);
   EXPECT_EQ(engine.comparison_threads(), 1U);
   EXPECT_EQ(engine.preparation_threads(), 1U);
-  EXPECT_EQ(process_threads(), before + 2);
+  EXPECT_EQ(threads_settled_at(before + 2), before + 2);
 
   const std::vector<TSimAddress> input = plain_addresses(101);
   for (std::size_t i = 0; i < 100; ++i) {
@@ -164,7 +164,7 @@ TEST(WindowEngine, InvalidArgumentsStartNothing)
   for (const auto &[windows, size, threads, prepThreads] : cases) {
     EXPECT_EQ(init_snm(windows, size, threads, prepThreads), engine_invalid_argument)
         << windows << " x " << size;
-    EXPECT_EQ(process_threads(), before);
+    EXPECT_EQ(threads_settled_at(before), before);
     EXPECT_EQ(add_address(nullptr), engine_unavailable);
     EXPECT_EQ(calculate_similarity_array(nullptr, nullptr), nullptr);
   }
@@ -184,9 +184,10 @@ TEST(WindowEngine, ThreadCountsAreCapped)
   ASSERT_EQ(init_snm(1, 3, 100000, 100000), SIM_OK);
   EXPECT_EQ(current_engine()->comparison_threads(), static_cast<unsigned>(engine_max_threads));
   EXPECT_EQ(current_engine()->preparation_threads(), static_cast<unsigned>(engine_max_threads));
-  EXPECT_EQ(process_threads(), before + 2 * engine_max_threads);
+  const int running = before + 2 * engine_max_threads;
+  EXPECT_EQ(threads_settled_at(running), running);
   deinit();
-  EXPECT_EQ(process_threads(), before);
+  EXPECT_EQ(threads_settled_at(before), before);
 }
 
 // Window count, window size, comparison threads, preparation threads.

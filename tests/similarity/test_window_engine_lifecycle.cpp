@@ -22,7 +22,7 @@ TEST(WindowEngineLifecycle, CallsOutOfOrderNeitherCrashNorLeaveThreads)
 
   // Batch calls before init and before init_snm.
   EXPECT_EQ(init_snm(1, 3, 1, 1), engine_unavailable);
-  EXPECT_EQ(process_threads(), before);
+  EXPECT_EQ(threads_settled_at(before), before);
   {
     library_session session;
     EXPECT_EQ(add_address(&input[0]), engine_unavailable);
@@ -32,20 +32,20 @@ TEST(WindowEngineLifecycle, CallsOutOfOrderNeitherCrashNorLeaveThreads)
 
     // init_snm on a running engine replaces it.
     ASSERT_EQ(init_snm(2, 3, 4, 3), SIM_OK);
-    EXPECT_EQ(process_threads(), before + 7);
+    EXPECT_EQ(threads_settled_at(before + 7), before + 7);
     ASSERT_EQ(init_snm(2, 3, 2, 1), SIM_OK);
-    EXPECT_EQ(process_threads(), before + 3);
+    EXPECT_EQ(threads_settled_at(before + 3), before + 3);
 
     // init on a running engine ends it.
     ASSERT_EQ(init(builtin_thresholds, 2, nullptr, 1), SIM_OK);
-    EXPECT_EQ(process_threads(), before);
+    EXPECT_EQ(threads_settled_at(before), before);
     EXPECT_EQ(calculate_similarity_array(count, &called), nullptr);
     EXPECT_EQ(called, 0);
     ASSERT_EQ(init_snm(2, 3, 2, 1), SIM_OK);
   }
-  EXPECT_EQ(process_threads(), before);
+  EXPECT_EQ(threads_settled_at(before), before);
   deinit();
-  EXPECT_EQ(process_threads(), before);
+  EXPECT_EQ(threads_settled_at(before), before);
   EXPECT_EQ(add_address(&input[0]), engine_unavailable);
 }
 
@@ -59,12 +59,12 @@ TEST(WindowEngineLifecycle, ThreadThatCannotStartFailsInitSnm)
     fail_thread_starts_after(starts);
     EXPECT_EQ(init_snm(2, 4, 2, 3), engine_unavailable) << "after " << starts << " starts";
     fail_thread_starts_after(-1);
-    EXPECT_EQ(process_threads(), before);
+    EXPECT_EQ(threads_settled_at(before), before);
     EXPECT_EQ(current_engine(), nullptr);
     EXPECT_EQ(calculate_similarity_array(nullptr, nullptr), nullptr);
   }
   ASSERT_EQ(init_snm(2, 4, 2, 3), SIM_OK);
-  EXPECT_EQ(process_threads(), before + 5);
+  EXPECT_EQ(threads_settled_at(before + 5), before + 5);
 }
 
 struct callback_probe {
@@ -145,7 +145,7 @@ TEST(WindowEngineLifecycle, LibraryCallsFromTheCallbackDoNotDeadlock)
 
   const auto end = [](void *) { deinit(); };
   EXPECT_EQ(calculate_similarity_array(end, nullptr), nullptr);
-  EXPECT_EQ(process_threads(), before);
+  EXPECT_EQ(threads_settled_at(before), before);
 }
 
 // Many sessions with every call in varying order; each cycle checks the batch
@@ -164,7 +164,8 @@ TEST(WindowEngineLifecycle, StressOfManyCycles)
       ASSERT_EQ(init_snm(3, 3, 2, 2), SIM_OK);  // replaced at once
     }
     ASSERT_EQ(init_snm(windows, size, threads, prepThreads), SIM_OK);
-    EXPECT_EQ(process_threads(), before + std::max(threads, 1) + std::max(prepThreads, 1));
+    const int running = before + std::max(threads, 1) + std::max(prepThreads, 1);
+    EXPECT_EQ(threads_settled_at(running), running);
 
     const window_engine &engine = *current_engine();
     const std::vector<TSimAddress> input = feed_input(engine.slot_count() * 3, 100 + cycle, 5, 5);
@@ -193,7 +194,7 @@ TEST(WindowEngineLifecycle, StressOfManyCycles)
       default:
         deinit();
     }
-    ASSERT_EQ(process_threads(), before) << "cycle " << cycle;
+    ASSERT_EQ(threads_settled_at(before), before) << "cycle " << cycle;
   }
 }
 
@@ -220,7 +221,7 @@ TEST(WindowEngineLifecycle, BatchThroughTheSharedLibrary)
   const std::vector<TSimAddress> input = feed_input(12, 41, 0, 0);
   ASSERT_EQ(libInit(builtin_thresholds, 2, nullptr, 1), SIM_OK);
   ASSERT_EQ(libInitSnm(3, 4, 2, 2), SIM_OK);
-  EXPECT_EQ(process_threads(), before + 4);
+  EXPECT_EQ(threads_settled_at(before + 4), before + 4);
   ASSERT_EQ(libAddArray(input.data(), 6), SIM_OK);
   ASSERT_EQ(libAdd(&input[6]), SIM_OK);
   const TSimResult *results = libBatch(nullptr, nullptr);
@@ -234,7 +235,7 @@ TEST(WindowEngineLifecycle, BatchThroughTheSharedLibrary)
     }
   }
   dlclose(library);
-  EXPECT_EQ(process_threads(), before);
+  EXPECT_EQ(threads_settled_at(before), before);
 }
 
 }  // namespace

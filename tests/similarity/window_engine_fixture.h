@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -39,6 +40,19 @@ inline int process_threads()
   return -1;
 }
 
+// The thread count once it has settled at expected, or what it is after two
+// seconds. A joined thread may still be counted for a moment: join returns as
+// soon as the thread has left, before the kernel has released it.
+inline int threads_settled_at(int expected)
+{
+  int count = process_threads();
+  for (int look = 0; look < 200 && count != expected; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    count = process_threads();
+  }
+  return count;
+}
+
 // A field of a packed record as a value: gtest's macros take references, and
 // the pointers of a result lie at offsets no reference may bind to.
 template <typename T>
@@ -52,7 +66,17 @@ T by_value(T field)
 inline int thread_baseline()
 {
   std::thread([] {}).join();
-  return process_threads();
+  // Until two looks agree: the joined thread may be counted for a moment.
+  int count = process_threads();
+  for (int look = 0; look < 200; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int again = process_threads();
+    if (again == count) {
+      break;
+    }
+    count = again;
+  }
+  return count;
 }
 
 // init with the built-in sets and fast comparison on; deinit at the end.
