@@ -111,9 +111,7 @@ TAddressColumns TAddressColumns::Lookup(const TSQLite3Resultset &aDataset) {
   return c;
 }
 
-void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns,
-                     TAddressDeDUBMode aMode) {
-  std::memset(&aItem, 0, sizeof(aItem));
+void FillGroupingFields(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns) {
   aItem.dwSize = SIM_ADDRESS_SIZE;
   aItem.ID = std::uint32_t(ColumnInteger(aDataset, aColumns.ID));
   aItem.PrioOrig = std::int32_t(ColumnInteger(aDataset, aColumns.Prio));
@@ -122,7 +120,12 @@ void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, con
   const Text table = ColumnText(aDataset, aColumns.Table);
   aItem.Table = table.empty() ? char16_t(0) : table.front();
   aItem.PrioSim = std::int32_t(aItem.Table) - 65 + aItem.PrioOrig;
+}
 
+void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns,
+                     TAddressDeDUBMode aMode) {
+  std::memset(&aItem, 0, sizeof(aItem));
+  FillGroupingFields(aItem, aDataset, aColumns);
   using enum TAddressDeDUBMode;
   switch (aMode) {
     case admNotUsed:
@@ -226,6 +229,9 @@ bool TAddressBuffer::FetchRows(bool aFirst) {
   fSize = 0;
   if (!fDataset)
     return false;
+  // One lock for the whole step instead of one per column read.
+  const TSQLite3Database &db = *fDataset->GetDatabase();
+  const TSQLiteConnectionLock lock(db.Api(), db.Handle());
   for (int i = 0; i < wanted; ++i) {
     if (!fDataset->Active() || fDataset->Eof()) {
       fEndMet = true;

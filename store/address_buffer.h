@@ -24,6 +24,9 @@ struct TAddressColumns {
 // Which columns go into the name fields depends on the mode. Allocates nothing.
 void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset,
                      const TAddressColumns &aColumns, TAddressDeDUBMode aMode);
+// Only the fields that decide the grouping of an exact pass (size tag, ID,
+// priorities, pool, head id and flag); the texts are left as they are.
+void FillGroupingFields(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns);
 // The same with the columns looked up on this call; false (record untouched)
 // when the result set is at its end.
 bool FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, TAddressDeDUBMode aMode);

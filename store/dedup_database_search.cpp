@@ -516,6 +516,8 @@ bool TDedupDatabase::RunExactPass(int aPass, const QString &aKeyColumn, const QS
 
   const TAddressColumns columns = TAddressColumns::Lookup(*rows);
   const int keyColumn = rows->FieldByName(aKeyColumn).Index();
+  // Held for the rows of the pass: every column read then only re-enters it.
+  const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
   int counter = 0;
   int duplicates = 0;
   auto advance = [&] {
@@ -531,12 +533,14 @@ bool TDedupDatabase::RunExactPass(int aPass, const QString &aKeyColumn, const QS
       return false;
   }
   // Two records and their keys, swapped row by row so that nothing is
-  // allocated once the key buffers have grown.
+  // allocated once the key buffers have grown. Grouping reads only the id,
+  // priorities, pool and head id of a record, so only those are read; the
+  // texts stay empty.
   auto previous = std::make_unique<TAddressItem>();
   auto current = std::make_unique<TAddressItem>();
   std::u16string previousKey, currentKey;
   if (!rows->Eof()) {
-    FillAddressItem(*previous, *rows, columns, TAddressDeDUBMode::admCompanyCustomer);
+    FillGroupingFields(*previous, *rows, columns);
     previousKey.assign(KeyText(*rows, keyColumn, isNull));
     if (!advance())
       return false;
@@ -546,7 +550,7 @@ bool TDedupDatabase::RunExactPass(int aPass, const QString &aKeyColumn, const QS
       return false;
     const std::u16string_view key = KeyText(*rows, keyColumn, isNull);
     if (!isNull) {
-      FillAddressItem(*current, *rows, columns, TAddressDeDUBMode::admCompanyCustomer);
+      FillGroupingFields(*current, *rows, columns);
       currentKey.assign(key);
       if (SameKey(previousKey, currentKey) && fRunList->LinkPair(*previous, *current, 1.0f))
         ++duplicates;
