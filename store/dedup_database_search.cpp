@@ -3,6 +3,7 @@
 // duplicate groups as marks.
 
 #include "address_buffer.h"
+#include "batch_thread.h"
 #include "dedup_database.h"
 #include "duplicate_list.h"
 #include "pair_evaluation.h"
@@ -469,11 +470,23 @@ bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
     if (!DedupIdle(action, 0, fRecordCount, nullptr, 0))
       return false;
     int counter = buffer.Size();
+    // The rows of the next step are read while the library compares the
+    // current batch on the helper thread.
+    TBatchThread helper;
+    const std::function<void()> readNext = [this, &buffer] {
+      const auto readStart = Clock::now();
+      buffer.Prefetch();
+      fSearchTimes.Feed += SecondsSince(readStart);
+    };
     for (;;) {
       if (fCanceled)
         return false;
-      if (!fDoIOSpeedTest)
-        EvaluateWindows(check, buffer, duplicates, evaluation, &times);
+      if (!fDoIOSpeedTest) {
+        if (buffer.CanPrefetch())
+          EvaluateWindows(check, buffer, duplicates, evaluation, &times, helper, readNext);
+        else
+          EvaluateWindows(check, buffer, duplicates, evaluation, &times);
+      }
       if (buffer.Eof()) {
         completed = true;
         break;
