@@ -231,6 +231,8 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
     auto exactOrder = [](const QString &aColumn) {
       return QStringLiteral("LOWER(TRIM(%1)) COLLATE BINARY").arg(aColumn);
     };
+    const QString zip = QStringLiteral("_VT_ZIPCODE_"), street = QStringLiteral("_VT_STREET1_"),
+                  city = QStringLiteral("_VT_LOCATION1_");
     const bool passes[] = {fUseIndex1, fUseIndex2, fUseIndex3, fUsePhone, fUseEMail};
     for (int pass = 1; pass <= 5; ++pass) {
       if (!passes[pass - 1])
@@ -243,14 +245,13 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
       bool completed = false;
       switch (pass) {
         case 1:
-          completed = RunSortedPass(1, SortKeys({QStringLiteral("_VT_ZIPCODE_"), key, QStringLiteral("_VT_STREET1_")}));
+          completed = RunSortedPass(1, SortKeys({zip, key, street}));
           break;
         case 2:
-          completed = RunSortedPass(2, SortKeys({QStringLiteral("_VT_ZIPCODE_"), QStringLiteral("_VT_STREET1_"), key}));
+          completed = RunSortedPass(2, SortKeys({zip, street, key}));
           break;
         case 3:
-          completed = RunSortedPass(
-              3, SortKeys({QStringLiteral("_VT_LOCATION1_"), QStringLiteral("_VT_STREET1_"), QStringLiteral("_VT_HNO_")}));
+          completed = RunSortedPass(3, SortKeys({city, street, QStringLiteral("_VT_HNO_")}));
           break;
         case 4:
           completed = RunExactPass(4, QStringLiteral("_VT_INTPHONE_"), exactOrder(QStringLiteral("_VT_INTPHONE_")));
@@ -323,6 +324,9 @@ void TDedupDatabase::BuildSortDatabase(const QString &aOrder) {
   } catch (...) {
     try {
       db.Commit();
+    } catch (...) {
+    }
+    try {
       sortSettings(0, cCacheKiB);
     } catch (...) {
     }

@@ -97,25 +97,26 @@ TEST_F(AddressBufferTest, EveryPairWithinTheWindowReachesTheLibraryAlsoAtTheEndO
   // Window size and count as the search sets them; small counts used to lose
   // the last pairs of a pass.
   const std::pair<int, int> settings[] = {{2, 1}, {25, 1}, {4, 2}, {4, 5}, {10, 7}, {3, 50}, {25, 100}};
-  for (const bool prefetch : {false, true})
-  for (const auto &[size, count] : settings) {
-    std::unique_ptr<TSimilarityCheck> check;
-    for (int n = 1; n <= 300; ++n) {
-      SCOPED_TRACE(testing::Message() << "S=" << size << " W=" << count << " rows=" << n
-                                      << " prefetch=" << prefetch);
-      Pairs expected;
-      for (int i = 1; i <= n; ++i)
-        for (int j = i + 1; j <= n && j - i <= size - 1; ++j)
-          expected.emplace(std::uint32_t(i), std::uint32_t(j));
-      // A fresh engine per list: the library keeps one ring per process.
-      check.reset();
-      check = MakeCheck(size, count, 1);
-      TAddressBuffer buffer(*check);
-      auto rows = Rows(n);
-      ASSERT_TRUE(rows);
-      const Pairs pairs = ComparedPairs(*check, buffer, *rows, prefetch);
-      ASSERT_EQ(pairs, expected);
-      EXPECT_EQ(buffer.RecordPosistion(), n);
+  for (const bool prefetch : {false, true}) {
+    for (const auto &[size, count] : settings) {
+      std::unique_ptr<TSimilarityCheck> check;
+      for (int n = 1; n <= 300; ++n) {
+        SCOPED_TRACE(testing::Message() << "S=" << size << " W=" << count << " rows=" << n
+                                        << " prefetch=" << prefetch);
+        Pairs expected;
+        for (int i = 1; i <= n; ++i)
+          for (int j = i + 1; j <= n && j - i <= size - 1; ++j)
+            expected.emplace(std::uint32_t(i), std::uint32_t(j));
+        // A fresh engine per list: the library keeps one ring per process.
+        check.reset();
+        check = MakeCheck(size, count, 1);
+        TAddressBuffer buffer(*check);
+        auto rows = Rows(n);
+        ASSERT_TRUE(rows);
+        const Pairs pairs = ComparedPairs(*check, buffer, *rows, prefetch);
+        ASSERT_EQ(pairs, expected);
+        EXPECT_EQ(buffer.RecordPosistion(), n);
+      }
     }
   }
 }
