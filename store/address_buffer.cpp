@@ -111,9 +111,7 @@ TAddressColumns TAddressColumns::Lookup(const TSQLite3Resultset &aDataset) {
   return c;
 }
 
-void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns,
-                     TAddressDeDUBMode aMode) {
-  std::memset(&aItem, 0, sizeof(aItem));
+void FillGroupingFields(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns) {
   aItem.dwSize = SIM_ADDRESS_SIZE;
   aItem.ID = std::uint32_t(ColumnInteger(aDataset, aColumns.ID));
   aItem.PrioOrig = std::int32_t(ColumnInteger(aDataset, aColumns.Prio));
@@ -122,7 +120,12 @@ void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, con
   const Text table = ColumnText(aDataset, aColumns.Table);
   aItem.Table = table.empty() ? char16_t(0) : table.front();
   aItem.PrioSim = std::int32_t(aItem.Table) - 65 + aItem.PrioOrig;
+}
 
+void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns,
+                     TAddressDeDUBMode aMode) {
+  std::memset(&aItem, 0, sizeof(aItem));
+  FillGroupingFields(aItem, aDataset, aColumns);
   using enum TAddressDeDUBMode;
   switch (aMode) {
     case admNotUsed:
@@ -185,13 +188,18 @@ void TAddressBuffer::SetDataset(TSQLite3Resultset &aDataset) {
   fAddrPosStart = fAddrPosEnd = 0;
   fHanded = fRealCount = 0;
   fEndMet = false;
-  FetchRows(true);
+  fPrefetched = fPrefetchEndMet = false;
+  FetchRows(true, fEndMet);
   PushRows();
 }
 
 bool TAddressBuffer::AddAddress() {
-  if (!fAsyncFetch)
-    FetchRows(false);
+  if (fPrefetched) {
+    fPrefetched = false;
+    fEndMet = fEndMet || fPrefetchEndMet;
+  } else if (!fAsyncFetch) {
+    FetchRows(false, fEndMet);
+  }
   return PushRows();
 }
 
@@ -199,7 +207,18 @@ bool TAddressBuffer::FetchAddress() {
   if (!fAsyncFetch)
     throw EADEError(QStringLiteral("Programmierfehler: TAddressBuffer.FetchAddress darf nur aufgerufen werden, "
                                    "wenn auf \"True\" gesetzt wurde."));
-  return FetchRows(false);
+  return FetchRows(false, fEndMet);
+}
+
+bool TAddressBuffer::CanPrefetch() const {
+  // The library holds the last S + W - 1 records; the next step adds W.
+  return !fAsyncFetch && !fPrefetched && fDataset && 2 * WindowCount() + WindowSize() - 1 <= cSlots;
+}
+
+void TAddressBuffer::Prefetch() {
+  fPrefetchEndMet = false;
+  FetchRows(false, fPrefetchEndMet);
+  fPrefetched = true;
 }
 
 std::int64_t TAddressBuffer::WindowStart() const {
@@ -213,7 +232,7 @@ bool TAddressBuffer::Eof() const {
   return fEndMet && WindowStart() + WindowCount() >= fRealCount - 1;
 }
 
-bool TAddressBuffer::FetchRows(bool aFirst) {
+bool TAddressBuffer::FetchRows(bool aFirst, bool &aEndMet) {
   const int size = WindowSize();
   const int count = WindowCount();
   // Every slot is filled whole before it is handed over, so the ring needs no
@@ -226,9 +245,12 @@ bool TAddressBuffer::FetchRows(bool aFirst) {
   fSize = 0;
   if (!fDataset)
     return false;
+  // One lock for the whole step instead of one per column read.
+  const TSQLite3Database &db = *fDataset->GetDatabase();
+  const TSQLiteConnectionLock lock(db.Api(), db.Handle());
   for (int i = 0; i < wanted; ++i) {
     if (!fDataset->Active() || fDataset->Eof()) {
-      fEndMet = true;
+      aEndMet = true;
       break;
     }
     FillAddressItem(fAddressItems[Slot(fAddrPosEnd)], *fDataset, fColumns, fAddressMode);
@@ -239,7 +261,7 @@ bool TAddressBuffer::FetchRows(bool aFirst) {
   }
   // A read that ends exactly on the last row learns of the end only with the next one.
   if (!fDataset->Active() || fDataset->Eof())
-    fEndMet = true;
+    aEndMet = true;
   return fSize > 0;
 }
 

@@ -24,6 +24,9 @@ struct TAddressColumns {
 // Which columns go into the name fields depends on the mode. Allocates nothing.
 void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset,
                      const TAddressColumns &aColumns, TAddressDeDUBMode aMode);
+// Only the fields that decide the grouping of an exact pass (size tag, ID,
+// priorities, pool, head id and flag); the texts are left as they are.
+void FillGroupingFields(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns);
 // The same with the columns looked up on this call; false (record untouched)
 // when the result set is at its end.
 bool FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, TAddressDeDUBMode aMode);
@@ -65,6 +68,12 @@ class TAddressBuffer {
   bool AddAddress();
   // Only with AsyncFetch: reads the next step without handing it over.
   bool FetchAddress();
+  // Whether the rows of the next step may be read while the library compares
+  // the current batch: their slots must lie outside the records it holds.
+  bool CanPrefetch() const;
+  // Reads the next step of rows into the ring without handing them over and
+  // without changing what Eof answers; the next AddAddress hands them over.
+  void Prefetch();
   // True once the rows are exhausted and every address that has a successor
   // has been the first of a window of a handed-over batch.
   bool Eof() const;
@@ -89,7 +98,8 @@ class TAddressBuffer {
   static std::size_t Slot(std::int64_t aPosition) { return std::size_t(aPosition % cSlots); }
   int WindowSize() const;
   int WindowCount() const;
-  bool FetchRows(bool aFirst);
+  // aEndMet is set once the rows are exhausted.
+  bool FetchRows(bool aFirst, bool &aEndMet);
   bool PushRows();
 
   TAddressColumns fColumns;
@@ -103,6 +113,8 @@ class TAddressBuffer {
   std::int64_t fHanded = 0;        // records and placeholders handed over
   std::int64_t fRealCount = 0;     // real addresses handed over (they come first)
   bool fEndMet = false;            // the rows are exhausted
+  bool fPrefetched = false;        // the rows of the next step are read, not yet handed over
+  bool fPrefetchEndMet = false;    // the read of those rows met the end
   int fRecordPosistion = 0;
   bool fUsePhonetik = false;
   // 2048 records of 2138 bytes: too large for the stack a pass may live on.

@@ -3,6 +3,7 @@
 // duplicate groups as marks.
 
 #include "address_buffer.h"
+#include "batch_thread.h"
 #include "dedup_database.h"
 #include "duplicate_list.h"
 #include "pair_evaluation.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -52,6 +54,13 @@ int PassStateID(int aPass) {
 }
 
 QString TimeText(const QDateTime &aTime) { return aTime.toString(QStringLiteral("hh:mm:ss dd.MM.yyyy")); }
+
+// Threads for the work of a pass: the processors, one left to the rest of
+// the machine when there are more than two.
+int ProcessorThreads() {
+  const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
+  return processors > 2 ? processors - 1 : processors;
+}
 
 // The memory figure of the log line, by the physical memory of the machine.
 int MemoryFigure() {
@@ -88,6 +97,23 @@ bool SameKey(std::u16string_view aFirst, std::u16string_view aSecond) {
       return false;
   return true;
 }
+
+// The keys of a sorted pass as an ORDER BY list. A column without a collation
+// of its own is compared with the connection's default, which in the session
+// that created the project is the UTF-8 one: every comparison of the sort would
+// then convert both texts. Named BINARY is the collation of the project's own
+// encoding; for German text (Latin-1) it gives the same order.
+QString SortKeys(std::initializer_list<QString> aColumns) {
+  QStringList keys;
+  for (const QString &column : aColumns)
+    keys << column + QStringLiteral(" COLLATE BINARY");
+  return keys.join(QStringLiteral(", "));
+}
+
+// The engine sorts in runs of this many KiB, each run on one of its helper
+// threads, then merges them; one run as large as the page cache would be
+// sorted by a single thread.
+constexpr int cSortRunKiB = 8192;
 
 }  // namespace
 
@@ -199,11 +225,14 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
       fRunPairLog = &pairLog;
     }
 
-    // Exact keys are compared trimmed and without regard to case; they are
-    // sorted the same way, so that equal keys meet.
+    // Exact keys are compared trimmed and without regard to the case of a-z;
+    // they are sorted the same way, so that equal keys meet. LOWER folds a-z
+    // only, as NOCASE does, but once per row instead of in every comparison.
     auto exactOrder = [](const QString &aColumn) {
-      return QStringLiteral("TRIM(%1) COLLATE NOCASE").arg(aColumn);
+      return QStringLiteral("LOWER(TRIM(%1)) COLLATE BINARY").arg(aColumn);
     };
+    const QString zip = QStringLiteral("_VT_ZIPCODE_"), street = QStringLiteral("_VT_STREET1_"),
+                  city = QStringLiteral("_VT_LOCATION1_");
     const bool passes[] = {fUseIndex1, fUseIndex2, fUseIndex3, fUsePhone, fUseEMail};
     for (int pass = 1; pass <= 5; ++pass) {
       if (!passes[pass - 1])
@@ -216,13 +245,13 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
       bool completed = false;
       switch (pass) {
         case 1:
-          completed = RunSortedPass(1, QStringLiteral("_VT_ZIPCODE_, %1, _VT_STREET1_").arg(key));
+          completed = RunSortedPass(1, SortKeys({zip, key, street}));
           break;
         case 2:
-          completed = RunSortedPass(2, QStringLiteral("_VT_ZIPCODE_, _VT_STREET1_, %1").arg(key));
+          completed = RunSortedPass(2, SortKeys({zip, street, key}));
           break;
         case 3:
-          completed = RunSortedPass(3, QStringLiteral("_VT_LOCATION1_, _VT_STREET1_, _VT_HNO_"));
+          completed = RunSortedPass(3, SortKeys({city, street, QStringLiteral("_VT_HNO_")}));
           break;
         case 4:
           completed = RunExactPass(4, QStringLiteral("_VT_INTPHONE_"), exactOrder(QStringLiteral("_VT_INTPHONE_")));
@@ -267,15 +296,28 @@ void TDedupDatabase::BuildSortDatabase(const QString &aOrder) {
   }
   db.AttachDatabase(file, cSortDB);
   db.Execute(QStringLiteral("PRAGMA SORTDB.synchronous = off;"));
-  db.Execute(QStringLiteral("PRAGMA SORTDB.cache_size = -") + QString::number(500000) + QLatin1Char(';'));
+  db.Execute(QStringLiteral("PRAGMA SORTDB.cache_size = -") + QString::number(cCacheKiB) + QLatin1Char(';'));
+  // A scratch file that lives for one pass needs no journal and no shared lock.
+  db.RunQuery(QStringLiteral("PRAGMA SORTDB.journal_mode = OFF;"));
+  db.RunQuery(QStringLiteral("PRAGMA SORTDB.locking_mode = EXCLUSIVE;"));
   DedupMessage(QStringLiteral("Erstelle neue Sortierung"));
+  // ROWID last: rows with equal keys keep the order of the address table,
+  // however the engine splits the sort among its threads.
   const QString sql =
       QStringLiteral("CREATE TABLE SORTDB.TEMPSORT AS SELECT   ROWID AS ORIGID, _VT_ID_, _VT_TABLEID_, _VT_PRIO_, "
                      "_VT_HASDUPLICATES_, _VT_DUBHEADID_,   _VT_COMPANY_, _VT_SEXCODE_, _VT_FIRSTNAME_, "
                      "_VT_LASTNAME_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_COUNTRY_, "
-                     "_VT_INTPHONE_, _VT_INTEMAIL_ FROM TABLE01 ORDER BY %1, [_VT_PRIO_] ASC")
+                     "_VT_INTPHONE_, _VT_INTEMAIL_ FROM TABLE01 ORDER BY %1, [_VT_PRIO_] ASC, ROWID ASC")
           .arg(aOrder);
+  // The engine's sort runs are as large as the project's page cache; smaller
+  // runs let its helper threads sort them side by side. Both settings are put
+  // back once the table is made.
+  auto sortSettings = [&db](int aThreads, int aCacheKiB) {
+    db.RunQuery(QStringLiteral("PRAGMA threads = %1;").arg(aThreads));
+    db.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(aCacheKiB));
+  };
   // The table is made in one transaction, committed also when the statement fails.
+  sortSettings(ProcessorThreads(), cSortRunKiB);
   db.StartTransaction();
   try {
     db.Execute(sql);
@@ -284,9 +326,14 @@ void TDedupDatabase::BuildSortDatabase(const QString &aOrder) {
       db.Commit();
     } catch (...) {
     }
+    try {
+      sortSettings(0, cCacheKiB);
+    } catch (...) {
+    }
     throw;
   }
   db.Commit();
+  sortSettings(0, cCacheKiB);
 }
 
 void TDedupDatabase::DropSortDatabase() {
@@ -333,9 +380,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
     return false;
   const auto action = TDedupAction(aPass);
 
-  int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-  if (threads > 2)
-    --threads;
+  int threads = ProcessorThreads();
   const int environment = std::max(fSearchEnv, 10);
   if (environment < 25)
     threads = std::min(threads, 2);
@@ -429,11 +474,23 @@ bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
     if (!DedupIdle(action, 0, fRecordCount, nullptr, 0))
       return false;
     int counter = buffer.Size();
+    // The rows of the next step are read while the library compares the
+    // current batch on the helper thread.
+    TBatchThread helper;
+    const std::function<void()> readNext = [this, &buffer] {
+      const auto readStart = Clock::now();
+      buffer.Prefetch();
+      fSearchTimes.Feed += SecondsSince(readStart);
+    };
     for (;;) {
       if (fCanceled)
         return false;
-      if (!fDoIOSpeedTest)
-        EvaluateWindows(check, buffer, duplicates, evaluation, &times);
+      if (!fDoIOSpeedTest) {
+        if (buffer.CanPrefetch())
+          EvaluateWindows(check, buffer, duplicates, evaluation, &times, helper, readNext);
+        else
+          EvaluateWindows(check, buffer, duplicates, evaluation, &times);
+      }
       if (buffer.Eof()) {
         completed = true;
         break;
@@ -476,6 +533,8 @@ bool TDedupDatabase::RunExactPass(int aPass, const QString &aKeyColumn, const QS
 
   const TAddressColumns columns = TAddressColumns::Lookup(*rows);
   const int keyColumn = rows->FieldByName(aKeyColumn).Index();
+  // Held for the rows of the pass: every column read then only re-enters it.
+  const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
   int counter = 0;
   int duplicates = 0;
   auto advance = [&] {
@@ -491,12 +550,14 @@ bool TDedupDatabase::RunExactPass(int aPass, const QString &aKeyColumn, const QS
       return false;
   }
   // Two records and their keys, swapped row by row so that nothing is
-  // allocated once the key buffers have grown.
+  // allocated once the key buffers have grown. Grouping reads only the id,
+  // priorities, pool and head id of a record, so only those are read; the
+  // texts stay empty.
   auto previous = std::make_unique<TAddressItem>();
   auto current = std::make_unique<TAddressItem>();
   std::u16string previousKey, currentKey;
   if (!rows->Eof()) {
-    FillAddressItem(*previous, *rows, columns, TAddressDeDUBMode::admCompanyCustomer);
+    FillGroupingFields(*previous, *rows, columns);
     previousKey.assign(KeyText(*rows, keyColumn, isNull));
     if (!advance())
       return false;
@@ -506,7 +567,7 @@ bool TDedupDatabase::RunExactPass(int aPass, const QString &aKeyColumn, const QS
       return false;
     const std::u16string_view key = KeyText(*rows, keyColumn, isNull);
     if (!isNull) {
-      FillAddressItem(*current, *rows, columns, TAddressDeDUBMode::admCompanyCustomer);
+      FillGroupingFields(*current, *rows, columns);
       currentKey.assign(key);
       if (SameKey(previousKey, currentKey) && fRunList->LinkPair(*previous, *current, 1.0f))
         ++duplicates;

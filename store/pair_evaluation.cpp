@@ -2,6 +2,7 @@
 
 #include "address_buffer.h"
 #include "address_item.h"
+#include "batch_thread.h"
 #include "duplicate_list.h"
 #include "pair_log.h"
 #include "similarity_check.h"
@@ -90,12 +91,32 @@ int EvaluateResults(const TSimResult *aResults, int aWindowSize, int aWindowCoun
   return counted;
 }
 
-bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
-                     const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes) {
+namespace {
+
+bool EvaluateBatch(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
+                   const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread *aHelper,
+                   const std::function<void()> *aMeanwhile) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   aSimCheck.SetData(&aBuffer);
-  const TSimResult *results = aSimCheck.Check(TSimCheckMWaitEvent());
+  const TSimResult *results = nullptr;
+  if (aHelper) {
+    const std::function<void()> compare = [&] { results = aSimCheck.Check(TSimCheckMWaitEvent()); };
+    aHelper->Start(compare);
+    try {
+      (*aMeanwhile)();
+    } catch (...) {
+      try {
+        aHelper->Wait();
+      } catch (...) {
+        // The error of the calling thread is the one reported.
+      }
+      throw;
+    }
+    aHelper->Wait();
+  } else {
+    results = aSimCheck.Check(TSimCheckMWaitEvent());
+  }
   const auto compared = Clock::now();
   if (results)
     aDupCount += EvaluateResults(results, aSimCheck.WindowSize(), aSimCheck.WindowCount(), aEvaluation);
@@ -104,4 +125,17 @@ bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &
     aTimes->Evaluate += std::chrono::duration<double>(Clock::now() - compared).count();
   }
   return results != nullptr;
+}
+
+}  // namespace
+
+bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
+                     const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes) {
+  return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, nullptr, nullptr);
+}
+
+bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
+                     const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread &aHelper,
+                     const std::function<void()> &aMeanwhile) {
+  return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, &aHelper, &aMeanwhile);
 }

@@ -2,9 +2,12 @@
 
 #include "address_dedub_mode.h"
 
+#include <functional>
+
 struct TAddressItem;
 struct TSimResult;
 class TAddressBuffer;
+class TBatchThread;
 class TDuplicateList;
 class TPairLog;
 class TSimilarityCheck;
@@ -43,3 +46,9 @@ struct TEvaluateTimes {
 // returned no results. aTimes, when given, adds up where the time went.
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes = nullptr);
+// The same, but the library compares on aHelper while aMeanwhile runs on the
+// calling thread; the results are evaluated once both have ended. aMeanwhile
+// must leave alone the records the library holds.
+bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
+                     const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread &aHelper,
+                     const std::function<void()> &aMeanwhile);

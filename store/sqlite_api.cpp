@@ -38,6 +38,9 @@ TSQLiteApi MakeLinkedApi() {
   api.bind_text16 = sqlite3_bind_text16;
   api.bind_null = sqlite3_bind_null;
   api.libversion = sqlite3_libversion;
+  api.db_mutex = sqlite3_db_mutex;
+  api.mutex_enter = sqlite3_mutex_enter;
+  api.mutex_leave = sqlite3_mutex_leave;
   return api;
 }
 
@@ -103,6 +106,9 @@ bool LoadSQLiteApi(void *aLibrary, TSQLiteApi &aApi, QStringList *aMissing) {
   VETAK_BIND(bind_text16, true);
   VETAK_BIND(bind_null, true);
   VETAK_BIND(libversion, true);
+  VETAK_BIND(db_mutex, true);
+  VETAK_BIND(mutex_enter, true);
+  VETAK_BIND(mutex_leave, true);
   VETAK_BIND(key, false);
 #undef VETAK_BIND
   if (!complete)

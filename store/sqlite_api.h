@@ -47,8 +47,31 @@ struct TSQLiteApi {
                      void (*aDestructor)(void *)) = nullptr;
   int (*bind_null)(sqlite3_stmt *aStmt, int aIndex) = nullptr;
   const char *(*libversion)() = nullptr;
+  sqlite3_mutex *(*db_mutex)(sqlite3 *aDb) = nullptr;
+  void (*mutex_enter)(sqlite3_mutex *aMutex) = nullptr;
+  void (*mutex_leave)(sqlite3_mutex *aMutex) = nullptr;
   // Optional: SQLCipher's sqlite3_key; stays null for the plain library.
   int (*key)(sqlite3 *aDb, const void *aKey, int aBytes) = nullptr;
+};
+
+// Holds the connection's own lock (null in single-thread builds) for a run of
+// calls: each column read then only re-enters it instead of taking it afresh.
+class TSQLiteConnectionLock {
+ public:
+  TSQLiteConnectionLock(const TSQLiteApi &aApi, sqlite3 *aDb) : fApi(aApi), fMutex(aApi.db_mutex(aDb)) {
+    if (fMutex)
+      fApi.mutex_enter(fMutex);
+  }
+  ~TSQLiteConnectionLock() {
+    if (fMutex)
+      fApi.mutex_leave(fMutex);
+  }
+  TSQLiteConnectionLock(const TSQLiteConnectionLock &) = delete;
+  TSQLiteConnectionLock &operator=(const TSQLiteConnectionLock &) = delete;
+
+ private:
+  const TSQLiteApi &fApi;
+  sqlite3_mutex *fMutex;
 };
 
 // The table bound to the libsqlite3 this program is linked with.

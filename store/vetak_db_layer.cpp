@@ -31,7 +31,7 @@ bool TveTAKDBLayer::OpenDatabase(const QString &aFilename) {
     return false;
   try {
     fConnection->Execute(QStringLiteral("PRAGMA synchronous = NORMAL;"));
-    fConnection->Execute(QStringLiteral("PRAGMA cache_size = -") + QStringLiteral("500000") +
+    fConnection->Execute(QStringLiteral("PRAGMA cache_size = -") + QString::number(cCacheKiB) +
                          QStringLiteral(";"));
   } catch (...) {
     // A project is either open with its settings or not open at all.

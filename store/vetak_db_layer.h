@@ -19,6 +19,9 @@ public:
   TveTAKDBLayer(const TveTAKDBLayer &) = delete;
   TveTAKDBLayer &operator=(const TveTAKDBLayer &) = delete;
 
+  // The page cache of a project connection and of its sort database, KiB.
+  static constexpr int cCacheKiB = 500000;
+
   TSQLite3Database &Connection() const { return *fConnection; }
   bool Connected() const { return fConnection && fConnection->Connected(); }
   bool CheckEnv() const { return Connected(); }

@@ -65,12 +65,17 @@ class AddressBufferTest : public ::testing::Test {
 using Pairs = std::set<std::pair<std::uint32_t, std::uint32_t>>;
 
 // Drives the buffer as a sorted pass does and collects every pair of two real
-// addresses in the results of every batch.
-Pairs ComparedPairs(TSimilarityCheck &aCheck, TAddressBuffer &aBuffer, TSQLite3Resultset &aRows) {
+// addresses in the results of every batch. With aPrefetch the rows of the next
+// step are read before the results are looked at, as while the library
+// compares: they must neither overwrite a record of the batch nor end it early.
+Pairs ComparedPairs(TSimilarityCheck &aCheck, TAddressBuffer &aBuffer, TSQLite3Resultset &aRows,
+                    bool aPrefetch = false) {
   Pairs pairs;
   aBuffer.SetDataset(aRows);
   for (;;) {
     const TSimResult *results = aCheck.Check(TSimCheckMWaitEvent());
+    if (aPrefetch && aBuffer.CanPrefetch())
+      aBuffer.Prefetch();
     const int count = aCheck.WindowCount() * (aCheck.WindowSize() - 1);
     for (int i = 0; results && i < count; ++i) {
       const TSimAddress *a = results[i].Address1;
@@ -92,25 +97,54 @@ TEST_F(AddressBufferTest, EveryPairWithinTheWindowReachesTheLibraryAlsoAtTheEndO
   // Window size and count as the search sets them; small counts used to lose
   // the last pairs of a pass.
   const std::pair<int, int> settings[] = {{2, 1}, {25, 1}, {4, 2}, {4, 5}, {10, 7}, {3, 50}, {25, 100}};
-  for (const auto &[size, count] : settings) {
-    std::unique_ptr<TSimilarityCheck> check;
-    for (int n = 1; n <= 300; ++n) {
-      SCOPED_TRACE(testing::Message() << "S=" << size << " W=" << count << " rows=" << n);
-      Pairs expected;
-      for (int i = 1; i <= n; ++i)
-        for (int j = i + 1; j <= n && j - i <= size - 1; ++j)
-          expected.emplace(std::uint32_t(i), std::uint32_t(j));
-      // A fresh engine per list: the library keeps one ring per process.
-      check.reset();
-      check = MakeCheck(size, count, 1);
-      TAddressBuffer buffer(*check);
-      auto rows = Rows(n);
-      ASSERT_TRUE(rows);
-      const Pairs pairs = ComparedPairs(*check, buffer, *rows);
-      ASSERT_EQ(pairs, expected);
-      EXPECT_EQ(buffer.RecordPosistion(), n);
+  for (const bool prefetch : {false, true}) {
+    for (const auto &[size, count] : settings) {
+      std::unique_ptr<TSimilarityCheck> check;
+      for (int n = 1; n <= 300; ++n) {
+        SCOPED_TRACE(testing::Message() << "S=" << size << " W=" << count << " rows=" << n
+                                        << " prefetch=" << prefetch);
+        Pairs expected;
+        for (int i = 1; i <= n; ++i)
+          for (int j = i + 1; j <= n && j - i <= size - 1; ++j)
+            expected.emplace(std::uint32_t(i), std::uint32_t(j));
+        // A fresh engine per list: the library keeps one ring per process.
+        check.reset();
+        check = MakeCheck(size, count, 1);
+        TAddressBuffer buffer(*check);
+        auto rows = Rows(n);
+        ASSERT_TRUE(rows);
+        const Pairs pairs = ComparedPairs(*check, buffer, *rows, prefetch);
+        ASSERT_EQ(pairs, expected);
+        EXPECT_EQ(buffer.RecordPosistion(), n);
+      }
     }
   }
+}
+
+TEST_F(AddressBufferTest, NextStepIsReadAheadOnlyWhileTheRingHasRoomForIt) {
+  AddNumberedRows(3000);
+  // The library holds S + W - 1 records and the step read ahead adds W: with
+  // 2W + S - 1 = 2048 the ring holds both exactly, one more and it cannot.
+  const std::pair<int, int> settings[] = {{49, 1000}, {50, 1000}};
+  for (const auto &[size, count] : settings) {
+    SCOPED_TRACE(testing::Message() << "S=" << size << " W=" << count);
+    auto check = MakeCheck(size, count, 1);
+    TAddressBuffer buffer(*check);
+    auto rows = Rows();
+    ASSERT_TRUE(rows);
+    buffer.SetDataset(*rows);
+    EXPECT_EQ(buffer.CanPrefetch(), 2 * count + size - 1 <= TAddressBuffer::cSlots);
+    check.reset();
+  }
+  auto check = MakeCheck(49, 1000, 1);
+  TAddressBuffer buffer(*check);
+  auto rows = Rows();
+  ASSERT_TRUE(rows);
+  Pairs expected;
+  for (int i = 1; i <= 3000; ++i)
+    for (int j = i + 1; j <= 3000 && j - i <= 48; ++j)
+      expected.emplace(std::uint32_t(i), std::uint32_t(j));
+  EXPECT_EQ(ComparedPairs(*check, buffer, *rows, true), expected);
 }
 
 TEST_F(AddressBufferTest, ReadsFillTheWindowsFirstThenOneStep) {
