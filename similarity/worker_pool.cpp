@@ -30,6 +30,8 @@ void check_thread_start_allowed()
 // that a pool left idle costs next to nothing.
 constexpr std::chrono::microseconds spin_time{1000};
 
+constexpr std::chrono::microseconds caller_spin_time_full_pool{50};
+
 void cpu_relax() noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -41,7 +43,7 @@ void cpu_relax() noexcept
 // few rounds of pure spinning the thread yields between its looks, so that
 // on a busy machine it does not keep a worker with real work off its core.
 template <typename Ready>
-bool spin_until(Ready ready)
+bool spin_until(Ready ready, std::chrono::microseconds spin = spin_time)
 {
   constexpr unsigned pure_spins = 64;
   for (unsigned round = 0; round < pure_spins; ++round) {
@@ -50,7 +52,7 @@ bool spin_until(Ready ready)
     }
     cpu_relax();
   }
-  const auto deadline = std::chrono::steady_clock::now() + spin_time;
+  const auto deadline = std::chrono::steady_clock::now() + spin;
   for (;;) {
     if (ready()) {
       return true;
@@ -116,7 +118,12 @@ int worker_pool::run_round()
 void worker_pool::wait_for_reports()
 {
   const auto reported = [this] { return fPending.load(std::memory_order_acquire) <= 0; };
-  if (!spin_until(reported)) {
+  // With a worker on every core, a caller that keeps spinning takes a core
+  // from one of them and the whole round waits for that worker: it spins only
+  // as long as a small round takes, then sleeps.
+  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const auto spin = fThreads.size() >= cores ? caller_spin_time_full_pool : spin_time;
+  if (!spin_until(reported, spin)) {
     std::unique_lock lock(fMutex);
     fCondition.wait(lock, reported);
   }
