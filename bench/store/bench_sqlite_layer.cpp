@@ -47,11 +47,19 @@ void Fill(TSQLite3Database &aDb, int aRows) {
   aDb.Commit();
 }
 
-void BM_CommandInsert(benchmark::State &aState) {
+// A fresh project-like file with the benchmark table, in a temporary folder.
+struct BenchDatabase {
+  BenchDatabase() {
+    db.OpenDatabase(dir.filePath(QStringLiteral("bench.sdb")));
+    db.Execute(CreateTable());
+  }
   QTemporaryDir dir;
   TSQLite3Database db;
-  db.OpenDatabase(dir.filePath(QStringLiteral("bench.sdb")));
-  db.Execute(CreateTable());
+};
+
+void BM_CommandInsert(benchmark::State &aState) {
+  BenchDatabase bench;
+  TSQLite3Database &db = bench.db;
   const int rows = static_cast<int>(aState.range(0));
   for (auto _ : aState)
     Fill(db, rows);
@@ -60,10 +68,8 @@ void BM_CommandInsert(benchmark::State &aState) {
 BENCHMARK(BM_CommandInsert)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ResultsetRead(benchmark::State &aState) {
-  QTemporaryDir dir;
-  TSQLite3Database db;
-  db.OpenDatabase(dir.filePath(QStringLiteral("bench.sdb")));
-  db.Execute(CreateTable());
+  BenchDatabase bench;
+  TSQLite3Database &db = bench.db;
   const int rows = static_cast<int>(aState.range(0));
   Fill(db, rows);
   for (auto _ : aState) {
@@ -80,10 +86,8 @@ void BM_ResultsetRead(benchmark::State &aState) {
 BENCHMARK(BM_ResultsetRead)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_MemDatasetLoad(benchmark::State &aState) {
-  QTemporaryDir dir;
-  TSQLite3Database db;
-  db.OpenDatabase(dir.filePath(QStringLiteral("bench.sdb")));
-  db.Execute(CreateTable());
+  BenchDatabase bench;
+  TSQLite3Database &db = bench.db;
   const int rows = static_cast<int>(aState.range(0));
   Fill(db, rows);
   for (auto _ : aState) {
