@@ -101,12 +101,19 @@ TEST(WorkerPool, OthersTakeOverTheBlocksOfAStalledWorker)
   block_log log(workers, blocks);
   std::atomic<bool> quit{false};
   worker_pool pool(quit);
-  // The first block of share 0 is claimed first; whoever runs it stalls far
-  // longer than all other blocks together take.
+  // The first block of share 0 is claimed first; whoever runs it stalls
+  // until the other blocks of share 0 are done, which only other threads can
+  // do (or gives up after a time no healthy round comes near).
+  std::atomic<int> othersDone{0};
   ASSERT_TRUE(pool.start(workers, [&](unsigned share, unsigned, unsigned block, unsigned) {
     log.ran(share, block);
     if (share == 0 && block == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (othersDone.load() < static_cast<int>(blocks) - 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    } else if (share == 0) {
+      othersDone.fetch_add(1);
     }
     return 0;
   }));
