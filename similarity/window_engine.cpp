@@ -14,6 +14,16 @@ namespace {
 
 bool is_address_size(std::uint32_t size) noexcept { return size == sizeof(TSimAddress); }
 
+// Blocks per share of a round: enough that threads which finish early can
+// take over part of a late one's share, few enough that claiming a block
+// costs nothing next to doing it.
+constexpr std::size_t max_blocks_per_share = 16;
+
+unsigned blocks_for(std::size_t items) noexcept
+{
+  return static_cast<unsigned>(std::clamp<std::size_t>(items, 1, max_blocks_per_share));
+}
+
 }  // namespace
 
 std::unique_ptr<window_engine> window_engine::create(int windowCount, int windowSize, int threads,
@@ -42,13 +52,18 @@ std::unique_ptr<window_engine> window_engine::create(int windowCount, int window
     window_engine *self = engine.get();
     // A pool that fails to start has joined its own threads; the destructor
     // joins the other one.
-    if (!engine->fComparison.start(comparisonThreads, [self](unsigned worker, unsigned workers) {
-          return self->compare_share(worker, workers);
+    if (!engine->fComparison.start(comparisonThreads, [self](unsigned share, unsigned shares,
+                                                             unsigned block, unsigned blocks) {
+          return self->compare_block(share_of(static_cast<unsigned>(self->fWindowSize - 1), share, shares),
+                                     share_of(static_cast<unsigned>(self->fWindowCount), block, blocks));
         })) {
       return nullptr;
     }
-    if (!engine->fPreparation.start(preparationThreads, [self](unsigned worker, unsigned workers) {
-          return self->prepare_share(worker, workers);
+    if (!engine->fPreparation.start(preparationThreads, [self](unsigned share, unsigned shares,
+                                                               unsigned block, unsigned blocks) {
+          const work_share elements = share_of(static_cast<unsigned>(self->fFeedCount), share, shares);
+          const work_share part = share_of(elements.count, block, blocks);
+          return self->prepare_block({elements.first + part.first, part.count});
         })) {
       return nullptr;
     }
@@ -138,7 +153,8 @@ int window_engine::add_address_array(const TSimAddress *records, int n) noexcept
   fFeedCount = count - skipped;
   fFeedFill = fFill;
   fFeedStart = fStart;
-  const int prepared = fPreparation.run_round();
+  const int prepared = fPreparation.run_round(
+      blocks_for((fFeedCount + fPreparation.size() - 1) / std::max(fPreparation.size(), 1u)));
   if (code == engine_ok) {
     code = prepared;
   }
@@ -155,11 +171,10 @@ int window_engine::add_address_array(const TSimAddress *records, int n) noexcept
   return code;
 }
 
-int window_engine::prepare_share(unsigned worker, unsigned workers) noexcept
+int window_engine::prepare_block(work_share elements) noexcept
 {
-  const work_share share = share_of(static_cast<unsigned>(fFeedCount), worker, workers);
   int code = engine_ok;
-  for (std::size_t i = fFeedFirst + share.first; i < fFeedFirst + share.first + share.count; ++i) {
+  for (std::size_t i = fFeedFirst + elements.first; i < fFeedFirst + elements.first + elements.count; ++i) {
     const TSimAddress &record = fFeedRecords[i];
     prepared_address &slot = fRing[feed_slot(i)];
     if (record.dwSize == 0) {
@@ -171,18 +186,17 @@ int window_engine::prepare_share(unsigned worker, unsigned workers) noexcept
   return code;
 }
 
-int window_engine::compare_share(unsigned worker, unsigned workers) noexcept
+int window_engine::compare_block(work_share offsets, work_share windows) noexcept
 {
-  const auto offsets = static_cast<unsigned>(fWindowSize - 1);
-  const work_share share = share_of(offsets, worker, workers);
-  if (share.count == 0) {
+  if (offsets.count == 0) {
     return engine_ok;
   }
-  for (std::size_t window = 0; window < static_cast<std::size_t>(fWindowCount); ++window) {
+  const auto rowLength = static_cast<std::size_t>(fWindowSize - 1);
+  for (std::size_t window = windows.first; window < windows.first + windows.count; ++window) {
     const std::size_t first = fStart + window;
     const prepared_address &head = fRing[first % fSlotCount];
-    TSimResult *row = &fResults[window * offsets];
-    for (std::size_t offset = share.first; offset < share.first + share.count; ++offset) {
+    TSimResult *row = &fResults[window * rowLength];
+    for (std::size_t offset = offsets.first; offset < offsets.first + offsets.count; ++offset) {
       TSimResult &entry = row[offset];
       entry = TSimResult{};
       entry.dwSize = sizeof(TSimResult);
@@ -194,7 +208,7 @@ int window_engine::compare_share(unsigned worker, unsigned workers) noexcept
 
 TSimResult *window_engine::compare_windows() noexcept
 {
-  if (fComparison.run_round() != engine_ok) {
+  if (fComparison.run_round(blocks_for(static_cast<std::size_t>(fWindowCount))) != engine_ok) {
     return nullptr;
   }
   return fResults.get();

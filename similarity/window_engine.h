@@ -85,8 +85,11 @@ class window_engine {
 
   int place(const TSimAddress *record, prepared_address &slot) noexcept;
   std::size_t feed_slot(std::size_t element) const noexcept;
-  int prepare_share(unsigned worker, unsigned workers) noexcept;
-  int compare_share(unsigned worker, unsigned workers) noexcept;
+  // The elements of the current array feed from fFeedFirst on.
+  int prepare_block(work_share elements) noexcept;
+  // Entries of the given windows at the given offsets (each a column of the
+  // result rows): the offsets are a worker's share, the windows one block.
+  int compare_block(work_share offsets, work_share windows) noexcept;
 
   const int fWindowCount;
   const int fWindowSize;

@@ -30,8 +30,6 @@ void check_thread_start_allowed()
 // that a pool left idle costs next to nothing.
 constexpr std::chrono::microseconds spin_time{1000};
 
-constexpr std::chrono::microseconds caller_spin_time_full_pool{50};
-
 void cpu_relax() noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -74,6 +72,7 @@ bool worker_pool::start(unsigned count, job work)
 {
   fWork = std::move(work);
   fGo = std::make_unique<std::atomic<bool>[]>(count);
+  fNextBlock = std::make_unique<block_counter[]>(count);
   fThreads.reserve(count);
   fCount = count;
   // Each worker reports in once when it starts.
@@ -97,10 +96,14 @@ bool worker_pool::start(unsigned count, job work)
   return allStarted;
 }
 
-int worker_pool::run_round()
+int worker_pool::run_round(unsigned blocks)
 {
   if (fThreads.empty()) {
     return 0;
+  }
+  fBlocks = std::max(blocks, 1u);
+  for (unsigned k = 0; k < fCount; ++k) {
+    fNextBlock[k].next.store(0, std::memory_order_relaxed);
   }
   fRoundResult.store(0, std::memory_order_relaxed);
   fPending.store(static_cast<int>(fThreads.size()), std::memory_order_relaxed);
@@ -111,19 +114,47 @@ int worker_pool::run_round()
     }
     fCondition.notify_all();
   }
+  // With a worker on every core, the caller's core is one of theirs: the
+  // worker it shares that core with cannot start until the caller lets go,
+  // so the caller takes blocks instead of only waiting.
+  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  if (fThreads.size() >= cores) {
+    work_blocks(fCount - 1);
+  }
   wait_for_reports();
   return fRoundResult.load(std::memory_order_relaxed);
+}
+
+void worker_pool::work_blocks(unsigned firstShare) noexcept
+{
+  for (unsigned k = 0; k < fCount; ++k) {
+    const unsigned share = (firstShare + k) % fCount;
+    block_counter& counter = fNextBlock[share];
+    // A cheap look first, so that a finished share costs no write.
+    while (counter.next.load(std::memory_order_relaxed) < fBlocks) {
+      const unsigned block = counter.next.fetch_add(1, std::memory_order_relaxed);
+      if (block >= fBlocks) {
+        break;
+      }
+      int result;
+      try {
+        result = fWork(share, fCount, block, fBlocks);
+      } catch (...) {
+        // Nothing may escape a worker: report the round as failed instead.
+        result = -1;
+      }
+      if (result != 0) {
+        int none = 0;
+        fRoundResult.compare_exchange_strong(none, result);
+      }
+    }
+  }
 }
 
 void worker_pool::wait_for_reports()
 {
   const auto reported = [this] { return fPending.load(std::memory_order_acquire) <= 0; };
-  // With a worker on every core, a caller that keeps spinning takes a core
-  // from one of them and the whole round waits for that worker: it spins only
-  // as long as a small round takes, then sleeps.
-  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const auto spin = fThreads.size() >= cores ? caller_spin_time_full_pool : spin_time;
-  if (!spin_until(reported, spin)) {
+  if (!spin_until(reported)) {
     std::unique_lock lock(fMutex);
     fCondition.wait(lock, reported);
   }
@@ -141,6 +172,7 @@ void worker_pool::stop()
   }
   fThreads.clear();
   fGo.reset();
+  fNextBlock.reset();
   fCount = 0;
 }
 
@@ -151,7 +183,6 @@ bool worker_pool::may_go(unsigned index) const noexcept
 
 void worker_pool::worker_main(unsigned index)
 {
-  const unsigned workers = fCount;
   for (;;) {
     // Report: the go flag is cleared before the caller can set it again,
     // which it does only once every worker has reported.
@@ -168,17 +199,7 @@ void worker_pool::worker_main(unsigned index)
     if (fQuit.load()) {
       return;
     }
-    int result;
-    try {
-      result = fWork(index, workers);
-    } catch (...) {
-      // Nothing may escape a worker: report the round as failed instead.
-      result = -1;
-    }
-    if (result != 0) {
-      int none = 0;
-      fRoundResult.compare_exchange_strong(none, result);
-    }
+    work_blocks(index);
   }
 }
 

@@ -14,6 +14,13 @@ namespace vetak::sim {
 // one round of work. The caller hands out a round and waits until every worker
 // has reported back; the threads are started once and live until stop().
 //
+// A round's work is one share per worker, each cut into blocks. A worker does
+// the blocks of its own share first, then takes blocks of shares still open:
+// a worker that starts late or loses its core for a while then holds up no
+// one. When the pool has a worker on every core, the caller, which otherwise
+// would take a core from one of them while it waits, takes blocks as well.
+// Every block is done by exactly one thread.
+//
 // The caller sets the go flag of every worker and the pending counter, the
 // workers clear their flag and count the counter down, and the last one wakes
 // the caller. Both sides first wait a short while by spinning on these flags:
@@ -22,9 +29,10 @@ namespace vetak::sim {
 // they sleep on the pool's one condition variable, under its one mutex.
 class worker_pool {
  public:
-  // Work of one worker in one round: its index and the number of workers.
-  // A non-zero return is kept as the round's result (the first one wins).
-  using job = std::function<int(unsigned worker, unsigned workers)>;
+  // One block of a round: block (of blocks) of the share (of shares) that
+  // belongs to the worker with that index. A non-zero return is kept as the
+  // round's result (the first one wins).
+  using job = std::function<int(unsigned share, unsigned shares, unsigned block, unsigned blocks)>;
 
   // quit is shared with other pools of the same engine; stop() of any of them
   // sets it, every pool reads it.
@@ -39,9 +47,9 @@ class worker_pool {
   // already running are joined again, so nothing is left behind.
   bool start(unsigned count, job work);
 
-  // One synchronous round on every worker. Returns the first non-zero result
-  // of a worker, else 0.
-  int run_round();
+  // One synchronous round of every share in blocks blocks (at least 1).
+  // Returns the first non-zero result of a block, else 0.
+  int run_round(unsigned blocks);
 
   // Sets the shared quit flag, wakes every worker and joins it (without
   // holding the mutex, so a worker can still take it on its way out). Safe
@@ -51,7 +59,13 @@ class worker_pool {
   unsigned size() const noexcept { return static_cast<unsigned>(fThreads.size()); }
 
  private:
+  // The next unclaimed block of one share, alone on its cache line.
+  struct alignas(64) block_counter {
+    std::atomic<unsigned> next{0};
+  };
+
   void worker_main(unsigned index);
+  void work_blocks(unsigned firstShare) noexcept;
   void wait_for_reports();
   bool may_go(unsigned index) const noexcept;
 
@@ -61,6 +75,8 @@ class worker_pool {
   std::vector<std::thread> fThreads;
   unsigned fCount = 0;                             // workers of the running pool
   std::unique_ptr<std::atomic<bool>[]> fGo;        // one go flag per worker
+  std::unique_ptr<block_counter[]> fNextBlock;     // one per share
+  unsigned fBlocks = 1;                            // blocks per share this round
   std::atomic<int> fPending{0};                    // workers yet to report
   std::atomic<int> fRoundResult{0};
   job fWork;
