@@ -2,7 +2,9 @@
 # CMakeLists.txt:
 #   test_*.cpp   one test executable each (GoogleTest), registered with ctest
 #   bench_*.cpp  one benchmark executable each (Google Benchmark)
-#   other *.cpp  in the same folder: a support library linked into all of them
+#   other *.cpp  a support library linked into all of them
+# Programs may sit in the folder's subfolders (which mirror the source folders);
+# support code sits at the folder's top.
 #
 # moc only where Qt is part of the build (not in the library-only build).
 function(vetak_automoc target)
@@ -16,7 +18,7 @@ endfunction()
 # LIBS (its target name into <support_var>, empty when there is none).
 function(vetak_folder_programs prefix support_name programs_var support_var)
   cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES" ${ARGN})
-  file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${prefix}*.cpp)
+  file(GLOB_RECURSE programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${prefix}*.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(programs)
     list(REMOVE_ITEM support ${programs})
@@ -79,12 +81,21 @@ function(vetak_bench_folder label)
   endforeach()
 endfunction()
 
-# A folder's library from its sources, linked PUBLIC to LIBS; an INTERFACE
-# target while the folder has no sources yet.
-#   vetak_folder_library(<name> SOURCES <files...> LIBS <libs...>)
+# A folder's library from the sources of its job folders, linked PUBLIC to
+# LIBS. Headers are listed too, so AUTOMOC scans every Q_OBJECT header. Others
+# include a header by its job folder ("csv/cvs_text_stream.h"), so only the
+# folder itself is on the include path.
+#   vetak_folder_library(<name> LIBS <libs...> [EXCLUDE <files...>])
 function(vetak_folder_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  if(ARG_SOURCES)
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM ARG_SOURCES ${ARG_EXCLUDE})
+  endif()
+  set(compiled ${ARG_SOURCES})
+  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  if(compiled)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})

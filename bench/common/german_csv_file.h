@@ -5,7 +5,7 @@
 // only folders linking them include it.
 
 #include "german_address_generator.h"
-#include "single_byte_code_page.h"
+#include "text/single_byte_code_page.h"
 
 #include <QFile>
 #include <QString>

@@ -1,9 +1,9 @@
 // Writes one million synthetic German address rows through the CSV exporter,
 // as the project export hands them over one row at a time, and reports rows
 // and megabytes per second for each kind of file.
-#include "export_format.h"
-#include "exchange_dataset.h"
-#include "descriptor_parser.h"
+#include "streams/export_format.h"
+#include "streams/exchange_dataset.h"
+#include "streams/descriptor_parser.h"
 #include "german_address_generator.h"
 
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 // through the CSV import stream, as the project import walks it, and reports
 // rows and megabytes per second. The files are made once per run in a
 // temporary folder.
-#include "descriptor_parser.h"
+#include "streams/descriptor_parser.h"
 #include "german_csv_file.h"
-#include "import_format.h"
+#include "streams/import_format.h"
 
 #include <QTemporaryDir>
 

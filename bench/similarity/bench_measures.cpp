@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "function_slots.h"
-#include "normalize.h"
-#include "string_measures.h"
+#include "measures/function_slots.h"
+#include "normalisation/normalize.h"
+#include "measures/string_measures.h"
 
 namespace sim = vetak::sim;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "german_address_pairs.h"
-#include "pair_scoring.h"
-#include "prepared_address.h"
+#include "comparison/pair_scoring.h"
+#include "comparison/prepared_address.h"
 
 namespace {
 

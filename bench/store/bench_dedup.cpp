@@ -7,12 +7,12 @@
 //
 //   build/bin/store_bench_dedup --benchmark_filter='/100000'
 //   build/bin/store_bench_dedup --benchmark_filter='/1000000'
-#include "dedup_database.h"
-#include "sqlite3_command.h"
-#include "sqlite3_resultset.h"
-#include "vetak_thresholds.h"
+#include "project/dedup_database.h"
+#include "statements/sqlite3_command.h"
+#include "statements/sqlite3_resultset.h"
+#include "settings/vetak_thresholds.h"
 
-#include <german_address_generator.h>
+#include "german_address_generator.h"
 
 #include <QTemporaryDir>
 

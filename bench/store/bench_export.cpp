@@ -4,9 +4,9 @@
 // The project is made by SQL with a fixed seed: two imports (pools A and B),
 // one address in ten the head of a group with two members, one in seven in
 // pool B, and a field map of eight columns.
-#include "dedup_database.h"
-#include "descriptor_parser.h"
-#include "export_format.h"
+#include "project/dedup_database.h"
+#include "streams/descriptor_parser.h"
+#include "streams/export_format.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -2,12 +2,12 @@
 // of CSV) through the CSV stream into a new project inside one transaction,
 // as the import dialog runs it, and reports rows per second and the size of
 // the project file. The CSV file is made once per run in a temporary folder.
-#include "dedup_database.h"
-#include "descriptor_parser.h"
+#include "project/dedup_database.h"
+#include "streams/descriptor_parser.h"
 #include "german_csv_file.h"
-#include "import_format.h"
-#include "import_stream.h"
-#include "vt_import_fields.h"
+#include "streams/import_format.h"
+#include "streams/import_stream.h"
+#include "import/vt_import_fields.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

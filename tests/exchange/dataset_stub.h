@@ -3,7 +3,7 @@
 // An in-memory dataset for report and export tests: fields with label, display width,
 // visibility and kind, rows of values, a cursor.
 
-#include "exchange_dataset.h"
+#include "streams/exchange_dataset.h"
 
 #include <QVariant>
 

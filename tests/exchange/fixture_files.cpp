@@ -1,6 +1,6 @@
 #include "fixture_files.h"
 
-#include "descriptor_parser.h"
+#include "streams/descriptor_parser.h"
 
 #include <QFile>
 

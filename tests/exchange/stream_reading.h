@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import_stream.h"
+#include "streams/import_stream.h"
 
 #include <QStringList>
 

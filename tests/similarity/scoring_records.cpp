@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "normalize.h"
+#include "normalisation/normalize.h"
 
 namespace vetak::sim::scoring_test {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "include/vetak32sim.h"
-#include "prepared_address.h"
+#include "comparison/prepared_address.h"
 
 namespace vetak::sim::scoring_test {
 

@@ -16,8 +16,8 @@
 
 #include "../../bench/common/synthetic_addresses.h"
 #include "include/vetak32sim.h"
-#include "library_state.h"
-#include "window_engine.h"
+#include "engine/library_state.h"
+#include "engine/window_engine.h"
 
 namespace vetak::sim::testing {
 

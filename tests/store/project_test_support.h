@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dedup_database.h"
+#include "project/dedup_database.h"
 #include "sqlite_test_support.h"
 
 #include <QString>

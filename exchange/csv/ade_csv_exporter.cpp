@@ -1,0 +1,151 @@
+#include "csv/ade_csv_exporter.h"
+
+#include "streams/exchange_dataset.h"
+#include "text/single_byte_code_page.h"
+
+namespace {
+
+constexpr qsizetype cWriteBufferSize = 64 * 1024;
+
+} // namespace
+
+TADECSVExporter::~TADECSVExporter()
+{
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot report; callers that care call Close themselves.
+    }
+}
+
+void TADECSVExporter::DoOpen(const QString &aDescriptor)
+{
+    Close();
+    fHeaderWritten = false;
+    fParser = std::make_unique<TDescriptorParser>(aDescriptor);
+
+    const QString charset = fParser->Charset();
+    QByteArray bom;
+    if (charset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0) {
+        fEncoding = TEncoding::UTF8;
+        fEncoder = QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        bom = QByteArrayLiteral("\xEF\xBB\xBF");
+    } else if (charset.compare(QLatin1String("UTF16"), Qt::CaseInsensitive) == 0) {
+        fEncoding = TEncoding::UTF16LE;
+        fEncoder = QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+        bom = QByteArrayLiteral("\xFF\xFE");
+    } else {
+        fEncoding = TEncoding::CodePage;
+        const bool dos = charset.compare(QLatin1String("MS-DOS"), Qt::CaseInsensitive) == 0;
+        fCodePage = TSingleByteCodePage::Find(dos ? 437 : 1252);
+    }
+
+    if (fParser->Filename().isEmpty())
+        throw EADEError(QStringLiteral("Es ist keine Exportdatei angegeben!"));
+    auto file = std::make_unique<QFile>(fParser->Filename());
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EADEError(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
+                            .arg(fParser->Filename(), file->errorString()));
+    fWriter = std::move(file);
+    fBuffer.clear();
+    fBuffer.reserve(cWriteBufferSize + 1024);
+    fBuffer.append(bom);
+}
+
+void TADECSVExporter::Prepare(IExchangeDataset *aDataset)
+{
+    ClearFieldlist();
+    if (!aDataset)
+        return;
+    for (int i = 0; i < aDataset->FieldCount(); ++i)
+        AddField(aDataset->FieldName(i))->SetDataColumn(i);
+}
+
+void TADECSVExporter::AppendValue(const QString &aValue)
+{
+    const QChar qualifier = fParser->TextQualifier();
+    if (qualifier.isNull()) {
+        fLine += aValue;
+        return;
+    }
+    fLine += qualifier;
+    for (QChar c : aValue) {
+        if (c == qualifier)
+            fLine += qualifier;
+        fLine += c;
+    }
+    fLine += qualifier;
+}
+
+template <class TWriteColumn>
+void TADECSVExporter::WriteLine(TWriteColumn aWriteColumn)
+{
+    const QChar delimiter = fParser->FieldDelimiter();
+    bool first = true;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TExportField *field = GetField(i);
+        if (field->Ignore() || field->DataColumn() < 0)
+            continue;
+        if (!first)
+            fLine += delimiter;
+        first = false;
+        aWriteColumn(*field);
+    }
+    EndLine();
+}
+
+void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset)
+{
+    if (!fWriter)
+        throw EADEError(QStringLiteral("Die Exportdatei ist nicht geöffnet!"));
+    if (!fHeaderWritten) {
+        fHeaderWritten = true;
+        // Header names are written bare, never in the text qualifier.
+        if (fParser->HasHeader())
+            WriteLine([&](const TExportField &aField) {
+                const QString label = aField.AliasLabel();
+                fLine += label.isEmpty() ? aDataset->FieldDisplayLabel(aField.DataColumn()) : label;
+            });
+    }
+    WriteLine([&](const TExportField &aField) {
+        const QString value = aDataset->FieldAsString(aField.DataColumn());
+        AppendValue(aField.ExportZeroAsNull() && value == QLatin1String("0") ? QString() : value);
+    });
+}
+
+void TADECSVExporter::EndLine()
+{
+    fLine += QLatin1String("\r\n");
+    const qsizetype used = fBuffer.size();
+    if (fEncoding == TEncoding::CodePage) {
+        fBuffer.resize(used + fLine.size());
+        char *out = fBuffer.data() + used;
+        for (QChar c : std::as_const(fLine))
+            *out++ = fCodePage->FromUnicode(c.unicode());
+    } else {
+        fBuffer.resize(used + fEncoder.requiredSpace(fLine.size()));
+        char *end = fEncoder.appendToBuffer(fBuffer.data() + used, fLine);
+        fBuffer.resize(end - fBuffer.constData());
+    }
+    fLine.resize(0);
+    if (fBuffer.size() >= cWriteBufferSize)
+        Flush(*fWriter);
+}
+
+void TADECSVExporter::Flush(QFile &aFile)
+{
+    const bool written = aFile.write(fBuffer) == fBuffer.size() && aFile.flush();
+    fBuffer.resize(0);
+    if (!written)
+        throw EADEError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
+                            .arg(aFile.fileName(), aFile.errorString()));
+}
+
+void TADECSVExporter::Close()
+{
+    if (!fWriter)
+        return;
+    // The file is released also when the last write fails.
+    const std::unique_ptr<QFile> writer = std::move(fWriter);
+    Flush(*writer);
+}

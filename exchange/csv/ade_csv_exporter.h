@@ -1,0 +1,56 @@
+#pragma once
+
+#include "streams/descriptor_parser.h"
+#include "streams/export_stream.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QStringEncoder>
+
+class TSingleByteCodePage;
+
+// Writes delimited text files ("*.txt", "*.dat", "*.csv"). The descriptor
+// gives file, field delimiter, text qualifier, header line and CHARSET:
+// "UTF8" (with EF BB BF), "UTF16" (little-endian with FF FE), "MS-DOS" (code
+// page 437) or anything else Windows-1252; characters a code page lacks become
+// "?". Lines end with CR LF whatever RECORDCHAR says. A qualifier inside a
+// value is doubled, so other programs read the value back whole.
+class TADECSVExporter : public TExportStream {
+public:
+    static constexpr const char *kClassName = "TADECSVExporter";
+
+    ~TADECSVExporter() override;
+
+    // Replaces an existing file. Raises EADEError when the file cannot be
+    // created; nothing stays open then.
+    void DoOpen(const QString &aDescriptor) override;
+    void Prepare(IExchangeDataset *aDataset) override;
+    // The header line comes before the first row, when the descriptor asks
+    // for one. Raises EADEError when the file cannot be written.
+    void WriteRecord(IExchangeDataset *aDataset) override;
+    void Close() override;
+
+    // The descriptor of the open (or last opened) file.
+    const TDescriptorParser *Parser() const { return fParser.get(); }
+
+private:
+    enum class TEncoding { CodePage, UTF8, UTF16LE };
+
+    // One line of the columns that are written, with the field delimiter
+    // between them; aWriteColumn appends a column's text to fLine.
+    template <class TWriteColumn>
+    void WriteLine(TWriteColumn aWriteColumn);
+    void AppendValue(const QString &aValue);
+    void EndLine();
+    // Writes the buffered lines; raises EADEError when they cannot be written.
+    void Flush(QFile &aFile);
+
+    bool fHeaderWritten = false;
+    TEncoding fEncoding = TEncoding::CodePage;
+    const TSingleByteCodePage *fCodePage = nullptr;
+    QStringEncoder fEncoder;
+    std::unique_ptr<TDescriptorParser> fParser;
+    std::unique_ptr<QFile> fWriter;
+    QString fLine;      // the line being built, reused from row to row
+    QByteArray fBuffer; // encoded lines not yet written
+};

@@ -1,0 +1,389 @@
+#include "csv/cvs_text_stream.h"
+
+#include "csv/csv_ansi_reader.h"
+#include "csv/csv_unicode_reader.h"
+#include "streams/descriptor_parser.h"
+#include "streams/import_frame.h"
+
+#include <QElapsedTimer>
+
+#include <array>
+
+namespace {
+
+TCVSTextStream::TOptionFrameFactory &OptionFrameFactory()
+{
+    static TCVSTextStream::TOptionFrameFactory factory;
+    return factory;
+}
+
+// Blanks and control characters off both ends.
+QStringView Trimmed(const QChar *aChars, qsizetype aLength)
+{
+    qsizetype begin = 0;
+    while (begin < aLength && aChars[begin].unicode() <= u' ')
+        ++begin;
+    while (aLength > begin && aChars[aLength - 1].unicode() <= u' ')
+        --aLength;
+    return QStringView(aChars + begin, aLength - begin);
+}
+
+int PositionPercent(const TCSVCustomReader &aReader)
+{
+    const qint64 size = aReader.Size();
+    const qint64 pos = aReader.Position();
+    return static_cast<int>(size > 0 ? pos * 100 / size : pos * 100);
+}
+
+// What the record parser does with each finished value.
+struct FieldNameSink { // the first record: field names
+    static constexpr bool kStores = true;
+    QStringList names;
+    void Value(int, QStringView aValue) { names.append(aValue.toString()); }
+};
+
+struct RecordSink { // the current record; surplus values are dropped
+    static constexpr bool kStores = true;
+    TImportFields *record;
+    int fieldCount;
+    void Value(int aIndex, QStringView aValue)
+    {
+        if (aIndex < fieldCount)
+            record->GetImportField(aIndex)->AssignData(aValue.data(), aValue.size());
+    }
+};
+
+struct CountSink { // counting only
+    static constexpr bool kStores = false;
+    void Value(int, QStringView) {}
+};
+
+const QString kCountMsg = QStringLiteral("Berechne Anzahl Datensätze...");
+const QString kAnalyzeMsg = QStringLiteral("Untersuche Datei...");
+
+} // namespace
+
+void TCVSTextStream::SetOptionFrameFactory(TOptionFrameFactory aFactory)
+{
+    OptionFrameFactory() = std::move(aFactory);
+}
+
+TCVSTextStream::~TCVSTextStream()
+{
+    Close();
+}
+
+std::shared_ptr<IImportFrame> TCVSTextStream::GetOptionFrame(QObject *aOwner, QObject *aParent)
+{
+    return OptionFrameFactory() ? OptionFrameFactory()(aOwner, aParent) : nullptr;
+}
+
+void TCVSTextStream::InitDefaults()
+{
+    fFieldDelimiter = u';';
+    fRecordDelimiter = QChar(13);
+    fTextQualifier = u'"';
+    fHasHeader = false;
+}
+
+std::unique_ptr<TCSVCustomReader> TCVSTextStream::NewReader() const
+{
+    switch (fReaderKind) {
+    case TReaderKind::Dos850:
+        return std::make_unique<TCSVASCIIReader>(850);
+    case TReaderKind::UTF8:
+        return std::make_unique<TCSVUnicodeReader>(TTextEncoding::UTF8);
+    case TReaderKind::UTF16LE:
+        return std::make_unique<TCSVUnicodeReader>(TTextEncoding::UTF16LE);
+    case TReaderKind::UTF16BE:
+        return std::make_unique<TCSVUnicodeReader>(TTextEncoding::UTF16BE);
+    case TReaderKind::Ansi:
+        break;
+    }
+    return std::make_unique<TCSVAnsiReader>();
+}
+
+void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int)
+{
+    fRecordPos = 0;
+    fCacheRecordCount = -1;
+    fHasHeader = false;
+    const TDescriptorParser parser(aDescriptor);
+    fFilename = parser.Filename();
+    fFieldDelimiter = parser.FieldDelimiter();
+    fTextQualifier = parser.TextQualifier();
+    fRecordDelimiter = parser.RecordDelimiter();
+    fHasHeader = parser.HasHeader();
+    fCharset = parser.Charset();
+
+    Close();
+    fErrorFieldSize = false;
+
+    // A byte-order mark wins over the charset of the descriptor.
+    const TBOMProbe bom = TCSVUnicodeReader::ProbeBOM(fFilename);
+    auto is = [this](const char *name) { return fCharset.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (bom.Found)
+        fReaderKind = bom.Encoding == TTextEncoding::UTF8      ? TReaderKind::UTF8
+                      : bom.Encoding == TTextEncoding::UTF16LE ? TReaderKind::UTF16LE
+                                                               : TReaderKind::UTF16BE;
+    else if (is("UTF8"))
+        fReaderKind = TReaderKind::UTF8;
+    else if (is("UTF16"))
+        fReaderKind = TReaderKind::UTF16LE;
+    else if (is("MS-DOS"))
+        fReaderKind = TReaderKind::Dos850;
+    else if (fCharset.isEmpty() && TCSVUnicodeReader::IsUTF8Text(fFilename))
+        fReaderKind = TReaderKind::UTF8;
+    else
+        fReaderKind = TReaderKind::Ansi;
+
+    if (!fValueBuffer)
+        fValueBuffer.reset(new QChar[kMaxValueLength + 1]);
+    fFileStream = NewReader();
+    fFileStream->Open(fFilename);
+
+    // Fields named by the header line, or Feld1, Feld2, ... by position.
+    ClearFieldlist();
+    Rewind();
+    FieldNameSink names;
+    ParseRecord(*fFileStream, names);
+    for (int n = 1; n <= names.names.size(); ++n) {
+        const QString &name = names.names[n - 1];
+        AddField(fHasHeader && !name.isEmpty() ? name : QStringLiteral("Feld%1").arg(n));
+    }
+    fFileStream->ResetBuffer();
+    First();
+}
+
+void TCVSTextStream::Close()
+{
+    if (fFileStream) {
+        fFileStream->ResetBuffer();
+        fFileStream.reset();
+    }
+    fAtEnd = true;
+}
+
+void TCVSTextStream::CheckOpen() const
+{
+    if (!fFileStream)
+        throw EADEError(QStringLiteral("Fehler in der Importdefinition \"%1\": Fehlender Aufruf der Methode OPEN.")
+                            .arg(fFilename.isEmpty() ? QString::fromLatin1(kClassName) : fFilename));
+}
+
+void TCVSTextStream::Rewind()
+{
+    fRecordPos = 0;
+    fLine = 0;
+    fFileStream->SetPosition(0);
+    fFileStream->ResetBuffer();
+    fAtEnd = false;
+}
+
+void TCVSTextStream::First()
+{
+    CheckOpen();
+    Rewind();
+    ReadRecord();
+    if (fHasHeader)
+        ReadRecord();
+}
+
+void TCVSTextStream::Next()
+{
+    CheckOpen();
+    if (fAtEnd)
+        return;
+    ReadRecord();
+    ++fRecordPos;
+}
+
+void TCVSTextStream::Prev()
+{
+    throw EADEError(QStringLiteral("Methode Prev wird vom Text-Import nicht unterstuetzt!"));
+}
+
+void TCVSTextStream::Last()
+{
+    // Counting no longer moves the cursor, so the record position is left as
+    // it is: the cursor has not moved either.
+    Prev();
+}
+
+bool TCVSTextStream::Eof()
+{
+    return !fFileStream || fAtEnd;
+}
+
+void TCVSTextStream::ReadRecord()
+{
+    ClearValues();
+    RecordSink sink{ActiveRecord(), FieldCount()};
+    if (ParseRecord(*fFileStream, sink))
+        ++fLine;
+    else
+        fAtEnd = true;
+}
+
+// Reads one record from aReader and hands its values to aSink. False when
+// the data ended before any character of a new record.
+template <class Sink>
+bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink)
+{
+    const char16_t fieldDelim = fFieldDelimiter.unicode();
+    const char16_t recordDelim = fRecordDelimiter.unicode();
+    const char16_t qualifier = fTextQualifier.unicode();
+    QChar *const buffer = fValueBuffer.get();
+    qsizetype length = 0;
+    int index = 0;
+    char16_t prev = 0;
+    bool inQuote = false;
+    bool any = false;
+    auto store = [&](char16_t c) {
+        if constexpr (Sink::kStores) {
+            if (length < kMaxValueLength)
+                buffer[length++] = QChar(c);
+            else
+                fErrorFieldSize = true;
+        }
+    };
+    for (;;) {
+        const char16_t c = aReader.ReadChar();
+        // Most characters are none of the special ones: take them first.
+        if (c > 34 && c != fieldDelim && c != recordDelim && c != qualifier) {
+            store(c);
+            prev = c;
+            any = true;
+            continue;
+        }
+        if (aReader.Eof())
+            break;
+        any = true;
+        if (!inQuote) {
+            if (c == 13) {
+                if (aReader.PeekChar() == 10 && !aReader.Eof())
+                    aReader.ReadChar();
+                break;
+            }
+            if (c == 10 || c == recordDelim)
+                break;
+            if (c == fieldDelim) {
+                aSink.Value(index++, Trimmed(buffer, length));
+                length = 0;
+                prev = c;
+                continue;
+            }
+        }
+        if (qualifier != 0 && c == qualifier) {
+            if (!inQuote) {
+                // Opens only at the start of a value.
+                if (prev == fieldDelim || prev == 0) {
+                    inQuote = true;
+                    prev = c;
+                    continue;
+                }
+            } else {
+                // Closes only before a delimiter or the end of the data.
+                const char16_t next = aReader.PeekChar();
+                if (aReader.Eof() || next == fieldDelim || next == 13 || next == 10 || next == recordDelim) {
+                    inQuote = false;
+                    prev = c;
+                    continue;
+                }
+            }
+        }
+        // Control characters other than line breaks and every double quote
+        // are dropped.
+        if ((c >= 32 || c == 13 || c == 10) && c != 34)
+            store(c);
+        prev = c;
+    }
+    if (!any)
+        return false;
+    aSink.Value(index, Trimmed(buffer, length));
+    return true;
+}
+
+void TCVSTextStream::ReportProgress(const QString &aMsg, const TCSVCustomReader &aReader)
+{
+    if (IdleProgress())
+        DoIdleProgress(aMsg, PositionPercent(aReader), 100);
+}
+
+int TCVSTextStream::RecordCount()
+{
+    if (!fFileStream)
+        return -1;
+    if (fCacheRecordCount <= 0) {
+        // A reader of its own: the current record and position stay put, and
+        // counting needs no value buffer, so no record is too long for it.
+        const std::unique_ptr<TCSVCustomReader> reader = NewReader();
+        reader->Open(fFilename);
+        CountSink sink;
+        int count = 0;
+        ReportProgress(kCountMsg, *reader);
+        while (ParseRecord(*reader, sink)) {
+            ++count;
+            ReportProgress(kCountMsg, *reader);
+        }
+        fCacheRecordCount = count;
+    }
+    return std::max(0, fCacheRecordCount - (fHasHeader ? 1 : 0));
+}
+
+void TCVSTextStream::AnalyzeFile(const QString &aFilename)
+{
+    std::array<qint64, 256> counts{};
+    const TBOMProbe bom = TCSVUnicodeReader::ProbeBOM(aFilename);
+    std::unique_ptr<TCSVCustomReader> reader;
+    QString charset;
+    if (bom.Found) {
+        reader = std::make_unique<TCSVUnicodeReader>(bom.Encoding);
+        charset = bom.Encoding == TTextEncoding::UTF8 ? QStringLiteral("UTF8") : QStringLiteral("UTF16");
+    } else {
+        reader = std::make_unique<TCSVAnsiReader>();
+        charset = QStringLiteral("Windows");
+    }
+    reader->Open(aFilename);
+
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    for (unsigned n = 1;; ++n) {
+        const char16_t c = reader->ReadChar();
+        if (reader->Eof())
+            break;
+        if (c < 256)
+            ++counts[c];
+        // Looking at the clock for every character would cost more than the count.
+        if ((n & 0xFFF) == 0 && sinceReport.elapsed() > 125) {
+            ReportProgress(kAnalyzeMsg, *reader);
+            sinceReport.restart();
+        }
+    }
+    ReportProgress(kAnalyzeMsg, *reader);
+
+    // Many lead bytes of two-byte UTF-8 letters (umlauts) mean UTF-8; so does
+    // a file that is valid UTF-8 throughout, as opening it without a charset
+    // would read it.
+    if (charset == QLatin1String("Windows") &&
+        (counts[194] + counts[195] > 49 || TCSVUnicodeReader::IsUTF8Text(aFilename)))
+        charset = QStringLiteral("UTF8");
+    fRecordDelimiter = counts[10] > 0 && counts[13] < counts[10] - 1 ? QChar(10) : QChar(13);
+    // On equal counts the later candidate wins.
+    char16_t fieldDelim = 9;
+    for (char16_t candidate : {u';', u',', u'|'})
+        if (counts[candidate] >= counts[fieldDelim])
+            fieldDelim = candidate;
+    fFieldDelimiter = QChar(fieldDelim);
+    if (2 * counts[u'"'] >= counts[fRecordDelimiter.unicode()])
+        fTextQualifier = u'"';
+
+    TDescriptorParser parser;
+    parser.SetFilename(aFilename);
+    parser.SetRecordDelimiter(fRecordDelimiter);
+    parser.SetFieldDelimiter(fFieldDelimiter);
+    parser.SetTextQualifier(fTextQualifier);
+    parser.SetHasHeader(fHasHeader);
+    parser.SetCharset(charset);
+    SetDescriptor(parser.Descriptor());
+}

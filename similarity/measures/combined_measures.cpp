@@ -1,0 +1,17 @@
+#include <algorithm>
+
+#include "measures/string_measures.h"
+
+namespace vetak::sim {
+
+float jaccard_levenshtein(text a, text b) noexcept
+{
+    return std::max(jaccard(a, b), levenshtein_similarity(a, b));
+}
+
+float jaccard_jarowinkler(text a, text b) noexcept
+{
+    return std::max(jaccard(a, b), jarowinkler(a, b));
+}
+
+} // namespace vetak::sim

@@ -1,0 +1,35 @@
+#include "measures/function_slots.h"
+
+#include "engine/library_state.h"
+#include "measures/string_measures.h"
+
+namespace vetak::sim {
+
+float similarity_by_id(std::int32_t id, text a, text b) noexcept
+{
+    switch (id) {
+    case SIM_FUNC_JACCARD:
+        return jaccard(a, b);
+    case SIM_FUNC_LEVENSHTEIN:
+        return levenshtein_similarity(a, b);
+    case SIM_FUNC_JARO:
+        return jaro(a, b);
+    case SIM_FUNC_JAROWINKLER:
+        return jarowinkler(a, b);
+    case SIM_FUNC_JACCARD_LEVENSHTEIN:
+        return jaccard_levenshtein(a, b);
+    case SIM_FUNC_JACCARD_JAROWINKLER:
+        return jaccard_jarowinkler(a, b);
+    case SIM_FUNC_MONGE_ELKAN:
+        return monge_elkan(a, b);
+    default:
+        return -1.0f;
+    }
+}
+
+float slot_similarity(slot s, text a, text b) noexcept
+{
+    return similarity_by_id(state().slots[static_cast<std::size_t>(s)], a, b);
+}
+
+} // namespace vetak::sim

@@ -1,0 +1,147 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "measures/position_masks.h"
+#include "normalisation/scratch_buffer.h"
+#include "measures/string_measures.h"
+
+namespace vetak::sim {
+namespace {
+
+// Texts shorter than this are matched by scanning their small windows; longer
+// ones (up to 64) through position masks, which pays off once windows are wide.
+constexpr std::size_t bits_from_length = 16;
+
+// The taken positions of a text of at most 64 code units.
+struct taken_bits {
+    std::uint64_t bits = 0;
+    bool test(long j) const noexcept { return ((bits >> j) & 1) != 0; }
+    void set(long j) noexcept { bits |= std::uint64_t{1} << j; }
+};
+
+// The taken positions of a longer text.
+struct taken_flags {
+    bool* flags;
+    bool test(long j) const noexcept { return flags[j]; }
+    void set(long j) noexcept { flags[j] = true; }
+};
+
+// The characters of `from` that find a partner in `in` within the window, in the
+// order of `from`: the first position of `in` in the window with the same
+// character that is not yet taken. Returns their number.
+template <typename Taken>
+std::size_t matches_by_scan(text from, text in, long window, char16_t* out, Taken taken) noexcept
+{
+    const long last = static_cast<long>(in.size()) - 1;
+    std::size_t m = 0;
+    for (long i = 0; i < static_cast<long>(from.size()); ++i) {
+        const char16_t c = from[static_cast<std::size_t>(i)];
+        const long hi = std::min(i + window, last);
+        for (long j = std::max(0L, i - window); j <= hi; ++j) {
+            if (in[static_cast<std::size_t>(j)] == c && !taken.test(j)) {
+                taken.set(j);
+                out[m++] = c;
+                break;
+            }
+        }
+    }
+    return m;
+}
+
+// The same for a text `in` of at most 64 code units given by its position masks:
+// the partner is the lowest free bit of the character's mask inside the window.
+std::size_t matches_by_bits(text from, const position_masks& in, std::size_t in_size, long window,
+                            char16_t* out) noexcept
+{
+    std::uint64_t taken = 0;
+    const long last = static_cast<long>(in_size) - 1;
+    std::size_t m = 0;
+    for (long i = 0; i < static_cast<long>(from.size()); ++i) {
+        const long lo = std::max(0L, i - window);
+        const long hi = std::min(i + window, last);
+        if (hi < lo)
+            continue;
+        const long width = hi - lo + 1;
+        const std::uint64_t range = (width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1) << lo;
+        const char16_t c = from[static_cast<std::size_t>(i)];
+        const std::uint64_t free = in[c] & ~taken & range;
+        if (free != 0) {
+            taken |= free & (~free + 1);
+            out[m++] = c;
+        }
+    }
+    return m;
+}
+
+// Jaro of two texts from their match strings: ma (a's matched characters) with m
+// entries, mb (b's) with the same number. Both passes find the same number of
+// matches (each is a largest matching within windows of equal width).
+float jaro_of_matches(const char16_t* ma, const char16_t* mb, std::size_t m, std::size_t la,
+                      std::size_t lb) noexcept
+{
+    if (m == 0)
+        return 0.0f;
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < m; ++k)
+        differing += ma[k] != mb[k];
+    const double md = static_cast<double>(m);
+    const double t = static_cast<double>(differing / 2);
+    return static_cast<float>((md / static_cast<double>(la) + md / static_cast<double>(lb) + (md - t) / md) / 3.0);
+}
+
+} // namespace
+
+float jaro(text a, text b) noexcept
+{
+    if (a.empty() || b.empty())
+        return 0.0f;
+    // A longest text of one character gives a window of -1: nothing matches, so
+    // two equal single characters score 0.
+    const std::size_t longest = std::max(a.size(), b.size());
+    const long window = static_cast<long>(longest / 2) - 1;
+    if (longest < bits_from_length) {
+        char16_t ma[bits_from_length];
+        char16_t mb[bits_from_length];
+        const std::size_t m = matches_by_scan(a, b, window, ma, taken_bits{});
+        if (m == 0)
+            return 0.0f;
+        matches_by_scan(b, a, window, mb, taken_bits{});
+        return jaro_of_matches(ma, mb, m, a.size(), b.size());
+    }
+    scratch_buffer<char16_t> ma(a.size());
+    scratch_buffer<char16_t> mb(b.size());
+    std::size_t m = 0;
+    if (longest <= position_masks::max_length) {
+        m = matches_by_bits(a, position_masks(b), b.size(), window, ma.data());
+        if (m == 0)
+            return 0.0f;
+        matches_by_bits(b, position_masks(a), a.size(), window, mb.data());
+    } else {
+        scratch_buffer<bool> taken(longest);
+        std::fill(taken.data(), taken.data() + b.size(), false);
+        m = matches_by_scan(a, b, window, ma.data(), taken_flags{taken.data()});
+        if (m == 0)
+            return 0.0f;
+        std::fill(taken.data(), taken.data() + a.size(), false);
+        matches_by_scan(b, a, window, mb.data(), taken_flags{taken.data()});
+    }
+    return jaro_of_matches(ma.data(), mb.data(), m, a.size(), b.size());
+}
+
+float jarowinkler(text a, text b) noexcept
+{
+    if (a.empty() || b.empty())
+        return 0.0f;
+    const float j = jaro(a, b);
+    if (j <= 0.7f || a[0] != b[0])
+        return j;
+    const std::size_t limit = std::min<std::size_t>({4, a.size(), b.size()});
+    std::size_t l = 0;
+    while (l < limit && a[l] == b[l])
+        ++l;
+    // The full prefix bonus is the single-precision constant 0.4.
+    const double factor = l == 4 ? static_cast<double>(0.4f) : static_cast<double>(l) * 0.1;
+    return static_cast<float>(static_cast<double>(j) + factor * (1.0 - static_cast<double>(j)));
+}
+
+} // namespace vetak::sim

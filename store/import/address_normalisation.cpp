@@ -1,0 +1,261 @@
+#include "import/address_normalisation.h"
+
+#include "project/ascii_text.h"
+#include "statements/sqlite3_command.h"
+
+#include <array>
+
+namespace {
+
+bool IsTrimmable(QChar c)
+{
+    if (c.unicode() <= 0x20)
+        return true;
+    if (c.unicode() < 0x7F) // the printable ASCII characters, by far the most frequent
+        return false;
+    return c.isSpace() || c.category() == QChar::Other_Control;
+}
+
+bool IsJunk(QChar c)
+{
+    switch (c.unicode()) {
+    case u' ': case u'!': case u'\'': case u',': case u'-': case u'.': case u'?': case u'_':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+const std::array<QStringView, 7> kNullMarkers = {
+    u"n/a", u"n / a", u"n/a n/a", u"-", u"k.a.", u"k. a.", u"keine Angabe",
+};
+
+struct CountryForm
+{
+    QStringView code;
+    QStringView form;
+};
+
+// Order matters: the first form that matches gives the code.
+const CountryForm kCountryForms[] = {
+    {u"DEU", u"D"}, {u"DEU", u"DE"}, {u"DEU", u"DEU"}, {u"DEU", u"Germany"}, {u"DEU", u"German"},
+    {u"DEU", u"Deutschland"}, {u"DEU", u"Almanya"}, {u"DEU", u"Duitsland"}, {u"DEU", u"Týskland"},
+    {u"DEU", u"Dégúo"}, {u"DEU", u"Tyskland"}, {u"DEU", u"Dútslân"}, {u"DEU", u"Þýskaland"},
+    {u"DEU", u"Doitsu"}, {u"DEU", u"Dogil"}, {u"DEU", u"Düütschland"}, {u"DEU", u"Duutslaand"},
+    {u"DEU", u"Doichland"}, {u"DEU", u"Dietschlaunt"}, {u"DEU", u"Tütschland"}, {u"DEU", u"ma Tosi"},
+    {u"AUT", u"A"}, {u"AUT", u"AT"}, {u"AUT", u"AUT"}, {u"AUT", u"Österreich"}, {u"AUT", u"Austria"},
+    {u"ITA", u"I"}, {u"ITA", u"IT"}, {u"ITA", u"ITA"}, {u"ITA", u"Italien"}, {u"ITA", u"Italy"},
+    {u"FRA", u"F"}, {u"FRA", u"FR"}, {u"FRA", u"FRA"}, {u"FRA", u"Frankreich"}, {u"FRA", u"France"},
+    // Spain also by its German and English names; its own name stays unknown.
+    {u"ESP", u"E"}, {u"ESP", u"ES"}, {u"ESP", u"ESP"}, {u"ESP", u"Spanien"}, {u"ESP", u"Spain"},
+    {u"GBR", u"GB"}, {u"GBR", u"UK"}, {u"GBR", u"GBR"}, {u"GBR", u"England"}, {u"GBR", u"Grossbritanien"},
+    {u"GBR", u"United Kingdom"},
+};
+
+// A country part given in its own field ("49", "+49", "0049") in the same
+// form TakeCountryPrefix gives one found inside the number, so both spellings
+// of one number give one key.
+QString CanonicalCountry(const QString &aCountry)
+{
+    qsizetype i = 0;
+    while (i < aCountry.size() && aCountry[i] == u'+')
+        ++i;
+    while (i < aCountry.size() && aCountry[i] == u'0')
+        ++i;
+    const QString digits = aCountry.mid(i);
+    return digits.isEmpty() ? QString() : QStringLiteral("00") + digits;
+}
+
+} // namespace
+
+QStringView TrimControlsView(QStringView aText)
+{
+    qsizetype begin = 0;
+    qsizetype end = aText.size();
+    while (begin < end && IsTrimmable(aText[begin]))
+        ++begin;
+    while (end > begin && IsTrimmable(aText[end - 1]))
+        --end;
+    return aText.sliced(begin, end - begin);
+}
+
+QString TrimControls(const QString &aText)
+{
+    const QStringView trimmed = TrimControlsView(aText);
+    return trimmed.size() == aText.size() ? aText : trimmed.toString();
+}
+
+QString StripLeadingJunk(const QString &aText)
+{
+    qsizetype i = 0;
+    while (i < aText.size() && IsJunk(aText[i]))
+        ++i;
+    return i == 0 ? aText : aText.mid(i);
+}
+
+QString ClearNullMarker(const QString &aText)
+{
+    for (QStringView marker : kNullMarkers) {
+        if (SameTextAscii(aText, marker))
+            return QString();
+    }
+    return aText;
+}
+
+QString CleanFieldText(const QString &aText)
+{
+    // Trimmed first, so a marker with a trailing blank is recognised as well.
+    return ClearNullMarker(StripLeadingJunk(TrimControls(aText)));
+}
+
+QString KeepPhoneChars(const QString &aText)
+{
+    QString result;
+    result.reserve(aText.size());
+    for (QChar c : aText) {
+        if (c == u'+' || IsDigit(c))
+            result.append(c);
+    }
+    return result;
+}
+
+void TakeCountryPrefix(QString &aText, QString &aCountry)
+{
+    if (aText.startsWith(u'+')) {
+        qsizetype i = 0;
+        while (i < aText.size() && aText[i] == u'+')
+            ++i;
+        while (i < aText.size() && aText[i] == u'0')
+            ++i;
+        aCountry = QStringLiteral("00") + aText.mid(i, 2);
+        aText = aText.mid(i + 2);
+    } else if (aText.startsWith(QStringLiteral("00"))) {
+        aCountry = QStringLiteral("00") + aText.mid(2, 2);
+        aText = aText.mid(4);
+    }
+}
+
+QString NormalizePhone(const QString &aCountry, const QString &aArea, const QString &aNumber)
+{
+    QString country = CanonicalCountry(KeepPhoneChars(aCountry));
+    QString area = KeepPhoneChars(aArea);
+    QString number = KeepPhoneChars(aNumber);
+
+    if (country.isEmpty())
+        TakeCountryPrefix(area, country);
+    if (country.isEmpty())
+        TakeCountryPrefix(number, country);
+    // A country given in its own field and repeated in the number: the given
+    // one holds, the repetition must not end up in the national number.
+    QString repeated;
+    TakeCountryPrefix(area.isEmpty() ? number : area, repeated);
+    if (!area.isEmpty() && !area.startsWith(u'0'))
+        area.prepend(u'0');
+    if (!number.isEmpty() && area.isEmpty() && !number.startsWith(u'0'))
+        number.prepend(u'0');
+
+    QString result = area + number;
+    if (result.size() <= 4)
+        return QString();
+    if (!country.isEmpty())
+        result += u' ' + country;
+    return result;
+}
+
+QString NormalizeEMail(const QString &aText)
+{
+    QString text = aText;
+    text.remove(u' ');
+    const qsizetype at = text.indexOf(u'@');
+    if (at < 1 || text.size() - at - 1 < 5 || text.indexOf(u'.', at + 1) < 0)
+        return QString();
+    if (text.startsWith(u'.'))
+        text.remove(0, 1);
+    if (text.startsWith(u','))
+        text.remove(0, 1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text.size() >= 6 ? text : QString();
+}
+
+QString CountryToCode(const QString &aText)
+{
+    // The codes are made once; every import row then shares them instead of
+    // allocating its own copy.
+    static const std::array<QString, 6> codes = {
+        QString::fromLatin1("DEU"), QString::fromLatin1("AUT"), QString::fromLatin1("ITA"),
+        QString::fromLatin1("FRA"), QString::fromLatin1("ESP"), QString::fromLatin1("GBR"),
+    };
+    for (const CountryForm &entry : kCountryForms) {
+        if (SameTextAscii(aText, entry.form)) {
+            for (const QString &code : codes) {
+                if (code == entry.code)
+                    return code;
+            }
+        }
+    }
+    return QString();
+}
+
+qint8 CountryClass(const QString &aCode)
+{
+    if (SameTextAscii(aCode, u"DEU") || SameTextAscii(aCode, u"AUT") || SameTextAscii(aCode, u"ITA"))
+        return 1;
+    if (SameTextAscii(aCode, u"FRA"))
+        return 2;
+    return 0;
+}
+
+bool SplitStreetNumberText(QString &aStreet, QString &aHNo, int aClass)
+{
+    if (aStreet.isEmpty() || aStreet == QStringLiteral(" ") || !aHNo.isEmpty())
+        return false;
+
+    if (aClass == 1) {
+        qsizetype digit = 0;
+        while (digit < aStreet.size() && !IsDigit(aStreet[digit]))
+            ++digit;
+        if (digit == aStreet.size())
+            return false;
+        const QString street = aStreet.left(digit).trimmed();
+        const QString number = aStreet.mid(digit).trimmed();
+        // A longer "number" is part of the name ("Straße des 17. Juni 12").
+        if (street.isEmpty() || number.size() > 10)
+            return false;
+        aStreet = street;
+        aHNo = number;
+        return true;
+    }
+
+    if (aClass == 2) {
+        auto isNumberChar = [](QChar c) { return IsDigit(c) || c == u' ' || c == u',' || c == u'-'; };
+        qsizetype name = 0;
+        while (name < aStreet.size() && isNumberChar(aStreet[name]))
+            ++name;
+        if (name == 0 || name == aStreet.size())
+            return false;
+        qsizetype numberEnd = name;
+        while (numberEnd > 0 && (aStreet[numberEnd - 1] == u',' || aStreet[numberEnd - 1] == u'-'
+                                 || aStreet[numberEnd - 1] == u' '))
+            --numberEnd;
+        const QString number = aStreet.left(numberEnd).trimmed();
+        aStreet = aStreet.mid(name, 255).trimmed();
+        aHNo = number;
+        return true;
+    }
+    return false;
+}
+
+void SplitStreetNumber(TSQLite3Command &aCommand, int aStreet, int aHNo, int aClass)
+{
+    TSQLite3Value &streetParam = aCommand.GetParam(aStreet);
+    TSQLite3Value &hnoParam = aCommand.GetParam(aHNo);
+    QString street = streetParam.AsString();
+    QString hno = hnoParam.AsString();
+    if (SplitStreetNumberText(street, hno, aClass)) {
+        streetParam.SetAsString(street);
+        hnoParam.SetAsString(hno);
+    }
+}

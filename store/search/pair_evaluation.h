@@ -1,0 +1,54 @@
+#pragma once
+
+#include "project/address_dedub_mode.h"
+
+#include <functional>
+
+struct TAddressItem;
+struct TSimResult;
+class TAddressBuffer;
+class TBatchThread;
+class TDuplicateList;
+class TPairLog;
+class TSimilarityCheck;
+
+// Which of the library's pair results count as duplicates, and where they go.
+struct TPairEvaluation {
+  double MinSim = 0.0;  // minimum similarity of the matrix's first column, 0 to 1
+  int MatrixID = 0;     // own matrices 0 and above, built-in ones -1 to -3
+  TAddressDeDUBMode Mode = TAddressDeDUBMode::admCompanyCustomer;
+  TDuplicateList *List = nullptr;
+  TPairLog *Log = nullptr;  // null: no pair log
+};
+
+// The share of compared attributes on which the two addresses agree (an
+// attribute similarity of at least MinSim), blended toward 1: from 0.7778 to 1
+// for own matrices and -3, from 0.7143 to 1 for -1 and -2; 0 when nothing was
+// compared.
+double AgreementFactor(const TAddressItem &aA, const TAddressItem &aB, const TSimResult &aResult,
+                       const TPairEvaluation &aEvaluation);
+
+// Evaluates one batch of results (aWindowCount windows of aWindowSize - 1
+// results each): every pair of two real addresses that the library compared
+// and accepted, and whose similarity alone and weighted by AgreementFactor
+// reach MinSim, is linked. Returns the number of pairs that counted.
+int EvaluateResults(const TSimResult *aResults, int aWindowSize, int aWindowCount,
+                    const TPairEvaluation &aEvaluation);
+
+// Seconds spent in the library's batches and in their evaluation.
+struct TEvaluateTimes {
+  double Compare = 0.0;
+  double Evaluate = 0.0;
+};
+
+// Runs one batch comparison over the buffer's current windows and evaluates
+// it; aDupCount grows by the pairs that counted. False when the library
+// returned no results. aTimes, when given, adds up where the time went.
+bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
+                     const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes = nullptr);
+// The same, but the library compares on aHelper while aMeanwhile runs on the
+// calling thread; the results are evaluated once both have ended. aMeanwhile
+// must leave alone the records the library holds.
+bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
+                     const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread &aHelper,
+                     const std::function<void()> &aMeanwhile);

@@ -1,0 +1,253 @@
+#include "csv/ade_csv_exporter.h"
+#include "dataset_stub.h"
+#include "streams/export_format.h"
+#include "fixture_files.h"
+#include "streams/import_format.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString &aFilename)
+{
+    QFile file(aFilename);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << aFilename.toStdString();
+    return file.readAll();
+}
+
+// The descriptor of the options with the file name put in ("/" doubled).
+QString WithFile(const QString &aFilename, const QString &aOptions)
+{
+    TDescriptorParser parser(aOptions);
+    parser.SetFilename(aFilename);
+    return parser.Descriptor();
+}
+
+// Three columns: a name, a city and a count held as text.
+TDatasetStub Addresses(std::vector<std::vector<QVariant>> aRows)
+{
+    return TDatasetStub({{QStringLiteral("Name"), 10, TDatasetFieldKind::Text, true, QStringLiteral("NAME")},
+                         {QStringLiteral("Ort"), 10, TDatasetFieldKind::Text, true, QStringLiteral("CITY")},
+                         {QStringLiteral("Anzahl"), 10, TDatasetFieldKind::Text, true, QStringLiteral("COUNT")}},
+                        std::move(aRows));
+}
+
+// Exports every row of the dataset; aSetUp may change the columns after Prepare.
+QByteArray Export(const FixtureDir &aDir, const QString &aDescriptor, TDatasetStub &aData,
+                  const std::function<void(TExportStream &)> &aSetUp = {})
+{
+    const QString filename = aDir.Path(QStringLiteral("export.csv"));
+    std::unique_ptr<TExportStream> stream = CreateExportStream(filename);
+    stream->Open(WithFile(filename, aDescriptor));
+    stream->Prepare(&aData);
+    if (aSetUp)
+        aSetUp(*stream);
+    for (; !aData.Eof(); aData.Next())
+        stream->WriteRecord(&aData);
+    stream->Close();
+    return ReadAll(filename);
+}
+
+} // namespace
+
+TEST(ExportFormats, ChoosesTheExporterByExtension)
+{
+    const TExportClass csv = ExportClassOf<TADECSVExporter>();
+    struct TCase
+    {
+        const char *Filename;
+        TExportClass Expected; // nullptr: not supported
+    };
+    const TCase cases[] = {
+        {"Export.CSV", csv},
+        {"/home/anna/liste.dat", csv},
+        {"\"/home/anna/liste.txt\"", csv},
+        {"", csv},                      // taken as "*.txt"
+        {"/home/anna/ohne_endung", csv}, // "*." found by containment in the first mask
+        {"*.c", csv},
+        {"liste.xls", nullptr},  // listed, exporter not yet available
+        {"liste.xlsx", nullptr},
+        {"protokoll.pdf", nullptr},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Filename);
+        const QString filename = QString::fromUtf8(c.Filename);
+        if (c.Expected) {
+            EXPECT_EQ(GetExportClass(filename), c.Expected);
+            std::unique_ptr<TExportStream> stream = CreateExportStream(filename);
+            EXPECT_NE(dynamic_cast<TADECSVExporter *>(stream.get()), nullptr);
+        } else {
+            try {
+                CreateExportStream(filename);
+                ADD_FAILURE() << "no error";
+            } catch (const EADEError &error) {
+                EXPECT_EQ(error.Message(), QStringLiteral("Dieses Exportformat wird nicht unterstützt!"));
+            }
+        }
+    }
+    EXPECT_EQ(GetExportFilter(), QStringLiteral("Alle Dateien(*.*)|*.*|Textdateien (*.txt)|*.txt|DAT - Dateien (*.dat)|"
+                                                "*.dat|CSV - Dateien (*.csv)|*.csv|Excel - Dateien (*.xls)|*.xls|"
+                                                "Excel 2007 - Dateien (*.xlsx)|*.xlsx"));
+    // The import side looks files up the same way.
+    EXPECT_EQ(QString::fromUtf8(GetImportClass(QStringLiteral("Adressen.CSV"))->ClassName),
+              QStringLiteral("TCVSTextStream"));
+}
+
+TEST(ExportFields, ColumnsFollowTheDatasetAndAreFoundByName)
+{
+    FixtureDir dir;
+    TDatasetStub data = Addresses({});
+    std::unique_ptr<TExportStream> stream = CreateExportStream(QStringLiteral("x.csv"));
+    stream->Prepare(&data);
+    ASSERT_EQ(stream->FieldCount(), 3);
+    EXPECT_EQ(stream->GetField(1)->Fieldname(), QStringLiteral("CITY"));
+    EXPECT_EQ(stream->GetField(1)->AliasLabel(), QStringLiteral("CITY"));
+    EXPECT_EQ(stream->GetField(1)->DataColumn(), 1);
+    EXPECT_TRUE(stream->FindField(QStringLiteral("city")));
+    EXPECT_EQ(stream->FieldByName(QStringLiteral("Count")), stream->GetField(2));
+    try {
+        stream->FieldByName(QStringLiteral("PLZ"));
+        ADD_FAILURE() << "no error";
+    } catch (const EADEError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Das Feld 'PLZ' wurde nicht gefunden"));
+    }
+    EXPECT_THROW(stream->GetField(3), EADEError);
+
+    // Values kept as text, the text supplier only when assigned.
+    TExportField *field = stream->GetField(0);
+    field->SetAsFloat(1.5);
+    EXPECT_EQ(field->AsString(), QStringLiteral("1,5"));
+    EXPECT_EQ(stream->GetFieldText(field), QStringLiteral("1,5"));
+    stream->SetOnGetText([](TExportField *aField) { return aField->Fieldname().toLower(); });
+    EXPECT_EQ(stream->GetFieldText(field), QStringLiteral("name"));
+    EXPECT_EQ(stream->GetFieldText(nullptr), QString());
+    stream->ActiveRecord()->Clear();
+    EXPECT_EQ(field->AsString(), QString());
+    EXPECT_EQ(stream->GetFieldType(QStringLiteral("NAME")), ftString);
+    EXPECT_EQ(stream->GetFieldSize(QStringLiteral("NAME")), 4096);
+
+    // Prepared anew, the columns are those of the new dataset only.
+    TDatasetStub single({{QStringLiteral("Eins"), 10}}, {});
+    stream->Prepare(&single);
+    EXPECT_EQ(stream->FieldCount(), 1);
+}
+
+TEST(CSVExporter, WritesBytesAsTheDescriptorAsks)
+{
+    struct TCase
+    {
+        const char *Name;
+        const char *Descriptor;
+        std::vector<std::vector<QVariant>> Rows;
+        QByteArray Expected;
+    };
+    const QString umlauts = QStringLiteral("Müller €");
+    const TCase cases[] = {
+        {"UTF-8 with BOM, qualifier doubled, header names bare",
+         "HEADER=Y/FIELDCHAR=;/TEXTQUALIFIER=#34/CHARSET=UTF8",
+         {{QStringLiteral("Sag \"Hallo\""), QStringLiteral("Köln;Süd"), QStringLiteral("0")}},
+         QByteArray("\xEF\xBB\xBFNAME;CITY;COUNT\r\n\"Sag \"\"Hallo\"\"\";\"K\xC3\xB6ln;S\xC3\xBC" "d\";\"0\"\r\n")},
+        {"UTF-16 little-endian with BOM", "HEADER=Y/FIELDCHAR=TAB/CHARSET=utf16",
+         {{QStringLiteral("ü"), QStringLiteral("A"), QStringLiteral("1")}},
+         QByteArray("\xFF\xFEN\0A\0M\0E\0\t\0C\0I\0T\0Y\0\t\0C\0O\0U\0N\0T\0\r\0\n\0\xFC\0\t\0A\0\t\0001\0\r\0\n\0", 50)},
+        {"MS-DOS writes code page 437, no euro", "FIELDCHAR=,/CHARSET=MS-DOS",
+         {{umlauts, QStringLiteral("Straße"), QStringLiteral("2")}},
+         QByteArray("M\x81ller ?,Stra\xE1" "e,2\r\n")},
+        {"Windows writes 1252 with the euro", "FIELDCHAR=,/CHARSET=Windows",
+         {{umlauts, QStringLiteral("Łódź"), QStringLiteral("2")}},
+         QByteArray("M\xFCller \x80,?\xF3" "d?,2\r\n")},
+        {"no charset means 1252; no header without HEADER", "FIELDCHAR=|",
+         {{QStringLiteral("ä"), QString(), QStringLiteral("3")}}, QByteArray("\xE4||3\r\n")},
+        {"RECORDCHAR=LF still ends lines with CR LF", "HEADER=Y/RECORDCHAR=LF",
+         {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+          {QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")}},
+         QByteArray("NAME;CITY;COUNT\r\na;b;c\r\nd;e;f\r\n")},
+        {"no rows: only the BOM", "HEADER=Y/CHARSET=UTF8", {}, QByteArray("\xEF\xBB\xBF")},
+        {"no rows, code page: empty", "HEADER=Y", {}, QByteArray()},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FixtureDir dir;
+        TDatasetStub data = Addresses(c.Rows);
+        EXPECT_EQ(Export(dir, QString::fromUtf8(c.Descriptor), data).toHex(' ').toStdString(),
+                  c.Expected.toHex(' ').toStdString());
+    }
+}
+
+TEST(CSVExporter, ColumnsCanBeRenamedLeftOutAndWriteZeroAsEmpty)
+{
+    FixtureDir dir;
+    TDatasetStub data = Addresses({{QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("0")},
+                                   {QStringLiteral("B"), QStringLiteral("y"), QStringLiteral("00")},
+                                   {QStringLiteral("C"), QStringLiteral("z"), QStringLiteral("0,0")}});
+    const QByteArray written =
+        Export(dir, QStringLiteral("HEADER=Y/TEXTQUALIFIER=#34"), data, [](TExportStream &aStream) {
+            aStream.FieldByName(QStringLiteral("NAME"))->SetAliasLabel(QStringLiteral("Nachname"));
+            aStream.FieldByName(QStringLiteral("CITY"))->SetIgnore(true);
+            aStream.FieldByName(QStringLiteral("COUNT"))->SetExportZeroAsNull(true);
+        });
+    EXPECT_EQ(written, QByteArray("Nachname;COUNT\r\n\"A\";\"\"\r\n\"B\";\"00\"\r\n\"C\";\"0,0\"\r\n"));
+}
+
+TEST(CSVExporter, ExportedFileReadsBackThroughTheImport)
+{
+    FixtureDir dir;
+    const std::vector<std::vector<QVariant>> rows = {
+        {QStringLiteral("Müller; Sohn"), QStringLiteral("Großenhain"), QStringLiteral("12345")},
+        {QStringLiteral("Öztürk"), QString(), QStringLiteral("-1")},
+    };
+    for (const char *charset : {"UTF8", "UTF16", "Windows"}) {
+        SCOPED_TRACE(charset);
+        TDatasetStub data = Addresses(rows);
+        const QString descriptor = QStringLiteral("HEADER=Y/FIELDCHAR=;/TEXTQUALIFIER=#34/CHARSET=") + charset;
+        Export(dir, descriptor, data);
+
+        const QString filename = dir.Path(QStringLiteral("export.csv"));
+        std::unique_ptr<TImportStream> import = CreateImportStream(filename);
+        import->Open(WithFile(filename, descriptor));
+        ASSERT_EQ(import->FieldCount(), 3);
+        EXPECT_EQ(import->GetField(0)->Fieldname(), QStringLiteral("NAME"));
+        for (const auto &row : rows) {
+            ASSERT_FALSE(import->Eof());
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(import->GetField(i)->AsString(), row[size_t(i)].toString());
+            import->Next();
+        }
+        EXPECT_TRUE(import->Eof());
+        import->Close();
+    }
+}
+
+TEST(CSVExporter, FileLifecycle)
+{
+    FixtureDir dir;
+    const QString filename = dir.Write(QStringLiteral("alt.csv"), QByteArray("alter Inhalt, viel länger als der neue"));
+    TDatasetStub data = Addresses({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+    {
+        // Freeing the exporter finishes its file; an existing file is replaced.
+        std::unique_ptr<TExportStream> stream = CreateExportStream(filename);
+        stream->Open(WithFile(filename, QString()));
+        stream->Prepare(&data);
+        stream->WriteRecord(&data);
+    }
+    EXPECT_EQ(ReadAll(filename), QByteArray("a;b;c\r\n"));
+
+    std::unique_ptr<TExportStream> stream = CreateExportStream(filename);
+    stream->Close(); // harmless when nothing is open
+    const QString missing = dir.Path(QStringLiteral("fehlt/export.csv"));
+    try {
+        stream->Open(WithFile(missing, QString()));
+        ADD_FAILURE() << "no error";
+    } catch (const EADEError &error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden").arg(missing)))
+            << error.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_THROW(stream->Open(QStringLiteral("HEADER=Y")), EADEError); // no file named
+    stream->Prepare(&data);
+    EXPECT_THROW(stream->WriteRecord(&data), EADEError);
+    stream->Close();
+}
