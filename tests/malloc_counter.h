@@ -21,29 +21,24 @@ void *__libc_calloc(std::size_t, std::size_t);
 void *__libc_realloc(void *, std::size_t);
 void __libc_free(void *);
 
-inline void CountAllocation()
-{
+inline void CountAllocation() {
     if (gCounting.load(std::memory_order_relaxed))
         gAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 
-void *malloc(std::size_t aSize) noexcept
-{
+void *malloc(std::size_t aSize) noexcept {
     CountAllocation();
     return __libc_malloc(aSize);
 }
-void *calloc(std::size_t aCount, std::size_t aSize) noexcept
-{
+void *calloc(std::size_t aCount, std::size_t aSize) noexcept {
     CountAllocation();
     return __libc_calloc(aCount, aSize);
 }
-void *realloc(void *aPtr, std::size_t aSize) noexcept
-{
+void *realloc(void *aPtr, std::size_t aSize) noexcept {
     CountAllocation();
     return __libc_realloc(aPtr, aSize);
 }
-void free(void *aPtr) noexcept
-{
+void free(void *aPtr) noexcept {
     __libc_free(aPtr);
 }
 }

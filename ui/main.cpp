@@ -2,8 +2,7 @@
 #include <QLabel>
 
 // Stands in for the main window until the wizard is built.
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QLabel label(QStringLiteral("veTAK Dublettenerkennung\n\nDie Benutzeroberfläche ist noch nicht fertig."));
     label.setWindowTitle(QStringLiteral("veTAK Dublettenerkennung"));

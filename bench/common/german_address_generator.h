@@ -22,14 +22,12 @@ class GermanAddressGenerator {
 public:
     // aDuplicatePercent of the rows repeat an earlier row with small changes.
     explicit GermanAddressGenerator(std::uint64_t aSeed = 20240101, int aDuplicatePercent = 0)
-        : fState(aSeed), fDuplicatePercent(aDuplicatePercent)
-    {
-    }
+        : fState(aSeed), fDuplicatePercent(aDuplicatePercent) {}
 
-    GermanAddress Next()
-    {
+    GermanAddress Next() {
         ++fCount;
-        const bool duplicate = fDuplicatePercent > 0 && fCount > 1 && Below(100) < std::uint64_t(fDuplicatePercent);
+        const bool duplicate =
+            fDuplicatePercent > 0 && fCount > 1 && Below(100) < std::uint64_t(fDuplicatePercent);
         GermanAddress a;
         if (duplicate) {
             // Rebuild an earlier row from its own seed and change it a little.
@@ -47,10 +45,10 @@ public:
         "Anrede;Vorname;Nachname;Firma;Strasse;Hausnummer;PLZ;Ort;Land;Telefon;EMail";
 
     // One CSV line (UTF-8, ";" separated, CR LF); values holding ";" are quoted.
-    static void AppendCsvLine(const GermanAddress &a, std::string &aOut)
-    {
-        const std::string *values[] = {&a.salutation, &a.firstName, &a.lastName, &a.company, &a.street, &a.houseNo,
-                                       &a.zip,        &a.city,      &a.country,  &a.phone,   &a.email};
+    static void AppendCsvLine(const GermanAddress &a, std::string &aOut) {
+        const std::string *values[] = {&a.salutation, &a.firstName, &a.lastName, &a.company,
+                                       &a.street,     &a.houseNo,   &a.zip,      &a.city,
+                                       &a.country,    &a.phone,     &a.email};
         bool first = true;
         for (const std::string *v : values) {
             if (!first)
@@ -67,8 +65,7 @@ public:
     }
 
 private:
-    static std::uint64_t SplitMix(std::uint64_t &aState)
-    {
+    static std::uint64_t SplitMix(std::uint64_t &aState) {
         std::uint64_t z = (aState += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -77,33 +74,43 @@ private:
     std::uint64_t Below(std::uint64_t aBound) { return SplitMix(fState) % aBound; }
 
     template <std::size_t N>
-    static std::string_view Pick(const std::array<std::string_view, N> &aList, std::uint64_t &aState)
-    {
+    static std::string_view Pick(const std::array<std::string_view, N> &aList, std::uint64_t &aState) {
         return aList[SplitMix(aState) % N];
     }
 
     // Row n depends only on the seed and n, so duplicates can rebuild it.
-    GermanAddress Fresh(std::int64_t aRow) const
-    {
+    GermanAddress Fresh(std::int64_t aRow) const {
         static constexpr std::array<std::string_view, 16> male = {
-            "Hans", "Jürgen", "Klaus", "Peter", "Stefan", "Michael", "Thomas", "Andreas",
-            "Wolfgang", "Jörg", "Uwe", "Günter", "Matthias", "Frank", "Karl-Heinz", "Björn"};
+            "Hans",     "Jürgen", "Klaus", "Peter",  "Stefan",   "Michael", "Thomas",     "Andreas",
+            "Wolfgang", "Jörg",   "Uwe",   "Günter", "Matthias", "Frank",   "Karl-Heinz", "Björn"};
         static constexpr std::array<std::string_view, 16> female = {
-            "Anna", "Ursula", "Sabine", "Monika", "Petra", "Brigitte", "Käthe", "Renate",
-            "Susanne", "Claudia", "Jutta", "Birgit", "Andrea", "Gisela", "Maria", "Dörte"};
+            "Anna",    "Ursula",  "Sabine", "Monika", "Petra",  "Brigitte", "Käthe", "Renate",
+            "Susanne", "Claudia", "Jutta",  "Birgit", "Andrea", "Gisela",   "Maria", "Dörte"};
         static constexpr std::array<std::string_view, 24> last = {
-            "Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
-            "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf",
-            "Schröder", "Neumann", "Schwarz", "Zimmermann", "Braun", "Krüger", "Hofmann", "Hartmann"};
-        static constexpr std::array<std::string_view, 8> legal = {"GmbH", "AG", "KG", "GmbH & Co. KG",
-                                                                  "e.K.", "OHG", "e.V.", "UG (haftungsbeschränkt)"};
+            "Müller",   "Schmidt",  "Schneider", "Fischer",    "Weber", "Meyer",   "Wagner",  "Becker",
+            "Schulz",   "Hoffmann", "Schäfer",   "Koch",       "Bauer", "Richter", "Klein",   "Wolf",
+            "Schröder", "Neumann",  "Schwarz",   "Zimmermann", "Braun", "Krüger",  "Hofmann", "Hartmann"};
+        static constexpr std::array<std::string_view, 8> legal = {
+            "GmbH", "AG", "KG", "GmbH & Co. KG", "e.K.", "OHG", "e.V.", "UG (haftungsbeschränkt)"};
         static constexpr std::array<std::string_view, 12> trade = {
-            "Bäckerei", "Elektro", "Sanitär", "Autohaus", "Gärtnerei", "Druckerei",
-            "Metallbau", "Steuerbüro", "Möbelhaus", "Optik", "Brauerei", "Reisebüro"};
-        static constexpr std::array<std::string_view, 16> streets = {
-            "Hauptstraße", "Schulstraße", "Gartenstraße", "Bahnhofstraße", "Dorfstraße", "Bergstraße",
-            "Lindenstraße", "Kirchweg", "Am Markt", "Goethestraße", "Schillerstr.", "Mühlenweg",
-            "Friedrich-Ebert-Straße", "Rosenweg", "Königsallee", "Jägerstraße"};
+            "Bäckerei",  "Elektro",    "Sanitär",   "Autohaus", "Gärtnerei", "Druckerei",
+            "Metallbau", "Steuerbüro", "Möbelhaus", "Optik",    "Brauerei",  "Reisebüro"};
+        static constexpr std::array<std::string_view, 16> streets = {"Hauptstraße",
+                                                                     "Schulstraße",
+                                                                     "Gartenstraße",
+                                                                     "Bahnhofstraße",
+                                                                     "Dorfstraße",
+                                                                     "Bergstraße",
+                                                                     "Lindenstraße",
+                                                                     "Kirchweg",
+                                                                     "Am Markt",
+                                                                     "Goethestraße",
+                                                                     "Schillerstr.",
+                                                                     "Mühlenweg",
+                                                                     "Friedrich-Ebert-Straße",
+                                                                     "Rosenweg",
+                                                                     "Königsallee",
+                                                                     "Jägerstraße"};
         struct City {
             std::string_view name, zip, area;
         };
@@ -126,7 +133,8 @@ private:
         a.firstName = isFemale ? Pick(female, s) : Pick(male, s);
         a.lastName = Pick(last, s);
         if (SplitMix(s) % 3 == 0) {
-            a.company = std::string(Pick(trade, s)) + ' ' + std::string(Pick(last, s)) + ' ' + std::string(Pick(legal, s));
+            a.company = std::string(Pick(trade, s)) + ' ' + std::string(Pick(last, s)) + ' ' +
+                        std::string(Pick(legal, s));
             if (SplitMix(s) % 20 == 0)
                 a.company += "; Niederlassung Süd";
         }
@@ -139,12 +147,12 @@ private:
         a.city = city.name;
         a.country = SplitMix(s) % 10 == 0 ? "Deutschland" : "DEU";
         a.phone = std::string(city.area) + ' ' + std::to_string(100000 + SplitMix(s) % 8900000);
-        a.email = Ascii(a.firstName) + '.' + Ascii(a.lastName) + "@beispiel" + std::to_string(SplitMix(s) % 50) + ".de";
+        a.email = Ascii(a.firstName) + '.' + Ascii(a.lastName) + "@beispiel" +
+                  std::to_string(SplitMix(s) % 50) + ".de";
         return a;
     }
 
-    void Mutate(GermanAddress &a)
-    {
+    void Mutate(GermanAddress &a) {
         switch (Below(4)) {
         case 0: // a typing error in the last name
             if (a.lastName.size() > 3)
@@ -166,18 +174,27 @@ private:
     }
 
     // Mail addresses in ASCII: ä -> ae and so on, "-" and blanks dropped.
-    static std::string Ascii(std::string_view aText)
-    {
+    static std::string Ascii(std::string_view aText) {
         std::string out;
         for (std::size_t i = 0; i < aText.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(aText[i]);
             if (c == 0xC3 && i + 1 < aText.size()) {
                 switch (static_cast<unsigned char>(aText[++i])) {
-                case 0xA4: out += "ae"; break;
-                case 0xB6: out += "oe"; break;
-                case 0xBC: out += "ue"; break;
-                case 0x9F: out += "ss"; break;
-                default: out += 'x'; break;
+                case 0xA4:
+                    out += "ae";
+                    break;
+                case 0xB6:
+                    out += "oe";
+                    break;
+                case 0xBC:
+                    out += "ue";
+                    break;
+                case 0x9F:
+                    out += "ss";
+                    break;
+                default:
+                    out += 'x';
+                    break;
                 }
             } else if (c >= 'A' && c <= 'Z')
                 out += char(c - 'A' + 'a');

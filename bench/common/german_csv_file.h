@@ -19,8 +19,7 @@
 enum class TCsvFileEncoding { UTF8, Windows1252 };
 
 inline std::int64_t WriteGermanCsv(const QString &aPath, std::int64_t aRows, TCsvFileEncoding aEncoding,
-                                   std::uint64_t aSeed = 20240101)
-{
+                                   std::uint64_t aSeed = 20240101) {
     QFile file(aPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot create " + aPath.toStdString());

@@ -1,10 +1,10 @@
 // Writes one million synthetic German address rows through the CSV exporter,
 // as the project export hands them over one row at a time, and reports rows
 // and megabytes per second for each kind of file.
-#include "streams/export_format.h"
-#include "streams/exchange_dataset.h"
-#include "streams/descriptor_parser.h"
 #include "german_address_generator.h"
+#include "streams/descriptor_parser.h"
+#include "streams/exchange_dataset.h"
+#include "streams/export_format.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -22,11 +22,9 @@ constexpr int kDistinctRows = 20'000; // cycled, so the rows need little memory
 
 // A dataset cursor over generated rows, the way the export's row view walks
 // a query.
-class TGeneratedRows : public IExchangeDataset
-{
+class TGeneratedRows : public IExchangeDataset {
 public:
-    TGeneratedRows()
-    {
+    TGeneratedRows() {
         vetak::bench::GermanAddressGenerator generator;
         fRows.reserve(kDistinctRows);
         for (int i = 0; i < kDistinctRows; ++i) {
@@ -54,8 +52,7 @@ public:
     void Next() override { ++fRecord; }
     qint64 FieldAsLargeInt(int) const override { return 0; }
     double FieldAsFloat(int) const override { return 0.0; }
-    QString FieldAsString(int aField) const override
-    {
+    QString FieldAsString(int aField) const override {
         return fRows[size_t(fRecord % kDistinctRows)][size_t(aField)];
     }
     QString FieldDisplayText(int aField) const override { return FieldAsString(aField); }
@@ -65,14 +62,12 @@ private:
     std::int64_t fRecord = 0;
 };
 
-TGeneratedRows &Rows()
-{
+TGeneratedRows &Rows() {
     static TGeneratedRows rows;
     return rows;
 }
 
-void WriteAll(benchmark::State &aState, const char *aCharset)
-{
+void WriteAll(benchmark::State &aState, const char *aCharset) {
     QTemporaryDir dir;
     TDescriptorParser options(QStringLiteral("HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=") +
                               QString::fromLatin1(aCharset));
@@ -95,18 +90,15 @@ void WriteAll(benchmark::State &aState, const char *aCharset)
     aState.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_CsvExportUtf8(benchmark::State &aState)
-{
+void BM_CsvExportUtf8(benchmark::State &aState) {
     WriteAll(aState, "UTF8");
 }
 
-void BM_CsvExportWindows1252(benchmark::State &aState)
-{
+void BM_CsvExportWindows1252(benchmark::State &aState) {
     WriteAll(aState, "Windows");
 }
 
-void BM_CsvExportUtf16(benchmark::State &aState)
-{
+void BM_CsvExportUtf16(benchmark::State &aState) {
     WriteAll(aState, "UTF16");
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "measures/function_slots.h"
-#include "normalisation/normalize.h"
 #include "measures/string_measures.h"
+#include "normalisation/normalize.h"
 
 namespace sim = vetak::sim;
 
@@ -20,13 +20,22 @@ struct text_pair {
 // Raw texts as they come from address lists; the measures see their normal form.
 const std::vector<std::vector<text_pair>> raw_pairs = {
     // 4 to 12 characters: first and last names, zip codes, short streets
-    {{u"Müller", u"Mueller"}, {u"Schmidt", u"Schmitt"}, {u"Hans", u"Hanns"},
-     {u"Meier", u"Maier"}, {u"Köln", u"Koeln"}, {u"80331", u"80333"},
-     {u"Anna", u"Anne"}, {u"Wagner", u"Wegner"}, {u"Hauptstr.", u"Hauptweg"}},
+    {{u"Müller", u"Mueller"},
+     {u"Schmidt", u"Schmitt"},
+     {u"Hans", u"Hanns"},
+     {u"Meier", u"Maier"},
+     {u"Köln", u"Koeln"},
+     {u"80331", u"80333"},
+     {u"Anna", u"Anne"},
+     {u"Wagner", u"Wegner"},
+     {u"Hauptstr.", u"Hauptweg"}},
     // 13 to 30 characters: streets, cities with district, full names
-    {{u"Bahnhofstraße", u"Bahnhofstr."}, {u"Frankfurt am Main", u"Frankfurt/M."},
-     {u"Karl-Heinz Schulze", u"Karlheinz Schultze"}, {u"Sankt Ingbert-Rohrbach", u"St. Ingbert"},
-     {u"Auf dem Berge 12", u"Bergstraße 12"}, {u"Mönchengladbach", u"Moenchengladbach"},
+    {{u"Bahnhofstraße", u"Bahnhofstr."},
+     {u"Frankfurt am Main", u"Frankfurt/M."},
+     {u"Karl-Heinz Schulze", u"Karlheinz Schultze"},
+     {u"Sankt Ingbert-Rohrbach", u"St. Ingbert"},
+     {u"Auf dem Berge 12", u"Bergstraße 12"},
+     {u"Mönchengladbach", u"Moenchengladbach"},
      {u"Dr. Hans-Peter Müller", u"Hans Peter Mueller"}},
     // 31 to 60 characters: company names with legal forms
     {{u"Müller Bau- und Handelsgesellschaft mbH", u"Mueller Bau und Handels GmbH"},
@@ -35,30 +44,27 @@ const std::vector<std::vector<text_pair>> raw_pairs = {
      {u"Bäckerei Konditorei Café Schulze e.K. Inh. Petra Schulze", u"Baeckerei Schulze e.K."}},
 };
 
-std::u16string normal_form(const std::u16string& s, int type)
-{
+std::u16string normal_form(const std::u16string &s, int type) {
     std::u16string out(sim::normalized_capacity(s.size()), u'\0');
     out.resize(sim::normalize(s, type, out));
     return out;
 }
 
-std::vector<text_pair> normalized_pairs(std::size_t length_class)
-{
+std::vector<text_pair> normalized_pairs(std::size_t length_class) {
     std::vector<text_pair> out;
-    for (const text_pair& p : raw_pairs[length_class])
+    for (const text_pair &p : raw_pairs[length_class])
         out.push_back({normal_form(p.a, SIM_ATTR_COMPANY), normal_form(p.b, SIM_ATTR_COMPANY)});
     return out;
 }
 
-const char* const class_names[] = {"4-12", "13-30", "31-60"};
+const char *const class_names[] = {"4-12", "13-30", "31-60"};
 
-void measure(benchmark::State& state)
-{
+void measure(benchmark::State &state) {
     const int id = static_cast<int>(state.range(0));
     const std::vector<text_pair> pairs = normalized_pairs(static_cast<std::size_t>(state.range(1)));
     std::size_t i = 0;
     for (auto _ : state) {
-        const text_pair& p = pairs[i];
+        const text_pair &p = pairs[i];
         benchmark::DoNotOptimize(sim::similarity_by_id(id, p.a, p.b));
         i = i + 1 == pairs.size() ? 0 : i + 1;
     }
@@ -66,12 +72,11 @@ void measure(benchmark::State& state)
     state.SetLabel(class_names[state.range(1)]);
 }
 
-void distance(benchmark::State& state)
-{
+void distance(benchmark::State &state) {
     const std::vector<text_pair> pairs = normalized_pairs(static_cast<std::size_t>(state.range(0)));
     std::size_t i = 0;
     for (auto _ : state) {
-        const text_pair& p = pairs[i];
+        const text_pair &p = pairs[i];
         benchmark::DoNotOptimize(sim::levenshtein_distance(p.a, p.b));
         i = i + 1 == pairs.size() ? 0 : i + 1;
     }
@@ -79,11 +84,10 @@ void distance(benchmark::State& state)
     state.SetLabel(class_names[state.range(0)]);
 }
 
-void normalize(benchmark::State& state)
-{
+void normalize(benchmark::State &state) {
     const int type = static_cast<int>(state.range(0));
     std::vector<std::u16string> texts;
-    for (const text_pair& p : raw_pairs[static_cast<std::size_t>(state.range(1))]) {
+    for (const text_pair &p : raw_pairs[static_cast<std::size_t>(state.range(1))]) {
         texts.push_back(p.a);
         texts.push_back(p.b);
     }
@@ -98,8 +102,7 @@ void normalize(benchmark::State& state)
     state.SetLabel(class_names[state.range(1)]);
 }
 
-void measure_args(benchmark::internal::Benchmark* b)
-{
+void measure_args(benchmark::internal::Benchmark *b) {
     b->ArgNames({"id", "len"});
     for (int id = 0; id <= 6; ++id)
         for (int c = 0; c < 3; ++c)

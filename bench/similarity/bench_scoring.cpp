@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "german_address_pairs.h"
 #include "comparison/pair_scoring.h"
 #include "comparison/prepared_address.h"
+#include "german_address_pairs.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ const TSimThresholds builtin_sets[2] = {
     {SIM_THRESHOLDS_SIZE, 0.99f, 0.0f, 0.99f, 0.99f, 0.99f, 0.0f, 0.99f, 0.99f, 0.99f},
 };
 
-void BM_CalculateSimilarity(benchmark::State& state)
-{
+void BM_CalculateSimilarity(benchmark::State &state) {
     const auto kind = static_cast<pair_kind>(state.range(0));
     const bool fast = state.range(1) != 0;
     const auto pairs = vetak::bench::german_address_pairs(kind, 4096);
@@ -28,24 +27,23 @@ void BM_CalculateSimilarity(benchmark::State& state)
     std::size_t i = 0;
     std::int64_t matches = 0;
     for (auto _ : state) {
-        const auto& p = pairs[i];
-        const TSimResult* r = calculate_similarity(&p.a, &p.b);
+        const auto &p = pairs[i];
+        const TSimResult *r = calculate_similarity(&p.a, &p.b);
         matches += r->Status == SIM_STATUS_MATCH;
         benchmark::DoNotOptimize(r);
         i = i + 1 == pairs.size() ? 0 : i + 1;
     }
     deinit();
     state.SetItemsProcessed(state.iterations());
-    state.counters["match_share"]
-        = benchmark::Counter(static_cast<double>(matches) / static_cast<double>(state.iterations()));
-    state.SetLabel(std::string(kind == pair_kind::near_duplicate ? "near-duplicates" : "non-matches")
-        + (fast ? ", fast comparison" : ", complete comparison"));
+    state.counters["match_share"] =
+        benchmark::Counter(static_cast<double>(matches) / static_cast<double>(state.iterations()));
+    state.SetLabel(std::string(kind == pair_kind::near_duplicate ? "near-duplicates" : "non-matches") +
+                   (fast ? ", fast comparison" : ", complete comparison"));
 }
 
 // The window engine prepares each address once and then only scores: the same
 // pairs without the preparation.
-void BM_ScorePreparedPair(benchmark::State& state)
-{
+void BM_ScorePreparedPair(benchmark::State &state) {
     const auto kind = static_cast<pair_kind>(state.range(0));
     const bool fast = state.range(1) != 0;
     const auto pairs = vetak::bench::german_address_pairs(kind, 4096);
@@ -71,8 +69,7 @@ void BM_ScorePreparedPair(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void pair_arguments(benchmark::internal::Benchmark* b)
-{
+void pair_arguments(benchmark::internal::Benchmark *b) {
     b->ArgNames({"kind", "fast"});
     for (const pair_kind kind : {pair_kind::near_duplicate, pair_kind::non_match})
         for (const int fast : {1, 0})

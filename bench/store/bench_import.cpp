@@ -2,12 +2,12 @@
 // of CSV) through the CSV stream into a new project inside one transaction,
 // as the import dialog runs it, and reports rows per second and the size of
 // the project file. The CSV file is made once per run in a temporary folder.
+#include "german_csv_file.h"
+#include "import/vt_import_fields.h"
 #include "project/dedup_database.h"
 #include "streams/descriptor_parser.h"
-#include "german_csv_file.h"
 #include "streams/import_format.h"
 #include "streams/import_stream.h"
-#include "import/vt_import_fields.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -24,32 +24,28 @@ struct CsvFile {
     QTemporaryDir dir;
     QString path;
     std::int64_t bytes = 0;
-    CsvFile()
-    {
+    CsvFile() {
         path = dir.filePath(QStringLiteral("adressen.csv"));
         bytes = WriteGermanCsv(path, kRows, TCsvFileEncoding::UTF8);
     }
 };
 
-const CsvFile &File()
-{
+const CsvFile &File() {
     static const CsvFile file;
     return file;
 }
 
 // The columns of the generated file (Anrede;Vorname;Nachname;Firma;Strasse;
 // Hausnummer;PLZ;Ort;Land;Telefon;EMail), each to its address field.
-void MapColumns(TvtImportFields &aFields)
-{
-    const char *const targets[] = {"_VT_SEXCODE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_",  "_VT_COMPANY1_",
-                                   "_VT_STREET1_", "_VT_HNO_",       "_VT_ZIPCODE_",   "_VT_LOCATION1_",
-                                   "_VT_COUNTRY_", "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
+void MapColumns(TvtImportFields &aFields) {
+    const char *const targets[] = {
+        "_VT_SEXCODE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_", "_VT_COMPANY1_",       "_VT_STREET1_", "_VT_HNO_",
+        "_VT_ZIPCODE_", "_VT_LOCATION1_", "_VT_COUNTRY_",  "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
     for (int i = 0; i < 11; ++i)
         aFields.AddField(i + 1, QLatin1String(targets[i]), QString(), QString());
 }
 
-void BM_ImportGermanCsv(benchmark::State &aState)
-{
+void BM_ImportGermanCsv(benchmark::State &aState) {
     const CsvFile &csv = File();
     const QString descriptor = QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
                                    .arg(TDescriptorParser::EscapeValue(csv.path));
@@ -73,8 +69,9 @@ void BM_ImportGermanCsv(benchmark::State &aState)
         // The dialog's callback repaints; here it only counts.
         const TADEIdleNotify idle = [&calls](void *, int, int, void *) { return ++calls > 0; };
         db->StartTransaction();
-        const bool done = db->ImportData(QStringLiteral("Benchmark"), QStringLiteral("FILE: adressen.csv"), importID,
-                                         fields, *stream, imOverride, 2, QStringLiteral("A"), counter, idle, 617);
+        const bool done =
+            db->ImportData(QStringLiteral("Benchmark"), QStringLiteral("FILE: adressen.csv"), importID,
+                           fields, *stream, imOverride, 2, QStringLiteral("A"), counter, idle, 617);
         db->Commit();
 
         aState.PauseTiming();

@@ -9,8 +9,7 @@ constexpr qsizetype cWriteBufferSize = 64 * 1024;
 
 } // namespace
 
-TADECSVExporter::~TADECSVExporter()
-{
+TADECSVExporter::~TADECSVExporter() {
     try {
         Close();
     } catch (...) {
@@ -18,8 +17,7 @@ TADECSVExporter::~TADECSVExporter()
     }
 }
 
-void TADECSVExporter::DoOpen(const QString &aDescriptor)
-{
+void TADECSVExporter::DoOpen(const QString &aDescriptor) {
     Close();
     fHeaderWritten = false;
     fParser = std::make_unique<TDescriptorParser>(aDescriptor);
@@ -52,8 +50,7 @@ void TADECSVExporter::DoOpen(const QString &aDescriptor)
     fBuffer.append(bom);
 }
 
-void TADECSVExporter::Prepare(IExchangeDataset *aDataset)
-{
+void TADECSVExporter::Prepare(IExchangeDataset *aDataset) {
     ClearFieldlist();
     if (!aDataset)
         return;
@@ -61,8 +58,7 @@ void TADECSVExporter::Prepare(IExchangeDataset *aDataset)
         AddField(aDataset->FieldName(i))->SetDataColumn(i);
 }
 
-void TADECSVExporter::AppendValue(const QString &aValue)
-{
+void TADECSVExporter::AppendValue(const QString &aValue) {
     const QChar qualifier = fParser->TextQualifier();
     if (qualifier.isNull()) {
         fLine += aValue;
@@ -78,8 +74,7 @@ void TADECSVExporter::AppendValue(const QString &aValue)
 }
 
 template <class TWriteColumn>
-void TADECSVExporter::WriteLine(TWriteColumn aWriteColumn)
-{
+void TADECSVExporter::WriteLine(TWriteColumn aWriteColumn) {
     const QChar delimiter = fParser->FieldDelimiter();
     bool first = true;
     for (int i = 0; i < FieldCount(); ++i) {
@@ -94,8 +89,7 @@ void TADECSVExporter::WriteLine(TWriteColumn aWriteColumn)
     EndLine();
 }
 
-void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset)
-{
+void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset) {
     if (!fWriter)
         throw EADEError(QStringLiteral("Die Exportdatei ist nicht geöffnet!"));
     if (!fHeaderWritten) {
@@ -113,8 +107,7 @@ void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset)
     });
 }
 
-void TADECSVExporter::EndLine()
-{
+void TADECSVExporter::EndLine() {
     fLine += QLatin1String("\r\n");
     const qsizetype used = fBuffer.size();
     if (fEncoding == TEncoding::CodePage) {
@@ -132,8 +125,7 @@ void TADECSVExporter::EndLine()
         Flush(*fWriter);
 }
 
-void TADECSVExporter::Flush(QFile &aFile)
-{
+void TADECSVExporter::Flush(QFile &aFile) {
     const bool written = aFile.write(fBuffer) == fBuffer.size() && aFile.flush();
     fBuffer.resize(0);
     if (!written)
@@ -141,8 +133,7 @@ void TADECSVExporter::Flush(QFile &aFile)
                             .arg(aFile.fileName(), aFile.errorString()));
 }
 
-void TADECSVExporter::Close()
-{
+void TADECSVExporter::Close() {
     if (!fWriter)
         return;
     // The file is released also when the last write fails.

@@ -1,36 +1,28 @@
 #include "csv/csv_custom_reader.h"
 
-TCSVCustomReader::TCSVCustomReader()
-    : fChars(new char16_t[kBlockSize + 2])
-{
-}
+TCSVCustomReader::TCSVCustomReader() : fChars(new char16_t[kBlockSize + 2]) {}
 
 TCSVCustomReader::~TCSVCustomReader() = default;
 
-qint64 TCSVCustomReader::Size() const
-{
+qint64 TCSVCustomReader::Size() const {
     return fFile.isOpen() ? fFile.size() : -1;
 }
 
-qint64 TCSVCustomReader::Position() const
-{
+qint64 TCSVCustomReader::Position() const {
     return fFile.isOpen() ? fFile.pos() : -1;
 }
 
-void TCSVCustomReader::SetPosition(qint64 aPosition)
-{
+void TCSVCustomReader::SetPosition(qint64 aPosition) {
     if (fFile.isOpen())
         fFile.seek(aPosition);
 }
 
-void TCSVCustomReader::ResetBuffer()
-{
+void TCSVCustomReader::ResetBuffer() {
     fCharPos = 0;
     fCharRead = 0;
 }
 
-void TCSVCustomReader::Open(const QString &aFilename)
-{
+void TCSVCustomReader::Open(const QString &aFilename) {
     Close();
     fFile.setFileName(aFilename);
     // Unbuffered: the readers keep their own block, QFile's buffer would only
@@ -40,30 +32,26 @@ void TCSVCustomReader::Open(const QString &aFilename)
     ResetBuffer();
 }
 
-void TCSVCustomReader::OpenFile(QFile &aFile, QIODevice::OpenMode aMode)
-{
+void TCSVCustomReader::OpenFile(QFile &aFile, QIODevice::OpenMode aMode) {
     if (!aFile.open(aMode))
         throw EADEError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2")
                             .arg(aFile.fileName(), aFile.errorString()));
 }
 
-void TCSVCustomReader::Close()
-{
+void TCSVCustomReader::Close() {
     fFile.close();
     fCharPos = 0;
     fCharRead = 0;
 }
 
-qsizetype TCSVCustomReader::ReadBytes(char *aBuffer, qsizetype aMax)
-{
+qsizetype TCSVCustomReader::ReadBytes(char *aBuffer, qsizetype aMax) {
     if (!fFile.isOpen())
         return 0;
     const qint64 n = fFile.read(aBuffer, aMax);
     return n > 0 ? static_cast<qsizetype>(n) : 0;
 }
 
-char16_t TCSVCustomReader::FillAndPeek()
-{
+char16_t TCSVCustomReader::FillAndPeek() {
     fCharPos = 0;
     fCharRead = fFile.isOpen() ? Decode(fChars.get()) : 0;
     fEOF = fCharRead == 0;

@@ -42,14 +42,12 @@ public:
 
     // The next character without consuming it; at the end of the data the
     // reader's end code with Eof() true.
-    char16_t PeekChar()
-    {
+    char16_t PeekChar() {
         if (fCharPos < fCharRead)
             return fChars[fCharPos];
         return FillAndPeek();
     }
-    char16_t ReadChar()
-    {
+    char16_t ReadChar() {
         if (fCharPos < fCharRead)
             return fChars[fCharPos++];
         const char16_t c = FillAndPeek();

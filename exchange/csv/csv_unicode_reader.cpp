@@ -4,8 +4,7 @@ namespace {
 
 // Length of the strictly valid UTF-8 sequence at p (aAvail bytes there), or
 // 0 when the bytes are no such sequence (also when it is cut off).
-inline int UTF8SequenceLength(const unsigned char *p, qsizetype aAvail)
-{
+inline int UTF8SequenceLength(const unsigned char *p, qsizetype aAvail) {
     const unsigned char b = p[0];
     if (b < 0x80)
         return 1;
@@ -38,14 +37,11 @@ inline int UTF8SequenceLength(const unsigned char *p, qsizetype aAvail)
 } // namespace
 
 TCSVUnicodeReader::TCSVUnicodeReader(TTextEncoding aEncoding)
-    : fDefaultEncoding(aEncoding), fEncoding(aEncoding), fByteBuffer(new unsigned char[kBlockSize])
-{
-}
+    : fDefaultEncoding(aEncoding), fEncoding(aEncoding), fByteBuffer(new unsigned char[kBlockSize]) {}
 
 TCSVUnicodeReader::~TCSVUnicodeReader() = default;
 
-TBOMProbe TCSVUnicodeReader::ProbeBOM(const QString &aFilename)
-{
+TBOMProbe TCSVUnicodeReader::ProbeBOM(const QString &aFilename) {
     QFile file(aFilename);
     OpenFile(file);
     const QByteArray head = file.read(1024);
@@ -59,8 +55,7 @@ TBOMProbe TCSVUnicodeReader::ProbeBOM(const QString &aFilename)
     return probe;
 }
 
-bool TCSVUnicodeReader::IsUTF8Text(const QString &aFilename)
-{
+bool TCSVUnicodeReader::IsUTF8Text(const QString &aFilename) {
     QFile file(aFilename);
     OpenFile(file);
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBlockSize]);
@@ -92,8 +87,7 @@ bool TCSVUnicodeReader::IsUTF8Text(const QString &aFilename)
     }
 }
 
-void TCSVUnicodeReader::Open(const QString &aFilename)
-{
+void TCSVUnicodeReader::Open(const QString &aFilename) {
     const TBOMProbe probe = ProbeBOM(aFilename);
     TCSVCustomReader::Open(aFilename);
     fEncoding = probe.Found ? probe.Encoding : fDefaultEncoding;
@@ -101,8 +95,7 @@ void TCSVUnicodeReader::Open(const QString &aFilename)
     ResetBuffer();
 }
 
-void TCSVUnicodeReader::ResetBuffer()
-{
+void TCSVUnicodeReader::ResetBuffer() {
     TCSVCustomReader::ResetBuffer();
     fBytesPos = 0;
     fBytesRead = 0;
@@ -110,8 +103,7 @@ void TCSVUnicodeReader::ResetBuffer()
     SetPosition(fBOMLength);
 }
 
-bool TCSVUnicodeReader::Refill()
-{
+bool TCSVUnicodeReader::Refill() {
     if (fFileDone)
         return false;
     const qsizetype rest = fBytesRead - fBytesPos;
@@ -125,8 +117,7 @@ bool TCSVUnicodeReader::Refill()
     return n > 0;
 }
 
-qsizetype TCSVUnicodeReader::Decode(char16_t *aChars)
-{
+qsizetype TCSVUnicodeReader::Decode(char16_t *aChars) {
     // A sequence is at most 4 bytes long: with fewer left, the block is
     // topped up from the file first, so no character is cut at a block end.
     qsizetype produced = 0;
@@ -163,8 +154,8 @@ qsizetype TCSVUnicodeReader::Decode(char16_t *aChars)
                     static_cast<char16_t>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
                 break;
             default: {
-                const char32_t cp = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
-                                    (p[3] & 0x3Fu);
+                const char32_t cp =
+                    ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
                 aChars[produced++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
                 aChars[produced++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
                 break;

@@ -11,15 +11,13 @@
 
 namespace {
 
-TCVSTextStream::TOptionFrameFactory &OptionFrameFactory()
-{
+TCVSTextStream::TOptionFrameFactory &OptionFrameFactory() {
     static TCVSTextStream::TOptionFrameFactory factory;
     return factory;
 }
 
 // Blanks and control characters off both ends.
-QStringView Trimmed(const QChar *aChars, qsizetype aLength)
-{
+QStringView Trimmed(const QChar *aChars, qsizetype aLength) {
     qsizetype begin = 0;
     while (begin < aLength && aChars[begin].unicode() <= u' ')
         ++begin;
@@ -28,8 +26,7 @@ QStringView Trimmed(const QChar *aChars, qsizetype aLength)
     return QStringView(aChars + begin, aLength - begin);
 }
 
-int PositionPercent(const TCSVCustomReader &aReader)
-{
+int PositionPercent(const TCSVCustomReader &aReader) {
     const qint64 size = aReader.Size();
     const qint64 pos = aReader.Position();
     return static_cast<int>(size > 0 ? pos * 100 / size : pos * 100);
@@ -46,8 +43,7 @@ struct RecordSink { // the current record; surplus values are dropped
     static constexpr bool kStores = true;
     TImportFields *record;
     int fieldCount;
-    void Value(int aIndex, QStringView aValue)
-    {
+    void Value(int aIndex, QStringView aValue) {
         if (aIndex < fieldCount)
             record->GetImportField(aIndex)->AssignData(aValue.data(), aValue.size());
     }
@@ -63,31 +59,26 @@ const QString kAnalyzeMsg = QStringLiteral("Untersuche Datei...");
 
 } // namespace
 
-void TCVSTextStream::SetOptionFrameFactory(TOptionFrameFactory aFactory)
-{
+void TCVSTextStream::SetOptionFrameFactory(TOptionFrameFactory aFactory) {
     OptionFrameFactory() = std::move(aFactory);
 }
 
-TCVSTextStream::~TCVSTextStream()
-{
+TCVSTextStream::~TCVSTextStream() {
     Close();
 }
 
-std::shared_ptr<IImportFrame> TCVSTextStream::GetOptionFrame(QObject *aOwner, QObject *aParent)
-{
+std::shared_ptr<IImportFrame> TCVSTextStream::GetOptionFrame(QObject *aOwner, QObject *aParent) {
     return OptionFrameFactory() ? OptionFrameFactory()(aOwner, aParent) : nullptr;
 }
 
-void TCVSTextStream::InitDefaults()
-{
+void TCVSTextStream::InitDefaults() {
     fFieldDelimiter = u';';
     fRecordDelimiter = QChar(13);
     fTextQualifier = u'"';
     fHasHeader = false;
 }
 
-std::unique_ptr<TCSVCustomReader> TCVSTextStream::NewReader() const
-{
+std::unique_ptr<TCSVCustomReader> TCVSTextStream::NewReader() const {
     switch (fReaderKind) {
     case TReaderKind::Dos850:
         return std::make_unique<TCSVASCIIReader>(850);
@@ -103,8 +94,7 @@ std::unique_ptr<TCSVCustomReader> TCVSTextStream::NewReader() const
     return std::make_unique<TCSVAnsiReader>();
 }
 
-void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int)
-{
+void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int) {
     fRecordPos = 0;
     fCacheRecordCount = -1;
     fHasHeader = false;
@@ -121,7 +111,9 @@ void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int)
 
     // A byte-order mark wins over the charset of the descriptor.
     const TBOMProbe bom = TCSVUnicodeReader::ProbeBOM(fFilename);
-    auto is = [this](const char *name) { return fCharset.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    auto is = [this](const char *name) {
+        return fCharset.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
     if (bom.Found)
         fReaderKind = bom.Encoding == TTextEncoding::UTF8      ? TReaderKind::UTF8
                       : bom.Encoding == TTextEncoding::UTF16LE ? TReaderKind::UTF16LE
@@ -155,8 +147,7 @@ void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int)
     First();
 }
 
-void TCVSTextStream::Close()
-{
+void TCVSTextStream::Close() {
     if (fFileStream) {
         fFileStream->ResetBuffer();
         fFileStream.reset();
@@ -164,15 +155,14 @@ void TCVSTextStream::Close()
     fAtEnd = true;
 }
 
-void TCVSTextStream::CheckOpen() const
-{
+void TCVSTextStream::CheckOpen() const {
     if (!fFileStream)
-        throw EADEError(QStringLiteral("Fehler in der Importdefinition \"%1\": Fehlender Aufruf der Methode OPEN.")
-                            .arg(fFilename.isEmpty() ? QString::fromLatin1(kClassName) : fFilename));
+        throw EADEError(
+            QStringLiteral("Fehler in der Importdefinition \"%1\": Fehlender Aufruf der Methode OPEN.")
+                .arg(fFilename.isEmpty() ? QString::fromLatin1(kClassName) : fFilename));
 }
 
-void TCVSTextStream::Rewind()
-{
+void TCVSTextStream::Rewind() {
     fRecordPos = 0;
     fLine = 0;
     fFileStream->SetPosition(0);
@@ -180,8 +170,7 @@ void TCVSTextStream::Rewind()
     fAtEnd = false;
 }
 
-void TCVSTextStream::First()
-{
+void TCVSTextStream::First() {
     CheckOpen();
     Rewind();
     ReadRecord();
@@ -189,8 +178,7 @@ void TCVSTextStream::First()
         ReadRecord();
 }
 
-void TCVSTextStream::Next()
-{
+void TCVSTextStream::Next() {
     CheckOpen();
     if (fAtEnd)
         return;
@@ -198,25 +186,21 @@ void TCVSTextStream::Next()
     ++fRecordPos;
 }
 
-void TCVSTextStream::Prev()
-{
+void TCVSTextStream::Prev() {
     throw EADEError(QStringLiteral("Methode Prev wird vom Text-Import nicht unterstuetzt!"));
 }
 
-void TCVSTextStream::Last()
-{
+void TCVSTextStream::Last() {
     // Counting no longer moves the cursor, so the record position is left as
     // it is: the cursor has not moved either.
     Prev();
 }
 
-bool TCVSTextStream::Eof()
-{
+bool TCVSTextStream::Eof() {
     return !fFileStream || fAtEnd;
 }
 
-void TCVSTextStream::ReadRecord()
-{
+void TCVSTextStream::ReadRecord() {
     ClearValues();
     RecordSink sink{ActiveRecord(), FieldCount()};
     if (ParseRecord(*fFileStream, sink))
@@ -228,8 +212,7 @@ void TCVSTextStream::ReadRecord()
 // Reads one record from aReader and hands its values to aSink. False when
 // the data ended before any character of a new record.
 template <class Sink>
-bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink)
-{
+bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink) {
     const char16_t fieldDelim = fFieldDelimiter.unicode();
     const char16_t recordDelim = fRecordDelimiter.unicode();
     const char16_t qualifier = fTextQualifier.unicode();
@@ -304,14 +287,12 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink)
     return true;
 }
 
-void TCVSTextStream::ReportProgress(const QString &aMsg, const TCSVCustomReader &aReader)
-{
+void TCVSTextStream::ReportProgress(const QString &aMsg, const TCSVCustomReader &aReader) {
     if (IdleProgress())
         DoIdleProgress(aMsg, PositionPercent(aReader), 100);
 }
 
-int TCVSTextStream::RecordCount()
-{
+int TCVSTextStream::RecordCount() {
     if (!fFileStream)
         return -1;
     if (fCacheRecordCount <= 0) {
@@ -331,8 +312,7 @@ int TCVSTextStream::RecordCount()
     return std::max(0, fCacheRecordCount - (fHasHeader ? 1 : 0));
 }
 
-void TCVSTextStream::AnalyzeFile(const QString &aFilename)
-{
+void TCVSTextStream::AnalyzeFile(const QString &aFilename) {
     std::array<qint64, 256> counts{};
     const TBOMProbe bom = TCSVUnicodeReader::ProbeBOM(aFilename);
     std::unique_ptr<TCSVCustomReader> reader;

@@ -21,7 +21,8 @@ public:
 
     // Builds the CSV option frame; set by the user interface, which owns the
     // widgets. Without it the stream offers no frame.
-    using TOptionFrameFactory = std::function<std::shared_ptr<IImportFrame>(QObject *aOwner, QObject *aParent)>;
+    using TOptionFrameFactory =
+        std::function<std::shared_ptr<IImportFrame>(QObject *aOwner, QObject *aParent)>;
     static void SetOptionFrameFactory(TOptionFrameFactory aFactory);
 
     ~TCVSTextStream() override;

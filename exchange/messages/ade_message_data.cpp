@@ -2,37 +2,39 @@
 
 #include "messages/ade_message_server.h"
 
-TADEMessageData::TADEMessageData(TADEMessageServer &aOwner, const QString &aCaption,
-                                 int aMaxValue, TADEMessageState aState)
-    : fOwner(aOwner),
-      fCaption(aCaption),
-      fStartTime(QDateTime::currentDateTime()),
-      fMaxValue(aMaxValue),
+TADEMessageData::TADEMessageData(TADEMessageServer &aOwner, const QString &aCaption, int aMaxValue,
+                                 TADEMessageState aState)
+    : fOwner(aOwner), fCaption(aCaption), fStartTime(QDateTime::currentDateTime()), fMaxValue(aMaxValue),
       fState(aState) {
-  fOwner.Update();
+    fOwner.Update();
 }
 
 void TADEMessageData::SetCaption(const QString &aCaption) {
-  if (aCaption == fCaption) return;
-  fCaption = aCaption;
-  fOwner.Update();
+    if (aCaption == fCaption)
+        return;
+    fCaption = aCaption;
+    fOwner.Update();
 }
 
 void TADEMessageData::SetPosition(int aPosition) {
-  if (aPosition == fPosition) return;
-  fPosition = aPosition;
-  fOwner.Update();
+    if (aPosition == fPosition)
+        return;
+    fPosition = aPosition;
+    fOwner.Update();
 }
 
 void TADEMessageData::SetState(TADEMessageState aState) {
-  if (aState == fState) return;
-  fState = aState;
-  fOwner.Update();
+    if (aState == fState)
+        return;
+    fState = aState;
+    fOwner.Update();
 }
 
 QString TADEMessageData::FormatTime(const QDateTime &aTime) {
-  // Fixed pattern, independent of the process locale.
-  return aTime.toString(QStringLiteral("HH:mm:ss dd.MM.yyyy"));
+    // Fixed pattern, independent of the process locale.
+    return aTime.toString(QStringLiteral("HH:mm:ss dd.MM.yyyy"));
 }
 
-QString TADEMessageData::StartTimeText() const { return FormatTime(fStartTime); }
+QString TADEMessageData::StartTimeText() const {
+    return FormatTime(fStartTime);
+}

@@ -7,29 +7,25 @@
 #include <stdexcept>
 
 TPdfDocument::TPdfDocument()
-    : fPageWidth(MillimetresToPoints(cA4WidthMM)), fPageHeight(MillimetresToPoints(cA4HeightMM))
-{
+    : fPageWidth(MillimetresToPoints(cA4WidthMM)), fPageHeight(MillimetresToPoints(cA4HeightMM)) {
     fSurface = cairo_pdf_surface_create_for_stream(WriteChunk, this, fPageWidth, fPageHeight);
     fCanvas = cairo_create(fSurface);
     CheckStatus();
     SetCreationDate(QDateTime::currentDateTime());
 }
 
-TPdfDocument::~TPdfDocument()
-{
+TPdfDocument::~TPdfDocument() {
     cairo_destroy(fCanvas);
     cairo_surface_destroy(fSurface);
 }
 
-cairo_status_t TPdfDocument::WriteChunk(void *aClosure, const unsigned char *aData, unsigned int aLength)
-{
+cairo_status_t TPdfDocument::WriteChunk(void *aClosure, const unsigned char *aData, unsigned int aLength) {
     static_cast<TPdfDocument *>(aClosure)->fData.append(reinterpret_cast<const char *>(aData),
-                                                         static_cast<qsizetype>(aLength));
+                                                        static_cast<qsizetype>(aLength));
     return CAIRO_STATUS_SUCCESS;
 }
 
-void TPdfDocument::CheckStatus() const
-{
+void TPdfDocument::CheckStatus() const {
     cairo_status_t status = cairo_surface_status(fSurface);
     if (status == CAIRO_STATUS_SUCCESS)
         status = cairo_status(fCanvas);
@@ -38,8 +34,7 @@ void TPdfDocument::CheckStatus() const
                             .arg(QString::fromUtf8(cairo_status_to_string(status))));
 }
 
-void TPdfDocument::AddPage(double aWidth, double aHeight)
-{
+void TPdfDocument::AddPage(double aWidth, double aHeight) {
     if (fFinished)
         throw std::logic_error("PDF document already saved");
     if (fPageCount > 0)
@@ -51,34 +46,29 @@ void TPdfDocument::AddPage(double aWidth, double aHeight)
     CheckStatus();
 }
 
-void TPdfDocument::SetMetadata(cairo_pdf_metadata_t aKey, const QString &aValue)
-{
+void TPdfDocument::SetMetadata(cairo_pdf_metadata_t aKey, const QString &aValue) {
     cairo_pdf_surface_set_metadata(fSurface, aKey, aValue.toUtf8().constData());
 }
 
-void TPdfDocument::SetTitle(const QString &aTitle)
-{
+void TPdfDocument::SetTitle(const QString &aTitle) {
     SetMetadata(CAIRO_PDF_METADATA_TITLE, aTitle);
 }
 
-void TPdfDocument::SetAuthor(const QString &aAuthor)
-{
+void TPdfDocument::SetAuthor(const QString &aAuthor) {
     SetMetadata(CAIRO_PDF_METADATA_AUTHOR, aAuthor);
 }
 
-void TPdfDocument::SetSubject(const QString &aSubject)
-{
+void TPdfDocument::SetSubject(const QString &aSubject) {
     SetMetadata(CAIRO_PDF_METADATA_SUBJECT, aSubject);
 }
 
-void TPdfDocument::SetCreationDate(const QDateTime &aDate)
-{
+void TPdfDocument::SetCreationDate(const QDateTime &aDate) {
     // ISO 8601 with the offset from UTC, so a reader shows the local time.
-    SetMetadata(CAIRO_PDF_METADATA_CREATE_DATE, aDate.toOffsetFromUtc(aDate.offsetFromUtc()).toString(Qt::ISODate));
+    SetMetadata(CAIRO_PDF_METADATA_CREATE_DATE,
+                aDate.toOffsetFromUtc(aDate.offsetFromUtc()).toString(Qt::ISODate));
 }
 
-void TPdfDocument::SaveToFile(const QString &aFilename)
-{
+void TPdfDocument::SaveToFile(const QString &aFilename) {
     if (!fFinished) {
         cairo_surface_finish(fSurface);
         fFinished = true;

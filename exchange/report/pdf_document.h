@@ -9,8 +9,7 @@
 
 // Millimetres of the report model to PDF points (72 per inch), the one factor
 // for widths, heights, margins and fonts alike.
-constexpr double MillimetresToPoints(double aMillimetres)
-{
+constexpr double MillimetresToPoints(double aMillimetres) {
     return aMillimetres * 72.0 / 25.4;
 }
 
@@ -20,8 +19,7 @@ inline constexpr double cA4HeightMM = 297.0;
 // A PDF document drawn through cairo. Pages are written into memory as they are
 // finished; SaveToFile completes the document and replaces the target file only
 // once everything is written, so a failure never leaves half a PDF behind.
-class TPdfDocument
-{
+class TPdfDocument {
 public:
     TPdfDocument();
     ~TPdfDocument();

@@ -15,46 +15,42 @@ constexpr double cDefaultFontHeightMM = 4.0;
 constexpr double cFooterFontHeightMM = 3.0;
 constexpr const char *cFontFamily = "Sans";
 
-struct TFontDescriptionFree
-{
+struct TFontDescriptionFree {
     void operator()(PangoFontDescription *aDescription) const { pango_font_description_free(aDescription); }
 };
 using TFontDescriptionPtr = std::unique_ptr<PangoFontDescription, TFontDescriptionFree>;
 
-TFontDescriptionPtr CreateFont(TFontStyles aStyles, double aEmSize)
-{
+TFontDescriptionPtr CreateFont(TFontStyles aStyles, double aEmSize) {
     TFontDescriptionPtr font(pango_font_description_new());
     pango_font_description_set_family(font.get(), cFontFamily);
-    pango_font_description_set_weight(font.get(), aStyles.testFlag(fsBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(font.get(), aStyles.testFlag(fsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_weight(font.get(),
+                                      aStyles.testFlag(fsBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font.get(),
+                                     aStyles.testFlag(fsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_font_description_set_absolute_size(font.get(), aEmSize * PANGO_SCALE);
     return font;
 }
 
-void LogicalSize(PangoLayout *aLayout, double &aWidth, double &aHeight)
-{
+void LogicalSize(PangoLayout *aLayout, double &aWidth, double &aHeight) {
     PangoRectangle logical;
     pango_layout_get_extents(aLayout, nullptr, &logical);
     aWidth = static_cast<double>(logical.width) / PANGO_SCALE;
     aHeight = static_cast<double>(logical.height) / PANGO_SCALE;
 }
 
-void SetColor(cairo_t *aCanvas, TColor aColor)
-{
+void SetColor(cairo_t *aCanvas, TColor aColor) {
     cairo_set_source_rgb(aCanvas, (aColor & 0xFF) / 255.0, ((aColor >> 8) & 0xFF) / 255.0,
                          ((aColor >> 16) & 0xFF) / 255.0);
 }
 
-void WrapAt(PangoLayout *aLayout, double aWidth)
-{
+void WrapAt(PangoLayout *aLayout, double aWidth) {
     pango_layout_set_width(aLayout, static_cast<int>(aWidth * PANGO_SCALE));
     pango_layout_set_wrap(aLayout, PANGO_WRAP_WORD_CHAR);
 }
 
 } // namespace
 
-TPDFRender::TPDFRender(TPdfDocument *aDocument)
-{
+TPDFRender::TPDFRender(TPdfDocument *aDocument) {
     if (!aDocument) {
         fOwnedDocument = std::make_unique<TPdfDocument>();
         aDocument = fOwnedDocument.get();
@@ -71,16 +67,16 @@ TPDFRender::TPDFRender(TPdfDocument *aDocument)
 
 TPDFRender::~TPDFRender() = default;
 
-double TPDFRender::LineHeightPerEm(TFontStyles aStyles)
-{
+double TPDFRender::LineHeightPerEm(TFontStyles aStyles) {
     auto found = fLineHeightPerEm.find(aStyles.toInt());
     if (found != fLineHeightPerEm.end())
         return found->second;
     constexpr double probe = 100.0;
     TFontDescriptionPtr font = CreateFont(aStyles, probe);
     PangoFontMetrics *metrics = pango_context_get_metrics(fPango.get(), font.get(), nullptr);
-    double ratio = static_cast<double>(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics))
-                   / PANGO_SCALE / probe;
+    double ratio = static_cast<double>(pango_font_metrics_get_ascent(metrics) +
+                                       pango_font_metrics_get_descent(metrics)) /
+                   PANGO_SCALE / probe;
     pango_font_metrics_unref(metrics);
     if (ratio <= 0.0)
         ratio = 1.0;
@@ -88,8 +84,8 @@ double TPDFRender::LineHeightPerEm(TFontStyles aStyles)
     return ratio;
 }
 
-TPDFRender::TLayoutPtr TPDFRender::CreateLayout(const QString &aText, double aFontHeight, TFontStyles aStyles)
-{
+TPDFRender::TLayoutPtr TPDFRender::CreateLayout(const QString &aText, double aFontHeight,
+                                                TFontStyles aStyles) {
     // The model's font height is the height of a line (ascent plus descent),
     // as a cell height of the original canvas was; Pango wants the em size.
     const double lineHeight = MillimetresToPoints(aFontHeight > 0.0 ? aFontHeight : cDefaultFontHeightMM);
@@ -111,8 +107,7 @@ TPDFRender::TLayoutPtr TPDFRender::CreateLayout(const QString &aText, double aFo
     return layout;
 }
 
-void TPDFRender::StartPage(const TSRPage &aPage)
-{
+void TPDFRender::StartPage(const TSRPage &aPage) {
     double width = MillimetresToPoints(aPage.PageWidth());
     double height = MillimetresToPoints(aPage.PageHeight());
     if (width <= 0.0 || height <= 0.0) {
@@ -139,8 +134,7 @@ void TPDFRender::StartPage(const TSRPage &aPage)
     pango_cairo_show_layout(canvas, footer.get());
 }
 
-void TPDFRender::PlaceText(TPlacedCell &aPlaced, double aWidth, double aAvailable)
-{
+void TPDFRender::PlaceText(TPlacedCell &aPlaced, double aWidth, double aAvailable) {
     const TSRCell &cell = *aPlaced.Cell;
     aPlaced.Layout = CreateLayout(cell.Text(), cell.FontHeight(), cell.FontStyles());
     PangoLayout *layout = aPlaced.Layout.get();
@@ -181,8 +175,7 @@ void TPDFRender::PlaceText(TPlacedCell &aPlaced, double aWidth, double aAvailabl
     LogicalSize(layout, naturalWidth, aPlaced.Height);
 }
 
-double TPDFRender::PlaceBand(const TSRBand &aBand, std::vector<TPlacedCell> &aCells)
-{
+double TPDFRender::PlaceBand(const TSRBand &aBand, std::vector<TPlacedCell> &aCells) {
     aCells.clear();
     const double minHeight = MillimetresToPoints(aBand.MinHeight());
     double rowHeight = std::max(minHeight, 0.0);
@@ -213,8 +206,7 @@ double TPDFRender::PlaceBand(const TSRBand &aBand, std::vector<TPlacedCell> &aCe
     return rowHeight;
 }
 
-void TPDFRender::DrawBand(const std::vector<TPlacedCell> &aCells, double aY, double aRowHeight)
-{
+void TPDFRender::DrawBand(const std::vector<TPlacedCell> &aCells, double aY, double aRowHeight) {
     cairo_t *canvas = fDocument->Canvas();
     for (const TPlacedCell &placed : aCells) {
         cairo_save(canvas);
@@ -238,8 +230,7 @@ void TPDFRender::DrawBand(const std::vector<TPlacedCell> &aCells, double aY, dou
     }
 }
 
-void TPDFRender::RenderReport(const TSRReport &aReport)
-{
+void TPDFRender::RenderReport(const TSRReport &aReport) {
     std::vector<TPlacedCell> cells;
     for (const auto &pagePtr : aReport.Pages()) {
         const TSRPage &page = *pagePtr;

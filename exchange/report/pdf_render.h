@@ -17,8 +17,7 @@ class TSRReport;
 // Draws a report of the model into a PDF document: bands top to bottom, each
 // measured before it is drawn, a new PDF page when a band would cross the
 // bottom margin, the page's footer on every PDF page.
-class TPDFRender
-{
+class TPDFRender {
 public:
     // Renders into aDocument when given (not owned); otherwise into an A4
     // document of its own, freed with the renderer.
@@ -33,16 +32,14 @@ public:
     void RenderReport(const TSRReport &aReport);
 
 private:
-    struct TGObjectUnref
-    {
+    struct TGObjectUnref {
         void operator()(gpointer aObject) const { g_object_unref(aObject); }
     };
     using TLayoutPtr = std::unique_ptr<PangoLayout, TGObjectUnref>;
 
     // A cell made ready for drawing at a known x; measuring and drawing use
     // the same layout, so what was measured is what is drawn.
-    struct TPlacedCell
-    {
+    struct TPlacedCell {
         const TSRCell *Cell = nullptr;
         TLayoutPtr Layout; // null for an image
         double X = 0.0;
@@ -66,8 +63,8 @@ private:
     TPdfDocument *fDocument;
     std::unique_ptr<PangoContext, TGObjectUnref> fPango;
     std::map<unsigned, double> fLineHeightPerEm; // by font styles
-    double fTop = 0.0;    // of the current PDF page, in points
-    double fBottom = 0.0; // limit for bands
+    double fTop = 0.0;                           // of the current PDF page, in points
+    double fBottom = 0.0;                        // limit for bands
     double fLeft = 0.0;
     double fRight = 0.0;
 };

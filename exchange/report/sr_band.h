@@ -7,8 +7,7 @@
 #include <vector>
 
 // One row of a report: cells side by side.
-class TSRBand : public TSRCustomItem
-{
+class TSRBand : public TSRCustomItem {
 public:
     // One empty cell per width.
     TSRBand(TSRReport *aReport, std::span<const double> aWidths);

@@ -3,18 +3,12 @@
 #include "report/sr_report.h"
 
 TSRCell::TSRCell(TSRReport *aReport, double aWidth, const QString &aText, TTextFormat aFlags)
-    : TSRCustomItem(aReport),
-      fWidth(aWidth),
-      fText(aText),
-      fFlags(aFlags),
+    : TSRCustomItem(aReport), fWidth(aWidth), fText(aText), fFlags(aFlags),
       fFontHeight(aReport ? aReport->FontHeight() : 0.0),
       fFontColor(aReport ? aReport->FontColor() : clBlack),
-      fFontStyles(aReport ? aReport->FontStyles() : TFontStyles())
-{
-}
+      fFontStyles(aReport ? aReport->FontStyles() : TFontStyles()) {}
 
-void TSRCell::SetText(const QString &aText, TTextFormat aFlags)
-{
+void TSRCell::SetText(const QString &aText, TTextFormat aFlags) {
     fText = aText;
     fFlags = aFlags;
 }

@@ -8,8 +8,7 @@ class TSRImage;
 
 // One column of a band: text or an image. Takes the report's font as it is
 // when the cell is created.
-class TSRCell : public TSRCustomItem
-{
+class TSRCell : public TSRCustomItem {
 public:
     // A negative width means: as wide as the text.
     TSRCell(TSRReport *aReport, double aWidth, const QString &aText, TTextFormat aFlags);

@@ -5,8 +5,7 @@
 class TSRReport;
 
 // Base of every report item: knows its report and carries margins in mm.
-class TSRCustomItem
-{
+class TSRCustomItem {
 public:
     explicit TSRCustomItem(TSRReport *aReport) : fReport(aReport) {}
     virtual ~TSRCustomItem() = default;

@@ -5,15 +5,13 @@
 #include <initializer_list>
 
 // A run of bands, top to bottom.
-class TSRFragment : public TSRCustomItem
-{
+class TSRFragment : public TSRCustomItem {
 public:
     explicit TSRFragment(TSRReport *aReport);
 
     // Appends a band with one cell per width and returns it.
     TSRBand *CreateBand(std::span<const double> aWidths);
-    TSRBand *CreateBand(std::initializer_list<double> aWidths)
-    {
+    TSRBand *CreateBand(std::initializer_list<double> aWidths) {
         return CreateBand(std::span<const double>(aWidths.begin(), aWidths.size()));
     }
 

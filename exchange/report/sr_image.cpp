@@ -9,14 +9,12 @@
 
 namespace {
 
-struct TPngReader
-{
+struct TPngReader {
     const QByteArray *Data;
     qsizetype Pos;
 };
 
-cairo_status_t ReadPng(void *aClosure, unsigned char *aBuffer, unsigned int aLength)
-{
+cairo_status_t ReadPng(void *aClosure, unsigned char *aBuffer, unsigned int aLength) {
     auto *reader = static_cast<TPngReader *>(aClosure);
     if (reader->Data->size() - reader->Pos < static_cast<qsizetype>(aLength))
         return CAIRO_STATUS_READ_ERROR;
@@ -27,16 +25,14 @@ cairo_status_t ReadPng(void *aClosure, unsigned char *aBuffer, unsigned int aLen
 
 } // namespace
 
-TSRImage TSRImage::FromPngFile(const QString &aFilename)
-{
+TSRImage TSRImage::FromPngFile(const QString &aFilename) {
     QFile file(aFilename);
     if (!file.open(QIODevice::ReadOnly))
         throw EADEError(QStringLiteral("Die Bilddatei \"%1\" konnte nicht geöffnet werden!").arg(aFilename));
     return FromPngData(file.readAll());
 }
 
-TSRImage TSRImage::FromPngData(const QByteArray &aData)
-{
+TSRImage TSRImage::FromPngData(const QByteArray &aData) {
     TPngReader reader{&aData, 0};
     cairo_surface_t *surface = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -48,8 +44,7 @@ TSRImage TSRImage::FromPngData(const QByteArray &aData)
 
 TSRImage::TSRImage(TSRImage &&aOther) noexcept : fSurface(std::exchange(aOther.fSurface, nullptr)) {}
 
-TSRImage &TSRImage::operator=(TSRImage &&aOther) noexcept
-{
+TSRImage &TSRImage::operator=(TSRImage &&aOther) noexcept {
     if (this != &aOther) {
         if (fSurface)
             cairo_surface_destroy(fSurface);
@@ -58,18 +53,15 @@ TSRImage &TSRImage::operator=(TSRImage &&aOther) noexcept
     return *this;
 }
 
-TSRImage::~TSRImage()
-{
+TSRImage::~TSRImage() {
     if (fSurface)
         cairo_surface_destroy(fSurface);
 }
 
-int TSRImage::Width() const
-{
+int TSRImage::Width() const {
     return fSurface ? cairo_image_surface_get_width(fSurface) : 0;
 }
 
-int TSRImage::Height() const
-{
+int TSRImage::Height() const {
     return fSurface ? cairo_image_surface_get_height(fSurface) : 0;
 }

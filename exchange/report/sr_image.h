@@ -7,8 +7,7 @@
 
 // A picture for a report cell, decoded once from PNG. Cells only point to it;
 // whoever places it keeps it alive until the report is rendered.
-class TSRImage
-{
+class TSRImage {
 public:
     // Raise a German error when the data is no readable PNG.
     static TSRImage FromPngFile(const QString &aFilename);

@@ -1,16 +1,14 @@
 #include "report/sr_page.h"
 
-#include "text/german_number.h"
 #include "streams/exchange_dataset.h"
+#include "text/german_number.h"
 
 TSRPage::TSRPage(TSRReport *aReport, double aPageWidth, double aPageHeight, bool aLandscape)
-    : TSRFragment(aReport), fLandscape(aLandscape), fPageHeight(aPageHeight), fPageWidth(aPageWidth)
-{
+    : TSRFragment(aReport), fLandscape(aLandscape), fPageHeight(aPageHeight), fPageWidth(aPageWidth) {
     fMargin = TSRMargin{10.0, 10.0, 10.0, 10.0};
 }
 
-TSRPage *TSRPage::WriteDataset(IExchangeDataset *aDataset, TRenderTableOptions aOptions)
-{
+TSRPage *TSRPage::WriteDataset(IExchangeDataset *aDataset, TRenderTableOptions aOptions) {
     if (!aDataset || aDataset->FieldCount() <= 0 || aDataset->IsEmpty())
         return this;
     const double usable = fPageWidth - fMargin.Left - fMargin.Right;

@@ -6,8 +6,7 @@ class IExchangeDataset;
 
 // One page of the model. The renderer starts further PDF pages on its own when
 // the bands do not fit; each of them carries the same footer.
-class TSRPage : public TSRFragment
-{
+class TSRPage : public TSRFragment {
 public:
     TSRPage(TSRReport *aReport, double aPageWidth, double aPageHeight, bool aLandscape);
 

@@ -4,8 +4,7 @@
 
 // A simple tabular report: pages of bands of cells, sizes in millimetres. The
 // font set here is taken by every cell created afterwards.
-class TSRReport
-{
+class TSRReport {
 public:
     TSRReport() = default;
     TSRReport(const TSRReport &) = delete;

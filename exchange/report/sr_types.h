@@ -6,8 +6,7 @@
 #include <QFlags>
 #include <QtGlobal>
 
-struct TSRMargin
-{
+struct TSRMargin {
     double Left = 0.0;
     double Top = 0.0;
     double Right = 0.0;

@@ -7,15 +7,13 @@ namespace {
 
 const QChar kItemSeparator = u'/';
 
-bool SameKey(const QString &a, const char16_t *b)
-{
+bool SameKey(const QString &a, const char16_t *b) {
     return a.compare(QStringView(b), Qt::CaseInsensitive) == 0;
 }
 
 // The next item of a descriptor from aPos on, with "//" turned into "/";
 // aPos moves past the item and its separator.
-QString NextItem(const QString &aDescriptor, qsizetype &aPos)
-{
+QString NextItem(const QString &aDescriptor, qsizetype &aPos) {
     QString item;
     const qsizetype n = aDescriptor.size();
     while (aPos < n) {
@@ -33,20 +31,17 @@ QString NextItem(const QString &aDescriptor, qsizetype &aPos)
     return item;
 }
 
-QString CodeItem(const char *aKey, QChar aChar)
-{
+QString CodeItem(const char *aKey, QChar aChar) {
     return QString::fromLatin1(aKey) + u'#' + QString::number(aChar.unicode());
 }
 
 } // namespace
 
-TDescriptorParser::TDescriptorParser(const QString &aDescriptor)
-{
+TDescriptorParser::TDescriptorParser(const QString &aDescriptor) {
     Parse(aDescriptor);
 }
 
-QChar TDescriptorParser::CodeChar(const QString &aNumber)
-{
+QChar TDescriptorParser::CodeChar(const QString &aNumber) {
     // Read like the old integer conversion: leading blanks, a sign, decimal
     // digits or "$"/"0x" hexadecimal; at most 255 characters are looked at.
     const QString text = aNumber.left(255);
@@ -80,15 +75,13 @@ QChar TDescriptorParser::CodeChar(const QString &aNumber)
     return QChar(static_cast<char16_t>(static_cast<quint32>(value) & 0xFFFFu));
 }
 
-QString TDescriptorParser::EscapeValue(const QString &aValue)
-{
+QString TDescriptorParser::EscapeValue(const QString &aValue) {
     QString result = aValue;
     result.replace(kItemSeparator, QStringLiteral("//"));
     return result;
 }
 
-QChar TDescriptorParser::WordChar(const QString &aValue)
-{
+QChar TDescriptorParser::WordChar(const QString &aValue) {
     if (aValue.startsWith(QStringLiteral("CR"), Qt::CaseInsensitive))
         return QChar(13);
     if (aValue.startsWith(QStringLiteral("LF"), Qt::CaseInsensitive))
@@ -98,8 +91,7 @@ QChar TDescriptorParser::WordChar(const QString &aValue)
     return aValue.isEmpty() ? QChar(0) : aValue.front();
 }
 
-void TDescriptorParser::Parse(const QString &aDescriptor)
-{
+void TDescriptorParser::Parse(const QString &aDescriptor) {
     if (aDescriptor.isEmpty())
         return;
     fParams.clear();
@@ -129,8 +121,7 @@ void TDescriptorParser::Parse(const QString &aDescriptor)
     }
 }
 
-QString TDescriptorParser::Descriptor() const
-{
+QString TDescriptorParser::Descriptor() const {
     QStringList items;
     if (!fFilename.isEmpty())
         items << QStringLiteral("FILE=") + EscapeValue(fFilename);
@@ -147,8 +138,7 @@ QString TDescriptorParser::Descriptor() const
     return items.join(kItemSeparator);
 }
 
-qsizetype TDescriptorParser::ParamIndex(const QString &aName) const
-{
+qsizetype TDescriptorParser::ParamIndex(const QString &aName) const {
     for (qsizetype i = 0; i < fParams.size(); ++i) {
         const QString &line = fParams[i];
         const qsizetype eq = line.indexOf(u'=');
@@ -158,8 +148,7 @@ qsizetype TDescriptorParser::ParamIndex(const QString &aName) const
     return -1;
 }
 
-QString TDescriptorParser::GetParamByName(const QString &aName) const
-{
+QString TDescriptorParser::GetParamByName(const QString &aName) const {
     if (SameKey(aName, u"FILE"))
         return fFilename;
     if (SameKey(aName, u"HEADER"))
@@ -180,8 +169,7 @@ QString TDescriptorParser::GetParamByName(const QString &aName) const
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
 
-void TDescriptorParser::SetParamByName(const QString &aName, const QString &aValue)
-{
+void TDescriptorParser::SetParamByName(const QString &aName, const QString &aValue) {
     // The setter's own character rule: "#code", the whole words "CR" and
     // "LF", then the word rule of the descriptor.
     auto charValue = [&aValue]() -> QChar {

@@ -13,8 +13,7 @@ enum class TDatasetFieldKind {
     Text,    // everything else
 };
 
-class IExchangeDataset
-{
+class IExchangeDataset {
 public:
     virtual ~IExchangeDataset() = default;
 

@@ -9,12 +9,12 @@ namespace {
 
 using TExportFormats = std::vector<std::unique_ptr<TExportFormat>>;
 
-TExportFormats &Formats()
-{
+TExportFormats &Formats() {
     static TExportFormats formats = [] {
         TExportFormats list;
         auto add = [&list](const char *descr, const char *mask, TExportClass cls) {
-            list.push_back(std::make_unique<TExportFormat>(QString::fromUtf8(descr), QString::fromUtf8(mask), cls));
+            list.push_back(
+                std::make_unique<TExportFormat>(QString::fromUtf8(descr), QString::fromUtf8(mask), cls));
         };
         add("Textdateien (*.txt)", "*.txt", ExportClassOf<TADECSVExporter>());
         add("DAT - Dateien (*.dat)", "*.dat", ExportClassOf<TADECSVExporter>());
@@ -29,25 +29,21 @@ TExportFormats &Formats()
 
 } // namespace
 
-void RegisterExportFormat(const QString &aFileDescr, const QString &aFileMask, TExportClass aExportClass)
-{
+void RegisterExportFormat(const QString &aFileDescr, const QString &aFileMask, TExportClass aExportClass) {
     Formats().push_back(std::make_unique<TExportFormat>(aFileDescr, aFileMask, aExportClass));
 }
 
-QString GetExportFilter()
-{
+QString GetExportFilter() {
     return FormatFilter(Formats());
 }
 
-TExportClass GetExportClass(const QString &aFilename)
-{
+TExportClass GetExportClass(const QString &aFilename) {
     const TExportFormat *found = FindFormat(Formats(), aFilename);
     if (!found || !found->ExportClass())
         throw EADEError(QStringLiteral("Dieses Exportformat wird nicht unterstützt!"));
     return found->ExportClass();
 }
 
-std::unique_ptr<TExportStream> CreateExportStream(const QString &aFilename)
-{
+std::unique_ptr<TExportStream> CreateExportStream(const QString &aFilename) {
     return GetExportClass(aFilename)->Create();
 }

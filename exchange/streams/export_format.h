@@ -12,9 +12,7 @@
 class TExportFormat : public TADEBaseObject {
 public:
     TExportFormat(const QString &aFileDescr, const QString &aFileMask, TExportClass aExportClass)
-        : fFileDescr(aFileDescr), fFileMask(aFileMask), fExportClass(aExportClass)
-    {
-    }
+        : fFileDescr(aFileDescr), fFileMask(aFileMask), fExportClass(aExportClass) {}
     const QString &FileDescr() const { return fFileDescr; }
     const QString &FileMask() const { return fFileMask; }
     TExportClass ExportClass() const { return fExportClass; }

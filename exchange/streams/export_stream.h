@@ -37,8 +37,7 @@ public:
     TExportStream &operator=(const TExportStream &) = delete;
 
     template <class T>
-    static std::unique_ptr<TExportStream> Create()
-    {
+    static std::unique_ptr<TExportStream> Create() {
         std::unique_ptr<TExportStream> stream(new T());
         stream->InitDefaults();
         return stream;
@@ -93,8 +92,7 @@ private:
 
 // The class reference of an exporter type, for the registry.
 template <class T>
-TExportClass ExportClassOf()
-{
+TExportClass ExportClassOf() {
     static const TExportStreamClass cls{T::kClassName, &TExportStream::Create<T>};
     return &cls;
 }

@@ -15,15 +15,13 @@ public:
     // Removes all fields.
     void ClearFieldlist() { fFields.clear(); }
     // The field at a 0-based index; raises EADEError outside the list.
-    TField *GetField(int aIndex) const
-    {
+    TField *GetField(int aIndex) const {
         if (aIndex < 0 || aIndex >= FieldCount())
             throw EADEError(QStringLiteral("Listenindex überschreitet das Maximum (%1)").arg(aIndex));
         return fFields[size_t(aIndex)].get();
     }
     // The first field of that name (without regard to case), or nullptr.
-    TField *FieldByName(const QString &aFieldname) const
-    {
+    TField *FieldByName(const QString &aFieldname) const {
         for (const auto &field : fFields)
             if (field->Fieldname().compare(aFieldname, Qt::CaseInsensitive) == 0)
                 return field.get();

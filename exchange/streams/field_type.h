@@ -38,8 +38,7 @@ enum TFieldType {
 
 // Types whose values have a fixed size: their field definitions carry no
 // size and they are shown 10 characters wide.
-constexpr bool IsFixedSizeFieldType(TFieldType aType)
-{
+constexpr bool IsFixedSizeFieldType(TFieldType aType) {
     switch (aType) {
     case ftSmallint:
     case ftInteger:

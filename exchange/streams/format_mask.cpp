@@ -1,7 +1,6 @@
 #include "streams/format_mask.h"
 
-TFormatQuery FormatQueryOf(const QString &aFilename)
-{
+TFormatQuery FormatQueryOf(const QString &aFilename) {
     QString text = aFilename;
     if (text.startsWith(u'"'))
         text = text.mid(1, text.size() - 2);

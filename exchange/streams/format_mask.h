@@ -7,8 +7,7 @@
 
 #include <QString>
 
-struct TFormatQuery
-{
+struct TFormatQuery {
     QString Mask;
     bool ExactPass = true; // an empty name looks for "*.txt" by containment only
 };
@@ -17,8 +16,7 @@ TFormatQuery FormatQueryOf(const QString &aFilename);
 
 // aFormats: a list of owning pointers to formats with FileDescr() and FileMask().
 template <class TFormatList>
-auto FindFormat(const TFormatList &aFormats, const QString &aFilename) -> decltype(aFormats.front().get())
-{
+auto FindFormat(const TFormatList &aFormats, const QString &aFilename) -> decltype(aFormats.front().get()) {
     const TFormatQuery query = FormatQueryOf(aFilename);
     if (query.ExactPass)
         for (const auto &format : aFormats)
@@ -34,8 +32,7 @@ auto FindFormat(const TFormatList &aFormats, const QString &aFilename) -> declty
 // The filter of a file dialog: "Alle Dateien(*.*)|*.*" and "|description|mask"
 // for each format.
 template <class TFormatList>
-QString FormatFilter(const TFormatList &aFormats)
-{
+QString FormatFilter(const TFormatList &aFormats) {
     QString filter = QStringLiteral("Alle Dateien(*.*)|*.*");
     for (const auto &format : aFormats)
         filter += u'|' + format->FileDescr() + u'|' + format->FileMask();

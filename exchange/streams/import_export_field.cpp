@@ -9,8 +9,7 @@ namespace {
 
 // Numbers stored as text follow German conventions whatever the process
 // locale; group separators are neither written nor accepted.
-const QLocale &NumberLocale()
-{
+const QLocale &NumberLocale() {
     static const QLocale locale = [] {
         QLocale l(QLocale::German, QLocale::Germany);
         l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
@@ -21,13 +20,11 @@ const QLocale &NumberLocale()
 
 } // namespace
 
-QString TImportExportField::AliasLabel() const
-{
+QString TImportExportField::AliasLabel() const {
     return fAliasLabel.isEmpty() ? Fieldname() : fAliasLabel;
 }
 
-int TImportExportField::TextToInteger(const QString &aText)
-{
+int TImportExportField::TextToInteger(const QString &aText) {
     qsizetype i = 0;
     while (i < aText.size() && aText[i] == u' ')
         ++i;
@@ -54,20 +51,17 @@ int TImportExportField::TextToInteger(const QString &aText)
     return static_cast<int>(value);
 }
 
-double TImportExportField::TextToFloat(const QString &aText)
-{
+double TImportExportField::TextToFloat(const QString &aText) {
     bool ok = false;
     const double value = NumberLocale().toDouble(aText.trimmed(), &ok);
     return ok ? value : 0.0;
 }
 
-QString TImportExportField::IntegerToText(int aValue)
-{
+QString TImportExportField::IntegerToText(int aValue) {
     return QString::number(aValue);
 }
 
-QString TImportExportField::FloatToText(double aValue)
-{
+QString TImportExportField::FloatToText(double aValue) {
     if (std::isnan(aValue))
         return QStringLiteral("NAN");
     if (std::isinf(aValue))

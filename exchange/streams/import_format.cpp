@@ -9,12 +9,12 @@ namespace {
 
 using TImportFormats = std::vector<std::unique_ptr<TImportFormat>>;
 
-TImportFormats &Formats()
-{
+TImportFormats &Formats() {
     static TImportFormats formats = [] {
         TImportFormats list;
         auto add = [&list](const char *descr, const char *mask, TImportClass cls) {
-            list.push_back(std::make_unique<TImportFormat>(QString::fromUtf8(descr), QString::fromUtf8(mask), cls));
+            list.push_back(
+                std::make_unique<TImportFormat>(QString::fromUtf8(descr), QString::fromUtf8(mask), cls));
         };
         add("Textdateien (*.txt)", "*.txt", ImportClassOf<TCVSTextStream>());
         add("CSV - Dateien (*.csv)", "*.csv", ImportClassOf<TCVSTextStream>());
@@ -26,32 +26,27 @@ TImportFormats &Formats()
     return formats;
 }
 
-[[noreturn]] void NotSupported()
-{
+[[noreturn]] void NotSupported() {
     throw EADEError(QStringLiteral("Dieses Importformat wird nicht unterstützt!"));
 }
 
 } // namespace
 
-void RegisterImportFormat(const QString &aFileDescr, const QString &aFileMask, TImportClass aImportClass)
-{
+void RegisterImportFormat(const QString &aFileDescr, const QString &aFileMask, TImportClass aImportClass) {
     Formats().push_back(std::make_unique<TImportFormat>(aFileDescr, aFileMask, aImportClass));
 }
 
-QString GetImportFilter()
-{
+QString GetImportFilter() {
     return FormatFilter(Formats());
 }
 
-TImportClass GetImportClass(const QString &aFilename)
-{
+TImportClass GetImportClass(const QString &aFilename) {
     const TImportFormat *found = FindFormat(Formats(), aFilename);
     if (!found || !found->ImportClass())
         NotSupported();
     return found->ImportClass();
 }
 
-std::unique_ptr<TImportStream> CreateImportStream(const QString &aFilename)
-{
+std::unique_ptr<TImportStream> CreateImportStream(const QString &aFilename) {
     return GetImportClass(aFilename)->Create();
 }

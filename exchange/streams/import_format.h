@@ -12,9 +12,7 @@
 class TImportFormat : public TADEBaseObject {
 public:
     TImportFormat(const QString &aFileDescr, const QString &aFileMask, TImportClass aImportClass)
-        : fFileDescr(aFileDescr), fFileMask(aFileMask), fImportClass(aImportClass)
-    {
-    }
+        : fFileDescr(aFileDescr), fFileMask(aFileMask), fImportClass(aImportClass) {}
     const QString &FileDescr() const { return fFileDescr; }
     const QString &FileMask() const { return fFileMask; }
     TImportClass ImportClass() const { return fImportClass; }

@@ -5,30 +5,24 @@
 
 namespace {
 
-bool IsBlank(const QString &aText)
-{
+bool IsBlank(const QString &aText) {
     for (QChar c : aText)
         if (c.unicode() > u' ')
             return false;
     return true;
 }
 
-[[noreturn]] void FieldNotFound(const QString &aName)
-{
+[[noreturn]] void FieldNotFound(const QString &aName) {
     throw EADEError(QStringLiteral("Das Feld '%1' wurde nicht gefunden").arg(aName));
 }
 
 } // namespace
 
-TImportStream::TImportStream()
-    : fActiveRecord(std::make_unique<TImportFields>())
-{
-}
+TImportStream::TImportStream() : fActiveRecord(std::make_unique<TImportFields>()) {}
 
 TImportStream::~TImportStream() = default;
 
-void TImportStream::Open(const QString &aDescriptor, bool aPreview, int aCount)
-{
+void TImportStream::Open(const QString &aDescriptor, bool aPreview, int aCount) {
     Close();
     try {
         DoOpen(aDescriptor, aPreview, aCount);
@@ -39,16 +33,14 @@ void TImportStream::Open(const QString &aDescriptor, bool aPreview, int aCount)
     fDescriptor = aDescriptor;
 }
 
-TImportField *TImportStream::FieldByName(const QString &aField) const
-{
+TImportField *TImportStream::FieldByName(const QString &aField) const {
     TImportField *field = fActiveRecord->FieldByName(aField);
     if (!field)
         FieldNotFound(aField);
     return field;
 }
 
-TImportField *TImportStream::FieldByFieldNo(int aFieldNo) const
-{
+TImportField *TImportStream::FieldByFieldNo(int aFieldNo) const {
     for (int i = 0; i < fActiveRecord->FieldCount(); ++i) {
         TImportField *field = fActiveRecord->GetImportField(i);
         if (field->FieldNo() == aFieldNo)
@@ -57,8 +49,7 @@ TImportField *TImportStream::FieldByFieldNo(int aFieldNo) const
     FieldNotFound(QString::number(aFieldNo));
 }
 
-int TImportStream::RecordCount()
-{
+int TImportStream::RecordCount() {
     // A forward cursor can only count by walking; it then walks back to where
     // it stood, so counting never moves the reader's position.
     const int pos = RecordPos();
@@ -73,42 +64,35 @@ int TImportStream::RecordCount()
     return count;
 }
 
-int TImportStream::RecordPos()
-{
+int TImportStream::RecordPos() {
     return -1;
 }
 
-bool TImportStream::EmptyLine()
-{
+bool TImportStream::EmptyLine() {
     for (int i = 0; i < fActiveRecord->FieldCount(); ++i)
         if (!IsBlank(fActiveRecord->GetImportField(i)->Data()))
             return false;
     return true;
 }
 
-int TImportStream::Percent()
-{
+int TImportStream::Percent() {
     const int count = RecordCount();
     return count > 0 ? static_cast<int>(qint64(RecordPos()) * 100 / count) : 0;
 }
 
-std::shared_ptr<IImportFrame> TImportStream::GetOptionFrame(QObject *, QObject *)
-{
+std::shared_ptr<IImportFrame> TImportStream::GetOptionFrame(QObject *, QObject *) {
     return nullptr;
 }
 
-TFieldType TImportStream::GetFieldType(const QString &)
-{
+TFieldType TImportStream::GetFieldType(const QString &) {
     return ftWideString;
 }
 
-TFieldType TImportStream::GetFieldType(int)
-{
+TFieldType TImportStream::GetFieldType(int) {
     return ftWideString;
 }
 
-int TImportStream::GetFieldSize(const QString &)
-{
+int TImportStream::GetFieldSize(const QString &) {
     return 4096;
 }
 
@@ -116,8 +100,7 @@ void TImportStream::InitDefaults() {}
 
 void TImportStream::AnalyzeFile(const QString &) {}
 
-std::unique_ptr<TMemTable> TImportStream::PreviewData(const QString &aDescriptor, int aPreviewCount)
-{
+std::unique_ptr<TMemTable> TImportStream::PreviewData(const QString &aDescriptor, int aPreviewCount) {
     struct CloseOnExit {
         TImportStream *stream;
         ~CloseOnExit() { stream->Close(); }

@@ -33,8 +33,7 @@ public:
     TImportStream &operator=(const TImportStream &) = delete;
 
     template <class T>
-    static std::unique_ptr<TImportStream> Create()
-    {
+    static std::unique_ptr<TImportStream> Create() {
         std::unique_ptr<TImportStream> stream(new T());
         stream->InitDefaults();
         return stream;
@@ -104,8 +103,7 @@ private:
 
 // The class reference of a stream type, for the registry.
 template <class T>
-TImportClass ImportClassOf()
-{
+TImportClass ImportClassOf() {
     static const TImportStreamClass cls{T::kClassName, &TImportStream::Create<T>};
     return &cls;
 }

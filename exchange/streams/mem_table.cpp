@@ -1,7 +1,6 @@
 #include "streams/mem_table.h"
 
-void TMemTable::AddFieldDef(const QString &aName, TFieldType aType, int aSize, bool aRequired)
-{
+void TMemTable::AddFieldDef(const QString &aName, TFieldType aType, int aSize, bool aRequired) {
     beginResetModel();
     fFields.push_back({aName, aType, aSize, aRequired, 0});
     for (QStringList &row : fRows)
@@ -9,8 +8,7 @@ void TMemTable::AddFieldDef(const QString &aName, TFieldType aType, int aSize, b
     endResetModel();
 }
 
-void TMemTable::AppendRow(const QStringList &aValues)
-{
+void TMemTable::AppendRow(const QStringList &aValues) {
     QStringList row = aValues.mid(0, FieldCount());
     while (row.size() < FieldCount())
         row.append(QString());
@@ -20,26 +18,22 @@ void TMemTable::AppendRow(const QStringList &aValues)
     endInsertRows();
 }
 
-int TMemTable::rowCount(const QModelIndex &aParent) const
-{
+int TMemTable::rowCount(const QModelIndex &aParent) const {
     return aParent.isValid() ? 0 : RecordCount();
 }
 
-int TMemTable::columnCount(const QModelIndex &aParent) const
-{
+int TMemTable::columnCount(const QModelIndex &aParent) const {
     return aParent.isValid() ? 0 : FieldCount();
 }
 
-QVariant TMemTable::data(const QModelIndex &aIndex, int aRole) const
-{
-    if (!aIndex.isValid() || (aRole != Qt::DisplayRole && aRole != Qt::EditRole) || aIndex.row() >= RecordCount() ||
-        aIndex.column() >= FieldCount())
+QVariant TMemTable::data(const QModelIndex &aIndex, int aRole) const {
+    if (!aIndex.isValid() || (aRole != Qt::DisplayRole && aRole != Qt::EditRole) ||
+        aIndex.row() >= RecordCount() || aIndex.column() >= FieldCount())
         return QVariant();
     return Value(aIndex.row(), aIndex.column());
 }
 
-QVariant TMemTable::headerData(int aSection, Qt::Orientation aOrientation, int aRole) const
-{
+QVariant TMemTable::headerData(int aSection, Qt::Orientation aOrientation, int aRole) const {
     if (aRole != Qt::DisplayRole)
         return QVariant();
     if (aOrientation == Qt::Horizontal)

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "measures/function_slots.h"
 #include "comparison/prepared_address.h"
 #include "comparison/score_limits.h"
+#include "measures/function_slots.h"
 #include "normalisation/text_helpers.h"
 
 namespace vetak::sim {
@@ -15,15 +15,13 @@ namespace {
 // Words that belong to the following word of a city name ("Bad Homburg", "St. Ingbert").
 constexpr std::array<text, 4> city_prefixes = {u"bad", u"neu", u"sankt", u"st"};
 
-bool is_city_prefix(text word) noexcept
-{
+bool is_city_prefix(text word) noexcept {
     return std::find(city_prefixes.begin(), city_prefixes.end(), word) != city_prefixes.end();
 }
 
 } // namespace
 
-void split_city(prepared_address& prepared) noexcept
-{
+void split_city(prepared_address &prepared) noexcept {
     const text city = prepared.field(SIM_ATTR_CITY);
     std::size_t main_end = city.find(u' ');
     if (main_end != text::npos && is_city_prefix(city.substr(0, main_end)))
@@ -33,14 +31,14 @@ void split_city(prepared_address& prepared) noexcept
 
     prepared.city_main = {0, static_cast<std::uint16_t>(main_end)};
     prepared.city_has_district = main_end < city.size();
-    prepared.city_district = prepared.city_has_district ? text_span{static_cast<std::uint16_t>(main_end + 1),
-                                 static_cast<std::uint16_t>(city.size() - main_end - 1)}
-                                                        : text_span{};
+    prepared.city_district = prepared.city_has_district
+                                 ? text_span{static_cast<std::uint16_t>(main_end + 1),
+                                             static_cast<std::uint16_t>(city.size() - main_end - 1)}
+                                 : text_span{};
 }
 
-float compare_city(
-    const prepared_address& a, const prepared_address& b, float threshold, float zip_similarity) noexcept
-{
+float compare_city(const prepared_address &a, const prepared_address &b, float threshold,
+                   float zip_similarity) noexcept {
     const text ca = a.field(SIM_ATTR_CITY);
     const text cb = b.field(SIM_ATTR_CITY);
     const text main_a = a.city_main_text();

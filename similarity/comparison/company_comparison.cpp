@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "measures/function_slots.h"
-#include "engine/library_state.h"
 #include "comparison/prepared_address.h"
 #include "comparison/score_limits.h"
+#include "engine/library_state.h"
+#include "measures/function_slots.h"
 #include "normalisation/text_helpers.h"
 
 namespace vetak::sim {
@@ -15,22 +15,20 @@ namespace {
 
 // The tokens of one side with their marks during one comparison.
 struct token_side {
-    const prepared_address& address;
+    const prepared_address &address;
     std::array<float, max_company_tokens> marks{};
 
     int count() const noexcept { return address.company_token_count; }
     text token(int i) const noexcept { return address.company_token(i); }
-    float& mark(int i) noexcept { return marks[static_cast<std::size_t>(i)]; }
-    bool unmarked(int i) const noexcept
-    {
+    float &mark(int i) noexcept { return marks[static_cast<std::size_t>(i)]; }
+    bool unmarked(int i) const noexcept {
         return marks[static_cast<std::size_t>(i)] < limits::token_unmarked_below;
     }
 };
 
 // Two tokens of at least two characters where one holds the other and the
 // shorter covers at least three quarters of the longer ("meier" in "meiers").
-bool close_containment(text x, text y) noexcept
-{
+bool close_containment(text x, text y) noexcept {
     if (x.size() < 2 || y.size() < 2 || !either_contains(x, y))
         return false;
     const std::size_t shorter = std::min(x.size(), y.size());
@@ -39,8 +37,7 @@ bool close_containment(text x, text y) noexcept
 }
 
 // One token is a single letter and the other, of two letters or more, begins with it.
-bool initial_of(text x, text y) noexcept
-{
+bool initial_of(text x, text y) noexcept {
     if (x.size() == 1 && y.size() >= 2)
         return y.front() == x.front();
     if (y.size() == 1 && x.size() >= 2)
@@ -48,8 +45,7 @@ bool initial_of(text x, text y) noexcept
     return false;
 }
 
-float score_tokens(token_side& longer, token_side& shorter) noexcept
-{
+float score_tokens(token_side &longer, token_side &shorter) noexcept {
     int matched = 0;
     const auto mark_both = [&](int i, int j, float value) {
         longer.mark(i) = value;
@@ -125,14 +121,12 @@ float score_tokens(token_side& longer, token_side& shorter) noexcept
 
 } // namespace
 
-bool is_legal_form(text token) noexcept
-{
-    const auto& forms = state().legal_forms;
+bool is_legal_form(text token) noexcept {
+    const auto &forms = state().legal_forms;
     return std::find(forms.begin(), forms.end(), token) != forms.end();
 }
 
-void split_company(prepared_address& prepared) noexcept
-{
+void split_company(prepared_address &prepared) noexcept {
     prepared.company_token_count = 0;
     const text company = prepared.field(SIM_ATTR_COMPANY);
     std::size_t pos = 0;
@@ -142,14 +136,13 @@ void split_company(prepared_address& prepared) noexcept
             break;
         // A leading legal form ("GmbH Müller") is kept: it may be all the name there is.
         if (examined == 0 || !is_legal_form(token))
-            prepared.company_tokens[static_cast<std::size_t>(prepared.company_token_count++)]
-                = {static_cast<std::uint16_t>(token.data() - company.data()),
-                    static_cast<std::uint16_t>(token.size())};
+            prepared.company_tokens[static_cast<std::size_t>(prepared.company_token_count++)] = {
+                static_cast<std::uint16_t>(token.data() - company.data()),
+                static_cast<std::uint16_t>(token.size())};
     }
 }
 
-float compare_company(const prepared_address& a, const prepared_address& b) noexcept
-{
+float compare_company(const prepared_address &a, const prepared_address &b) noexcept {
     const text ca = a.field(SIM_ATTR_COMPANY);
     const text cb = b.field(SIM_ATTR_COMPANY);
     if (const auto settled = equal_or_contained(ca, cb))

@@ -11,9 +11,9 @@ bool is_legal_form(text token) noexcept;
 
 // Cuts the normalised company into at most ten tokens, legal forms left out
 // except for the first token.
-void split_company(prepared_address& prepared) noexcept;
+void split_company(prepared_address &prepared) noexcept;
 
 // Company similarity of two derived addresses, 0 to 1.
-float compare_company(const prepared_address& a, const prepared_address& b) noexcept;
+float compare_company(const prepared_address &a, const prepared_address &b) noexcept;
 
 } // namespace vetak::sim

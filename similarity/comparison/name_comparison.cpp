@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "measures/function_slots.h"
 #include "comparison/score_limits.h"
+#include "measures/function_slots.h"
 #include "measures/string_measures.h"
 #include "normalisation/text_helpers.h"
 
@@ -13,8 +13,7 @@ namespace {
 
 // The best match of one word of the long side for the whole short side, scaled
 // by their length ratio so that a short word cannot pass for a long name.
-float best_word_match(text long_side, text short_side, float start) noexcept
-{
+float best_word_match(text long_side, text short_side, float start) noexcept {
     float result = start;
     std::size_t pos = 0;
     for (text word = next_word(long_side, pos); !word.empty(); word = next_word(long_side, pos)) {
@@ -22,8 +21,8 @@ float best_word_match(text long_side, text short_side, float start) noexcept
             continue;
         const std::size_t shorter = std::min(word.size(), short_side.size());
         const std::size_t longer = std::max(word.size(), short_side.size());
-        const float v = static_cast<float>(slot_similarity(slot::name, word, short_side)
-            * (static_cast<double>(shorter) / static_cast<double>(longer)));
+        const float v = static_cast<float>(slot_similarity(slot::name, word, short_side) *
+                                           (static_cast<double>(shorter) / static_cast<double>(longer)));
         if (v > result)
             result = std::min(v, limits::name_certain);
     }
@@ -32,8 +31,7 @@ float best_word_match(text long_side, text short_side, float start) noexcept
 
 } // namespace
 
-float name_similarity(text a, text b) noexcept
-{
+float name_similarity(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return 0.0f;
     if (a == b)

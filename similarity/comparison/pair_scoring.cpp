@@ -4,23 +4,22 @@
 
 #include "comparison/city_comparison.h"
 #include "comparison/company_comparison.h"
-#include "measures/function_slots.h"
-#include "engine/library_state.h"
 #include "comparison/name_comparison.h"
 #include "comparison/prepared_address.h"
 #include "comparison/score_limits.h"
 #include "comparison/street_comparison.h"
-#include "normalisation/text_helpers.h"
 #include "comparison/threshold_check.h"
 #include "comparison/title_comparison.h"
+#include "engine/library_state.h"
+#include "measures/function_slots.h"
+#include "normalisation/text_helpers.h"
 
 namespace vetak::sim {
 
 namespace {
 
 // Equal fields are certain; otherwise the measure of the attribute's slot.
-float compare_plain(text a, text b, slot s) noexcept
-{
+float compare_plain(text a, text b, slot s) noexcept {
     return a == b ? 1.0f : slot_similarity(s, a, b);
 }
 
@@ -37,8 +36,7 @@ struct name_pair {
     float last;
 };
 
-name_pair compare_names(const prepared_address& a, const prepared_address& b) noexcept
-{
+name_pair compare_names(const prepared_address &a, const prepared_address &b) noexcept {
     const text first_a = a.field(SIM_ATTR_FIRST_NAME);
     const text first_b = b.field(SIM_ATTR_FIRST_NAME);
     const text last_a = a.field(SIM_ATTR_LAST_NAME);
@@ -53,29 +51,27 @@ name_pair compare_names(const prepared_address& a, const prepared_address& b) no
             names = crossed;
     }
     // "H." against "Hans" with the same last name: an initial, not another person.
-    if (names.first < limits::first_name_weak_below && names.last >= limits::last_name_strong
-        && either_prefix(first_a, first_b))
+    if (names.first < limits::first_name_weak_below && names.last >= limits::last_name_strong &&
+        either_prefix(first_a, first_b))
         names.first = limits::contained;
 
     const bool both_first = !first_a.empty() && !first_b.empty();
     const bool both_last = !last_a.empty() && !last_b.empty();
     return {both_first && names.first >= 0.0f ? names.first : 0.0f,
-        both_last && names.last >= 0.0f ? names.last : 0.0f};
+            both_last && names.last >= 0.0f ? names.last : 0.0f};
 }
 
-double weighted_sum(const TSimResult& r, const TSimAttrWeights& w) noexcept
-{
-    return double(w.w_company) * r.sim_company + double(w.w_title) * r.sim_title
-        + double(w.w_first_name) * r.sim_first_name + double(w.w_last_name) * r.sim_last_name
-        + double(w.w_street) * r.sim_street + double(w.w_street_nr) * r.sim_street_nr
-        + double(w.w_zip_code) * r.sim_zip_code + double(w.w_city) * r.sim_city
-        + double(w.w_country) * r.sim_country;
+double weighted_sum(const TSimResult &r, const TSimAttrWeights &w) noexcept {
+    return double(w.w_company) * r.sim_company + double(w.w_title) * r.sim_title +
+           double(w.w_first_name) * r.sim_first_name + double(w.w_last_name) * r.sim_last_name +
+           double(w.w_street) * r.sim_street + double(w.w_street_nr) * r.sim_street_nr +
+           double(w.w_zip_code) * r.sim_zip_code + double(w.w_city) * r.sim_city +
+           double(w.w_country) * r.sim_country;
 }
 
 } // namespace
 
-void score_pair(const prepared_address& a, const prepared_address& b, TSimResult& result) noexcept
-{
+void score_pair(const prepared_address &a, const prepared_address &b, TSimResult &result) noexcept {
     result.ID1 = a.ID;
     result.ID2 = b.ID;
     result.Address1 = a.source;
@@ -85,16 +81,18 @@ void score_pair(const prepared_address& a, const prepared_address& b, TSimResult
         return;
     }
 
-    const library_state& st = state();
-    const TSimAttrWeights& w = st.weights;
+    const library_state &st = state();
+    const TSimAttrWeights &w = st.weights;
     threshold_check thresholds(st.thresholds);
     score_totals totals;
     // With fast comparison a pair that no set can accept any more is not compared further.
     const auto skipped = [&] { return st.fast_comparison && thresholds.all_violated(); };
-    const auto both
-        = [&](int attribute) { return !a.field(attribute).empty() && !b.field(attribute).empty(); };
-    const auto either
-        = [&](int attribute) { return !a.field(attribute).empty() || !b.field(attribute).empty(); };
+    const auto both = [&](int attribute) {
+        return !a.field(attribute).empty() && !b.field(attribute).empty();
+    };
+    const auto either = [&](int attribute) {
+        return !a.field(attribute).empty() || !b.field(attribute).empty();
+    };
 
     if (both(SIM_ATTR_COMPANY)) {
         const float s = compare_company(a, b);
@@ -128,8 +126,8 @@ void score_pair(const prepared_address& a, const prepared_address& b, TSimResult
             }
         }
         // The title adds nothing when both names agree completely.
-        const bool names_identical
-            = names.first >= limits::names_identical && names.last >= limits::names_identical;
+        const bool names_identical =
+            names.first >= limits::names_identical && names.last >= limits::names_identical;
         if (!skipped() && !names_identical && both(SIM_ATTR_TITLE)) {
             result.sim_title = compare_title(a, b);
             totals.weight_sum += w.w_title;
@@ -145,16 +143,16 @@ void score_pair(const prepared_address& a, const prepared_address& b, TSimResult
     }
 
     if (!skipped() && both(SIM_ATTR_STREET_NR)) {
-        result.sim_street_nr
-            = compare_plain(a.field(SIM_ATTR_STREET_NR), b.field(SIM_ATTR_STREET_NR), slot::street_nr);
+        result.sim_street_nr =
+            compare_plain(a.field(SIM_ATTR_STREET_NR), b.field(SIM_ATTR_STREET_NR), slot::street_nr);
         totals.weight_sum += w.w_street_nr;
         thresholds.check(SIM_ATTR_STREET_NR, result.sim_street_nr);
     }
 
     // The zip code is tested against the thresholds only with the city below.
     if (!skipped() && both(SIM_ATTR_ZIP_CODE)) {
-        result.sim_zip_code
-            = compare_plain(a.field(SIM_ATTR_ZIP_CODE), b.field(SIM_ATTR_ZIP_CODE), slot::zip_code);
+        result.sim_zip_code =
+            compare_plain(a.field(SIM_ATTR_ZIP_CODE), b.field(SIM_ATTR_ZIP_CODE), slot::zip_code);
         totals.weight_sum += w.w_zip_code;
         ++totals.place_count;
     }
@@ -176,18 +174,17 @@ void score_pair(const prepared_address& a, const prepared_address& b, TSimResult
     }
 
     if (!skipped() && both(SIM_ATTR_COUNTRY)) {
-        result.sim_country
-            = compare_plain(a.field(SIM_ATTR_COUNTRY), b.field(SIM_ATTR_COUNTRY), slot::country);
+        result.sim_country =
+            compare_plain(a.field(SIM_ATTR_COUNTRY), b.field(SIM_ATTR_COUNTRY), slot::country);
         totals.weight_sum += w.w_country;
         thresholds.check(SIM_ATTR_COUNTRY, result.sim_country);
     }
 
     // An overall similarity needs a name or company and two pieces of the place.
-    const bool enough = totals.weight_sum >= 1 && !thresholds.all_violated() && totals.name_count > 0
-        && totals.place_count >= 2;
-    result.similarity = enough
-        ? static_cast<float>(weighted_sum(result, w) / static_cast<double>(totals.weight_sum))
-        : 0.0f;
+    const bool enough = totals.weight_sum >= 1 && !thresholds.all_violated() && totals.name_count > 0 &&
+                        totals.place_count >= 2;
+    result.similarity =
+        enough ? static_cast<float>(weighted_sum(result, w) / static_cast<double>(totals.weight_sum)) : 0.0f;
 
     if (!thresholds.has_sets())
         result.Status = SIM_STATUS_NO_THRESHOLDS;

@@ -4,25 +4,23 @@
 
 #include "comparison/city_comparison.h"
 #include "comparison/company_comparison.h"
-#include "normalisation/normalize.h"
 #include "comparison/street_comparison.h"
 #include "comparison/title_comparison.h"
+#include "normalisation/normalize.h"
 
 namespace vetak::sim {
 
 namespace {
 
 template <std::size_t Source, std::size_t Dest>
-std::uint16_t normalize_field(const char16_t (&src)[Source], int type, char16_t (&dest)[Dest]) noexcept
-{
+std::uint16_t normalize_field(const char16_t (&src)[Source], int type, char16_t (&dest)[Dest]) noexcept {
     static_assert(Dest >= normalized_capacity(Source - 1), "room for a doubled field");
     return static_cast<std::uint16_t>(normalize(field_text(src), type, std::span<char16_t>(dest)));
 }
 
 } // namespace
 
-int prepare_address(const TSimAddress* record, prepared_address& prepared) noexcept
-{
+int prepare_address(const TSimAddress *record, prepared_address &prepared) noexcept {
     if (!record || record->dwSize != SIM_ADDRESS_SIZE)
         return SIM_STATUS_BAD_SIZE;
 
@@ -30,12 +28,12 @@ int prepare_address(const TSimAddress* record, prepared_address& prepared) noexc
     prepared.Prio = record->Prio;
     prepared.source = record;
 
-    auto& l = prepared.lengths;
-    auto& f = prepared.other_fields;
+    auto &l = prepared.lengths;
+    auto &f = prepared.other_fields;
     l[SIM_ATTR_COMPANY] = normalize_field(record->company, SIM_ATTR_COMPANY, prepared.company);
     l[SIM_ATTR_TITLE] = normalize_field(record->title, SIM_ATTR_TITLE, f[SIM_ATTR_TITLE - 1]);
-    l[SIM_ATTR_FIRST_NAME]
-        = normalize_field(record->first_name, SIM_ATTR_FIRST_NAME, f[SIM_ATTR_FIRST_NAME - 1]);
+    l[SIM_ATTR_FIRST_NAME] =
+        normalize_field(record->first_name, SIM_ATTR_FIRST_NAME, f[SIM_ATTR_FIRST_NAME - 1]);
     l[SIM_ATTR_LAST_NAME] = normalize_field(record->last_name, SIM_ATTR_LAST_NAME, f[SIM_ATTR_LAST_NAME - 1]);
     l[SIM_ATTR_STREET] = normalize_field(record->street, SIM_ATTR_STREET, f[SIM_ATTR_STREET - 1]);
     l[SIM_ATTR_STREET_NR] = normalize_field(record->street_nr, SIM_ATTR_STREET_NR, f[SIM_ATTR_STREET_NR - 1]);
@@ -54,8 +52,7 @@ int prepare_address(const TSimAddress* record, prepared_address& prepared) noexc
     return 0;
 }
 
-void derive_address_parts(prepared_address& prepared) noexcept
-{
+void derive_address_parts(prepared_address &prepared) noexcept {
     split_company(prepared);
     derive_gender(prepared);
     split_street(prepared);

@@ -30,7 +30,7 @@ struct prepared_address {
     std::uint32_t dwSize = sizeof(prepared_address);
     std::uint32_t ID = 0;
     std::int32_t Prio = 0;
-    const TSimAddress* source = nullptr; // reported as Address1 / Address2
+    const TSimAddress *source = nullptr; // reported as Address1 / Address2
 
     char16_t company[prepared_company_capacity] = {};
     char16_t other_fields[SIM_ATTR_COUNT - 1][prepared_field_capacity] = {}; // title .. country
@@ -48,22 +48,19 @@ struct prepared_address {
     text_span street_name; // core without the trailing " str"; empty unless ends_in_str
     bool street_ends_in_str = false;
 
-    text_span city_main; // first word, or a prefix word with the next one
+    text_span city_main;     // first word, or a prefix word with the next one
     text_span city_district; // everything after the main part
     bool city_has_district = false;
 
     // Normalised field of an attribute type (SIM_ATTR_...).
-    text field(int attribute) const noexcept
-    {
-        const char16_t* s = attribute == SIM_ATTR_COMPANY ? company : other_fields[attribute - 1];
+    text field(int attribute) const noexcept {
+        const char16_t *s = attribute == SIM_ATTR_COMPANY ? company : other_fields[attribute - 1];
         return text(s, lengths[attribute]);
     }
-    text part(int attribute, text_span span) const noexcept
-    {
+    text part(int attribute, text_span span) const noexcept {
         return field(attribute).substr(span.offset, span.length);
     }
-    text company_token(int index) const noexcept
-    {
+    text company_token(int index) const noexcept {
         return part(SIM_ATTR_COMPANY, company_tokens[static_cast<std::size_t>(index)]);
     }
     text street_core_text() const noexcept { return part(SIM_ATTR_STREET, street_core); }
@@ -76,10 +73,10 @@ struct prepared_address {
 // remembers the record. Returns 0, or -2138 (SIM_STATUS_BAD_SIZE) when the record
 // is missing or its size tag is wrong; prepared is then left as it was. Clears
 // the derived parts: derive_address_parts must run before the address is scored.
-int prepare_address(const TSimAddress* record, prepared_address& prepared) noexcept;
+int prepare_address(const TSimAddress *record, prepared_address &prepared) noexcept;
 
 // Derives company tokens, gender, street and city parts from the normalised fields
 // and sets the prepared flag. Needs the keyword lists that init builds.
-void derive_address_parts(prepared_address& prepared) noexcept;
+void derive_address_parts(prepared_address &prepared) noexcept;
 
 } // namespace vetak::sim

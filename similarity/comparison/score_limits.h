@@ -19,7 +19,7 @@ inline constexpr float token_strong = 0.5f;
 inline constexpr float token_length_ratio = 0.75f; // containment: shorter / longer
 
 // Names.
-inline constexpr float name_certain = 0.95f; // a name this similar is taken as it is
+inline constexpr float name_certain = 0.95f;         // a name this similar is taken as it is
 inline constexpr float first_name_weak_below = 0.9f; // first names below this may be initials
 inline constexpr float last_name_strong = 0.9f;
 inline constexpr float names_identical = 0.999f; // both names this similar: title not compared

@@ -5,9 +5,7 @@
 namespace vetak::sim {
 
 threshold_check::threshold_check(std::span<const TSimThresholds> sets) noexcept
-    : sets_(sets)
-    , unviolated_(sets.size())
-{
+    : sets_(sets), unviolated_(sets.size()) {
     if (sets.size() <= inline_sets) {
         violated_ = inline_flags_.data();
         return;
@@ -21,8 +19,7 @@ threshold_check::threshold_check(std::span<const TSimThresholds> sets) noexcept
     std::fill_n(violated_, sets.size(), static_cast<unsigned char>(0));
 }
 
-bool threshold_check::check(int attribute, float value) noexcept
-{
+bool threshold_check::check(int attribute, float value) noexcept {
     if (sets_.empty())
         return false;
     for (std::size_t i = 0; i < sets_.size(); ++i) {
@@ -35,18 +32,26 @@ bool threshold_check::check(int attribute, float value) noexcept
     return all_violated_;
 }
 
-float threshold_of(const TSimThresholds& set, int attribute) noexcept
-{
+float threshold_of(const TSimThresholds &set, int attribute) noexcept {
     switch (attribute) {
-    case SIM_ATTR_COMPANY: return set.th_company;
-    case SIM_ATTR_TITLE: return set.th_title;
-    case SIM_ATTR_FIRST_NAME: return set.th_first_name;
-    case SIM_ATTR_LAST_NAME: return set.th_last_name;
-    case SIM_ATTR_STREET: return set.th_street;
-    case SIM_ATTR_STREET_NR: return set.th_street_nr;
-    case SIM_ATTR_ZIP_CODE: return set.th_zip_code;
-    case SIM_ATTR_CITY: return set.th_city;
-    default: return set.th_country;
+    case SIM_ATTR_COMPANY:
+        return set.th_company;
+    case SIM_ATTR_TITLE:
+        return set.th_title;
+    case SIM_ATTR_FIRST_NAME:
+        return set.th_first_name;
+    case SIM_ATTR_LAST_NAME:
+        return set.th_last_name;
+    case SIM_ATTR_STREET:
+        return set.th_street;
+    case SIM_ATTR_STREET_NR:
+        return set.th_street_nr;
+    case SIM_ATTR_ZIP_CODE:
+        return set.th_zip_code;
+    case SIM_ATTR_CITY:
+        return set.th_city;
+    default:
+        return set.th_country;
     }
 }
 

@@ -29,12 +29,12 @@ private:
 
     std::span<const TSimThresholds> sets_;
     std::array<unsigned char, inline_sets> inline_flags_{};
-    unsigned char* violated_ = nullptr;
+    unsigned char *violated_ = nullptr;
     std::size_t unviolated_ = 0;
     bool all_violated_ = false;
 };
 
 // The threshold of a set for an attribute type (SIM_ATTR_...).
-float threshold_of(const TSimThresholds& set, int attribute) noexcept;
+float threshold_of(const TSimThresholds &set, int attribute) noexcept;
 
 } // namespace vetak::sim

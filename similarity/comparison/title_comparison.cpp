@@ -1,8 +1,8 @@
 #include "comparison/title_comparison.h"
 
-#include "measures/function_slots.h"
-#include "engine/library_state.h"
 #include "comparison/prepared_address.h"
+#include "engine/library_state.h"
+#include "measures/function_slots.h"
 #include "normalisation/text_helpers.h"
 
 namespace vetak::sim {
@@ -11,23 +11,20 @@ namespace {
 
 constexpr int gender_none = -1;
 
-int gender_of_word(text word) noexcept
-{
-    for (const auto& entry : state().salutations)
+int gender_of_word(text word) noexcept {
+    for (const auto &entry : state().salutations)
         if (entry.text == word)
             return entry.gender;
     return gender_none;
 }
 
-bool has_gender(int gender) noexcept
-{
+bool has_gender(int gender) noexcept {
     return gender == 0 || gender == 1;
 }
 
 } // namespace
 
-void derive_gender(prepared_address& prepared) noexcept
-{
+void derive_gender(prepared_address &prepared) noexcept {
     const text title = prepared.field(SIM_ATTR_TITLE);
     int gender = gender_none;
     std::size_t pos = 0;
@@ -44,8 +41,7 @@ void derive_gender(prepared_address& prepared) noexcept
     prepared.gender = gender;
 }
 
-float compare_title(const prepared_address& a, const prepared_address& b) noexcept
-{
+float compare_title(const prepared_address &a, const prepared_address &b) noexcept {
     const text ta = a.field(SIM_ATTR_TITLE);
     const text tb = b.field(SIM_ATTR_TITLE);
     if (ta == tb)

@@ -8,31 +8,28 @@
 
 namespace vetak::sim {
 
-library_state& state() noexcept
-{
+library_state &state() noexcept {
     static library_state the_state;
     return the_state;
 }
 
-int store_thresholds(const TSimThresholds* sets, int count)
-{
-    library_state& s = state();
+int store_thresholds(const TSimThresholds *sets, int count) {
+    library_state &s = state();
     if (!sets || count == 0) {
         s.thresholds.clear();
         return SIM_OK;
     }
     if (count < 0)
         return SIM_BAD_RECORD_SIZE;
-    const TSimThresholds* end = sets + count;
-    if (std::any_of(sets, end, [](const TSimThresholds& t) { return t.dwSize != SIM_THRESHOLDS_SIZE; }))
+    const TSimThresholds *end = sets + count;
+    if (std::any_of(sets, end, [](const TSimThresholds &t) { return t.dwSize != SIM_THRESHOLDS_SIZE; }))
         return SIM_BAD_RECORD_SIZE;
     s.thresholds.assign(sets, end);
     return SIM_OK;
 }
 
-int store_weights(const TSimAttrWeights* weights) noexcept
-{
-    library_state& s = state();
+int store_weights(const TSimAttrWeights *weights) noexcept {
+    library_state &s = state();
     if (!weights) {
         s.weights = default_weights;
         return SIM_OK;
@@ -41,19 +38,17 @@ int store_weights(const TSimAttrWeights* weights) noexcept
         return SIM_BAD_RECORD_SIZE;
     // A negative weight would turn the weighted mean into nonsense (and could
     // cancel the weights that count); such a record is refused like a bad one.
-    const TSimAttrWeights& w = *weights;
-    const std::int32_t all[] = {w.w_company, w.w_title, w.w_first_name, w.w_last_name, w.w_street,
-                                w.w_street_nr, w.w_zip_code, w.w_city, w.w_country};
+    const TSimAttrWeights &w = *weights;
+    const std::int32_t all[] = {w.w_company,   w.w_title,    w.w_first_name, w.w_last_name, w.w_street,
+                                w.w_street_nr, w.w_zip_code, w.w_city,       w.w_country};
     if (std::any_of(std::begin(all), std::end(all), [](std::int32_t v) { return v < 0; }))
         return SIM_BAD_RECORD_SIZE;
     s.weights = *weights;
     return SIM_OK;
 }
 
-int open_session(const TSimThresholds* sets, int count, const TSimAttrWeights* weights,
-                 int fast_compare)
-{
-    library_state& s = state();
+int open_session(const TSimThresholds *sets, int count, const TSimAttrWeights *weights, int fast_compare) {
+    library_state &s = state();
     // A host that opens a second session without closing the first must not be
     // left with worker threads nobody can stop.
     engine_shutdown(s);
@@ -75,9 +70,8 @@ int open_session(const TSimThresholds* sets, int count, const TSimAttrWeights* w
     return SIM_OK;
 }
 
-void close_session() noexcept
-{
-    library_state& s = state();
+void close_session() noexcept {
+    library_state &s = state();
     engine_shutdown(s);
     s.initialised = false;
     s.legal_forms.clear();

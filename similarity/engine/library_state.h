@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "measures/function_slots.h"
 #include "include/vetak32sim.h"
+#include "measures/function_slots.h"
 
 // The process-wide state of the library. The host calls set-up functions from one
 // thread and never during a batch, so the comparison workers read all of this
@@ -24,7 +24,7 @@ struct salutation {
 // The window engine of the batch interface: created by init_snm, owned here.
 class window_engine;
 struct window_engine_deleter {
-    void operator()(window_engine* engine) const noexcept;
+    void operator()(window_engine *engine) const noexcept;
 };
 
 struct library_state {
@@ -51,17 +51,16 @@ struct library_state {
     std::unique_ptr<window_engine, window_engine_deleter> engine;
 };
 
-library_state& state() noexcept;
+library_state &state() noexcept;
 
 // Stops and joins the worker pools if they were started and frees the engine.
 // deinit calls it before it frees anything else, init when an engine is left over.
-void engine_shutdown(library_state& state) noexcept;
+void engine_shutdown(library_state &state) noexcept;
 
 // The session calls of the interface, in the library's own names.
-int open_session(const TSimThresholds* sets, int count, const TSimAttrWeights* weights,
-                 int fast_compare);
+int open_session(const TSimThresholds *sets, int count, const TSimAttrWeights *weights, int fast_compare);
 void close_session() noexcept;
-int store_thresholds(const TSimThresholds* sets, int count);
-int store_weights(const TSimAttrWeights* weights) noexcept;
+int store_thresholds(const TSimThresholds *sets, int count);
+int store_weights(const TSimAttrWeights *weights) noexcept;
 
 } // namespace vetak::sim

@@ -4,218 +4,209 @@
 #include <cstdint>
 #include <new>
 
-#include "include/vetak32sim.h"
-#include "engine/library_state.h"
 #include "comparison/pair_scoring.h"
+#include "engine/library_state.h"
+#include "include/vetak32sim.h"
 
 namespace vetak::sim {
 
 namespace {
 
-bool is_address_size(std::uint32_t size) noexcept { return size == sizeof(TSimAddress); }
+bool is_address_size(std::uint32_t size) noexcept {
+    return size == sizeof(TSimAddress);
+}
 
 // Blocks per share of a round: enough that threads which finish early can
 // take over part of a late one's share, few enough that claiming a block
 // costs nothing next to doing it.
 constexpr std::size_t max_blocks_per_share = 16;
 
-unsigned blocks_for(std::size_t items) noexcept
-{
-  return static_cast<unsigned>(std::clamp<std::size_t>(items, 1, max_blocks_per_share));
+unsigned blocks_for(std::size_t items) noexcept {
+    return static_cast<unsigned>(std::clamp<std::size_t>(items, 1, max_blocks_per_share));
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<window_engine> window_engine::create(int windowCount, int windowSize, int threads,
-                                                     int preProThreads, int &code)
-{
-  code = engine_invalid_argument;
-  if (windowSize < 1) {
-    return nullptr;
-  }
-  // In 64 bits: neither sum nor product of two ints can overflow there.
-  const std::int64_t windows = std::max(windowCount, 1);
-  const std::int64_t slots = windows + windowSize - 1;
-  const std::int64_t results = windows * (windowSize - 1);
-  if (slots > engine_max_slots || results > engine_max_results) {
-    return nullptr;
-  }
-  const unsigned comparisonThreads = static_cast<unsigned>(std::clamp(threads, 1, engine_max_threads));
-  const unsigned preparationThreads =
-      static_cast<unsigned>(std::clamp(preProThreads, 1, engine_max_threads));
+                                                     int preProThreads, int &code) {
+    code = engine_invalid_argument;
+    if (windowSize < 1) {
+        return nullptr;
+    }
+    // In 64 bits: neither sum nor product of two ints can overflow there.
+    const std::int64_t windows = std::max(windowCount, 1);
+    const std::int64_t slots = windows + windowSize - 1;
+    const std::int64_t results = windows * (windowSize - 1);
+    if (slots > engine_max_slots || results > engine_max_results) {
+        return nullptr;
+    }
+    const unsigned comparisonThreads = static_cast<unsigned>(std::clamp(threads, 1, engine_max_threads));
+    const unsigned preparationThreads =
+        static_cast<unsigned>(std::clamp(preProThreads, 1, engine_max_threads));
 
-  code = engine_unavailable;
-  try {
-    std::unique_ptr<window_engine> engine(new window_engine(static_cast<int>(windows), windowSize,
-                                                            static_cast<std::size_t>(slots),
-                                                            static_cast<std::size_t>(results)));
-    window_engine *self = engine.get();
-    // A pool that fails to start has joined its own threads; the destructor
-    // joins the other one.
-    if (!engine->fComparison.start(comparisonThreads, [self](unsigned share, unsigned shares,
-                                                             unsigned block, unsigned blocks) {
-          return self->compare_block(share_of(static_cast<unsigned>(self->fWindowSize - 1), share, shares),
-                                     share_of(static_cast<unsigned>(self->fWindowCount), block, blocks));
-        })) {
-      return nullptr;
+    code = engine_unavailable;
+    try {
+        std::unique_ptr<window_engine> engine(new window_engine(static_cast<int>(windows), windowSize,
+                                                                static_cast<std::size_t>(slots),
+                                                                static_cast<std::size_t>(results)));
+        window_engine *self = engine.get();
+        // A pool that fails to start has joined its own threads; the destructor
+        // joins the other one.
+        if (!engine->fComparison.start(
+                comparisonThreads, [self](unsigned share, unsigned shares, unsigned block, unsigned blocks) {
+                    return self->compare_block(
+                        share_of(static_cast<unsigned>(self->fWindowSize - 1), share, shares),
+                        share_of(static_cast<unsigned>(self->fWindowCount), block, blocks));
+                })) {
+            return nullptr;
+        }
+        if (!engine->fPreparation.start(preparationThreads, [self](unsigned share, unsigned shares,
+                                                                   unsigned block, unsigned blocks) {
+                const work_share elements = share_of(static_cast<unsigned>(self->fFeedCount), share, shares);
+                const work_share part = share_of(elements.count, block, blocks);
+                return self->prepare_block({elements.first + part.first, part.count});
+            })) {
+            return nullptr;
+        }
+        code = engine_ok;
+        return engine;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
     }
-    if (!engine->fPreparation.start(preparationThreads, [self](unsigned share, unsigned shares,
-                                                               unsigned block, unsigned blocks) {
-          const work_share elements = share_of(static_cast<unsigned>(self->fFeedCount), share, shares);
-          const work_share part = share_of(elements.count, block, blocks);
-          return self->prepare_block({elements.first + part.first, part.count});
-        })) {
-      return nullptr;
-    }
-    code = engine_ok;
-    return engine;
-  } catch (const std::bad_alloc &) {
-    return nullptr;
-  }
 }
 
-window_engine::window_engine(int windowCount, int windowSize, std::size_t slotCount,
-                             std::size_t resultCount)
-    : fWindowCount(windowCount),
-      fWindowSize(windowSize),
-      fSlotCount(slotCount),
-      fResultCount(resultCount),
+window_engine::window_engine(int windowCount, int windowSize, std::size_t slotCount, std::size_t resultCount)
+    : fWindowCount(windowCount), fWindowSize(windowSize), fSlotCount(slotCount), fResultCount(resultCount),
       fRing(new prepared_address[slotCount]()),
       // One entry at least, so that even an empty batch returns a result array.
-      fResults(new TSimResult[std::max<std::size_t>(resultCount, 1)]()),
-      fPlaceholder(new TSimAddress())
-{
-  fPlaceholder->dwSize = sizeof(TSimAddress);
+      fResults(new TSimResult[std::max<std::size_t>(resultCount, 1)]()), fPlaceholder(new TSimAddress()) {
+    fPlaceholder->dwSize = sizeof(TSimAddress);
 }
 
-window_engine::~window_engine()
-{
-  // The comparison pool raises the quit flag; the preparation pool, woken
-  // next, sees it and ends as well.
-  fComparison.stop();
-  fPreparation.stop();
+window_engine::~window_engine() {
+    // The comparison pool raises the quit flag; the preparation pool, woken
+    // next, sees it and ends as well.
+    fComparison.stop();
+    fPreparation.stop();
 }
 
-int window_engine::place(const TSimAddress *record, prepared_address &slot) noexcept
-{
-  int code = engine_placeholder_added;
-  if (record != nullptr) {
-    code = prepare_address(record, slot);
-  }
-  if (code != engine_ok) {
-    // Also for a wrong size tag: the slot must not keep the address it held,
-    // which would otherwise be compared again in the next windows.
-    prepare_address(fPlaceholder.get(), slot);
-  }
-  derive_address_parts(slot);
-  return code;
+int window_engine::place(const TSimAddress *record, prepared_address &slot) noexcept {
+    int code = engine_placeholder_added;
+    if (record != nullptr) {
+        code = prepare_address(record, slot);
+    }
+    if (code != engine_ok) {
+        // Also for a wrong size tag: the slot must not keep the address it held,
+        // which would otherwise be compared again in the next windows.
+        prepare_address(fPlaceholder.get(), slot);
+    }
+    derive_address_parts(slot);
+    return code;
 }
 
-int window_engine::add_address(const TSimAddress *record) noexcept
-{
-  const bool filling = fFill < fSlotCount;
-  const int code = place(record, fRing[filling ? fFill : fStart]);
-  if (filling) {
-    ++fFill;
-  } else if (++fStart == fSlotCount) {
-    fStart = 0;
-  }
-  return code;
+int window_engine::add_address(const TSimAddress *record) noexcept {
+    const bool filling = fFill < fSlotCount;
+    const int code = place(record, fRing[filling ? fFill : fStart]);
+    if (filling) {
+        ++fFill;
+    } else if (++fStart == fSlotCount) {
+        fStart = 0;
+    }
+    return code;
 }
 
-std::size_t window_engine::feed_slot(std::size_t element) const noexcept
-{
-  const std::size_t position = fFeedFill + element;
-  return position < fSlotCount ? position : (fFeedStart + position - fSlotCount) % fSlotCount;
+std::size_t window_engine::feed_slot(std::size_t element) const noexcept {
+    const std::size_t position = fFeedFill + element;
+    return position < fSlotCount ? position : (fFeedStart + position - fSlotCount) % fSlotCount;
 }
 
-int window_engine::add_address_array(const TSimAddress *records, int n) noexcept
-{
-  if (n < 0 || (records == nullptr && n > 0)) {
-    return engine_invalid_argument;
-  }
-  if (n == 0) {
+int window_engine::add_address_array(const TSimAddress *records, int n) noexcept {
+    if (n < 0 || (records == nullptr && n > 0)) {
+        return engine_invalid_argument;
+    }
+    if (n == 0) {
+        return engine_ok;
+    }
+    const auto count = static_cast<std::size_t>(n);
+    // Elements that a later element of the same array overwrites are never
+    // prepared; preparing them would let two workers write one slot.
+    const std::size_t skipped = count > fSlotCount ? count - fSlotCount : 0;
+    int code = engine_ok;
+    for (std::size_t i = 0; i < skipped; ++i) {
+        if (records[i].dwSize != 0 && !is_address_size(records[i].dwSize)) {
+            code = engine_bad_array_element;
+        }
+    }
+
+    fFeedRecords = records;
+    fFeedFirst = skipped;
+    fFeedCount = count - skipped;
+    fFeedFill = fFill;
+    fFeedStart = fStart;
+    const int prepared = fPreparation.run_round(
+        blocks_for((fFeedCount + fPreparation.size() - 1) / std::max(fPreparation.size(), 1u)));
+    if (code == engine_ok) {
+        code = prepared;
+    }
+    fFeedRecords = nullptr;
+
+    // Fill count and start index as count single adds leave them.
+    const std::size_t total = fFill + count;
+    if (total <= fSlotCount) {
+        fFill = total;
+    } else {
+        fStart = (fStart + (total - fSlotCount)) % fSlotCount;
+        fFill = fSlotCount;
+    }
+    return code;
+}
+
+int window_engine::prepare_block(work_share elements) noexcept {
+    int code = engine_ok;
+    for (std::size_t i = fFeedFirst + elements.first; i < fFeedFirst + elements.first + elements.count; ++i) {
+        const TSimAddress &record = fFeedRecords[i];
+        prepared_address &slot = fRing[feed_slot(i)];
+        if (record.dwSize == 0) {
+            place(nullptr, slot);
+        } else if (place(&record, slot) != engine_ok) {
+            code = engine_bad_array_element;
+        }
+    }
+    return code;
+}
+
+int window_engine::compare_block(work_share offsets, work_share windows) noexcept {
+    if (offsets.count == 0) {
+        return engine_ok;
+    }
+    const auto rowLength = static_cast<std::size_t>(fWindowSize - 1);
+    for (std::size_t window = windows.first; window < windows.first + windows.count; ++window) {
+        const std::size_t first = fStart + window;
+        const prepared_address &head = fRing[first % fSlotCount];
+        TSimResult *row = &fResults[window * rowLength];
+        for (std::size_t offset = offsets.first; offset < offsets.first + offsets.count; ++offset) {
+            TSimResult &entry = row[offset];
+            entry = TSimResult{};
+            entry.dwSize = sizeof(TSimResult);
+            score_pair(head, fRing[(first + offset + 1) % fSlotCount], entry);
+        }
+    }
     return engine_ok;
-  }
-  const auto count = static_cast<std::size_t>(n);
-  // Elements that a later element of the same array overwrites are never
-  // prepared; preparing them would let two workers write one slot.
-  const std::size_t skipped = count > fSlotCount ? count - fSlotCount : 0;
-  int code = engine_ok;
-  for (std::size_t i = 0; i < skipped; ++i) {
-    if (records[i].dwSize != 0 && !is_address_size(records[i].dwSize)) {
-      code = engine_bad_array_element;
+}
+
+TSimResult *window_engine::compare_windows() noexcept {
+    if (fComparison.run_round(blocks_for(static_cast<std::size_t>(fWindowCount))) != engine_ok) {
+        return nullptr;
     }
-  }
-
-  fFeedRecords = records;
-  fFeedFirst = skipped;
-  fFeedCount = count - skipped;
-  fFeedFill = fFill;
-  fFeedStart = fStart;
-  const int prepared = fPreparation.run_round(
-      blocks_for((fFeedCount + fPreparation.size() - 1) / std::max(fPreparation.size(), 1u)));
-  if (code == engine_ok) {
-    code = prepared;
-  }
-  fFeedRecords = nullptr;
-
-  // Fill count and start index as count single adds leave them.
-  const std::size_t total = fFill + count;
-  if (total <= fSlotCount) {
-    fFill = total;
-  } else {
-    fStart = (fStart + (total - fSlotCount)) % fSlotCount;
-    fFill = fSlotCount;
-  }
-  return code;
+    return fResults.get();
 }
 
-int window_engine::prepare_block(work_share elements) noexcept
-{
-  int code = engine_ok;
-  for (std::size_t i = fFeedFirst + elements.first; i < fFeedFirst + elements.first + elements.count; ++i) {
-    const TSimAddress &record = fFeedRecords[i];
-    prepared_address &slot = fRing[feed_slot(i)];
-    if (record.dwSize == 0) {
-      place(nullptr, slot);
-    } else if (place(&record, slot) != engine_ok) {
-      code = engine_bad_array_element;
-    }
-  }
-  return code;
+void window_engine_deleter::operator()(window_engine *engine) const noexcept {
+    delete engine;
 }
 
-int window_engine::compare_block(work_share offsets, work_share windows) noexcept
-{
-  if (offsets.count == 0) {
-    return engine_ok;
-  }
-  const auto rowLength = static_cast<std::size_t>(fWindowSize - 1);
-  for (std::size_t window = windows.first; window < windows.first + windows.count; ++window) {
-    const std::size_t first = fStart + window;
-    const prepared_address &head = fRing[first % fSlotCount];
-    TSimResult *row = &fResults[window * rowLength];
-    for (std::size_t offset = offsets.first; offset < offsets.first + offsets.count; ++offset) {
-      TSimResult &entry = row[offset];
-      entry = TSimResult{};
-      entry.dwSize = sizeof(TSimResult);
-      score_pair(head, fRing[(first + offset + 1) % fSlotCount], entry);
-    }
-  }
-  return engine_ok;
+void engine_shutdown(library_state &state) noexcept {
+    state.engine.reset();
 }
 
-TSimResult *window_engine::compare_windows() noexcept
-{
-  if (fComparison.run_round(blocks_for(static_cast<std::size_t>(fWindowCount))) != engine_ok) {
-    return nullptr;
-  }
-  return fResults.get();
-}
-
-void window_engine_deleter::operator()(window_engine *engine) const noexcept { delete engine; }
-
-void engine_shutdown(library_state &state) noexcept { state.engine.reset(); }
-
-}  // namespace vetak::sim
+} // namespace vetak::sim

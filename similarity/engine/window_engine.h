@@ -5,17 +5,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "include/vetak32sim.h"
 #include "comparison/prepared_address.h"
 #include "engine/worker_pool.h"
+#include "include/vetak32sim.h"
 
 namespace vetak::sim {
 
 // The engine's results, as the interface numbers them.
 inline constexpr int engine_ok = SIM_OK;
-inline constexpr int engine_placeholder_added = SIM_PLACEHOLDER_ADDED;  // add_address without a record
-inline constexpr int engine_bad_array_element = SIM_BAD_RECORD_SIZE;    // add_address_array: a wrong size tag
-inline constexpr int engine_bad_address_size = SIM_BAD_ADDRESS_SIZE;    // add_address: a wrong size tag
+inline constexpr int engine_placeholder_added = SIM_PLACEHOLDER_ADDED; // add_address without a record
+inline constexpr int engine_bad_array_element = SIM_BAD_RECORD_SIZE;   // add_address_array: a wrong size tag
+inline constexpr int engine_bad_address_size = SIM_BAD_ADDRESS_SIZE;   // add_address: a wrong size tag
 inline constexpr int engine_invalid_argument = SIM_INVALID_ARGUMENT;
 inline constexpr int engine_unavailable = SIM_ENGINE_UNAVAILABLE;
 
@@ -36,84 +36,84 @@ inline constexpr std::int64_t engine_max_results = 1 << 22;
 // overlap. The workers read the ring, the results and the process-wide
 // scoring settings without a lock: all of them change only between rounds.
 class window_engine {
- public:
-  // Sets up the ring and starts both pools. Counts of windows and threads of
-  // 0 or less are taken as 1, thread counts are capped at engine_max_threads.
-  // Returns null with code engine_invalid_argument (windowSize below 1, a
-  // ring or result array beyond the limits above) or engine_unavailable
-  // (memory or a thread could not be had; every thread started is joined).
-  static std::unique_ptr<window_engine> create(int windowCount, int windowSize, int threads,
-                                               int preProThreads, int &code);
+public:
+    // Sets up the ring and starts both pools. Counts of windows and threads of
+    // 0 or less are taken as 1, thread counts are capped at engine_max_threads.
+    // Returns null with code engine_invalid_argument (windowSize below 1, a
+    // ring or result array beyond the limits above) or engine_unavailable
+    // (memory or a thread could not be had; every thread started is joined).
+    static std::unique_ptr<window_engine> create(int windowCount, int windowSize, int threads,
+                                                 int preProThreads, int &code);
 
-  window_engine(const window_engine &) = delete;
-  window_engine &operator=(const window_engine &) = delete;
-  // Stops the comparison pool, then the preparation pool, joining every thread.
-  ~window_engine();
+    window_engine(const window_engine &) = delete;
+    window_engine &operator=(const window_engine &) = delete;
+    // Stops the comparison pool, then the preparation pool, joining every thread.
+    ~window_engine();
 
-  // Prepares record (or the placeholder for null) into the next ring slot.
-  // Returns 0, 1 for null, or -2138 for a wrong size tag, in which case the
-  // slot receives the placeholder so that the address it held before cannot
-  // be compared again.
-  int add_address(const TSimAddress *record) noexcept;
+    // Prepares record (or the placeholder for null) into the next ring slot.
+    // Returns 0, 1 for null, or -2138 for a wrong size tag, in which case the
+    // slot receives the placeholder so that the address it held before cannot
+    // be compared again.
+    int add_address(const TSimAddress *record) noexcept;
 
-  // The same as n calls of add_address in array order (an element with size
-  // tag 0 counts as null), prepared in parallel. Of more records than the ring
-  // holds only the last ones are prepared: the others would be overwritten
-  // before any batch. Returns 0, 9 when an element had a wrong size tag (its
-  // slot receives the placeholder), or engine_invalid_argument for a negative
-  // n or a null array with n > 0 (nothing changes then).
-  int add_address_array(const TSimAddress *records, int n) noexcept;
+    // The same as n calls of add_address in array order (an element with size
+    // tag 0 counts as null), prepared in parallel. Of more records than the ring
+    // holds only the last ones are prepared: the others would be overwritten
+    // before any batch. Returns 0, 9 when an element had a wrong size tag (its
+    // slot receives the placeholder), or engine_invalid_argument for a negative
+    // n or a null array with n > 0 (nothing changes then).
+    int add_address_array(const TSimAddress *records, int n) noexcept;
 
-  // Compares the current windows with the comparison pool and returns the
-  // result array (windowCount x (windowSize - 1) entries, never null), or
-  // null when a worker failed.
-  TSimResult *compare_windows() noexcept;
+    // Compares the current windows with the comparison pool and returns the
+    // result array (windowCount x (windowSize - 1) entries, never null), or
+    // null when a worker failed.
+    TSimResult *compare_windows() noexcept;
 
-  int window_count() const noexcept { return fWindowCount; }
-  int window_size() const noexcept { return fWindowSize; }
-  std::size_t slot_count() const noexcept { return fSlotCount; }
-  std::size_t fill_count() const noexcept { return fFill; }
-  std::size_t start_index() const noexcept { return fStart; }
-  std::size_t result_count() const noexcept { return fResultCount; }
-  unsigned comparison_threads() const noexcept { return fComparison.size(); }
-  unsigned preparation_threads() const noexcept { return fPreparation.size(); }
-  const prepared_address &slot(std::size_t index) const noexcept { return fRing[index]; }
-  const TSimAddress *placeholder() const noexcept { return fPlaceholder.get(); }
+    int window_count() const noexcept { return fWindowCount; }
+    int window_size() const noexcept { return fWindowSize; }
+    std::size_t slot_count() const noexcept { return fSlotCount; }
+    std::size_t fill_count() const noexcept { return fFill; }
+    std::size_t start_index() const noexcept { return fStart; }
+    std::size_t result_count() const noexcept { return fResultCount; }
+    unsigned comparison_threads() const noexcept { return fComparison.size(); }
+    unsigned preparation_threads() const noexcept { return fPreparation.size(); }
+    const prepared_address &slot(std::size_t index) const noexcept { return fRing[index]; }
+    const TSimAddress *placeholder() const noexcept { return fPlaceholder.get(); }
 
- private:
-  window_engine(int windowCount, int windowSize, std::size_t slotCount, std::size_t resultCount);
+private:
+    window_engine(int windowCount, int windowSize, std::size_t slotCount, std::size_t resultCount);
 
-  int place(const TSimAddress *record, prepared_address &slot) noexcept;
-  std::size_t feed_slot(std::size_t element) const noexcept;
-  // The elements of the current array feed from fFeedFirst on.
-  int prepare_block(work_share elements) noexcept;
-  // Entries of the given windows at the given offsets (each a column of the
-  // result rows): the offsets are a worker's share, the windows one block.
-  int compare_block(work_share offsets, work_share windows) noexcept;
+    int place(const TSimAddress *record, prepared_address &slot) noexcept;
+    std::size_t feed_slot(std::size_t element) const noexcept;
+    // The elements of the current array feed from fFeedFirst on.
+    int prepare_block(work_share elements) noexcept;
+    // Entries of the given windows at the given offsets (each a column of the
+    // result rows): the offsets are a worker's share, the windows one block.
+    int compare_block(work_share offsets, work_share windows) noexcept;
 
-  const int fWindowCount;
-  const int fWindowSize;
-  const std::size_t fSlotCount;    // N = windowCount + windowSize - 1
-  const std::size_t fResultCount;  // windowCount x (windowSize - 1)
-  std::size_t fFill = 0;           // slots filled since set-up, up to N
-  std::size_t fStart = 0;          // slot of the oldest address once the ring is full
+    const int fWindowCount;
+    const int fWindowSize;
+    const std::size_t fSlotCount;   // N = windowCount + windowSize - 1
+    const std::size_t fResultCount; // windowCount x (windowSize - 1)
+    std::size_t fFill = 0;          // slots filled since set-up, up to N
+    std::size_t fStart = 0;         // slot of the oldest address once the ring is full
 
-  std::unique_ptr<prepared_address[]> fRing;
-  std::unique_ptr<TSimResult[]> fResults;
-  std::unique_ptr<TSimAddress> fPlaceholder;
+    std::unique_ptr<prepared_address[]> fRing;
+    std::unique_ptr<TSimResult[]> fResults;
+    std::unique_ptr<TSimAddress> fPlaceholder;
 
-  // The current array feed: the elements from fFeedFirst on are prepared,
-  // into the slots the single adds would use from fFeedFill / fFeedStart on.
-  const TSimAddress *fFeedRecords = nullptr;
-  std::size_t fFeedFirst = 0;
-  std::size_t fFeedCount = 0;
-  std::size_t fFeedFill = 0;
-  std::size_t fFeedStart = 0;
+    // The current array feed: the elements from fFeedFirst on are prepared,
+    // into the slots the single adds would use from fFeedFill / fFeedStart on.
+    const TSimAddress *fFeedRecords = nullptr;
+    std::size_t fFeedFirst = 0;
+    std::size_t fFeedCount = 0;
+    std::size_t fFeedFill = 0;
+    std::size_t fFeedStart = 0;
 
-  // Read by both pools; the comparison pool's stop raises it first.
-  std::atomic<bool> fQuit{false};
-  worker_pool fComparison{fQuit};
-  worker_pool fPreparation{fQuit};
+    // Read by both pools; the comparison pool's stop raises it first.
+    std::atomic<bool> fQuit{false};
+    worker_pool fComparison{fQuit};
+    worker_pool fPreparation{fQuit};
 };
 
-}  // namespace vetak::sim
+} // namespace vetak::sim

@@ -14,14 +14,13 @@ namespace {
 std::atomic<int> gThreadStartsLeft{-1};
 
 // Stands in for std::thread's own failure when the test seam says so.
-void check_thread_start_allowed()
-{
-  int left = gThreadStartsLeft.load();
-  while (left > 0 && !gThreadStartsLeft.compare_exchange_weak(left, left - 1)) {
-  }
-  if (left == 0) {
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  }
+void check_thread_start_allowed() {
+    int left = gThreadStartsLeft.load();
+    while (left > 0 && !gThreadStartsLeft.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 0) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
 }
 
 // How long a side spins before it sleeps: longer than a batch of 100 windows
@@ -30,10 +29,9 @@ void check_thread_start_allowed()
 // that a pool left idle costs next to nothing.
 constexpr std::chrono::microseconds spin_time{1000};
 
-void cpu_relax() noexcept
-{
+void cpu_relax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
-  _mm_pause();
+    _mm_pause();
 #endif
 }
 
@@ -41,166 +39,162 @@ void cpu_relax() noexcept
 // few rounds of pure spinning the thread yields between its looks, so that
 // on a busy machine it does not keep a worker with real work off its core.
 template <typename Ready>
-bool spin_until(Ready ready, std::chrono::microseconds spin = spin_time)
-{
-  constexpr unsigned pure_spins = 64;
-  for (unsigned round = 0; round < pure_spins; ++round) {
-    if (ready()) {
-      return true;
+bool spin_until(Ready ready, std::chrono::microseconds spin = spin_time) {
+    constexpr unsigned pure_spins = 64;
+    for (unsigned round = 0; round < pure_spins; ++round) {
+        if (ready()) {
+            return true;
+        }
+        cpu_relax();
     }
-    cpu_relax();
-  }
-  const auto deadline = std::chrono::steady_clock::now() + spin;
-  for (;;) {
-    if (ready()) {
-      return true;
+    const auto deadline = std::chrono::steady_clock::now() + spin;
+    for (;;) {
+        if (ready()) {
+            return true;
+        }
+        std::this_thread::yield();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
     }
-    std::this_thread::yield();
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return false;
-    }
-  }
 }
 
-}  // namespace
+} // namespace
 
-void fail_thread_starts_after(int starts) noexcept { gThreadStartsLeft.store(starts); }
+void fail_thread_starts_after(int starts) noexcept {
+    gThreadStartsLeft.store(starts);
+}
 
-worker_pool::~worker_pool() { stop(); }
-
-bool worker_pool::start(unsigned count, job work)
-{
-  fWork = std::move(work);
-  fGo = std::make_unique<std::atomic<bool>[]>(count);
-  fNextBlock = std::make_unique<block_counter[]>(count);
-  fThreads.reserve(count);
-  fCount = count;
-  // Each worker reports in once when it starts.
-  fPending.store(static_cast<int>(count));
-  bool allStarted = true;
-  for (unsigned k = 0; k < count; ++k) {
-    try {
-      check_thread_start_allowed();
-      fThreads.emplace_back(&worker_pool::worker_main, this, k);
-    } catch (const std::system_error&) {
-      // Do not wait for reports of threads that do not exist.
-      fPending.fetch_sub(static_cast<int>(count - k));
-      allStarted = false;
-      break;
-    }
-  }
-  wait_for_reports();
-  if (!allStarted) {
+worker_pool::~worker_pool() {
     stop();
-  }
-  return allStarted;
 }
 
-int worker_pool::run_round(unsigned blocks)
-{
-  if (fThreads.empty()) {
-    return 0;
-  }
-  fBlocks = std::max(blocks, 1u);
-  for (unsigned k = 0; k < fCount; ++k) {
-    fNextBlock[k].next.store(0, std::memory_order_relaxed);
-  }
-  fRoundResult.store(0, std::memory_order_relaxed);
-  fPending.store(static_cast<int>(fThreads.size()), std::memory_order_relaxed);
-  {
-    std::lock_guard lock(fMutex);
-    for (unsigned k = 0; k < fThreads.size(); ++k) {
-      fGo[k].store(true, std::memory_order_release);
+bool worker_pool::start(unsigned count, job work) {
+    fWork = std::move(work);
+    fGo = std::make_unique<std::atomic<bool>[]>(count);
+    fNextBlock = std::make_unique<block_counter[]>(count);
+    fThreads.reserve(count);
+    fCount = count;
+    // Each worker reports in once when it starts.
+    fPending.store(static_cast<int>(count));
+    bool allStarted = true;
+    for (unsigned k = 0; k < count; ++k) {
+        try {
+            check_thread_start_allowed();
+            fThreads.emplace_back(&worker_pool::worker_main, this, k);
+        } catch (const std::system_error &) {
+            // Do not wait for reports of threads that do not exist.
+            fPending.fetch_sub(static_cast<int>(count - k));
+            allStarted = false;
+            break;
+        }
     }
-    fCondition.notify_all();
-  }
-  // With a worker on every core, the caller's core is one of theirs: the
-  // worker it shares that core with cannot start until the caller lets go,
-  // so the caller takes blocks instead of only waiting.
-  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  if (fThreads.size() >= cores) {
-    work_blocks(fCount - 1);
-  }
-  wait_for_reports();
-  return fRoundResult.load(std::memory_order_relaxed);
-}
-
-void worker_pool::work_blocks(unsigned firstShare) noexcept
-{
-  for (unsigned k = 0; k < fCount; ++k) {
-    const unsigned share = (firstShare + k) % fCount;
-    block_counter& counter = fNextBlock[share];
-    // A cheap look first, so that a finished share costs no write.
-    while (counter.next.load(std::memory_order_relaxed) < fBlocks) {
-      const unsigned block = counter.next.fetch_add(1, std::memory_order_relaxed);
-      if (block >= fBlocks) {
-        break;
-      }
-      int result;
-      try {
-        result = fWork(share, fCount, block, fBlocks);
-      } catch (...) {
-        // Nothing may escape a worker: report the round as failed instead.
-        result = -1;
-      }
-      if (result != 0) {
-        int none = 0;
-        fRoundResult.compare_exchange_strong(none, result);
-      }
+    wait_for_reports();
+    if (!allStarted) {
+        stop();
     }
-  }
+    return allStarted;
 }
 
-void worker_pool::wait_for_reports()
-{
-  const auto reported = [this] { return fPending.load(std::memory_order_acquire) <= 0; };
-  if (!spin_until(reported)) {
-    std::unique_lock lock(fMutex);
-    fCondition.wait(lock, reported);
-  }
-}
-
-void worker_pool::stop()
-{
-  {
-    std::lock_guard lock(fMutex);
-    fQuit.store(true);
-    fCondition.notify_all();
-  }
-  for (std::thread& thread : fThreads) {
-    thread.join();
-  }
-  fThreads.clear();
-  fGo.reset();
-  fNextBlock.reset();
-  fCount = 0;
-}
-
-bool worker_pool::may_go(unsigned index) const noexcept
-{
-  return fQuit.load() || fGo[index].load(std::memory_order_acquire);
-}
-
-void worker_pool::worker_main(unsigned index)
-{
-  for (;;) {
-    // Report: the go flag is cleared before the caller can set it again,
-    // which it does only once every worker has reported.
-    fGo[index].store(false, std::memory_order_relaxed);
-    if (fPending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      // Under the mutex, so that a caller about to sleep cannot miss it.
-      std::lock_guard lock(fMutex);
-      fCondition.notify_all();
+int worker_pool::run_round(unsigned blocks) {
+    if (fThreads.empty()) {
+        return 0;
     }
-    if (!spin_until([this, index] { return may_go(index); })) {
-      std::unique_lock lock(fMutex);
-      fCondition.wait(lock, [this, index] { return may_go(index); });
+    fBlocks = std::max(blocks, 1u);
+    for (unsigned k = 0; k < fCount; ++k) {
+        fNextBlock[k].next.store(0, std::memory_order_relaxed);
     }
-    if (fQuit.load()) {
-      return;
+    fRoundResult.store(0, std::memory_order_relaxed);
+    fPending.store(static_cast<int>(fThreads.size()), std::memory_order_relaxed);
+    {
+        std::lock_guard lock(fMutex);
+        for (unsigned k = 0; k < fThreads.size(); ++k) {
+            fGo[k].store(true, std::memory_order_release);
+        }
+        fCondition.notify_all();
     }
-    work_blocks(index);
-  }
+    // With a worker on every core, the caller's core is one of theirs: the
+    // worker it shares that core with cannot start until the caller lets go,
+    // so the caller takes blocks instead of only waiting.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (fThreads.size() >= cores) {
+        work_blocks(fCount - 1);
+    }
+    wait_for_reports();
+    return fRoundResult.load(std::memory_order_relaxed);
 }
 
-}  // namespace vetak::sim
+void worker_pool::work_blocks(unsigned firstShare) noexcept {
+    for (unsigned k = 0; k < fCount; ++k) {
+        const unsigned share = (firstShare + k) % fCount;
+        block_counter &counter = fNextBlock[share];
+        // A cheap look first, so that a finished share costs no write.
+        while (counter.next.load(std::memory_order_relaxed) < fBlocks) {
+            const unsigned block = counter.next.fetch_add(1, std::memory_order_relaxed);
+            if (block >= fBlocks) {
+                break;
+            }
+            int result;
+            try {
+                result = fWork(share, fCount, block, fBlocks);
+            } catch (...) {
+                // Nothing may escape a worker: report the round as failed instead.
+                result = -1;
+            }
+            if (result != 0) {
+                int none = 0;
+                fRoundResult.compare_exchange_strong(none, result);
+            }
+        }
+    }
+}
+
+void worker_pool::wait_for_reports() {
+    const auto reported = [this] { return fPending.load(std::memory_order_acquire) <= 0; };
+    if (!spin_until(reported)) {
+        std::unique_lock lock(fMutex);
+        fCondition.wait(lock, reported);
+    }
+}
+
+void worker_pool::stop() {
+    {
+        std::lock_guard lock(fMutex);
+        fQuit.store(true);
+        fCondition.notify_all();
+    }
+    for (std::thread &thread : fThreads) {
+        thread.join();
+    }
+    fThreads.clear();
+    fGo.reset();
+    fNextBlock.reset();
+    fCount = 0;
+}
+
+bool worker_pool::may_go(unsigned index) const noexcept {
+    return fQuit.load() || fGo[index].load(std::memory_order_acquire);
+}
+
+void worker_pool::worker_main(unsigned index) {
+    for (;;) {
+        // Report: the go flag is cleared before the caller can set it again,
+        // which it does only once every worker has reported.
+        fGo[index].store(false, std::memory_order_relaxed);
+        if (fPending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // Under the mutex, so that a caller about to sleep cannot miss it.
+            std::lock_guard lock(fMutex);
+            fCondition.notify_all();
+        }
+        if (!spin_until([this, index] { return may_go(index); })) {
+            std::unique_lock lock(fMutex);
+            fCondition.wait(lock, [this, index] { return may_go(index); });
+        }
+        if (fQuit.load()) {
+            return;
+        }
+        work_blocks(index);
+    }
+}
+
+} // namespace vetak::sim

@@ -28,80 +28,79 @@ namespace vetak::sim {
 // waking a sleeping thread costs more than a small round takes. Only then do
 // they sleep on the pool's one condition variable, under its one mutex.
 class worker_pool {
- public:
-  // One block of a round: block (of blocks) of the share (of shares) that
-  // belongs to the worker with that index. A non-zero return is kept as the
-  // round's result (the first one wins).
-  using job = std::function<int(unsigned share, unsigned shares, unsigned block, unsigned blocks)>;
+public:
+    // One block of a round: block (of blocks) of the share (of shares) that
+    // belongs to the worker with that index. A non-zero return is kept as the
+    // round's result (the first one wins).
+    using job = std::function<int(unsigned share, unsigned shares, unsigned block, unsigned blocks)>;
 
-  // quit is shared with other pools of the same engine; stop() of any of them
-  // sets it, every pool reads it.
-  explicit worker_pool(std::atomic<bool>& quit) noexcept : fQuit(quit) {}
-  worker_pool(const worker_pool&) = delete;
-  worker_pool& operator=(const worker_pool&) = delete;
-  ~worker_pool();
+    // quit is shared with other pools of the same engine; stop() of any of them
+    // sets it, every pool reads it.
+    explicit worker_pool(std::atomic<bool> &quit) noexcept : fQuit(quit) {}
+    worker_pool(const worker_pool &) = delete;
+    worker_pool &operator=(const worker_pool &) = delete;
+    ~worker_pool();
 
-  // Starts count threads running work and waits until each has reported
-  // ready. The caller clears the quit flag before. Returns false when a
-  // thread cannot be started: the quit flag is then set and the threads
-  // already running are joined again, so nothing is left behind.
-  bool start(unsigned count, job work);
+    // Starts count threads running work and waits until each has reported
+    // ready. The caller clears the quit flag before. Returns false when a
+    // thread cannot be started: the quit flag is then set and the threads
+    // already running are joined again, so nothing is left behind.
+    bool start(unsigned count, job work);
 
-  // One synchronous round of every share in blocks blocks (at least 1).
-  // Returns the first non-zero result of a block, else 0.
-  int run_round(unsigned blocks);
+    // One synchronous round of every share in blocks blocks (at least 1).
+    // Returns the first non-zero result of a block, else 0.
+    int run_round(unsigned blocks);
 
-  // Sets the shared quit flag, wakes every worker and joins it (without
-  // holding the mutex, so a worker can still take it on its way out). Safe
-  // to call on a pool that never started or is already stopped.
-  void stop();
+    // Sets the shared quit flag, wakes every worker and joins it (without
+    // holding the mutex, so a worker can still take it on its way out). Safe
+    // to call on a pool that never started or is already stopped.
+    void stop();
 
-  unsigned size() const noexcept { return static_cast<unsigned>(fThreads.size()); }
+    unsigned size() const noexcept { return static_cast<unsigned>(fThreads.size()); }
 
- private:
-  // The next unclaimed block of one share, alone on its cache line.
-  struct alignas(64) block_counter {
-    std::atomic<unsigned> next{0};
-  };
+private:
+    // The next unclaimed block of one share, alone on its cache line.
+    struct alignas(64) block_counter {
+        std::atomic<unsigned> next{0};
+    };
 
-  void worker_main(unsigned index);
-  void work_blocks(unsigned firstShare) noexcept;
-  void wait_for_reports();
-  bool may_go(unsigned index) const noexcept;
+    void worker_main(unsigned index);
+    void work_blocks(unsigned firstShare) noexcept;
+    void wait_for_reports();
+    bool may_go(unsigned index) const noexcept;
 
-  std::atomic<bool>& fQuit;
-  std::mutex fMutex;
-  std::condition_variable fCondition;
-  std::vector<std::thread> fThreads;
-  unsigned fCount = 0;                             // workers of the running pool
-  std::unique_ptr<std::atomic<bool>[]> fGo;        // one go flag per worker
-  std::unique_ptr<block_counter[]> fNextBlock;     // one per share
-  unsigned fBlocks = 1;                            // blocks per share this round
-  std::atomic<int> fPending{0};                    // workers yet to report
-  std::atomic<int> fRoundResult{0};
-  job fWork;
+    std::atomic<bool> &fQuit;
+    std::mutex fMutex;
+    std::condition_variable fCondition;
+    std::vector<std::thread> fThreads;
+    unsigned fCount = 0;                         // workers of the running pool
+    std::unique_ptr<std::atomic<bool>[]> fGo;    // one go flag per worker
+    std::unique_ptr<block_counter[]> fNextBlock; // one per share
+    unsigned fBlocks = 1;                        // blocks per share this round
+    std::atomic<int> fPending{0};                // workers yet to report
+    std::atomic<int> fRoundResult{0};
+    job fWork;
 };
 
 // The contiguous share of items that worker gets out of workers: the first
 // items mod workers workers take one item more than the rest, so the shares
 // differ by at most one and cover every item exactly once.
 struct work_share {
-  unsigned first;
-  unsigned count;
+    unsigned first;
+    unsigned count;
 };
 
-constexpr work_share share_of(unsigned items, unsigned worker, unsigned workers) noexcept
-{
-  const unsigned base = items / workers;
-  const unsigned extra = items % workers;
-  if (worker < extra) {
-    return {worker * (base + 1), base + 1};
-  }
-  return {extra + worker * base, base};
+constexpr work_share share_of(unsigned items, unsigned worker, unsigned workers) noexcept {
+    const unsigned base = items / workers;
+    const unsigned extra = items % workers;
+    if (worker < extra) {
+        return {worker * (base + 1), base + 1};
+    }
+    return {extra + worker * base, base};
 }
 
 // Test seam: after this many further thread starts every start fails as if
 // the system had no threads left; a negative count (the default) never fails.
 void fail_thread_starts_after(int starts) noexcept;
 
-}  // namespace vetak::sim
+} // namespace vetak::sim

@@ -8,43 +8,37 @@ using namespace vetak::sim;
 
 extern "C" {
 
-VETAK32SIM_API int init(const TSimThresholds* sets, int count, const TSimAttrWeights* weights,
-                        int fastCompare) noexcept
-{
+VETAK32SIM_API int init(const TSimThresholds *sets, int count, const TSimAttrWeights *weights,
+                        int fastCompare) noexcept {
     try {
         return open_session(sets, count, weights, fastCompare);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         close_session();
         return SIM_BAD_RECORD_SIZE;
     }
 }
 
-VETAK32SIM_API void deinit(void) noexcept
-{
+VETAK32SIM_API void deinit(void) noexcept {
     close_session();
 }
 
-VETAK32SIM_API int set_threshold(const TSimThresholds* sets, int count) noexcept
-{
+VETAK32SIM_API int set_threshold(const TSimThresholds *sets, int count) noexcept {
     try {
         return store_thresholds(sets, count);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         return SIM_BAD_RECORD_SIZE;
     }
 }
 
-VETAK32SIM_API int set_weights(const TSimAttrWeights* weights) noexcept
-{
+VETAK32SIM_API int set_weights(const TSimAttrWeights *weights) noexcept {
     return store_weights(weights);
 }
 
-VETAK32SIM_API void enable_fast_comparison(void) noexcept
-{
+VETAK32SIM_API void enable_fast_comparison(void) noexcept {
     state().fast_comparison = true;
 }
 
-VETAK32SIM_API void disable_fast_comparison(void) noexcept
-{
+VETAK32SIM_API void disable_fast_comparison(void) noexcept {
     state().fast_comparison = false;
 }
 

@@ -41,11 +41,11 @@ typedef uint_least16_t TSimChar;
 
 /* Record sizes: the value every record's dwSize must hold. */
 enum {
-  SIM_ADDRESS_SIZE = 2138,
-  SIM_THRESHOLDS_SIZE = 40,
-  SIM_ATTR_WEIGHTS_SIZE = 40,
-  /* two pointers: 72 on a 64-bit host, 64 on a 32-bit one */
-  SIM_RESULT_SIZE = 20 + 2 * (int)sizeof(void *) + 9 * 4
+    SIM_ADDRESS_SIZE = 2138,
+    SIM_THRESHOLDS_SIZE = 40,
+    SIM_ATTR_WEIGHTS_SIZE = 40,
+    /* two pointers: 72 on a 64-bit host, 64 on a 32-bit one */
+    SIM_RESULT_SIZE = 20 + 2 * (int)sizeof(void *) + 9 * 4
 };
 
 /* Text capacities in code units, terminator included. */
@@ -54,48 +54,48 @@ enum { SIM_COMPANY_CAPACITY = 255, SIM_FIELD_CAPACITY = 100 };
 /* Attribute numbering: the order of the fields in every record, the `type` of
  * normalize_string, the threshold, weight and result fields. */
 enum {
-  SIM_ATTR_COMPANY = 0,
-  SIM_ATTR_TITLE = 1,
-  SIM_ATTR_FIRST_NAME = 2,
-  SIM_ATTR_LAST_NAME = 3,
-  SIM_ATTR_STREET = 4,
-  SIM_ATTR_STREET_NR = 5,
-  SIM_ATTR_ZIP_CODE = 6,
-  SIM_ATTR_CITY = 7,
-  SIM_ATTR_COUNTRY = 8,
-  SIM_ATTR_COUNT = 9
+    SIM_ATTR_COMPANY = 0,
+    SIM_ATTR_TITLE = 1,
+    SIM_ATTR_FIRST_NAME = 2,
+    SIM_ATTR_LAST_NAME = 3,
+    SIM_ATTR_STREET = 4,
+    SIM_ATTR_STREET_NR = 5,
+    SIM_ATTR_ZIP_CODE = 6,
+    SIM_ATTR_CITY = 7,
+    SIM_ATTR_COUNTRY = 8,
+    SIM_ATTR_COUNT = 9
 };
 
 /* Function ids of the string measures (set_similarity_function). Any other id
  * makes the measure of a slot yield -1. */
 enum {
-  SIM_FUNC_JACCARD = 0,
-  SIM_FUNC_LEVENSHTEIN = 1,
-  SIM_FUNC_JARO = 2,
-  SIM_FUNC_JAROWINKLER = 3,
-  SIM_FUNC_JACCARD_LEVENSHTEIN = 4,
-  SIM_FUNC_JACCARD_JAROWINKLER = 5,
-  SIM_FUNC_MONGE_ELKAN = 6
+    SIM_FUNC_JACCARD = 0,
+    SIM_FUNC_LEVENSHTEIN = 1,
+    SIM_FUNC_JARO = 2,
+    SIM_FUNC_JAROWINKLER = 3,
+    SIM_FUNC_JACCARD_LEVENSHTEIN = 4,
+    SIM_FUNC_JACCARD_JAROWINKLER = 5,
+    SIM_FUNC_MONGE_ELKAN = 6
 };
 
 /* TSimResult.Status */
 enum {
-  SIM_STATUS_MATCH = 0,          /* at least one threshold set held, similarity > 0.009 */
-  SIM_STATUS_REJECTED = 1,       /* every set violated, or similarity <= 0.009 */
-  SIM_STATUS_NO_THRESHOLDS = 2,  /* compared without threshold sets */
-  SIM_STATUS_NOT_COMPARED = 8,   /* a Prio of 0, or both Prio 1; similarities 0 */
-  SIM_STATUS_BAD_SIZE = -2138    /* an address's dwSize was not 2138 */
+    SIM_STATUS_MATCH = 0,         /* at least one threshold set held, similarity > 0.009 */
+    SIM_STATUS_REJECTED = 1,      /* every set violated, or similarity <= 0.009 */
+    SIM_STATUS_NO_THRESHOLDS = 2, /* compared without threshold sets */
+    SIM_STATUS_NOT_COMPARED = 8,  /* a Prio of 0, or both Prio 1; similarities 0 */
+    SIM_STATUS_BAD_SIZE = -2138   /* an address's dwSize was not 2138 */
 };
 
 /* Results of the set-up and feeding functions. */
 enum {
-  SIM_OK = 0,
-  SIM_PLACEHOLDER_ADDED = 1,     /* add_address(NULL) */
-  SIM_BAD_RECORD_SIZE = 9,       /* thresholds, weights or an array element */
-  SIM_BAD_ADDRESS_SIZE = -2138,  /* add_address with a wrong dwSize */
-  SIM_INVALID_ARGUMENT = -1,     /* init_snm, add_address_array: a size or count out of range */
-  SIM_ENGINE_UNAVAILABLE = -2    /* batch call without a running engine (no init, no init_snm,
-                                    or init_snm could not start its threads) */
+    SIM_OK = 0,
+    SIM_PLACEHOLDER_ADDED = 1,    /* add_address(NULL) */
+    SIM_BAD_RECORD_SIZE = 9,      /* thresholds, weights or an array element */
+    SIM_BAD_ADDRESS_SIZE = -2138, /* add_address with a wrong dwSize */
+    SIM_INVALID_ARGUMENT = -1,    /* init_snm, add_address_array: a size or count out of range */
+    SIM_ENGINE_UNAVAILABLE = -2   /* batch call without a running engine (no init, no init_snm,
+                                     or init_snm could not start its threads) */
 };
 
 /* Records have no gaps. The packing keeps every field at its natural alignment
@@ -105,19 +105,19 @@ enum {
 
 /* One address. Reserverd belongs to the host: the library never touches it. */
 typedef struct TSimAddress {
-  uint32_t dwSize; /* SIM_ADDRESS_SIZE */
-  uint32_t ID;     /* the host's record number, copied into results */
-  int32_t Prio;    /* 0: never compared; two records of 1 are not compared */
-  TSimChar company[SIM_COMPANY_CAPACITY];
-  TSimChar title[SIM_FIELD_CAPACITY];
-  TSimChar first_name[SIM_FIELD_CAPACITY];
-  TSimChar last_name[SIM_FIELD_CAPACITY];
-  TSimChar street[SIM_FIELD_CAPACITY];
-  TSimChar street_nr[SIM_FIELD_CAPACITY];
-  TSimChar zip_code[SIM_FIELD_CAPACITY];
-  TSimChar city[SIM_FIELD_CAPACITY];
-  TSimChar country[SIM_FIELD_CAPACITY];
-  uint8_t Reserverd[16];
+    uint32_t dwSize; /* SIM_ADDRESS_SIZE */
+    uint32_t ID;     /* the host's record number, copied into results */
+    int32_t Prio;    /* 0: never compared; two records of 1 are not compared */
+    TSimChar company[SIM_COMPANY_CAPACITY];
+    TSimChar title[SIM_FIELD_CAPACITY];
+    TSimChar first_name[SIM_FIELD_CAPACITY];
+    TSimChar last_name[SIM_FIELD_CAPACITY];
+    TSimChar street[SIM_FIELD_CAPACITY];
+    TSimChar street_nr[SIM_FIELD_CAPACITY];
+    TSimChar zip_code[SIM_FIELD_CAPACITY];
+    TSimChar city[SIM_FIELD_CAPACITY];
+    TSimChar country[SIM_FIELD_CAPACITY];
+    uint8_t Reserverd[16];
 } TSimAddress;
 
 #pragma pack(pop)
@@ -126,30 +126,30 @@ typedef struct TSimAddress {
 /* One threshold set: an attribute similarity below its threshold (0 to 1)
  * violates the set. */
 typedef struct TSimThresholds {
-  uint32_t dwSize; /* SIM_THRESHOLDS_SIZE */
-  float th_company;
-  float th_title;
-  float th_first_name;
-  float th_last_name;
-  float th_street;
-  float th_street_nr;
-  float th_zip_code;
-  float th_city;
-  float th_country;
+    uint32_t dwSize; /* SIM_THRESHOLDS_SIZE */
+    float th_company;
+    float th_title;
+    float th_first_name;
+    float th_last_name;
+    float th_street;
+    float th_street_nr;
+    float th_zip_code;
+    float th_city;
+    float th_country;
 } TSimThresholds;
 
 /* Weights of the overall similarity; defaults 5, 1, 5, 5, 5, 1, 2, 3, 3. */
 typedef struct TSimAttrWeights {
-  uint32_t dwSize; /* SIM_ATTR_WEIGHTS_SIZE */
-  int32_t w_company;
-  int32_t w_title;
-  int32_t w_first_name;
-  int32_t w_last_name;
-  int32_t w_street;
-  int32_t w_street_nr;
-  int32_t w_zip_code;
-  int32_t w_city;
-  int32_t w_country;
+    uint32_t dwSize; /* SIM_ATTR_WEIGHTS_SIZE */
+    int32_t w_company;
+    int32_t w_title;
+    int32_t w_first_name;
+    int32_t w_last_name;
+    int32_t w_street;
+    int32_t w_street_nr;
+    int32_t w_zip_code;
+    int32_t w_city;
+    int32_t w_country;
 } TSimAttrWeights;
 
 /* The comparison of one pair. Address1/Address2 are the host's records (or the
@@ -157,28 +157,28 @@ typedef struct TSimAttrWeights {
  * The pointers sit at offset 4, below their natural alignment: copy them by
  * value, never bind a reference to them or take their address. */
 typedef struct TSimResult {
-  uint32_t dwSize; /* SIM_RESULT_SIZE */
-  const TSimAddress *Address1;
-  const TSimAddress *Address2;
-  uint32_t ID1;
-  uint32_t ID2;
-  int32_t Status; /* SIM_STATUS_... */
-  float similarity;
-  float sim_company;
-  float sim_title;
-  float sim_first_name;
-  float sim_last_name;
-  float sim_street;
-  float sim_street_nr;
-  float sim_zip_code;
-  float sim_city;
-  float sim_country;
+    uint32_t dwSize; /* SIM_RESULT_SIZE */
+    const TSimAddress *Address1;
+    const TSimAddress *Address2;
+    uint32_t ID1;
+    uint32_t ID2;
+    int32_t Status; /* SIM_STATUS_... */
+    float similarity;
+    float sim_company;
+    float sim_title;
+    float sim_first_name;
+    float sim_last_name;
+    float sim_street;
+    float sim_street_nr;
+    float sim_zip_code;
+    float sim_city;
+    float sim_country;
 } TSimResult;
 
 #pragma pack(pop)
 
-#define VETAK32SIM_AT(type, field, offset) \
-  VETAK32SIM_STATIC_ASSERT(offsetof(type, field) == (offset), #type "." #field " moved")
+#define VETAK32SIM_AT(type, field, offset)                                                                   \
+    VETAK32SIM_STATIC_ASSERT(offsetof(type, field) == (offset), #type "." #field " moved")
 
 VETAK32SIM_STATIC_ASSERT(sizeof(TSimChar) == 2, "UTF-16 code units are 2 bytes");
 VETAK32SIM_STATIC_ASSERT(sizeof(float) == 4, "float is IEEE single precision");
@@ -260,8 +260,8 @@ typedef void (*TSimCheck_Callback)(void *owner);
  * 9 when either returned 9 (the library is then not usable); else builds the
  * keyword lists and returns 0. sets: count records (or NULL), weights: NULL for
  * the defaults; both are copied during the call. */
-VETAK32SIM_API int init(const TSimThresholds *sets, int count,
-                        const TSimAttrWeights *weights, int fastCompare) VETAK32SIM_NOEXCEPT;
+VETAK32SIM_API int init(const TSimThresholds *sets, int count, const TSimAttrWeights *weights,
+                        int fastCompare) VETAK32SIM_NOEXCEPT;
 
 /* Ends the session: stops and joins the worker pools if init_snm started them and
  * frees everything the library allocated. Every result pointer handed out before

@@ -4,13 +4,11 @@
 
 namespace vetak::sim {
 
-float jaccard_levenshtein(text a, text b) noexcept
-{
+float jaccard_levenshtein(text a, text b) noexcept {
     return std::max(jaccard(a, b), levenshtein_similarity(a, b));
 }
 
-float jaccard_jarowinkler(text a, text b) noexcept
-{
+float jaccard_jarowinkler(text a, text b) noexcept {
     return std::max(jaccard(a, b), jarowinkler(a, b));
 }
 

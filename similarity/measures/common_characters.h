@@ -10,8 +10,7 @@ namespace vetak::sim {
 inline constexpr std::uint8_t no_common_character = 0xFF;
 inline constexpr std::size_t common_character_count = 26 + 10 + 1;
 
-constexpr std::array<std::uint8_t, 128> make_common_character_indexes()
-{
+constexpr std::array<std::uint8_t, 128> make_common_character_indexes() {
     std::array<std::uint8_t, 128> t{};
     t.fill(no_common_character);
     for (int c = 'a'; c <= 'z'; ++c)
@@ -24,8 +23,7 @@ constexpr std::array<std::uint8_t, 128> make_common_character_indexes()
 
 inline constexpr std::array<std::uint8_t, 128> common_character_indexes = make_common_character_indexes();
 
-inline std::uint8_t common_character_index(char16_t c) noexcept
-{
+inline std::uint8_t common_character_index(char16_t c) noexcept {
     return c < common_character_indexes.size() ? common_character_indexes[c] : no_common_character;
 }
 

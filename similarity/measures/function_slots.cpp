@@ -5,8 +5,7 @@
 
 namespace vetak::sim {
 
-float similarity_by_id(std::int32_t id, text a, text b) noexcept
-{
+float similarity_by_id(std::int32_t id, text a, text b) noexcept {
     switch (id) {
     case SIM_FUNC_JACCARD:
         return jaccard(a, b);
@@ -27,8 +26,7 @@ float similarity_by_id(std::int32_t id, text a, text b) noexcept
     }
 }
 
-float slot_similarity(slot s, text a, text b) noexcept
-{
+float slot_similarity(slot s, text a, text b) noexcept {
     return similarity_by_id(state().slots[static_cast<std::size_t>(s)], a, b);
 }
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "measures/common_characters.h"
-#include "normalisation/scratch_buffer.h"
 #include "measures/string_measures.h"
+#include "normalisation/scratch_buffer.h"
 
 namespace vetak::sim {
 namespace {
@@ -15,8 +15,7 @@ namespace {
 // set, it counts the common bigrams the two share on the way.
 class bigram_set {
 public:
-    bigram_set(text s, const bigram_set* other) noexcept : others_(s.size() + 1)
-    {
+    bigram_set(text s, const bigram_set *other) noexcept : others_(s.size() + 1) {
         char16_t previous = u' ';
         for (char16_t c : s) {
             add(previous, c, other);
@@ -24,7 +23,7 @@ public:
         }
         add(previous, u' ', other);
         if (other_count_ > 1) {
-            std::uint32_t* first = others_.data();
+            std::uint32_t *first = others_.data();
             std::sort(first, first + other_count_);
             other_count_ = static_cast<std::size_t>(std::unique(first, first + other_count_) - first);
         }
@@ -34,8 +33,7 @@ public:
     std::size_t size() const noexcept { return size_; }
 
     // The bigrams shared with the set this one was built after.
-    std::size_t shared_with(const bigram_set& o) const noexcept
-    {
+    std::size_t shared_with(const bigram_set &o) const noexcept {
         std::size_t n = shared_common_;
         std::size_t i = 0, j = 0;
         while (i < other_count_ && j < o.other_count_) {
@@ -53,8 +51,7 @@ public:
     }
 
 private:
-    void add(char16_t first, char16_t second, const bigram_set* other) noexcept
-    {
+    void add(char16_t first, char16_t second, const bigram_set *other) noexcept {
         const std::uint8_t x = common_character_index(first);
         const std::uint8_t y = common_character_index(second);
         if (x == no_common_character || y == no_common_character) {
@@ -63,7 +60,7 @@ private:
         }
         const std::size_t key = x * common_character_count + y;
         const std::uint64_t bit = std::uint64_t{1} << (key % 64);
-        std::uint64_t& word = common_word(key / 64);
+        std::uint64_t &word = common_word(key / 64);
         if ((word & bit) == 0) {
             word |= bit;
             ++size_;
@@ -74,8 +71,7 @@ private:
 
     // The table is cleared word by word when first touched: clearing all of it
     // costs more than a short text's whole measure.
-    std::uint64_t& common_word(std::size_t w) noexcept
-    {
+    std::uint64_t &common_word(std::size_t w) noexcept {
         if ((touched_ & (std::uint32_t{1} << w)) == 0) {
             touched_ |= std::uint32_t{1} << w;
             common_[w] = 0;
@@ -83,8 +79,7 @@ private:
         return common_[w];
     }
 
-    std::uint64_t common_bits(std::size_t w) const noexcept
-    {
+    std::uint64_t common_bits(std::size_t w) const noexcept {
         return (touched_ & (std::uint32_t{1} << w)) != 0 ? common_[w] : 0;
     }
 
@@ -100,14 +95,14 @@ private:
 
 } // namespace
 
-float jaccard(text a, text b) noexcept
-{
+float jaccard(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return 0.0f;
     const bigram_set sa(a, nullptr);
     const bigram_set sb(b, &sa);
     const std::size_t common = sb.shared_with(sa);
-    return static_cast<float>(static_cast<double>(common) / static_cast<double>(sa.size() + sb.size() - common));
+    return static_cast<float>(static_cast<double>(common) /
+                              static_cast<double>(sa.size() + sb.size() - common));
 }
 
 } // namespace vetak::sim

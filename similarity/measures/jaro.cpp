@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "measures/position_masks.h"
-#include "normalisation/scratch_buffer.h"
 #include "measures/string_measures.h"
+#include "normalisation/scratch_buffer.h"
 
 namespace vetak::sim {
 namespace {
@@ -21,7 +21,7 @@ struct taken_bits {
 
 // The taken positions of a longer text.
 struct taken_flags {
-    bool* flags;
+    bool *flags;
     bool test(long j) const noexcept { return flags[j]; }
     void set(long j) noexcept { flags[j] = true; }
 };
@@ -30,8 +30,7 @@ struct taken_flags {
 // order of `from`: the first position of `in` in the window with the same
 // character that is not yet taken. Returns their number.
 template <typename Taken>
-std::size_t matches_by_scan(text from, text in, long window, char16_t* out, Taken taken) noexcept
-{
+std::size_t matches_by_scan(text from, text in, long window, char16_t *out, Taken taken) noexcept {
     const long last = static_cast<long>(in.size()) - 1;
     std::size_t m = 0;
     for (long i = 0; i < static_cast<long>(from.size()); ++i) {
@@ -50,9 +49,8 @@ std::size_t matches_by_scan(text from, text in, long window, char16_t* out, Take
 
 // The same for a text `in` of at most 64 code units given by its position masks:
 // the partner is the lowest free bit of the character's mask inside the window.
-std::size_t matches_by_bits(text from, const position_masks& in, std::size_t in_size, long window,
-                            char16_t* out) noexcept
-{
+std::size_t matches_by_bits(text from, const position_masks &in, std::size_t in_size, long window,
+                            char16_t *out) noexcept {
     std::uint64_t taken = 0;
     const long last = static_cast<long>(in_size) - 1;
     std::size_t m = 0;
@@ -76,9 +74,8 @@ std::size_t matches_by_bits(text from, const position_masks& in, std::size_t in_
 // Jaro of two texts from their match strings: ma (a's matched characters) with m
 // entries, mb (b's) with the same number. Both passes find the same number of
 // matches (each is a largest matching within windows of equal width).
-float jaro_of_matches(const char16_t* ma, const char16_t* mb, std::size_t m, std::size_t la,
-                      std::size_t lb) noexcept
-{
+float jaro_of_matches(const char16_t *ma, const char16_t *mb, std::size_t m, std::size_t la,
+                      std::size_t lb) noexcept {
     if (m == 0)
         return 0.0f;
     std::size_t differing = 0;
@@ -86,13 +83,13 @@ float jaro_of_matches(const char16_t* ma, const char16_t* mb, std::size_t m, std
         differing += ma[k] != mb[k];
     const double md = static_cast<double>(m);
     const double t = static_cast<double>(differing / 2);
-    return static_cast<float>((md / static_cast<double>(la) + md / static_cast<double>(lb) + (md - t) / md) / 3.0);
+    return static_cast<float>((md / static_cast<double>(la) + md / static_cast<double>(lb) + (md - t) / md) /
+                              3.0);
 }
 
 } // namespace
 
-float jaro(text a, text b) noexcept
-{
+float jaro(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return 0.0f;
     // A longest text of one character gives a window of -1: nothing matches, so
@@ -128,8 +125,7 @@ float jaro(text a, text b) noexcept
     return jaro_of_matches(ma.data(), mb.data(), m, a.size(), b.size());
 }
 
-float jarowinkler(text a, text b) noexcept
-{
+float jarowinkler(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return 0.0f;
     const float j = jaro(a, b);

@@ -3,16 +3,15 @@
 #include <utility>
 
 #include "measures/position_masks.h"
-#include "normalisation/scratch_buffer.h"
 #include "measures/string_measures.h"
+#include "normalisation/scratch_buffer.h"
 
 namespace vetak::sim {
 namespace {
 
 // Optimal string alignment distance by bit vectors (Hyyrö 2003): one column of
 // the table per character of `longer`, `shorter` (1 to 64 code units) as bits.
-int distance_by_bits(text shorter, text longer) noexcept
-{
+int distance_by_bits(text shorter, text longer) noexcept {
     const position_masks masks(shorter);
     std::uint64_t vp = ~std::uint64_t{0};
     std::uint64_t vn = 0;
@@ -39,13 +38,12 @@ int distance_by_bits(text shorter, text longer) noexcept
 
 // The same distance row by row, for texts longer than a bit vector: three rows
 // (two back for a transposition) over the shorter text instead of the table.
-int distance_by_rows(text shorter, text longer) noexcept
-{
+int distance_by_rows(text shorter, text longer) noexcept {
     const std::size_t lb = shorter.size();
     scratch_buffer<int, 3 * 512> rows(3 * (lb + 1));
-    int* before = rows.data();         // row i - 2
-    int* previous = before + (lb + 1); // row i - 1
-    int* current = previous + (lb + 1);
+    int *before = rows.data();         // row i - 2
+    int *previous = before + (lb + 1); // row i - 1
+    int *current = previous + (lb + 1);
     for (std::size_t j = 0; j <= lb; ++j)
         previous[j] = static_cast<int>(j);
 
@@ -66,8 +64,7 @@ int distance_by_rows(text shorter, text longer) noexcept
 
 } // namespace
 
-int levenshtein_distance(text a, text b) noexcept
-{
+int levenshtein_distance(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return -1;
     // The distance is symmetric, so the work runs over the shorter text.
@@ -76,8 +73,7 @@ int levenshtein_distance(text a, text b) noexcept
     return b.size() <= position_masks::max_length ? distance_by_bits(b, a) : distance_by_rows(b, a);
 }
 
-float levenshtein_similarity(text a, text b) noexcept
-{
+float levenshtein_similarity(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return 0.0f;
     const double d = levenshtein_distance(a, b);

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "normalisation/scratch_buffer.h"
 #include "measures/string_measures.h"
+#include "normalisation/scratch_buffer.h"
 
 namespace vetak::sim {
 namespace {
@@ -10,8 +10,7 @@ namespace {
 // Calls f for every word of s between single spaces; empty words (from spaces
 // that a normalised text never has) are skipped.
 template <typename F>
-void for_each_word(text s, F&& f)
-{
+void for_each_word(text s, F &&f) {
     std::size_t start = 0;
     while (start <= s.size()) {
         std::size_t end = s.find(u' ', start);
@@ -24,8 +23,7 @@ void for_each_word(text s, F&& f)
 }
 
 // sqrt of the mean of the squared best values, in word order.
-float directed_score(const float* best, std::size_t words) noexcept
-{
+float directed_score(const float *best, std::size_t words) noexcept {
     if (words == 0)
         return 0.0f;
     float sum = 0.0f;
@@ -36,15 +34,13 @@ float directed_score(const float* best, std::size_t words) noexcept
 
 } // namespace
 
-int word_count(text s) noexcept
-{
+int word_count(text s) noexcept {
     if (s.empty())
         return 0;
     return 1 + static_cast<int>(std::count(s.begin(), s.end() - 1, u' '));
 }
 
-float monge_elkan(text a, text b) noexcept
-{
+float monge_elkan(text a, text b) noexcept {
     const int na = word_count(a);
     const int nb = word_count(b);
     if (na == 0 || nb == 0)

@@ -16,14 +16,12 @@ class position_masks {
 public:
     static constexpr std::size_t max_length = 64;
 
-    explicit position_masks(text s) noexcept
-    {
+    explicit position_masks(text s) noexcept {
         for (std::size_t i = 0; i < s.size(); ++i)
             add(s[i], std::uint64_t{1} << i);
     }
 
-    std::uint64_t operator[](char16_t c) const noexcept
-    {
+    std::uint64_t operator[](char16_t c) const noexcept {
         const std::uint8_t k = common_character_index(c);
         if (k != none)
             return (touched_ >> k) & 1 ? common_[k] : 0;
@@ -37,8 +35,7 @@ private:
     static constexpr std::uint8_t none = no_common_character;
     static constexpr std::size_t common_count = common_character_count;
 
-    void add(char16_t c, std::uint64_t bit) noexcept
-    {
+    void add(char16_t c, std::uint64_t bit) noexcept {
         const std::uint8_t k = common_character_index(c);
         if (k != none) {
             // Entries are cleared when first touched: clearing the whole table

@@ -5,6 +5,6 @@ namespace vetak::sim {
 struct library_state;
 
 // Fills the legal-form and salutation lists of the state (emptied by the caller).
-void build_keyword_lists(library_state& state);
+void build_keyword_lists(library_state &state);
 
 } // namespace vetak::sim

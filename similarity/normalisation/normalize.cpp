@@ -6,8 +6,7 @@ namespace {
 constexpr text street_word = u"str";
 constexpr text street_word_long = u"strasse";
 
-bool ends_with(std::span<const char16_t> s, std::size_t n, text suffix) noexcept
-{
+bool ends_with(std::span<const char16_t> s, std::size_t n, text suffix) noexcept {
     return n >= suffix.size() && text(s.data() + n - suffix.size(), suffix.size()) == suffix;
 }
 
@@ -19,16 +18,14 @@ public:
 
     void put(char16_t c) noexcept { dest_[n_++] = c; }
 
-    void separator(bool next_is_space) noexcept
-    {
+    void separator(bool next_is_space) noexcept {
         if (n_ == 0 || dest_[n_ - 1] == u' ' || next_is_space)
             return;
         put(u' ');
     }
 
     // Drops the one space a trailing separator can leave and terminates.
-    std::size_t finish() noexcept
-    {
+    std::size_t finish() noexcept {
         if (n_ > 0 && dest_[n_ - 1] == u' ')
             --n_;
         dest_[n_] = 0;
@@ -40,8 +37,7 @@ private:
     std::size_t n_ = 0;
 };
 
-void house_number(text s, writer& out) noexcept
-{
+void house_number(text s, writer &out) noexcept {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t c = s[i];
         if (c >= u'0' && c <= u'9')
@@ -51,8 +47,7 @@ void house_number(text s, writer& out) noexcept
     }
 }
 
-void common_rules(text s, writer& out) noexcept
-{
+void common_rules(text s, writer &out) noexcept {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t c = s[i];
         const text r = transliteration_of(c);
@@ -70,8 +65,7 @@ void common_rules(text s, writer& out) noexcept
 // The street word at the end becomes " str": "bahnhofstr" -> "bahnhof str",
 // "hauptstrasse" -> "haupt str", "haupt strasse" -> "haupt str". A lone "str" or
 // "strasse" stays.
-std::size_t street_rules(std::span<char16_t> s, std::size_t n) noexcept
-{
+std::size_t street_rules(std::span<char16_t> s, std::size_t n) noexcept {
     if (n >= 4 && ends_with(s, n, street_word) && s[n - 4] != u' ') {
         for (std::size_t i = n; i > n - 3; --i)
             s[i] = s[i - 1];
@@ -95,20 +89,36 @@ std::size_t street_rules(std::span<char16_t> s, std::size_t n) noexcept
 
 } // namespace
 
-bool is_separator(char16_t c) noexcept
-{
+bool is_separator(char16_t c) noexcept {
     switch (c) {
-    case u' ': case u'!': case u'"': case u'#': case u'$': case u'%': case u'&':
-    case u'(': case u')': case u'*': case u'+': case u',': case u'-': case u'.': case u'/':
-    case u':': case u';': case u'=': case u'?': case u'~': case u'\u00A7':
+    case u' ':
+    case u'!':
+    case u'"':
+    case u'#':
+    case u'$':
+    case u'%':
+    case u'&':
+    case u'(':
+    case u')':
+    case u'*':
+    case u'+':
+    case u',':
+    case u'-':
+    case u'.':
+    case u'/':
+    case u':':
+    case u';':
+    case u'=':
+    case u'?':
+    case u'~':
+    case u'\u00A7':
         return true;
     default:
         return false;
     }
 }
 
-std::size_t normalize(text src, int type, std::span<char16_t> dest) noexcept
-{
+std::size_t normalize(text src, int type, std::span<char16_t> dest) noexcept {
     const std::size_t first = src.find_first_not_of(u' ');
     if (first == text::npos) {
         dest[0] = 0;

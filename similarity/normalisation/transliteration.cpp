@@ -14,20 +14,18 @@ struct replacement {
 
 using replacement_table = std::array<replacement, table_last - table_first + 1>;
 
-constexpr void put(replacement_table& t, char16_t c, const char* letters)
-{
-    replacement& r = t[c - table_first];
+constexpr void put(replacement_table &t, char16_t c, const char *letters) {
+    replacement &r = t[c - table_first];
     r.letters[0] = static_cast<char16_t>(letters[0]);
     r.letters[1] = letters[1] ? static_cast<char16_t>(letters[1]) : u'\0';
 }
 
 // The 71 characters that become plain letters; everything else at or above U+00C0
 // (× Þ ÷ þ ÿ ...) is left as it is.
-constexpr replacement_table make_table()
-{
+constexpr replacement_table make_table() {
     replacement_table t{};
-    for (char16_t c : {0xC0, 0xC1, 0xC2, 0xC3, 0xC5, 0xC6, 0xE0, 0xE1, 0xE2, 0xE3, 0xE5, 0xE6,
-                       0x100, 0x101, 0x102, 0x103, 0x104, 0x105})
+    for (char16_t c : {0xC0, 0xC1, 0xC2, 0xC3, 0xC5, 0xC6, 0xE0, 0xE1, 0xE2, 0xE3, 0xE5, 0xE6, 0x100, 0x101,
+                       0x102, 0x103, 0x104, 0x105})
         put(t, c, "a");
     for (char16_t c : {0xC4, 0xE4})
         put(t, c, "ae");
@@ -63,16 +61,14 @@ constexpr replacement_table table = make_table();
 
 } // namespace
 
-text transliteration_of(char16_t c) noexcept
-{
+text transliteration_of(char16_t c) noexcept {
     if (c < table_first || c > table_last)
         return {};
-    const replacement& r = table[c - table_first];
+    const replacement &r = table[c - table_first];
     return text(r.letters, r.letters[0] == 0 ? 0 : r.letters[1] == 0 ? 1 : 2);
 }
 
-std::size_t transliterate(text src, std::span<char16_t> dest) noexcept
-{
+std::size_t transliterate(text src, std::span<char16_t> dest) noexcept {
     std::size_t n = 0;
     for (char16_t c : src) {
         const text r = transliteration_of(c);

@@ -17,21 +17,20 @@ std::unique_ptr<TSQLCipherLibrary> gLibrary;
 
 } // namespace
 
-const TSQLCipherLibrary &TSQLCipherLibrary::Instance()
-{
+const TSQLCipherLibrary &TSQLCipherLibrary::Instance() {
     std::lock_guard lock(gLoadLock);
     if (!gLibrary)
         gLibrary.reset(new TSQLCipherLibrary());
     return *gLibrary;
 }
 
-TSQLCipherLibrary::TSQLCipherLibrary()
-{
+TSQLCipherLibrary::TSQLCipherLibrary() {
     // DEEPBIND: SQLCipher's calls among its own functions must not land in the
     // program's linked SQLite of the same names.
     fHandle.reset(dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND));
     if (!fHandle)
-        throw std::runtime_error(std::string("Library \"") + LibraryName + "\" could not be loaded: " + dlerror());
+        throw std::runtime_error(std::string("Library \"") + LibraryName +
+                                 "\" could not be loaded: " + dlerror());
     QStringList missing;
     if (!LoadSQLiteApi(fHandle.get(), fApi, &missing) || !fApi.key) {
         if (!fApi.key)
@@ -50,13 +49,11 @@ TSQLCipherLibrary::TSQLCipherLibrary()
         throw std::runtime_error(std::string("Library \"") + LibraryName + "\" is not SQLCipher 3 or later");
 }
 
-void TSQLCipherLibrary::THandleCloser::operator()(void *aHandle) const
-{
+void TSQLCipherLibrary::THandleCloser::operator()(void *aHandle) const {
     dlclose(aHandle);
 }
 
-void TSQLCipherLibrary::ApplyKey(TSQLite3Database &aDatabase, const QByteArray &aKey) const
-{
+void TSQLCipherLibrary::ApplyKey(TSQLite3Database &aDatabase, const QByteArray &aKey) const {
     aDatabase.CheckConnected();
     const int rc = fApi.key(aDatabase.Handle(), aKey.constData(), int(aKey.size()));
     if (rc != SQLITE_OK)
@@ -65,8 +62,8 @@ void TSQLCipherLibrary::ApplyKey(TSQLite3Database &aDatabase, const QByteArray &
         aDatabase.Execute(QStringLiteral("PRAGMA cipher_compatibility = 3"));
 }
 
-void TSQLCipherLibrary::ApplyAttachedSettings(TSQLite3Database &aDatabase, const QString &aSchema) const
-{
+void TSQLCipherLibrary::ApplyAttachedSettings(TSQLite3Database &aDatabase, const QString &aSchema) const {
     if (fMajorVersion >= 4)
-        aDatabase.Execute(QStringLiteral("PRAGMA %1.cipher_compatibility = 3").arg(TSQLite3Database::QuoteName(aSchema)));
+        aDatabase.Execute(
+            QStringLiteral("PRAGMA %1.cipher_compatibility = 3").arg(TSQLite3Database::QuoteName(aSchema)));
 }

@@ -12,8 +12,7 @@
 
 class TSQLite3Database;
 
-class TSQLCipherLibrary
-{
+class TSQLCipherLibrary {
 public:
     static constexpr const char *LibraryName = "libsqlcipher.so.0";
 

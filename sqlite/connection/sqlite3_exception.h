@@ -12,18 +12,18 @@ struct sqlite3;
 // connection's sqlite3_errmsg at the time of the failure) are for the log.
 class ESQLite3Error : public std::runtime_error {
 public:
-  explicit ESQLite3Error(const QString &aMessage, int aErrorCode = 0, const QString &aDetail = {});
+    explicit ESQLite3Error(const QString &aMessage, int aErrorCode = 0, const QString &aDetail = {});
 
-  QString Message() const { return fMessage; }
-  int ErrorCode() const { return fErrorCode; }
-  QString Detail() const { return fDetail; }
-  // Message, result code and detail in one line for a log.
-  QString LogText() const;
+    QString Message() const { return fMessage; }
+    int ErrorCode() const { return fErrorCode; }
+    QString Detail() const { return fDetail; }
+    // Message, result code and detail in one line for a log.
+    QString LogText() const;
 
 private:
-  QString fMessage;
-  int fErrorCode;
-  QString fDetail;
+    QString fMessage;
+    int fErrorCode;
+    QString fDetail;
 };
 
 namespace SQLite3 {
@@ -31,14 +31,14 @@ namespace SQLite3 {
 // A connection that could not be opened: "SQLite: " and a fixed text per code.
 class ESQLiteException : public ESQLite3Error {
 public:
-  ESQLiteException(const QString &aMessage, int aErrorCode, const QString &aDetail = {});
+    ESQLiteException(const QString &aMessage, int aErrorCode, const QString &aDetail = {});
 
-  // Text by the primary code (low 8 bits); ErrorCode keeps the full code.
-  static ESQLiteException Create(int aErrorCode);
-  // Text from sqlite3_errmsg of the given connection.
-  static ESQLiteException CreateDB(const TSQLiteApi &aApi, sqlite3 *aDb, int aErrorCode);
-  // The fixed text of a primary result code ("Unknown error <code>" for others).
-  static QString ResourceText(int aErrorCode);
+    // Text by the primary code (low 8 bits); ErrorCode keeps the full code.
+    static ESQLiteException Create(int aErrorCode);
+    // Text from sqlite3_errmsg of the given connection.
+    static ESQLiteException CreateDB(const TSQLiteApi &aApi, sqlite3 *aDb, int aErrorCode);
+    // The fixed text of a primary result code ("Unknown error <code>" for others).
+    static QString ResourceText(int aErrorCode);
 };
 
 // Raises Create(aCode) for any code but 0.
@@ -51,10 +51,9 @@ namespace SQLite3Resultset {
 // Every other failure the library reports, and the layer's own checks.
 class ESQLiteException : public ESQLite3Error {
 public:
-  explicit ESQLiteException(const QString &aMessage, int aErrorCode = 0,
-                            const QString &aDetail = {});
-  // The fallback text of a result code, used when sqlite3_errstr gives none.
-  static QString FallbackText(int aErrorCode);
+    explicit ESQLiteException(const QString &aMessage, int aErrorCode = 0, const QString &aDetail = {});
+    // The fallback text of a result code, used when sqlite3_errstr gives none.
+    static QString FallbackText(int aErrorCode);
 };
 
 } // namespace SQLite3Resultset

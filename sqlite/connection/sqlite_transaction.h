@@ -4,19 +4,15 @@
 
 // One transaction on a connection: rolled back when it is left without Commit
 // (a failure of the rollback itself cannot add anything to the error on its way).
-class TSQLiteTransaction
-{
+class TSQLiteTransaction {
 public:
-    explicit TSQLiteTransaction(TSQLite3Database &aDatabase, bool aExclusive = false)
-        : fDatabase(aDatabase)
-    {
+    explicit TSQLiteTransaction(TSQLite3Database &aDatabase, bool aExclusive = false) : fDatabase(aDatabase) {
         if (aExclusive)
             fDatabase.Execute(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION"));
         else
             fDatabase.StartTransaction();
     }
-    ~TSQLiteTransaction()
-    {
+    ~TSQLiteTransaction() {
         if (!fDone && fDatabase.Connected() && fDatabase.InTransaction()) {
             try {
                 fDatabase.Rollback();
@@ -27,8 +23,7 @@ public:
     TSQLiteTransaction(const TSQLiteTransaction &) = delete;
     TSQLiteTransaction &operator=(const TSQLiteTransaction &) = delete;
 
-    void Commit()
-    {
+    void Commit() {
         fDatabase.Commit();
         fDone = true;
     }

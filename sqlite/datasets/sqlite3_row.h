@@ -12,22 +12,22 @@ class TSQLite3Resultset;
 // A one-record view that walks a query row by row, so that any number of rows
 // can be streamed through a dataset with memory for one row only.
 class TSQLite3Row : public SQLite3Datasets::TMemDataset {
-  Q_OBJECT
+    Q_OBJECT
 
 public:
-  // Opens the query, aParams bound by position to its "?", and holds its
-  // first row (no record for an empty result).
-  TSQLite3Row(QObject *aOwner, TSQLite3Database &aDatabase, const QString &aSQL,
-              const QVariantList &aParams = {});
-  ~TSQLite3Row() override;
+    // Opens the query, aParams bound by position to its "?", and holds its
+    // first row (no record for an empty result).
+    TSQLite3Row(QObject *aOwner, TSQLite3Database &aDatabase, const QString &aSQL,
+                const QVariantList &aParams = {});
+    ~TSQLite3Row() override;
 
-  TSQLite3Database *Database() const { return fDatabase; }
-  // Moves to the next row; false at the end (the last row stays held).
-  bool NextRow();
+    TSQLite3Database *Database() const { return fDatabase; }
+    // Moves to the next row; false at the end (the last row stays held).
+    bool NextRow();
 
 private:
-  bool LoadRow();
+    bool LoadRow();
 
-  TSQLite3Database *fDatabase;
-  std::unique_ptr<TSQLite3Resultset> fRecordset;
+    TSQLite3Database *fDatabase;
+    std::unique_ptr<TSQLite3Resultset> fRecordset;
 };

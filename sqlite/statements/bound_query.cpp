@@ -1,9 +1,9 @@
 #include "statements/bound_query.h"
 
-#include "statements/sqlite3_command.h"
 #include "connection/sqlite3_database.h"
 #include "connection/sqlite3_exception.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "statements/sqlite3_command.h"
 
 #include <vector>
 
@@ -14,140 +14,156 @@ namespace {
 
 // Raises the layer's exception for a failed prepare, bind or step.
 [[noreturn]] void RaiseSQLite(const TSQLite3Database &aDatabase, int aCode) {
-  const TSQLiteApi &api = aDatabase.Api();
-  QString text = QString::fromUtf8(api.errstr(aCode)).trimmed();
-  if (text.isEmpty()) text = SQLite3Resultset::ESQLiteException::FallbackText(aCode);
-  throw SQLite3Resultset::ESQLiteException(text, aCode,
-                                           QString::fromUtf8(api.errmsg(aDatabase.Handle())));
+    const TSQLiteApi &api = aDatabase.Api();
+    QString text = QString::fromUtf8(api.errstr(aCode)).trimmed();
+    if (text.isEmpty())
+        text = SQLite3Resultset::ESQLiteException::FallbackText(aCode);
+    throw SQLite3Resultset::ESQLiteException(text, aCode, QString::fromUtf8(api.errmsg(aDatabase.Handle())));
 }
 
 int ProgressCallback(void *aContext) {
-  auto *db = static_cast<TSQLite3CustomObj *>(aContext)->GetDatabase();
-  if (db == nullptr || !db->OnProgressCmd()) return 0;
-  try {
-    return db->OnProgressCmd()(db) ? 0 : 1;
-  } catch (...) {
-    return 1;  // nothing may unwind through SQLite's frames
-  }
+    auto *db = static_cast<TSQLite3CustomObj *>(aContext)->GetDatabase();
+    if (db == nullptr || !db->OnProgressCmd())
+        return 0;
+    try {
+        return db->OnProgressCmd()(db) ? 0 : 1;
+    } catch (...) {
+        return 1; // nothing may unwind through SQLite's frames
+    }
 }
 
 // Start event and progress handler for the lifetime of one query.
 class CommandFrame {
- public:
-  explicit CommandFrame(TSQLite3Database &aDatabase) : fDatabase(aDatabase) {
-    if (fDatabase.OnStartCmd()) fDatabase.OnStartCmd()(nullptr);
-    if (fDatabase.OnProgressCmd()) fDatabase.SetProgressHandler(&ProgressCallback);
-  }
-  ~CommandFrame() {
-    fDatabase.SetProgressHandler(nullptr);
-    try {
-      if (fDatabase.OnEndCmd()) fDatabase.OnEndCmd()(&fDatabase);
-    } catch (...) {
-      // An end handler cannot be allowed to replace the query's own failure.
+public:
+    explicit CommandFrame(TSQLite3Database &aDatabase) : fDatabase(aDatabase) {
+        if (fDatabase.OnStartCmd())
+            fDatabase.OnStartCmd()(nullptr);
+        if (fDatabase.OnProgressCmd())
+            fDatabase.SetProgressHandler(&ProgressCallback);
     }
-  }
-  CommandFrame(const CommandFrame &) = delete;
-  CommandFrame &operator=(const CommandFrame &) = delete;
+    ~CommandFrame() {
+        fDatabase.SetProgressHandler(nullptr);
+        try {
+            if (fDatabase.OnEndCmd())
+                fDatabase.OnEndCmd()(&fDatabase);
+        } catch (...) {
+            // An end handler cannot be allowed to replace the query's own failure.
+        }
+    }
+    CommandFrame(const CommandFrame &) = delete;
+    CommandFrame &operator=(const CommandFrame &) = delete;
 
- private:
-  TSQLite3Database &fDatabase;
+private:
+    TSQLite3Database &fDatabase;
 };
 
 TFieldType FieldTypeOf(const TSQLiteApi &aApi, sqlite3_stmt *aStmt, int aColumn, bool &aSkip) {
-  aSkip = false;
-  const auto *declared = static_cast<const char16_t *>(aApi.column_decltype16(aStmt, aColumn));
-  const QString type = declared ? QString::fromUtf16(declared).trimmed().toUpper() : QString();
-  int storage = SQLITE_NULL;
-  if (type.isEmpty()) storage = aApi.column_type(aStmt, aColumn);
-  if (type.startsWith(u"INT") || storage == SQLITE_INTEGER) return SQLite3Datasets::ftLargeint;
-  if (type.startsWith(u"FLOAT") || storage == SQLITE_FLOAT) return SQLite3Datasets::ftExtended;
-  aSkip = type.startsWith(u"BLOB") || storage == SQLITE_BLOB;
-  return SQLite3Datasets::ftWideString;
+    aSkip = false;
+    const auto *declared = static_cast<const char16_t *>(aApi.column_decltype16(aStmt, aColumn));
+    const QString type = declared ? QString::fromUtf16(declared).trimmed().toUpper() : QString();
+    int storage = SQLITE_NULL;
+    if (type.isEmpty())
+        storage = aApi.column_type(aStmt, aColumn);
+    if (type.startsWith(u"INT") || storage == SQLITE_INTEGER)
+        return SQLite3Datasets::ftLargeint;
+    if (type.startsWith(u"FLOAT") || storage == SQLITE_FLOAT)
+        return SQLite3Datasets::ftExtended;
+    aSkip = type.startsWith(u"BLOB") || storage == SQLITE_BLOB;
+    return SQLite3Datasets::ftWideString;
 }
 
 QVariant ColumnValue(const TSQLiteApi &aApi, sqlite3_stmt *aStmt, int aColumn, TFieldType aType) {
-  if (aApi.column_type(aStmt, aColumn) == SQLITE_NULL) return {};
-  if (aType == SQLite3Datasets::ftLargeint) return QVariant(qint64(aApi.column_int64(aStmt, aColumn)));
-  if (aType == SQLite3Datasets::ftExtended) return QVariant(aApi.column_double(aStmt, aColumn));
-  const void *text = aApi.column_text16(aStmt, aColumn);
-  const int bytes = aApi.column_bytes16(aStmt, aColumn);
-  return QVariant(text ? QString(static_cast<const QChar *>(text), bytes / 2) : QString());
+    if (aApi.column_type(aStmt, aColumn) == SQLITE_NULL)
+        return {};
+    if (aType == SQLite3Datasets::ftLargeint)
+        return QVariant(qint64(aApi.column_int64(aStmt, aColumn)));
+    if (aType == SQLite3Datasets::ftExtended)
+        return QVariant(aApi.column_double(aStmt, aColumn));
+    const void *text = aApi.column_text16(aStmt, aColumn);
+    const int bytes = aApi.column_bytes16(aStmt, aColumn);
+    return QVariant(text ? QString(static_cast<const QChar *>(text), bytes / 2) : QString());
 }
 
-}  // namespace
+} // namespace
 
 void BindParams(const TSQLite3Database &aDatabase, sqlite3_stmt *aStmt, const QVariantList &aParams) {
-  const TSQLiteApi &api = aDatabase.Api();
-  for (int i = 0; i < aParams.size(); ++i) {
-    const QVariant &value = aParams[i];
-    int rc;
-    if (!value.isValid() || value.isNull()) {
-      rc = api.bind_null(aStmt, i + 1);
-    } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-      rc = api.bind_double(aStmt, i + 1, value.toDouble());
-    } else if (value.typeId() == QMetaType::QString) {
-      const QString &text = *static_cast<const QString *>(value.constData());
-      rc = api.bind_text16(aStmt, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-    } else {
-      rc = api.bind_int64(aStmt, i + 1, value.toLongLong());
+    const TSQLiteApi &api = aDatabase.Api();
+    for (int i = 0; i < aParams.size(); ++i) {
+        const QVariant &value = aParams[i];
+        int rc;
+        if (!value.isValid() || value.isNull()) {
+            rc = api.bind_null(aStmt, i + 1);
+        } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+            rc = api.bind_double(aStmt, i + 1, value.toDouble());
+        } else if (value.typeId() == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            rc = api.bind_text16(aStmt, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        } else {
+            rc = api.bind_int64(aStmt, i + 1, value.toLongLong());
+        }
+        if (rc != SQLITE_OK)
+            RaiseSQLite(aDatabase, rc);
     }
-    if (rc != SQLITE_OK) RaiseSQLite(aDatabase, rc);
-  }
 }
 
 std::unique_ptr<TSQLiteMemDataset> RunBoundQuery(TSQLite3Database &aDatabase, const QString &aSQL,
                                                  const QVariantList &aParams) {
-  aDatabase.CheckConnected();
-  const TSQLiteApi &api = aDatabase.Api();
-  aDatabase.WriteSQLLog(aSQL);
-  sqlite3_stmt *raw = nullptr;
-  int rc = api.prepare16_v2(aDatabase.Handle(), aSQL.utf16(), int(aSQL.size() * 2), &raw, nullptr);
-  TSQLiteStatementHandle stmt(api, raw);
-  if (rc != SQLITE_OK) RaiseSQLite(aDatabase, rc);
-  if (!stmt || api.column_count(stmt.Get()) <= 0)
-    throw SQLite3Resultset::ESQLiteException(QStringLiteral("Invalid resultset in \"%1\"").arg(aSQL));
-  BindParams(aDatabase, stmt.Get(), aParams);
+    aDatabase.CheckConnected();
+    const TSQLiteApi &api = aDatabase.Api();
+    aDatabase.WriteSQLLog(aSQL);
+    sqlite3_stmt *raw = nullptr;
+    int rc = api.prepare16_v2(aDatabase.Handle(), aSQL.utf16(), int(aSQL.size() * 2), &raw, nullptr);
+    TSQLiteStatementHandle stmt(api, raw);
+    if (rc != SQLITE_OK)
+        RaiseSQLite(aDatabase, rc);
+    if (!stmt || api.column_count(stmt.Get()) <= 0)
+        throw SQLite3Resultset::ESQLiteException(QStringLiteral("Invalid resultset in \"%1\"").arg(aSQL));
+    BindParams(aDatabase, stmt.Get(), aParams);
 
-  auto result = std::make_unique<TSQLiteMemDataset>();
-  CommandFrame frame(aDatabase);
-  rc = api.step(stmt.Get());
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) RaiseSQLite(aDatabase, rc);
-
-  // The first row decides the type of a column without declared type.
-  struct Column {
-    int source;
-    TFieldType type;
-  };
-  std::vector<Column> columns;
-  const int count = api.column_count(stmt.Get());
-  for (int c = 0; c < count; ++c) {
-    bool skip = false;
-    const TFieldType type = FieldTypeOf(api, stmt.Get(), c, skip);
-    if (skip) continue;
-    const auto *name = static_cast<const char16_t *>(api.column_name16(stmt.Get(), c));
-    TField &field = result->AddField(QString::fromUtf16(name), type, type == SQLite3Datasets::ftWideString ? 255 : 0);
-    field.SetSourceColumn(c);
-    columns.push_back({c, type});
-  }
-  result->Open();
-  result->DisableControls();
-  while (rc == SQLITE_ROW) {
-    result->Append();
-    for (int f = 0; f < int(columns.size()); ++f)
-      result->Fields(f).SetValue(ColumnValue(api, stmt.Get(), columns[f].source, columns[f].type));
-    result->Post();
+    auto result = std::make_unique<TSQLiteMemDataset>();
+    CommandFrame frame(aDatabase);
     rc = api.step(stmt.Get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) RaiseSQLite(aDatabase, rc);
-  }
-  result->EnableControls();
-  result->First();
-  return result;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        RaiseSQLite(aDatabase, rc);
+
+    // The first row decides the type of a column without declared type.
+    struct Column {
+        int source;
+        TFieldType type;
+    };
+    std::vector<Column> columns;
+    const int count = api.column_count(stmt.Get());
+    for (int c = 0; c < count; ++c) {
+        bool skip = false;
+        const TFieldType type = FieldTypeOf(api, stmt.Get(), c, skip);
+        if (skip)
+            continue;
+        const auto *name = static_cast<const char16_t *>(api.column_name16(stmt.Get(), c));
+        TField &field =
+            result->AddField(QString::fromUtf16(name), type, type == SQLite3Datasets::ftWideString ? 255 : 0);
+        field.SetSourceColumn(c);
+        columns.push_back({c, type});
+    }
+    result->Open();
+    result->DisableControls();
+    while (rc == SQLITE_ROW) {
+        result->Append();
+        for (int f = 0; f < int(columns.size()); ++f)
+            result->Fields(f).SetValue(ColumnValue(api, stmt.Get(), columns[f].source, columns[f].type));
+        result->Post();
+        rc = api.step(stmt.Get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            RaiseSQLite(aDatabase, rc);
+    }
+    result->EnableControls();
+    result->First();
+    return result;
 }
 
 int ExecuteBound(TSQLite3Database &aDatabase, const QString &aSQL, const QVariantList &aParams) {
-  TSQLite3Command command(aDatabase);
-  command.Prepare(aSQL);
-  for (int i = 0; i < aParams.size() && i < command.ParamCount(); ++i)
-    command.GetParam(i).SetValue(aParams[i]);
-  return command.Execute();
+    TSQLite3Command command(aDatabase);
+    command.Prepare(aSQL);
+    for (int i = 0; i < aParams.size() && i < command.ParamCount(); ++i)
+        command.GetParam(i).SetValue(aParams[i]);
+    return command.Execute();
 }

@@ -8,94 +8,94 @@
 TSQLite3Command::TSQLite3Command(TSQLite3Database &aDatabase) : TSQLite3StatementObj(aDatabase) {}
 
 TSQLite3Command::~TSQLite3Command() {
-  // The parameters go before the statement they are bound to.
-  fParams.clear();
+    // The parameters go before the statement they are bound to.
+    fParams.clear();
 }
 
 namespace {
 
 QString ParamName(const char *aName, int aNumber) {
-  QString name = aName ? QString::fromUtf8(aName) : QString();
-  for (QChar sign : {QLatin1Char(':'), QLatin1Char('?'), QLatin1Char('@')})
-    if (name.startsWith(sign))
-      name.remove(0, 1);
-  return name.isEmpty() ? QStringLiteral("P%1").arg(aNumber) : name;
+    QString name = aName ? QString::fromUtf8(aName) : QString();
+    for (QChar sign : {QLatin1Char(':'), QLatin1Char('?'), QLatin1Char('@')})
+        if (name.startsWith(sign))
+            name.remove(0, 1);
+    return name.isEmpty() ? QStringLiteral("P%1").arg(aNumber) : name;
 }
 
 } // namespace
 
 bool TSQLite3Command::Prepare(const QString &aSQL) {
-  fParams.clear();
-  PrepareStatement(aSQL);
-  if (!fStatement)
-    throw SQLite3Resultset::ESQLiteException(QStringLiteral("No statement in \"%1\"").arg(aSQL));
-  const TSQLiteApi &api = CheckedDatabase().Api();
-  const int count = api.bind_parameter_count(fStatement.Get());
-  fParams.reserve(static_cast<size_t>(count));
-  for (int i = 1; i <= count; ++i)
-    fParams.push_back(std::make_unique<TSQLite3Value>(
-        *this, ParamName(api.bind_parameter_name(fStatement.Get(), i), i), i, true));
-  return true;
+    fParams.clear();
+    PrepareStatement(aSQL);
+    if (!fStatement)
+        throw SQLite3Resultset::ESQLiteException(QStringLiteral("No statement in \"%1\"").arg(aSQL));
+    const TSQLiteApi &api = CheckedDatabase().Api();
+    const int count = api.bind_parameter_count(fStatement.Get());
+    fParams.reserve(static_cast<size_t>(count));
+    for (int i = 1; i <= count; ++i)
+        fParams.push_back(std::make_unique<TSQLite3Value>(
+            *this, ParamName(api.bind_parameter_name(fStatement.Get(), i), i), i, true));
+    return true;
 }
 
 TSQLite3Value *TSQLite3Command::ParamByName(const QString &aName) const {
-  for (const auto &param : fParams)
-    if (param->Fieldname().compare(aName, Qt::CaseInsensitive) == 0)
-      return param.get();
-  return nullptr;
+    for (const auto &param : fParams)
+        if (param->Fieldname().compare(aName, Qt::CaseInsensitive) == 0)
+            return param.get();
+    return nullptr;
 }
 
 TSQLite3Value &TSQLite3Command::GetParam(int aIndex) const {
-  if (aIndex < 0 || aIndex >= ParamCount())
-    throw std::out_of_range(QStringLiteral("Parameter index %1 out of range").arg(aIndex).toStdString());
-  return *fParams[static_cast<size_t>(aIndex)];
+    if (aIndex < 0 || aIndex >= ParamCount())
+        throw std::out_of_range(QStringLiteral("Parameter index %1 out of range").arg(aIndex).toStdString());
+    return *fParams[static_cast<size_t>(aIndex)];
 }
 
 int TSQLite3Command::Execute() {
-  if (!fStatement)
-    throw SQLite3Resultset::ESQLiteException(QStringLiteral("Statement not prepared"));
-  TSQLite3Database &db = CheckedDatabase();
-  const int before = db.TotalChanges();
-  int result = 0;
-  try {
-    db.CallStartCmd(this);
-    db.RegisterProgress(this);
-    const int rc = db.Api().step(fStatement.Get());
-    if (rc != SQLITE_DONE)
-      CheckError(rc);
-    result = db.TotalChanges() - before;
-    db.Api().reset(fStatement.Get());
-    for (const auto &param : fParams)
-      param->Clear();
-  } catch (...) {
-    db.CallEndCmdNoThrow(this);
-    throw;
-  }
-  db.CallEndCmd(this);
-  return result;
+    if (!fStatement)
+        throw SQLite3Resultset::ESQLiteException(QStringLiteral("Statement not prepared"));
+    TSQLite3Database &db = CheckedDatabase();
+    const int before = db.TotalChanges();
+    int result = 0;
+    try {
+        db.CallStartCmd(this);
+        db.RegisterProgress(this);
+        const int rc = db.Api().step(fStatement.Get());
+        if (rc != SQLITE_DONE)
+            CheckError(rc);
+        result = db.TotalChanges() - before;
+        db.Api().reset(fStatement.Get());
+        for (const auto &param : fParams)
+            param->Clear();
+    } catch (...) {
+        db.CallEndCmdNoThrow(this);
+        throw;
+    }
+    db.CallEndCmd(this);
+    return result;
 }
 
 int TSQLite3Command::Execute(const QVariantList &aValues) {
-  for (int p = 0; p < aValues.size(); ++p) {
-    const QVariant &value = aValues.at(p);
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-      GetParam(p).SetAsInteger(value.toLongLong());
-      break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-      GetParam(p).SetAsDouble(value.toDouble());
-      break;
-    default:
-      break; // any other kind leaves the parameter as it is
+    for (int p = 0; p < aValues.size(); ++p) {
+        const QVariant &value = aValues.at(p);
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            GetParam(p).SetAsInteger(value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            GetParam(p).SetAsDouble(value.toDouble());
+            break;
+        default:
+            break; // any other kind leaves the parameter as it is
+        }
     }
-  }
-  return Execute();
+    return Execute();
 }

@@ -11,28 +11,28 @@
 // A statement prepared once and executed many times with bound parameters.
 class TSQLite3Command : public TSQLite3StatementObj {
 public:
-  explicit TSQLite3Command(TSQLite3Database &aDatabase);
-  ~TSQLite3Command() override;
+    explicit TSQLite3Command(TSQLite3Database &aDatabase);
+    ~TSQLite3Command() override;
 
-  // Prepares the (first) statement and makes one value per parameter: named
-  // after the parameter without a leading ":", "?" or "@" ("$" stays), or
-  // "P<n>" for an anonymous one.
-  bool Prepare(const QString &aSQL);
-  bool Prepared() const { return static_cast<bool>(fStatement); }
+    // Prepares the (first) statement and makes one value per parameter: named
+    // after the parameter without a leading ":", "?" or "@" ("$" stays), or
+    // "P<n>" for an anonymous one.
+    bool Prepare(const QString &aSQL);
+    bool Prepared() const { return static_cast<bool>(fStatement); }
 
-  int ParamCount() const { return static_cast<int>(fParams.size()); }
-  // Without regard to case; null when there is none.
-  TSQLite3Value *ParamByName(const QString &aName) const;
-  TSQLite3Value &GetParam(int aIndex) const;
-  TSQLite3Value &Params(int aIndex) const { return GetParam(aIndex); }
+    int ParamCount() const { return static_cast<int>(fParams.size()); }
+    // Without regard to case; null when there is none.
+    TSQLite3Value *ParamByName(const QString &aName) const;
+    TSQLite3Value &GetParam(int aIndex) const;
+    TSQLite3Value &Params(int aIndex) const { return GetParam(aIndex); }
 
-  // Steps once (a returned row is a failure), returns the rows changed, then
-  // resets the statement and sets every parameter to NULL.
-  int Execute();
-  // Binds integers (qint32/qint64 and the like) and floats by position, leaves
-  // a parameter with any other kind of value unchanged, then Execute.
-  int Execute(const QVariantList &aValues);
+    // Steps once (a returned row is a failure), returns the rows changed, then
+    // resets the statement and sets every parameter to NULL.
+    int Execute();
+    // Binds integers (qint32/qint64 and the like) and floats by position, leaves
+    // a parameter with any other kind of value unchanged, then Execute.
+    int Execute(const QVariantList &aValues);
 
 private:
-  std::vector<std::unique_ptr<TSQLite3Value>> fParams;
+    std::vector<std::unique_ptr<TSQLite3Value>> fParams;
 };

@@ -15,58 +15,58 @@ enum TSQLite3FieldType { sftUnknown, sftInteger, sftFloat, sftString, sftBlob };
 // valid only while its owner is.
 class TSQLite3Value : public TSQLite3CustomObj {
 public:
-  // aIndex: column position from 0, or parameter number from 1.
-  TSQLite3Value(TSQLite3CustomObj &aOwner, const QString &aName, int aIndex, bool aIsParam);
+    // aIndex: column position from 0, or parameter number from 1.
+    TSQLite3Value(TSQLite3CustomObj &aOwner, const QString &aName, int aIndex, bool aIsParam);
 
-  TSQLite3Database *GetDatabase() const override;
-  void *GetHandle() const override { return nullptr; }
+    TSQLite3Database *GetDatabase() const override;
+    void *GetHandle() const override { return nullptr; }
 
-  QString Fieldname() const { return fFieldname; }
-  int Index() const { return fIndex; }
-  bool IsParam() const { return fIsParam; }
+    QString Fieldname() const { return fFieldname; }
+    int Index() const { return fIndex; }
+    bool IsParam() const { return fIsParam; }
 
-  // The declared type of the column (empty for an expression or a parameter).
-  QString FieldTypeAsString() const;
-  // By the beginning of the declared type (INT, BLOB, FLOAT, NVARCHAR,
-  // VARCHAR); without one, by the storage class of the current value.
-  TSQLite3FieldType FieldType() const;
-  // The storage class of the current value (SQLITE_INTEGER ... SQLITE_NULL).
-  int ColumnType() const;
+    // The declared type of the column (empty for an expression or a parameter).
+    QString FieldTypeAsString() const;
+    // By the beginning of the declared type (INT, BLOB, FLOAT, NVARCHAR,
+    // VARCHAR); without one, by the storage class of the current value.
+    TSQLite3FieldType FieldType() const;
+    // The storage class of the current value (SQLITE_INTEGER ... SQLITE_NULL).
+    int ColumnType() const;
 
-  // A parameter answers its bound value while one is set; a column its value
-  // in the current row. NULL reads as 0, 0.0 or an empty text; texts whole.
-  qint64 AsInteger() const;
-  double AsDouble() const;
-  QString AsString() const;
-  // Null for NULL, sftUnknown and sftBlob; else the typed value.
-  QVariant Value() const;
-  // A column: its value is NULL. A parameter: nothing (or NULL) is bound.
-  bool IsNull() const;
+    // A parameter answers its bound value while one is set; a column its value
+    // in the current row. NULL reads as 0, 0.0 or an empty text; texts whole.
+    qint64 AsInteger() const;
+    double AsDouble() const;
+    QString AsString() const;
+    // Null for NULL, sftUnknown and sftBlob; else the typed value.
+    QVariant Value() const;
+    // A column: its value is NULL. A parameter: nothing (or NULL) is bound.
+    bool IsNull() const;
 
-  // Binding (parameters): raises on a bind failure. Texts are bound whole.
-  void SetAsInteger(qint64 aValue);
-  void SetAsDouble(double aValue);
-  void SetAsString(const QString &aValue);
-  // By FieldType: integers and floats as such, everything else as text; an
-  // invalid or null variant binds NULL.
-  void SetValue(const QVariant &aValue);
-  // Binds NULL.
-  virtual void Clear();
+    // Binding (parameters): raises on a bind failure. Texts are bound whole.
+    void SetAsInteger(qint64 aValue);
+    void SetAsDouble(double aValue);
+    void SetAsString(const QString &aValue);
+    // By FieldType: integers and floats as such, everything else as text; an
+    // invalid or null variant binds NULL.
+    void SetValue(const QVariant &aValue);
+    // Binds NULL.
+    virtual void Clear();
 
 private:
-  sqlite3_stmt *OwnerStatement() const;
-  // The statement to bind to; raises when the owner has none.
-  sqlite3_stmt *BindTarget() const;
-  const TSQLiteApi &Api() const;
-  bool HasRow() const;
+    sqlite3_stmt *OwnerStatement() const;
+    // The statement to bind to; raises when the owner has none.
+    sqlite3_stmt *BindTarget() const;
+    const TSQLiteApi &Api() const;
+    bool HasRow() const;
 
-  TSQLite3CustomObj &fOwner;
-  // The owner when it is a result set (a column value), else null.
-  const TSQLite3Resultset *fResultset;
-  QString fFieldname;
-  int fIndex;
-  bool fIsParam;
-  QVariant fValue;
-  // The text bound to a parameter; SQLite reads it in place until the next bind.
-  QString fText;
+    TSQLite3CustomObj &fOwner;
+    // The owner when it is a result set (a column value), else null.
+    const TSQLite3Resultset *fResultset;
+    QString fFieldname;
+    int fIndex;
+    bool fIsParam;
+    QVariant fValue;
+    // The text bound to a parameter; SQLite reads it in place until the next bind.
+    QString fText;
 };

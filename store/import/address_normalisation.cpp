@@ -7,8 +7,7 @@
 
 namespace {
 
-bool IsTrimmable(QChar c)
-{
+bool IsTrimmable(QChar c) {
     if (c.unicode() <= 0x20)
         return true;
     if (c.unicode() < 0x7F) // the printable ASCII characters, by far the most frequent
@@ -16,49 +15,91 @@ bool IsTrimmable(QChar c)
     return c.isSpace() || c.category() == QChar::Other_Control;
 }
 
-bool IsJunk(QChar c)
-{
+bool IsJunk(QChar c) {
     switch (c.unicode()) {
-    case u' ': case u'!': case u'\'': case u',': case u'-': case u'.': case u'?': case u'_':
+    case u' ':
+    case u'!':
+    case u'\'':
+    case u',':
+    case u'-':
+    case u'.':
+    case u'?':
+    case u'_':
         return true;
     default:
         return false;
     }
 }
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 const std::array<QStringView, 7> kNullMarkers = {
     u"n/a", u"n / a", u"n/a n/a", u"-", u"k.a.", u"k. a.", u"keine Angabe",
 };
 
-struct CountryForm
-{
+struct CountryForm {
     QStringView code;
     QStringView form;
 };
 
 // Order matters: the first form that matches gives the code.
 const CountryForm kCountryForms[] = {
-    {u"DEU", u"D"}, {u"DEU", u"DE"}, {u"DEU", u"DEU"}, {u"DEU", u"Germany"}, {u"DEU", u"German"},
-    {u"DEU", u"Deutschland"}, {u"DEU", u"Almanya"}, {u"DEU", u"Duitsland"}, {u"DEU", u"Týskland"},
-    {u"DEU", u"Dégúo"}, {u"DEU", u"Tyskland"}, {u"DEU", u"Dútslân"}, {u"DEU", u"Þýskaland"},
-    {u"DEU", u"Doitsu"}, {u"DEU", u"Dogil"}, {u"DEU", u"Düütschland"}, {u"DEU", u"Duutslaand"},
-    {u"DEU", u"Doichland"}, {u"DEU", u"Dietschlaunt"}, {u"DEU", u"Tütschland"}, {u"DEU", u"ma Tosi"},
-    {u"AUT", u"A"}, {u"AUT", u"AT"}, {u"AUT", u"AUT"}, {u"AUT", u"Österreich"}, {u"AUT", u"Austria"},
-    {u"ITA", u"I"}, {u"ITA", u"IT"}, {u"ITA", u"ITA"}, {u"ITA", u"Italien"}, {u"ITA", u"Italy"},
-    {u"FRA", u"F"}, {u"FRA", u"FR"}, {u"FRA", u"FRA"}, {u"FRA", u"Frankreich"}, {u"FRA", u"France"},
+    {u"DEU", u"D"},
+    {u"DEU", u"DE"},
+    {u"DEU", u"DEU"},
+    {u"DEU", u"Germany"},
+    {u"DEU", u"German"},
+    {u"DEU", u"Deutschland"},
+    {u"DEU", u"Almanya"},
+    {u"DEU", u"Duitsland"},
+    {u"DEU", u"Týskland"},
+    {u"DEU", u"Dégúo"},
+    {u"DEU", u"Tyskland"},
+    {u"DEU", u"Dútslân"},
+    {u"DEU", u"Þýskaland"},
+    {u"DEU", u"Doitsu"},
+    {u"DEU", u"Dogil"},
+    {u"DEU", u"Düütschland"},
+    {u"DEU", u"Duutslaand"},
+    {u"DEU", u"Doichland"},
+    {u"DEU", u"Dietschlaunt"},
+    {u"DEU", u"Tütschland"},
+    {u"DEU", u"ma Tosi"},
+    {u"AUT", u"A"},
+    {u"AUT", u"AT"},
+    {u"AUT", u"AUT"},
+    {u"AUT", u"Österreich"},
+    {u"AUT", u"Austria"},
+    {u"ITA", u"I"},
+    {u"ITA", u"IT"},
+    {u"ITA", u"ITA"},
+    {u"ITA", u"Italien"},
+    {u"ITA", u"Italy"},
+    {u"FRA", u"F"},
+    {u"FRA", u"FR"},
+    {u"FRA", u"FRA"},
+    {u"FRA", u"Frankreich"},
+    {u"FRA", u"France"},
     // Spain also by its German and English names; its own name stays unknown.
-    {u"ESP", u"E"}, {u"ESP", u"ES"}, {u"ESP", u"ESP"}, {u"ESP", u"Spanien"}, {u"ESP", u"Spain"},
-    {u"GBR", u"GB"}, {u"GBR", u"UK"}, {u"GBR", u"GBR"}, {u"GBR", u"England"}, {u"GBR", u"Grossbritanien"},
+    {u"ESP", u"E"},
+    {u"ESP", u"ES"},
+    {u"ESP", u"ESP"},
+    {u"ESP", u"Spanien"},
+    {u"ESP", u"Spain"},
+    {u"GBR", u"GB"},
+    {u"GBR", u"UK"},
+    {u"GBR", u"GBR"},
+    {u"GBR", u"England"},
+    {u"GBR", u"Grossbritanien"},
     {u"GBR", u"United Kingdom"},
 };
 
 // A country part given in its own field ("49", "+49", "0049") in the same
 // form TakeCountryPrefix gives one found inside the number, so both spellings
 // of one number give one key.
-QString CanonicalCountry(const QString &aCountry)
-{
+QString CanonicalCountry(const QString &aCountry) {
     qsizetype i = 0;
     while (i < aCountry.size() && aCountry[i] == u'+')
         ++i;
@@ -70,8 +111,7 @@ QString CanonicalCountry(const QString &aCountry)
 
 } // namespace
 
-QStringView TrimControlsView(QStringView aText)
-{
+QStringView TrimControlsView(QStringView aText) {
     qsizetype begin = 0;
     qsizetype end = aText.size();
     while (begin < end && IsTrimmable(aText[begin]))
@@ -81,22 +121,19 @@ QStringView TrimControlsView(QStringView aText)
     return aText.sliced(begin, end - begin);
 }
 
-QString TrimControls(const QString &aText)
-{
+QString TrimControls(const QString &aText) {
     const QStringView trimmed = TrimControlsView(aText);
     return trimmed.size() == aText.size() ? aText : trimmed.toString();
 }
 
-QString StripLeadingJunk(const QString &aText)
-{
+QString StripLeadingJunk(const QString &aText) {
     qsizetype i = 0;
     while (i < aText.size() && IsJunk(aText[i]))
         ++i;
     return i == 0 ? aText : aText.mid(i);
 }
 
-QString ClearNullMarker(const QString &aText)
-{
+QString ClearNullMarker(const QString &aText) {
     for (QStringView marker : kNullMarkers) {
         if (SameTextAscii(aText, marker))
             return QString();
@@ -104,14 +141,12 @@ QString ClearNullMarker(const QString &aText)
     return aText;
 }
 
-QString CleanFieldText(const QString &aText)
-{
+QString CleanFieldText(const QString &aText) {
     // Trimmed first, so a marker with a trailing blank is recognised as well.
     return ClearNullMarker(StripLeadingJunk(TrimControls(aText)));
 }
 
-QString KeepPhoneChars(const QString &aText)
-{
+QString KeepPhoneChars(const QString &aText) {
     QString result;
     result.reserve(aText.size());
     for (QChar c : aText) {
@@ -121,8 +156,7 @@ QString KeepPhoneChars(const QString &aText)
     return result;
 }
 
-void TakeCountryPrefix(QString &aText, QString &aCountry)
-{
+void TakeCountryPrefix(QString &aText, QString &aCountry) {
     if (aText.startsWith(u'+')) {
         qsizetype i = 0;
         while (i < aText.size() && aText[i] == u'+')
@@ -137,8 +171,7 @@ void TakeCountryPrefix(QString &aText, QString &aCountry)
     }
 }
 
-QString NormalizePhone(const QString &aCountry, const QString &aArea, const QString &aNumber)
-{
+QString NormalizePhone(const QString &aCountry, const QString &aArea, const QString &aNumber) {
     QString country = CanonicalCountry(KeepPhoneChars(aCountry));
     QString area = KeepPhoneChars(aArea);
     QString number = KeepPhoneChars(aNumber);
@@ -164,8 +197,7 @@ QString NormalizePhone(const QString &aCountry, const QString &aArea, const QStr
     return result;
 }
 
-QString NormalizeEMail(const QString &aText)
-{
+QString NormalizeEMail(const QString &aText) {
     QString text = aText;
     text.remove(u' ');
     const qsizetype at = text.indexOf(u'@');
@@ -180,8 +212,7 @@ QString NormalizeEMail(const QString &aText)
     return text.size() >= 6 ? text : QString();
 }
 
-QString CountryToCode(const QString &aText)
-{
+QString CountryToCode(const QString &aText) {
     // The codes are made once; every import row then shares them instead of
     // allocating its own copy.
     static const std::array<QString, 6> codes = {
@@ -199,8 +230,7 @@ QString CountryToCode(const QString &aText)
     return QString();
 }
 
-qint8 CountryClass(const QString &aCode)
-{
+qint8 CountryClass(const QString &aCode) {
     if (SameTextAscii(aCode, u"DEU") || SameTextAscii(aCode, u"AUT") || SameTextAscii(aCode, u"ITA"))
         return 1;
     if (SameTextAscii(aCode, u"FRA"))
@@ -208,8 +238,7 @@ qint8 CountryClass(const QString &aCode)
     return 0;
 }
 
-bool SplitStreetNumberText(QString &aStreet, QString &aHNo, int aClass)
-{
+bool SplitStreetNumberText(QString &aStreet, QString &aHNo, int aClass) {
     if (aStreet.isEmpty() || aStreet == QStringLiteral(" ") || !aHNo.isEmpty())
         return false;
 
@@ -237,8 +266,8 @@ bool SplitStreetNumberText(QString &aStreet, QString &aHNo, int aClass)
         if (name == 0 || name == aStreet.size())
             return false;
         qsizetype numberEnd = name;
-        while (numberEnd > 0 && (aStreet[numberEnd - 1] == u',' || aStreet[numberEnd - 1] == u'-'
-                                 || aStreet[numberEnd - 1] == u' '))
+        while (numberEnd > 0 && (aStreet[numberEnd - 1] == u',' || aStreet[numberEnd - 1] == u'-' ||
+                                 aStreet[numberEnd - 1] == u' '))
             --numberEnd;
         const QString number = aStreet.left(numberEnd).trimmed();
         aStreet = aStreet.mid(name, 255).trimmed();
@@ -248,8 +277,7 @@ bool SplitStreetNumberText(QString &aStreet, QString &aHNo, int aClass)
     return false;
 }
 
-void SplitStreetNumber(TSQLite3Command &aCommand, int aStreet, int aHNo, int aClass)
-{
+void SplitStreetNumber(TSQLite3Command &aCommand, int aStreet, int aHNo, int aClass) {
     TSQLite3Value &streetParam = aCommand.GetParam(aStreet);
     TSQLite3Value &hnoParam = aCommand.GetParam(aHNo);
     QString street = streetParam.AsString();

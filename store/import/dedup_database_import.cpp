@@ -4,18 +4,18 @@
 
 #include "project/dedup_database.h"
 
+#include "connection/sqlite3_database.h"
+#include "datasets/sqlite_mem_dataset.h"
 #include "import/address_normalisation.h"
-#include "streams/ade_base.h"
+#include "import/import_idle_interval.h"
+#include "import/vt_import_fields.h"
 #include "messages/ade_message_server.h"
 #include "project/ascii_text.h"
 #include "statements/bound_query.h"
-#include "text/german_format.h"
-#include "import/import_idle_interval.h"
-#include "streams/import_stream.h"
 #include "statements/sqlite3_command.h"
-#include "connection/sqlite3_database.h"
-#include "datasets/sqlite_mem_dataset.h"
-#include "import/vt_import_fields.h"
+#include "streams/ade_base.h"
+#include "streams/import_stream.h"
+#include "text/german_format.h"
 
 #include <QElapsedTimer>
 
@@ -40,10 +40,10 @@ enum class TTargetRole : quint8 { Other, Company1, Company2, Company3, Address }
 // The address attributes: each keeps its raw text in a twin column and some
 // count their empty values (the code of TVetapImportInfo::IncEmptyField).
 struct AddressTarget {
-  const char16_t *name;
-  const char16_t *twin;
-  int emptyCounter;
-  TTargetRole role;
+    const char16_t *name;
+    const char16_t *twin;
+    int emptyCounter;
+    TTargetRole role;
 };
 constexpr std::array kAddressTargets{
     AddressTarget{u"_VT_COMPANY1_", u"_VT_IMPCOMPANY1_", 1, TTargetRole::Company1},
@@ -69,513 +69,567 @@ constexpr std::array<const char16_t *, 2> kKeyTargets{u"_VT_IMPORTKEY_", u"_VT_P
 
 // Never added as an additional column when TABLE01 is created.
 constexpr std::array<const char16_t *, 32> kReservedColumns{
-    u"_VT_IMPORTKEY_",     u"_VT_PRIO_",           u"_VT_COMPANY_",        u"_VT_COMPANY1_",
-    u"_VT_COMPANY2_",      u"_VT_COMPANY3_",       u"_VT_SEXCODE_",        u"_VT_TITLE_",
-    u"_VT_FIRSTNAME_",     u"_VT_LASTNAME_",       u"_VT_STREET1_",        u"_VT_HNO_",
-    u"_VT_ZIPCODE_",       u"_VT_LOCATION1_",      u"_VT_COUNTRY_",        u"_VT_IMPCOUNTRYCODE_",
-    u"_VT_IMPAREACODE_",   u"_VT_IMPPHONENUMBER_", u"_VT_IMPEMAIL_",       u"_VT_INTPHONE_",
-    u"_VT_INTSEXCODE_",    u"_VT_INTAVGBYear_",    u"_VT_INTETHNO_",       u"_VT_INTADDRSTATUS_",
-    u"_VT_INTGEOSTATUS_",  u"_VT_GEOLONGTITUDE_",  u"_VT_GEOLATITUDE_",    u"_VT_ADDRESSMODE_",
-    u"_VT_USEDMATRIX_",    u"_VT_DUBBYINDEX_",     u"_VT_INTKTSTATUS_",    u"_VT_INTCOUNTRY_",
+    u"_VT_IMPORTKEY_",    u"_VT_PRIO_",           u"_VT_COMPANY_",     u"_VT_COMPANY1_",
+    u"_VT_COMPANY2_",     u"_VT_COMPANY3_",       u"_VT_SEXCODE_",     u"_VT_TITLE_",
+    u"_VT_FIRSTNAME_",    u"_VT_LASTNAME_",       u"_VT_STREET1_",     u"_VT_HNO_",
+    u"_VT_ZIPCODE_",      u"_VT_LOCATION1_",      u"_VT_COUNTRY_",     u"_VT_IMPCOUNTRYCODE_",
+    u"_VT_IMPAREACODE_",  u"_VT_IMPPHONENUMBER_", u"_VT_IMPEMAIL_",    u"_VT_INTPHONE_",
+    u"_VT_INTSEXCODE_",   u"_VT_INTAVGBYear_",    u"_VT_INTETHNO_",    u"_VT_INTADDRSTATUS_",
+    u"_VT_INTGEOSTATUS_", u"_VT_GEOLONGTITUDE_",  u"_VT_GEOLATITUDE_", u"_VT_ADDRESSMODE_",
+    u"_VT_USEDMATRIX_",   u"_VT_DUBBYINDEX_",     u"_VT_INTKTSTATUS_", u"_VT_INTCOUNTRY_",
 };
 
 // Columns every insert fills besides the mapped ones, after _VT_HNO_ and
 // _VT_COUNTRY_, in this order.
 constexpr std::array<const char16_t *, 19> kComputedColumns{
-    u"_VT_IMPORTID_",    u"_VT_PRIO_",         u"_VT_TABLEID_",      u"_VT_INTEMAIL_",    u"_VT_INTPHONE_",
-    u"_VT_COMPANY_",     u"_VT_INTCOUNTRY_",   u"_VT_IMPCOMPANY1_",  u"_VT_IMPCOMPANY2_", u"_VT_IMPCOMPANY3_",
-    u"_VT_IMPSEXCODE_",  u"_VT_IMPTITLE_",     u"_VT_IMPFIRSTNAME_", u"_VT_IMPLASTNAME_", u"_VT_IMPSTREET1_",
-    u"_VT_IMPHNO_",      u"_VT_IMPZIPCODE_",   u"_VT_IMPLOCATION1_", u"_VT_IMPCOUNTRY_",
+    u"_VT_IMPORTID_",   u"_VT_PRIO_",       u"_VT_TABLEID_",      u"_VT_INTEMAIL_",    u"_VT_INTPHONE_",
+    u"_VT_COMPANY_",    u"_VT_INTCOUNTRY_", u"_VT_IMPCOMPANY1_",  u"_VT_IMPCOMPANY2_", u"_VT_IMPCOMPANY3_",
+    u"_VT_IMPSEXCODE_", u"_VT_IMPTITLE_",   u"_VT_IMPFIRSTNAME_", u"_VT_IMPLASTNAME_", u"_VT_IMPSTREET1_",
+    u"_VT_IMPHNO_",     u"_VT_IMPZIPCODE_", u"_VT_IMPLOCATION1_", u"_VT_IMPCOUNTRY_",
 };
 
-QString Name(const char16_t *aName) { return QString::fromUtf16(aName); }
+QString Name(const char16_t *aName) {
+    return QString::fromUtf16(aName);
+}
 
 template <std::size_t N>
 const char16_t *FindName(const std::array<const char16_t *, N> &aList, const QString &aName) {
-  for (const char16_t *name : aList)
-    if (SameTextAscii(aName, name)) return name;
-  return nullptr;
+    for (const char16_t *name : aList)
+        if (SameTextAscii(aName, name))
+            return name;
+    return nullptr;
 }
 
 const AddressTarget *FindAddressTarget(const QString &aName) {
-  for (const AddressTarget &target : kAddressTargets)
-    if (SameTextAscii(aName, target.name)) return &target;
-  return nullptr;
+    for (const AddressTarget &target : kAddressTargets)
+        if (SameTextAscii(aName, target.name))
+            return &target;
+    return nullptr;
 }
 
 // The spelling of a column the program knows, so that a target written in
 // small letters still meets its fixed parameters; other names as given.
 QString CanonicalTarget(const QString &aName) {
-  if (const AddressTarget *target = FindAddressTarget(aName)) return Name(target->name);
-  if (const char16_t *name = FindName(kContactTargets, aName)) return Name(name);
-  if (const char16_t *name = FindName(kKeyTargets, aName)) return Name(name);
-  return aName;
+    if (const AddressTarget *target = FindAddressTarget(aName))
+        return Name(target->name);
+    if (const char16_t *name = FindName(kContactTargets, aName))
+        return Name(name);
+    if (const char16_t *name = FindName(kKeyTargets, aName))
+        return Name(name);
+    return aName;
 }
 
 bool IsUserMappable(const QString &aName) {
-  return FindAddressTarget(aName) || FindName(kContactTargets, aName) || FindName(kKeyTargets, aName);
+    return FindAddressTarget(aName) || FindName(kContactTargets, aName) || FindName(kKeyTargets, aName);
 }
 
 bool IsInternalName(const QString &aName) {
-  return aName.size() > 4 && aName.left(4).compare(QLatin1String("_VT_"), Qt::CaseInsensitive) == 0 &&
-         aName.endsWith(u'_');
+    return aName.size() > 4 && aName.left(4).compare(QLatin1String("_VT_"), Qt::CaseInsensitive) == 0 &&
+           aName.endsWith(u'_');
 }
 
 // Letters A-Z, digits and underscores, not starting with a digit: such a name
 // is safe as a column and as a parameter name.
 bool IsPlainIdentifier(const QString &aName) {
-  if (aName.isEmpty() || aName.size() > 128) return false;
-  for (qsizetype i = 0; i < aName.size(); ++i) {
-    const char16_t c = aName[i].unicode();
-    const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-    if (!letter && !(i > 0 && c >= u'0' && c <= u'9')) return false;
-  }
-  return true;
+    if (aName.isEmpty() || aName.size() > 128)
+        return false;
+    for (qsizetype i = 0; i < aName.size(); ++i) {
+        const char16_t c = aName[i].unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (!letter && !(i > 0 && c >= u'0' && c <= u'9'))
+            return false;
+    }
+    return true;
 }
 
 // Names are checked to be plain identifiers before they reach SQL; quoting
 // them as well keeps a keyword such as ORDER usable as a column.
 QString QuoteName(const QString &aName) {
-  QString quoted = aName;
-  quoted.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + quoted + u'"';
+    QString quoted = aName;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
 }
 
 // The kinds of source values, by the stream's field type.
 enum class TValueKind { Text, Whole, LargeWhole, Float, Other };
 
 TValueKind ValueKind(TFieldType aType) {
-  switch (aType) {
-  case ftString: case ftDate: case ftTime: case ftDateTime: case ftFixedChar: case ftWideString:
-  case ftFixedWideChar:
-    return TValueKind::Text;
-  case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftShortint: case ftByte:
-    return TValueKind::Whole;
-  case ftAutoInc: case ftLargeint:
-    return TValueKind::LargeWhole;
-  case ftFloat: case ftCurrency: case ftBCD: case ftTimeStamp: case ftFMTBcd: case ftExtended:
-    return TValueKind::Float;
-  default:
-    return TValueKind::Other;
-  }
+    switch (aType) {
+    case ftString:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+        return TValueKind::Text;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftShortint:
+    case ftByte:
+        return TValueKind::Whole;
+    case ftAutoInc:
+    case ftLargeint:
+        return TValueKind::LargeWhole;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftTimeStamp:
+    case ftFMTBcd:
+    case ftExtended:
+        return TValueKind::Float;
+    default:
+        return TValueKind::Other;
+    }
 }
 
 QString ColumnTypeFor(TFieldType aType) {
-  switch (ValueKind(aType)) {
-  case TValueKind::Text:
-    return QStringLiteral("NVARCHAR(255) NULL");
-  case TValueKind::Whole:
-  case TValueKind::LargeWhole:
-    return QStringLiteral("INTEGER NULL");
-  case TValueKind::Float:
-    return QStringLiteral("REAL NULL");
-  default:
-    return QStringLiteral("BLOB NULL");
-  }
+    switch (ValueKind(aType)) {
+    case TValueKind::Text:
+        return QStringLiteral("NVARCHAR(255) NULL");
+    case TValueKind::Whole:
+    case TValueKind::LargeWhole:
+        return QStringLiteral("INTEGER NULL");
+    case TValueKind::Float:
+        return QStringLiteral("REAL NULL");
+    default:
+        return QStringLiteral("BLOB NULL");
+    }
 }
 
 bool IsCleanedTarget(const QString &aName) {
-  return FindAddressTarget(aName) || FindName(kContactTargets, aName);
+    return FindAddressTarget(aName) || FindName(kContactTargets, aName);
 }
 
 TDedupDatabase::TFieldAssignFunc ChooseAssigner(const QString &aTarget, TFieldType aType) {
-  if (SameTextAscii(aTarget, cPrio)) return &TDedupDatabase::AssignInt64Field;
-  switch (ValueKind(aType)) {
-  case TValueKind::Text:
-    return IsCleanedTarget(aTarget) ? &TDedupDatabase::AssignStringField
-                                    : &TDedupDatabase::AssignPlainStringField;
-  case TValueKind::Whole:
-    return &TDedupDatabase::AssignInt64Field;
-  case TValueKind::LargeWhole:
-    return &TDedupDatabase::AssignIntegerField;
-  case TValueKind::Float:
-    return &TDedupDatabase::AssignFloatField;
-  default:
-    return nullptr;
-  }
+    if (SameTextAscii(aTarget, cPrio))
+        return &TDedupDatabase::AssignInt64Field;
+    switch (ValueKind(aType)) {
+    case TValueKind::Text:
+        return IsCleanedTarget(aTarget) ? &TDedupDatabase::AssignStringField
+                                        : &TDedupDatabase::AssignPlainStringField;
+    case TValueKind::Whole:
+        return &TDedupDatabase::AssignInt64Field;
+    case TValueKind::LargeWhole:
+        return &TDedupDatabase::AssignIntegerField;
+    case TValueKind::Float:
+        return &TDedupDatabase::AssignFloatField;
+    default:
+        return nullptr;
+    }
 }
 
 // The mappings that reach the table, in their order.
 std::vector<const TvtImportField *> TakingPart(const TvtImportFields &aImportFields) {
-  std::vector<const TvtImportField *> fields;
-  for (int i = 0; i < aImportFields.Count(); ++i)
-    if (aImportFields.Items(i)->TakesPart()) fields.push_back(aImportFields.Items(i));
-  return fields;
+    std::vector<const TvtImportField *> fields;
+    for (int i = 0; i < aImportFields.Count(); ++i)
+        if (aImportFields.Items(i)->TakesPart())
+            fields.push_back(aImportFields.Items(i));
+    return fields;
 }
 
 int ParamIndex(const TSQLite3Command &aCommand, const QString &aName) {
-  const TSQLite3Value *param = aCommand.ParamByName(aName);
-  return param ? param->Index() - 1 : -1;
+    const TSQLite3Value *param = aCommand.ParamByName(aName);
+    return param ? param->Index() - 1 : -1;
 }
 
 // The parameter's text with white space and control characters removed at
 // both ends; a copy only when something is removed.
 QString TrimmedParam(const TSQLite3Command &aCommand, int aIndex) {
-  return aIndex < 0 ? QString() : TrimControls(aCommand.GetParam(aIndex).AsString());
+    return aIndex < 0 ? QString() : TrimControls(aCommand.GetParam(aIndex).AsString());
 }
 
 void BindText(TSQLite3Value &aParam, const QString &aFull, QStringView aPart) {
-  // The whole text is shared, not copied; only a trimmed part needs its own.
-  if (aPart.size() == aFull.size())
-    aParam.SetAsString(aFull);
-  else
-    aParam.SetAsString(aPart.toString());
+    // The whole text is shared, not copied; only a trimmed part needs its own.
+    if (aPart.size() == aFull.size())
+        aParam.SetAsString(aFull);
+    else
+        aParam.SetAsString(aPart.toString());
 }
 
 // One mapping with an assigner, resolved to its parameters once per import.
 struct TMappedColumn {
-  TDedupDatabase::TFieldAssignFunc assign = nullptr;
-  int fieldNo = 0;
-  int param = -1;
-  TTargetRole role = TTargetRole::Other;
-  int twinParam = -1;
-  int emptyCounter = 0;
+    TDedupDatabase::TFieldAssignFunc assign = nullptr;
+    int fieldNo = 0;
+    int param = -1;
+    TTargetRole role = TTargetRole::Other;
+    int twinParam = -1;
+    int emptyCounter = 0;
 };
 
-}  // namespace
+} // namespace
 
 struct TDedupDatabase::TImportPlan {
-  std::unique_ptr<TSQLite3Command> command;
-  std::vector<TMappedColumn> columns;
-  int street = -1, hno = -1, country = -1, prio = -1, importId = -1, tableId = -1;
-  int intEMail = -1, intPhone = -1, company = -1, intCountry = -1;
-  // -1 when the column is not mapped.
-  int phoneNumber = -1, areaCode = -1, countryCode = -1, eMail = -1;
+    std::unique_ptr<TSQLite3Command> command;
+    std::vector<TMappedColumn> columns;
+    int street = -1, hno = -1, country = -1, prio = -1, importId = -1, tableId = -1;
+    int intEMail = -1, intPhone = -1, company = -1, intCountry = -1;
+    // -1 when the column is not mapped.
+    int phoneNumber = -1, areaCode = -1, countryCode = -1, eMail = -1;
 };
 
 // ---------------------------------------------------------------------------
 // Field assigners
 
-void TDedupDatabase::AssignStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
-                                       int) {
-  const QString text = CleanFieldText(aSrc.FieldByFieldNo(aSrcField)->Data());
-  if (!text.isEmpty()) aDest.GetParam(aDestField).SetAsString(text);
+void TDedupDatabase::AssignStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+                                       int aDestField, int) {
+    const QString text = CleanFieldText(aSrc.FieldByFieldNo(aSrcField)->Data());
+    if (!text.isEmpty())
+        aDest.GetParam(aDestField).SetAsString(text);
 }
 
 void TDedupDatabase::AssignPlainStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
                                             int aDestField, int) {
-  const QString &text = aSrc.FieldByFieldNo(aSrcField)->Data();
-  if (!text.isEmpty()) aDest.GetParam(aDestField).SetAsString(text);
+    const QString &text = aSrc.FieldByFieldNo(aSrcField)->Data();
+    if (!text.isEmpty())
+        aDest.GetParam(aDestField).SetAsString(text);
 }
 
-void TDedupDatabase::AssignInt64Field(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
-                                      int) {
-  bool ok = false;
-  const qint64 value = TrimControlsView(aSrc.FieldByFieldNo(aSrcField)->Data()).toLongLong(&ok);
-  TSQLite3Value &param = aDest.GetParam(aDestField);
-  if (ok)
-    param.SetAsInteger(value);
-  else if (SameTextAscii(param.Fieldname(), cPrio))
-    param.SetAsInteger(fDefaultPrio);
-  // Any other column stays empty: 0 would read as a real value.
+void TDedupDatabase::AssignInt64Field(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+                                      int aDestField, int) {
+    bool ok = false;
+    const qint64 value = TrimControlsView(aSrc.FieldByFieldNo(aSrcField)->Data()).toLongLong(&ok);
+    TSQLite3Value &param = aDest.GetParam(aDestField);
+    if (ok)
+        param.SetAsInteger(value);
+    else if (SameTextAscii(param.Fieldname(), cPrio))
+        param.SetAsInteger(fDefaultPrio);
+    // Any other column stays empty: 0 would read as a real value.
 }
 
-void TDedupDatabase::AssignIntegerField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
-                                        int) {
-  aDest.GetParam(aDestField).SetAsInteger(aSrc.FieldByFieldNo(aSrcField)->AsInteger());
+void TDedupDatabase::AssignIntegerField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+                                        int aDestField, int) {
+    aDest.GetParam(aDestField).SetAsInteger(aSrc.FieldByFieldNo(aSrcField)->AsInteger());
 }
 
-void TDedupDatabase::AssignFloatField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
-                                      int) {
-  aDest.GetParam(aDestField).SetAsDouble(aSrc.FieldByFieldNo(aSrcField)->AsFloat());
+void TDedupDatabase::AssignFloatField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+                                      int aDestField, int) {
+    aDest.GetParam(aDestField).SetAsDouble(aSrc.FieldByFieldNo(aSrcField)->AsFloat());
 }
 
 // ---------------------------------------------------------------------------
 // Table, statement and mapping
 
 void TDedupDatabase::CheckImportFields(const TvtImportFields &aImportFields) const {
-  const std::vector<const TvtImportField *> fields = TakingPart(aImportFields);
-  if (fields.empty())
-    throw EADEError(QStringLiteral("Es wurde kein Feld für den Import zugeordnet!"));
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const QString &target = fields[i]->TableField();
-    if (!IsPlainIdentifier(target))
-      throw EADEError(QStringLiteral("Das Zielfeld \"%1\" ist kein gültiger Spaltenname!").arg(target));
-    if (IsInternalName(target) && !IsUserMappable(target))
-      throw EADEError(
-          QStringLiteral("Das Zielfeld \"%1\" ist ein internes Feld und kann nicht importiert werden!").arg(target));
-    for (std::size_t j = 0; j < i; ++j)
-      if (SameTextAscii(fields[j]->TableField(), target))
-        throw EADEError(QStringLiteral("Das Zielfeld \"%1\" ist mehrfach zugeordnet!").arg(target));
-  }
+    const std::vector<const TvtImportField *> fields = TakingPart(aImportFields);
+    if (fields.empty())
+        throw EADEError(QStringLiteral("Es wurde kein Feld für den Import zugeordnet!"));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const QString &target = fields[i]->TableField();
+        if (!IsPlainIdentifier(target))
+            throw EADEError(QStringLiteral("Das Zielfeld \"%1\" ist kein gültiger Spaltenname!").arg(target));
+        if (IsInternalName(target) && !IsUserMappable(target))
+            throw EADEError(
+                QStringLiteral("Das Zielfeld \"%1\" ist ein internes Feld und kann nicht importiert werden!")
+                    .arg(target));
+        for (std::size_t j = 0; j < i; ++j)
+            if (SameTextAscii(fields[j]->TableField(), target))
+                throw EADEError(QStringLiteral("Das Zielfeld \"%1\" ist mehrfach zugeordnet!").arg(target));
+    }
 }
 
 bool TDedupDatabase::IsFieldMapped(const TvtImportFields &aImportFields, const QString &aFieldname) const {
-  // Only mappings that reach the statement count: one without a source field
-  // has no parameter to read from.
-  for (int i = 0; i < aImportFields.Count(); ++i) {
-    const TvtImportField *field = aImportFields.Items(i);
-    if (field->TakesPart() && SameTextAscii(field->TableField(), aFieldname)) return true;
-  }
-  return false;
+    // Only mappings that reach the statement count: one without a source field
+    // has no parameter to read from.
+    for (int i = 0; i < aImportFields.Count(); ++i) {
+        const TvtImportField *field = aImportFields.Items(i);
+        if (field->TakesPart() && SameTextAscii(field->TableField(), aFieldname))
+            return true;
+    }
+    return false;
 }
 
 void TDedupDatabase::CreateAddressTable(const TvtImportFields &aImportFields, TImportStream &aImportStream) {
-  TADEMessageData *message = LogMessage(QStringLiteral("Vorherige Importe werden entfernt"));
-  Execute(QStringLiteral("DROP TABLE IF EXISTS ") + cTable01);
-  LogMessage(QStringLiteral("Vorherige Importe wurden entfernt"), message);
+    TADEMessageData *message = LogMessage(QStringLiteral("Vorherige Importe werden entfernt"));
+    Execute(QStringLiteral("DROP TABLE IF EXISTS ") + cTable01);
+    LogMessage(QStringLiteral("Vorherige Importe wurden entfernt"), message);
 
-  // The mapping was checked: no target occurs twice, and every internal
-  // target the user may map is a fixed column already.
-  QStringList columns = Table01FixedColumns();
-  for (const TvtImportField *field : TakingPart(aImportFields)) {
-    const QString &target = field->TableField();
-    if (FindName(kReservedColumns, target)) continue;
-    columns << QuoteName(target) + u' ' + ColumnTypeFor(aImportStream.GetFieldType(field->ImportField()));
-  }
-  Execute(QStringLiteral("CREATE TABLE ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) + u')');
+    // The mapping was checked: no target occurs twice, and every internal
+    // target the user may map is a fixed column already.
+    QStringList columns = Table01FixedColumns();
+    for (const TvtImportField *field : TakingPart(aImportFields)) {
+        const QString &target = field->TableField();
+        if (FindName(kReservedColumns, target))
+            continue;
+        columns << QuoteName(target) + u' ' + ColumnTypeFor(aImportStream.GetFieldType(field->ImportField()));
+    }
+    Execute(QStringLiteral("CREATE TABLE ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) + u')');
 }
 
 void TDedupDatabase::AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream) {
-  QStringList names;
-  Connection().GetFieldnames(cTable01, names);
-  for (const TvtImportField *field : TakingPart(aImportFields)) {
-    const QString target = CanonicalTarget(field->TableField());
-    bool known = false;
-    for (const QString &name : names) known = known || SameTextAscii(name, target);
-    if (known) continue;
-    names << target;
-    Execute(QStringLiteral("ALTER TABLE ") + cTable01 + QStringLiteral(" ADD ") + QuoteName(target) + u' ' +
-            ColumnTypeFor(aImportStream.GetFieldType(field->ImportField())));
-  }
+    QStringList names;
+    Connection().GetFieldnames(cTable01, names);
+    for (const TvtImportField *field : TakingPart(aImportFields)) {
+        const QString target = CanonicalTarget(field->TableField());
+        bool known = false;
+        for (const QString &name : names)
+            known = known || SameTextAscii(name, target);
+        if (known)
+            continue;
+        names << target;
+        Execute(QStringLiteral("ALTER TABLE ") + cTable01 + QStringLiteral(" ADD ") + QuoteName(target) +
+                u' ' + ColumnTypeFor(aImportStream.GetFieldType(field->ImportField())));
+    }
 }
 
 std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtImportFields &aImportFields) {
-  QStringList names;
-  for (const TvtImportField *field : TakingPart(aImportFields)) names << CanonicalTarget(field->TableField());
-  for (const QString &fixed : {cHNo, cCountry})
-    if (!names.contains(fixed)) names << fixed;
-  // A mapped priority is already listed: its one parameter also takes the
-  // import's priority when the record brings none.
-  for (const char16_t *name : kComputedColumns)
-    if (!names.contains(Name(name))) names << Name(name);
+    QStringList names;
+    for (const TvtImportField *field : TakingPart(aImportFields))
+        names << CanonicalTarget(field->TableField());
+    for (const QString &fixed : {cHNo, cCountry})
+        if (!names.contains(fixed))
+            names << fixed;
+    // A mapped priority is already listed: its one parameter also takes the
+    // import's priority when the record brings none.
+    for (const char16_t *name : kComputedColumns)
+        if (!names.contains(Name(name)))
+            names << Name(name);
 
-  QStringList columns;
-  QStringList values;
-  for (const QString &name : names) {
-    columns << QuoteName(name);
-    values << u':' + name;
-  }
-  auto command = std::make_unique<TSQLite3Command>(Connection());
-  command->Prepare(QStringLiteral("INSERT INTO ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) +
-                   QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')');
-  return command;
+    QStringList columns;
+    QStringList values;
+    for (const QString &name : names) {
+        columns << QuoteName(name);
+        values << u':' + name;
+    }
+    auto command = std::make_unique<TSQLite3Command>(Connection());
+    command->Prepare(QStringLiteral("INSERT INTO ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) +
+                     QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')');
+    return command;
 }
 
 // ---------------------------------------------------------------------------
 // One record
 
 void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio) {
-  TSQLite3Command &command = *aPlan.command;
-  const QString empty;
-  if (aPlan.street >= 0) command.GetParam(aPlan.street).SetAsString(empty);
-  command.GetParam(aPlan.hno).SetAsString(empty);
-  command.GetParam(aPlan.country).SetAsString(empty);
+    TSQLite3Command &command = *aPlan.command;
+    const QString empty;
+    if (aPlan.street >= 0)
+        command.GetParam(aPlan.street).SetAsString(empty);
+    command.GetParam(aPlan.hno).SetAsString(empty);
+    command.GetParam(aPlan.country).SetAsString(empty);
 
-  QString company;
-  for (const TMappedColumn &column : aPlan.columns) {
-    (this->*column.assign)(aStream, column.fieldNo, command, column.param, 0);
-    if (column.role == TTargetRole::Other) continue;
-    const QString &source = aStream.FieldByFieldNo(column.fieldNo)->Data();
-    const QStringView raw = TrimControlsView(source);
-    if (column.role == TTargetRole::Company1 ||
-        ((column.role == TTargetRole::Company2 || column.role == TTargetRole::Company3) && !raw.isEmpty())) {
-      // The raw text, markers included: the joined company shows what was delivered.
-      if (company.isEmpty())
-        company = raw.size() == source.size() ? source : raw.toString();
-      else if (!raw.isEmpty())
-        company.append(u' ').append(raw);
+    QString company;
+    for (const TMappedColumn &column : aPlan.columns) {
+        (this->*column.assign)(aStream, column.fieldNo, command, column.param, 0);
+        if (column.role == TTargetRole::Other)
+            continue;
+        const QString &source = aStream.FieldByFieldNo(column.fieldNo)->Data();
+        const QStringView raw = TrimControlsView(source);
+        if (column.role == TTargetRole::Company1 ||
+            ((column.role == TTargetRole::Company2 || column.role == TTargetRole::Company3) &&
+             !raw.isEmpty())) {
+            // The raw text, markers included: the joined company shows what was delivered.
+            if (company.isEmpty())
+                company = raw.size() == source.size() ? source : raw.toString();
+            else if (!raw.isEmpty())
+                company.append(u' ').append(raw);
+        }
+        BindText(command.GetParam(column.twinParam), source, raw);
+        if (raw.isEmpty())
+            fImportInfo->IncEmptyField(column.emptyCounter);
     }
-    BindText(command.GetParam(column.twinParam), source, raw);
-    if (raw.isEmpty()) fImportInfo->IncEmptyField(column.emptyCounter);
-  }
 
-  command.GetParam(aPlan.intEMail).SetAsString(empty);
-  command.GetParam(aPlan.intPhone).SetAsString(empty);
-  command.GetParam(aPlan.company).SetAsString(company);
+    command.GetParam(aPlan.intEMail).SetAsString(empty);
+    command.GetParam(aPlan.intPhone).SetAsString(empty);
+    command.GetParam(aPlan.company).SetAsString(company);
 
-  if (aPlan.phoneNumber >= 0) {
-    const QString number = TrimmedParam(command, aPlan.phoneNumber);
-    if (!number.isEmpty())
-      command.GetParam(aPlan.intPhone)
-          .SetAsString(NormalizePhone(TrimmedParam(command, aPlan.countryCode),
-                                      TrimmedParam(command, aPlan.areaCode), number));
-  }
+    if (aPlan.phoneNumber >= 0) {
+        const QString number = TrimmedParam(command, aPlan.phoneNumber);
+        if (!number.isEmpty())
+            command.GetParam(aPlan.intPhone)
+                .SetAsString(NormalizePhone(TrimmedParam(command, aPlan.countryCode),
+                                            TrimmedParam(command, aPlan.areaCode), number));
+    }
 
-  if (aPlan.eMail >= 0) {
-    const QString eMail = TrimmedParam(command, aPlan.eMail);
-    if (eMail.size() >= 6) command.GetParam(aPlan.intEMail).SetAsString(NormalizeEMail(eMail));
-  }
+    if (aPlan.eMail >= 0) {
+        const QString eMail = TrimmedParam(command, aPlan.eMail);
+        if (eMail.size() >= 6)
+            command.GetParam(aPlan.intEMail).SetAsString(NormalizeEMail(eMail));
+    }
 
-  if (aPlan.street >= 0) {
-    const QString country = TrimmedParam(command, aPlan.country);
-    const QString code = country.isEmpty() ? QString() : CountryToCode(country);
-    command.GetParam(aPlan.intCountry).SetAsString(code);
-    // Without a country the address is taken as German.
-    const int countryClass = country.isEmpty() ? 1 : CountryClass(code);
-    if (countryClass != 0) SplitStreetNumber(command, aPlan.street, aPlan.hno, countryClass);
-  }
+    if (aPlan.street >= 0) {
+        const QString country = TrimmedParam(command, aPlan.country);
+        const QString code = country.isEmpty() ? QString() : CountryToCode(country);
+        command.GetParam(aPlan.intCountry).SetAsString(code);
+        // Without a country the address is taken as German.
+        const int countryClass = country.isEmpty() ? 1 : CountryClass(code);
+        if (countryClass != 0)
+            SplitStreetNumber(command, aPlan.street, aPlan.hno, countryClass);
+    }
 
-  TSQLite3Value &prio = command.GetParam(aPlan.prio);
-  if (prio.AsInteger() < 1) prio.SetAsInteger(aPrio);
+    TSQLite3Value &prio = command.GetParam(aPlan.prio);
+    if (prio.AsInteger() < 1)
+        prio.SetAsInteger(aPrio);
 }
 
 void TDedupDatabase::PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields,
                                 TImportStream &aImportStream) {
-  aPlan.command = PrepareInsertCommand(aImportFields);
-  const TSQLite3Command &command = *aPlan.command;
-  for (const TvtImportField *field : TakingPart(aImportFields)) {
-    const QString target = CanonicalTarget(field->TableField());
-    TMappedColumn column;
-    column.assign = ChooseAssigner(target, aImportStream.GetFieldType(field->FieldNo()));
-    if (!column.assign) continue;  // its column stays empty
-    column.fieldNo = field->FieldNo();
-    column.param = ParamIndex(command, target);
-    if (const AddressTarget *address = FindAddressTarget(target)) {
-      column.role = address->role;
-      column.twinParam = ParamIndex(command, Name(address->twin));
-      column.emptyCounter = address->emptyCounter;
+    aPlan.command = PrepareInsertCommand(aImportFields);
+    const TSQLite3Command &command = *aPlan.command;
+    for (const TvtImportField *field : TakingPart(aImportFields)) {
+        const QString target = CanonicalTarget(field->TableField());
+        TMappedColumn column;
+        column.assign = ChooseAssigner(target, aImportStream.GetFieldType(field->FieldNo()));
+        if (!column.assign)
+            continue; // its column stays empty
+        column.fieldNo = field->FieldNo();
+        column.param = ParamIndex(command, target);
+        if (const AddressTarget *address = FindAddressTarget(target)) {
+            column.role = address->role;
+            column.twinParam = ParamIndex(command, Name(address->twin));
+            column.emptyCounter = address->emptyCounter;
+        }
+        aPlan.columns.push_back(column);
     }
-    aPlan.columns.push_back(column);
-  }
-  aPlan.street = ParamIndex(command, cStreet);
-  aPlan.hno = ParamIndex(command, cHNo);
-  aPlan.country = ParamIndex(command, cCountry);
-  aPlan.prio = ParamIndex(command, cPrio);
-  aPlan.importId = ParamIndex(command, QStringLiteral("_VT_IMPORTID_"));
-  aPlan.tableId = ParamIndex(command, QStringLiteral("_VT_TABLEID_"));
-  aPlan.intEMail = ParamIndex(command, QStringLiteral("_VT_INTEMAIL_"));
-  aPlan.intPhone = ParamIndex(command, QStringLiteral("_VT_INTPHONE_"));
-  aPlan.company = ParamIndex(command, QStringLiteral("_VT_COMPANY_"));
-  aPlan.intCountry = ParamIndex(command, QStringLiteral("_VT_INTCOUNTRY_"));
-  if (IsFieldMapped(aImportFields, cPhoneNumber)) {
-    aPlan.phoneNumber = ParamIndex(command, cPhoneNumber);
-    aPlan.areaCode = ParamIndex(command, cAreaCode);
-    aPlan.countryCode = ParamIndex(command, cCountryCode);
-  }
-  if (IsFieldMapped(aImportFields, cEMail)) aPlan.eMail = ParamIndex(command, cEMail);
+    aPlan.street = ParamIndex(command, cStreet);
+    aPlan.hno = ParamIndex(command, cHNo);
+    aPlan.country = ParamIndex(command, cCountry);
+    aPlan.prio = ParamIndex(command, cPrio);
+    aPlan.importId = ParamIndex(command, QStringLiteral("_VT_IMPORTID_"));
+    aPlan.tableId = ParamIndex(command, QStringLiteral("_VT_TABLEID_"));
+    aPlan.intEMail = ParamIndex(command, QStringLiteral("_VT_INTEMAIL_"));
+    aPlan.intPhone = ParamIndex(command, QStringLiteral("_VT_INTPHONE_"));
+    aPlan.company = ParamIndex(command, QStringLiteral("_VT_COMPANY_"));
+    aPlan.intCountry = ParamIndex(command, QStringLiteral("_VT_INTCOUNTRY_"));
+    if (IsFieldMapped(aImportFields, cPhoneNumber)) {
+        aPlan.phoneNumber = ParamIndex(command, cPhoneNumber);
+        aPlan.areaCode = ParamIndex(command, cAreaCode);
+        aPlan.countryCode = ParamIndex(command, cCountryCode);
+    }
+    if (IsFieldMapped(aImportFields, cEMail))
+        aPlan.eMail = ParamIndex(command, cEMail);
 }
 
 // ---------------------------------------------------------------------------
 // The import
 
 void TDedupDatabase::FinishImportRow(int aImportID, bool aCompleted, qint64 aMilliseconds) {
-  ExecuteBound(Connection(),
-               QStringLiteral("UPDATE IMPORTS SET IMPRECORDCOUNT = ?, IMPCANCELED = ? WHERE IMPID = ?"),
-               {fRecordsImported, aCompleted ? 0 : 1, aImportID});
-  if (aCompleted)
-    AddStep(QStringLiteral("IMPORTOVERVIEW"), QStringLiteral("Importübersicht"), 0, fImportInfo->RecordCount(),
-            aImportID, double(aMilliseconds) / 86400000.0, fImportInfo->AsJSON());
-  // The list in memory follows the file at its next use (also after a rollback).
-  fImports.reset();
+    ExecuteBound(Connection(),
+                 QStringLiteral("UPDATE IMPORTS SET IMPRECORDCOUNT = ?, IMPCANCELED = ? WHERE IMPID = ?"),
+                 {fRecordsImported, aCompleted ? 0 : 1, aImportID});
+    if (aCompleted)
+        AddStep(QStringLiteral("IMPORTOVERVIEW"), QStringLiteral("Importübersicht"), 0,
+                fImportInfo->RecordCount(), aImportID, double(aMilliseconds) / 86400000.0,
+                fImportInfo->AsJSON());
+    // The list in memory follows the file at its next use (also after a rollback).
+    fImports.reset();
 }
 
 bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescription, int &aImportID,
                                 const TvtImportFields &aImportFields, TImportStream &aImportStream,
                                 TImportMode aImportMode, int aPrio, const QString &aTableID, int &aCounter,
                                 const TADEIdleNotify &aIdle, int aIdleCounter) {
-  fImportInfo.reset();
-  fCanceled = false;
-  fStartTime = QDateTime::currentDateTime();
-  fEndTime = QDateTime();
-  fRecordsPerSecond = 0;
-  fRecordsImported = 0;
-  fRecordCount = 0;
-  QElapsedTimer clock;
-  clock.start();
-  if (aPrio == 0) aPrio = 2;
-  if (!Connected()) throw EADEError(QStringLiteral("Datenbank wurde nicht erstellt!"));
-  CheckImportFields(aImportFields);
+    fImportInfo.reset();
+    fCanceled = false;
+    fStartTime = QDateTime::currentDateTime();
+    fEndTime = QDateTime();
+    fRecordsPerSecond = 0;
+    fRecordsImported = 0;
+    fRecordCount = 0;
+    QElapsedTimer clock;
+    clock.start();
+    if (aPrio == 0)
+        aPrio = 2;
+    if (!Connected())
+        throw EADEError(QStringLiteral("Datenbank wurde nicht erstellt!"));
+    CheckImportFields(aImportFields);
 
-  aCounter = 0;
-  const int idleCounter = std::max(aIdleCounter, 1);
-  int interval = idleCounter;
-  if (aImportStream.Eof()) return false;
+    aCounter = 0;
+    const int idleCounter = std::max(aIdleCounter, 1);
+    int interval = idleCounter;
+    if (aImportStream.Eof())
+        return false;
 
-  if (aImportMode == imOverride) {
-    Execute(QStringLiteral("DELETE FROM IMPORTS"));
-    CreateAddressTable(aImportFields, aImportStream);
-  } else {
-    AddMissingColumns(aImportFields, aImportStream);
-  }
-
-  if (!LoadImports())
-    throw EADEError(QStringLiteral("Es wurde keine gültige Import - Spezifikation gefunden!\n"
-                                   "Bitte wenden Sie sich an den Support."));
-
-  // Statement and assigners first: a mapping the table cannot take fails
-  // before the import is recorded.
-  TImportPlan plan;
-  PlanImport(plan, aImportFields, aImportStream);
-  TSQLite3Command &command = *plan.command;
-
-  ExecuteBound(Connection(),
-               QStringLiteral("INSERT INTO IMPORTS(IMPPROJECTID, IMPTABLENAME, IMPIMPORTNAME, IMPFILENAME, "
-                              "IMPIMPORTDATE, IMPPRIO, IMPTABLEID, IMPRECORDCOUNT, IMPCANCELED) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {0, cTable01, aName, aDescription, DaysFromDateTime(fStartTime),
-                IsFieldMapped(aImportFields, cPrio) ? -1 : aPrio, aTableID, 0, 1});
-  aImportID = static_cast<int>(Connection().LastInsertRowID());
-  fImportInfo = std::make_unique<TVetapImportInfo>(aImportStream.Descriptor());
-
-  // A text of static data (a literal) would be copied at every bind: one
-  // owned copy is shared by all rows instead.
-  QString tableID = aTableID;
-  tableID.detach();
-
-  bool stoppedByCallback = false;
-  auto finish = [&](bool aCompleted) {
-    fEndTime = QDateTime::currentDateTime();
-    FinishImportRow(aImportID, aCompleted, clock.elapsed());
-  };
-  auto finalIdle = [&] {
-    if (aIdle) aIdle(this, aCounter, -1, nullptr);
-  };
-  try {
-    while (!aImportStream.Eof() && !fCanceled) {
-      bool empty = true;
-      for (const TMappedColumn &column : plan.columns)
-        empty = empty && TrimControlsView(aImportStream.FieldByFieldNo(column.fieldNo)->Data()).isEmpty();
-      if (empty) {
-        fImportInfo->IncEmptyLines();
-      } else {
-        PrepareRecord(plan, aImportStream, aPrio);
-        command.GetParam(plan.importId).SetAsInteger(aImportID);
-        command.GetParam(plan.tableId).SetAsString(tableID);
-        command.Execute();
-        ++fRecordsImported;
-        fImportInfo->IncRecordCount();
-      }
-      aImportStream.Next();
-      ++aCounter;
-
-      const qint64 seconds = clock.elapsed() / 1000;
-      if (aCounter % idleCounter == 0 && seconds >= 5)
-        fRecordsPerSecond = static_cast<int>(double(aCounter) * 1000.0 / double(clock.elapsed()));
-      interval = AdaptIdleInterval(interval, idleCounter, fRecordsImported, seconds);
-      if (aCounter % interval == 0 && aIdle && !aIdle(this, aCounter, -1, nullptr)) {
-        fCanceled = true;
-        stoppedByCallback = true;
-        break;
-      }
+    if (aImportMode == imOverride) {
+        Execute(QStringLiteral("DELETE FROM IMPORTS"));
+        CreateAddressTable(aImportFields, aImportStream);
+    } else {
+        AddMissingColumns(aImportFields, aImportStream);
     }
-  } catch (...) {
-    // A failed import is finished as not completed (no working step), and
-    // nothing raised on the way may hide the original error from the caller.
+
+    if (!LoadImports())
+        throw EADEError(QStringLiteral("Es wurde keine gültige Import - Spezifikation gefunden!\n"
+                                       "Bitte wenden Sie sich an den Support."));
+
+    // Statement and assigners first: a mapping the table cannot take fails
+    // before the import is recorded.
+    TImportPlan plan;
+    PlanImport(plan, aImportFields, aImportStream);
+    TSQLite3Command &command = *plan.command;
+
+    ExecuteBound(Connection(),
+                 QStringLiteral("INSERT INTO IMPORTS(IMPPROJECTID, IMPTABLENAME, IMPIMPORTNAME, IMPFILENAME, "
+                                "IMPIMPORTDATE, IMPPRIO, IMPTABLEID, IMPRECORDCOUNT, IMPCANCELED) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {0, cTable01, aName, aDescription, DaysFromDateTime(fStartTime),
+                  IsFieldMapped(aImportFields, cPrio) ? -1 : aPrio, aTableID, 0, 1});
+    aImportID = static_cast<int>(Connection().LastInsertRowID());
+    fImportInfo = std::make_unique<TVetapImportInfo>(aImportStream.Descriptor());
+
+    // A text of static data (a literal) would be copied at every bind: one
+    // owned copy is shared by all rows instead.
+    QString tableID = aTableID;
+    tableID.detach();
+
+    bool stoppedByCallback = false;
+    auto finish = [&](bool aCompleted) {
+        fEndTime = QDateTime::currentDateTime();
+        FinishImportRow(aImportID, aCompleted, clock.elapsed());
+    };
+    auto finalIdle = [&] {
+        if (aIdle)
+            aIdle(this, aCounter, -1, nullptr);
+    };
     try {
-      finish(false);
-    } catch (const std::exception &e) {
-      LogMessage(QStringLiteral("Der Import konnte nicht abgeschlossen werden: %1").arg(QString::fromUtf8(e.what())));
-    }
-    try {
-      finalIdle();
+        while (!aImportStream.Eof() && !fCanceled) {
+            bool empty = true;
+            for (const TMappedColumn &column : plan.columns)
+                empty =
+                    empty && TrimControlsView(aImportStream.FieldByFieldNo(column.fieldNo)->Data()).isEmpty();
+            if (empty) {
+                fImportInfo->IncEmptyLines();
+            } else {
+                PrepareRecord(plan, aImportStream, aPrio);
+                command.GetParam(plan.importId).SetAsInteger(aImportID);
+                command.GetParam(plan.tableId).SetAsString(tableID);
+                command.Execute();
+                ++fRecordsImported;
+                fImportInfo->IncRecordCount();
+            }
+            aImportStream.Next();
+            ++aCounter;
+
+            const qint64 seconds = clock.elapsed() / 1000;
+            if (aCounter % idleCounter == 0 && seconds >= 5)
+                fRecordsPerSecond = static_cast<int>(double(aCounter) * 1000.0 / double(clock.elapsed()));
+            interval = AdaptIdleInterval(interval, idleCounter, fRecordsImported, seconds);
+            if (aCounter % interval == 0 && aIdle && !aIdle(this, aCounter, -1, nullptr)) {
+                fCanceled = true;
+                stoppedByCallback = true;
+                break;
+            }
+        }
     } catch (...) {
-      // The callback's own trouble must not replace the import's error.
+        // A failed import is finished as not completed (no working step), and
+        // nothing raised on the way may hide the original error from the caller.
+        try {
+            finish(false);
+        } catch (const std::exception &e) {
+            LogMessage(QStringLiteral("Der Import konnte nicht abgeschlossen werden: %1")
+                           .arg(QString::fromUtf8(e.what())));
+        }
+        try {
+            finalIdle();
+        } catch (...) {
+            // The callback's own trouble must not replace the import's error.
+        }
+        throw;
     }
-    throw;
-  }
-  finish(!fCanceled);
-  finalIdle();
-  if (stoppedByCallback) throw ECancelException();
-  return !fCanceled;
+    finish(!fCanceled);
+    finalIdle();
+    if (stoppedByCallback)
+        throw ECancelException();
+    return !fCanceled;
 }

@@ -7,8 +7,7 @@
 // (in records) becomes half the measured rate, never below 25 and never above
 // the initial interval; after the first minute it is fitted anew once a minute.
 // aSeconds: whole seconds since the start; aImported: rows written so far.
-inline int AdaptIdleInterval(int aInterval, int aInitial, long long aImported, long long aSeconds)
-{
+inline int AdaptIdleInterval(int aInterval, int aInitial, long long aImported, long long aSeconds) {
     constexpr int kMinimum = 25;
     if (aSeconds >= 1 && aSeconds < 60 && aInterval == aInitial) {
         const long long q = aImported / (2 * aSeconds);

@@ -4,8 +4,7 @@
 
 // The counters of one import into the address table; stored as JSON with the
 // import's working step.
-class TVetapImportInfo
-{
+class TVetapImportInfo {
 public:
     explicit TVetapImportInfo(QString aDatasource) : fDatasource(std::move(aDatasource)) {}
 

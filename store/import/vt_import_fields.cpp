@@ -5,22 +5,19 @@
 
 #include <stdexcept>
 
-TvtImportField *TvtImportFields::AddField(std::unique_ptr<TvtImportField> aField)
-{
+TvtImportField *TvtImportFields::AddField(std::unique_ptr<TvtImportField> aField) {
     if (!aField)
         return nullptr;
     fFields.push_back(std::move(aField));
     return fFields.back().get();
 }
 
-TvtImportField *TvtImportFields::AddField(int aFieldNo, const QString &aTableField, const QString &aImportField,
-                                          const QString &aDisplayLabel)
-{
+TvtImportField *TvtImportFields::AddField(int aFieldNo, const QString &aTableField,
+                                          const QString &aImportField, const QString &aDisplayLabel) {
     return AddField(std::make_unique<TvtImportField>(aFieldNo, aTableField, aImportField, aDisplayLabel));
 }
 
-TvtImportField *TvtImportFields::FindByName(const QString &aFieldname) const
-{
+TvtImportField *TvtImportFields::FindByName(const QString &aFieldname) const {
     for (const auto &field : fFields) {
         if (SameTextAscii(field->TableField(), aFieldname))
             return field.get();
@@ -28,15 +25,13 @@ TvtImportField *TvtImportFields::FindByName(const QString &aFieldname) const
     return nullptr;
 }
 
-TvtImportField *TvtImportFields::FieldByName(const QString &aFieldname) const
-{
+TvtImportField *TvtImportFields::FieldByName(const QString &aFieldname) const {
     if (TvtImportField *field = FindByName(aFieldname))
         return field;
     throw EADEError(QStringLiteral("TvtImportFields:Fieldname \"%1\" not found!").arg(aFieldname));
 }
 
-TvtImportField *TvtImportFields::Items(int aIndex) const
-{
+TvtImportField *TvtImportFields::Items(int aIndex) const {
     if (aIndex < 0 || aIndex >= Count())
         throw std::out_of_range("TvtImportFields: list index out of bounds");
     return fFields[static_cast<size_t>(aIndex)].get();

@@ -5,14 +5,11 @@
 #include <vector>
 
 // One mapping of a source field (numbered from 1) to a column of the address table.
-class TvtImportField
-{
+class TvtImportField {
 public:
     TvtImportField(int aFieldNo, QString aTableField, QString aImportField, QString aDisplayLabel)
         : fFieldNo(aFieldNo), fTableField(std::move(aTableField)), fImportField(std::move(aImportField)),
-          fDisplayLabel(std::move(aDisplayLabel))
-    {
-    }
+          fDisplayLabel(std::move(aDisplayLabel)) {}
 
     int FieldNo() const { return fFieldNo; }
     const QString &TableField() const { return fTableField; }
@@ -21,10 +18,9 @@ public:
 
     // Only mappings with a target and a real source field take part in an
     // import; the ignore target of the mapping frame never reaches the table.
-    bool TakesPart() const
-    {
-        return !fTableField.isEmpty() && fFieldNo >= 1
-               && fTableField.compare(QLatin1String("IGNORE"), Qt::CaseInsensitive) != 0;
+    bool TakesPart() const {
+        return !fTableField.isEmpty() && fFieldNo >= 1 &&
+               fTableField.compare(QLatin1String("IGNORE"), Qt::CaseInsensitive) != 0;
     }
 
 private:
@@ -36,8 +32,7 @@ private:
 
 // The ordered mappings of one import; the order is the order of the insert
 // statement's columns and of the company join.
-class TvtImportFields
-{
+class TvtImportFields {
 public:
     void Clear() { fFields.clear(); }
 

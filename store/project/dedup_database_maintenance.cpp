@@ -3,98 +3,115 @@
 
 #include "project/dedup_database.h"
 
-#include "statements/bound_query.h"
-#include "project/project_columns.h"
 #include "connection/sqlite3_custom_obj.h"
 #include "connection/sqlite3_database.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "project/project_columns.h"
+#include "statements/bound_query.h"
 
 bool TDedupDatabase::HasImport() {
-  if (!Connected()) return false;
-  QStringList tables;
-  Connection().GetTablenames(tables);
-  bool table01 = false;
-  bool imports = false;
-  for (const QString &table : tables) {
-    table01 = table01 || SameText(table, QStringLiteral("TABLE01"));
-    imports = imports || SameText(table, QStringLiteral("IMPORTS"));
-  }
-  if (!table01 || !imports) return false;
-  return !RunQuery(QStringLiteral("SELECT IMPID FROM IMPORTS ORDER BY IMPID LIMIT 1"))->IsEmpty();
+    if (!Connected())
+        return false;
+    QStringList tables;
+    Connection().GetTablenames(tables);
+    bool table01 = false;
+    bool imports = false;
+    for (const QString &table : tables) {
+        table01 = table01 || SameText(table, QStringLiteral("TABLE01"));
+        imports = imports || SameText(table, QStringLiteral("IMPORTS"));
+    }
+    if (!table01 || !imports)
+        return false;
+    return !RunQuery(QStringLiteral("SELECT IMPID FROM IMPORTS ORDER BY IMPID LIMIT 1"))->IsEmpty();
 }
 
 void TDedupDatabase::RemoveImport(const QString &aTable, const QString &aImportID) {
-  if (!Connected()) return;
-  TWaitDialogScope wait(*this);
-  ExecuteBound(Connection(),
-               QStringLiteral("DELETE FROM %1 WHERE ([_VT_IMPORTID_] = ?)").arg(TSQLite3CustomObj::QuoteName(aTable)),
-               {aImportID});
+    if (!Connected())
+        return;
+    TWaitDialogScope wait(*this);
+    ExecuteBound(Connection(),
+                 QStringLiteral("DELETE FROM %1 WHERE ([_VT_IMPORTID_] = ?)")
+                     .arg(TSQLite3CustomObj::QuoteName(aTable)),
+                 {aImportID});
 }
 
 void TDedupDatabase::RemoveImport(const QString &aImportname) {
-  if (!Connected()) return;
-  TWaitDialogScope wait(*this);
-  auto imports = RunQuery(QStringLiteral("SELECT IMPID, IMPTABLENAME, IMPIMPORTNAME FROM IMPORTS ORDER BY IMPID"));
-  bool removed = false;
-  for (imports->First(); !imports->Eof(); imports->Next()) {
-    if (!SameText(imports->FieldByName(QStringLiteral("IMPIMPORTNAME")).AsString(), aImportname)) continue;
-    const qint64 id = imports->FieldByName(QStringLiteral("IMPID")).AsInteger();
-    const QString table = imports->FieldByName(QStringLiteral("IMPTABLENAME")).AsString();
-    StartTransaction();
-    try {
-      ExecuteBound(Connection(),
-                   QStringLiteral("DELETE FROM %1 WHERE ([_VT_IMPORTID_] = ?)").arg(TSQLite3CustomObj::QuoteName(table)),
-                   {id});
-      ExecuteBound(Connection(), QStringLiteral("DELETE FROM IMPORTS WHERE ([IMPID] = ?)"), {id});
-      Commit();
-    } catch (...) {
-      Rollback();
-      if (removed) fImports.reset();
-      throw;
+    if (!Connected())
+        return;
+    TWaitDialogScope wait(*this);
+    auto imports =
+        RunQuery(QStringLiteral("SELECT IMPID, IMPTABLENAME, IMPIMPORTNAME FROM IMPORTS ORDER BY IMPID"));
+    bool removed = false;
+    for (imports->First(); !imports->Eof(); imports->Next()) {
+        if (!SameText(imports->FieldByName(QStringLiteral("IMPIMPORTNAME")).AsString(), aImportname))
+            continue;
+        const qint64 id = imports->FieldByName(QStringLiteral("IMPID")).AsInteger();
+        const QString table = imports->FieldByName(QStringLiteral("IMPTABLENAME")).AsString();
+        StartTransaction();
+        try {
+            ExecuteBound(Connection(),
+                         QStringLiteral("DELETE FROM %1 WHERE ([_VT_IMPORTID_] = ?)")
+                             .arg(TSQLite3CustomObj::QuoteName(table)),
+                         {id});
+            ExecuteBound(Connection(), QStringLiteral("DELETE FROM IMPORTS WHERE ([IMPID] = ?)"), {id});
+            Commit();
+        } catch (...) {
+            Rollback();
+            if (removed)
+                fImports.reset();
+            throw;
+        }
+        removed = true;
     }
-    removed = true;
-  }
-  // The held imports list would still show the deleted rows.
-  if (removed) fImports.reset();
+    // The held imports list would still show the deleted rows.
+    if (removed)
+        fImports.reset();
 }
 
 void TDedupDatabase::ChangeImport(const QString &aTable, const QString &aImportID, const QString &aToTableID,
                                   int aPrio) {
-  if (!Connected()) return;
-  TWaitDialogScope wait(*this);
-  ExecuteBound(Connection(),
-               QStringLiteral("UPDATE %1 SET [_VT_TABLEID_] = ?, [_VT_PRIO_] = ? WHERE ([_VT_IMPORTID_] = ?)")
-                   .arg(TSQLite3CustomObj::QuoteName(aTable)),
-               {aToTableID, aPrio, aImportID});
+    if (!Connected())
+        return;
+    TWaitDialogScope wait(*this);
+    ExecuteBound(
+        Connection(),
+        QStringLiteral("UPDATE %1 SET [_VT_TABLEID_] = ?, [_VT_PRIO_] = ? WHERE ([_VT_IMPORTID_] = ?)")
+            .arg(TSQLite3CustomObj::QuoteName(aTable)),
+        {aToTableID, aPrio, aImportID});
 }
 
 void TDedupDatabase::RemovePostalCode(int aPrio) {
-  if (!Connected()) return;
-  int deleted = 0;
-  {
-    TWaitDialogScope wait(*this);
-    // A higher-priority row without zip code must not empty the NOT IN list's
-    // meaning (NULL in the list makes NOT IN never true), and rows without zip
-    // code are kept.
-    deleted = ExecuteBound(
-        Connection(),
-        QStringLiteral("DELETE FROM TABLE01 WHERE ([_VT_PRIO_] < ?1) AND ([_VT_ZIPCODE_] IS NOT NULL) AND "
-                       "([_VT_ZIPCODE_] NOT IN (SELECT [_VT_ZIPCODE_] FROM TABLE01 WHERE ([_VT_PRIO_] >= ?1) "
-                       "AND ([_VT_ZIPCODE_] IS NOT NULL)))"),
-        {aPrio});
-  }
-  LogMessage(QStringLiteral("Es wurden %1 Adressen gelöscht").arg(deleted));
+    if (!Connected())
+        return;
+    int deleted = 0;
+    {
+        TWaitDialogScope wait(*this);
+        // A higher-priority row without zip code must not empty the NOT IN list's
+        // meaning (NULL in the list makes NOT IN never true), and rows without zip
+        // code are kept.
+        deleted = ExecuteBound(
+            Connection(),
+            QStringLiteral(
+                "DELETE FROM TABLE01 WHERE ([_VT_PRIO_] < ?1) AND ([_VT_ZIPCODE_] IS NOT NULL) AND "
+                "([_VT_ZIPCODE_] NOT IN (SELECT [_VT_ZIPCODE_] FROM TABLE01 WHERE ([_VT_PRIO_] >= ?1) "
+                "AND ([_VT_ZIPCODE_] IS NOT NULL)))"),
+            {aPrio});
+    }
+    LogMessage(QStringLiteral("Es wurden %1 Adressen gelöscht").arg(deleted));
 }
 
 void TDedupDatabase::UpdateRecordCount(int aImportID) {
-  if (!Connected()) return;
-  TWaitDialogScope wait(*this);
-  auto count = RunBoundQuery(Connection(),
-                             QStringLiteral("SELECT COUNT(ROWID) AS ANZAHL FROM TABLE01 WHERE ([_VT_IMPORTID_] = ?)"),
-                             {aImportID});
-  const qint64 rows = count->FieldByName(QStringLiteral("ANZAHL")).AsInteger();
-  // An import without addresses keeps its count.
-  if (rows <= 0) return;
-  ExecuteBound(Connection(), QStringLiteral("UPDATE IMPORTS SET IMPRECORDCOUNT = ? WHERE (IMPID = ?)"),
-               {rows, aImportID});
+    if (!Connected())
+        return;
+    TWaitDialogScope wait(*this);
+    auto count = RunBoundQuery(
+        Connection(),
+        QStringLiteral("SELECT COUNT(ROWID) AS ANZAHL FROM TABLE01 WHERE ([_VT_IMPORTID_] = ?)"),
+        {aImportID});
+    const qint64 rows = count->FieldByName(QStringLiteral("ANZAHL")).AsInteger();
+    // An import without addresses keeps its count.
+    if (rows <= 0)
+        return;
+    ExecuteBound(Connection(), QStringLiteral("UPDATE IMPORTS SET IMPRECORDCOUNT = ? WHERE (IMPID = ?)"),
+                 {rows, aImportID});
 }

@@ -2,12 +2,12 @@
 
 #include "project/dedup_database.h"
 
-#include "statements/bound_query.h"
-#include "text/german_format.h"
-#include "project/project_columns.h"
 #include "connection/sqlite3_database.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "project/project_columns.h"
 #include "project/vt_state_manager.h"
+#include "statements/bound_query.h"
+#include "text/german_format.h"
 
 #include <array>
 #include <exception>
@@ -15,8 +15,8 @@
 namespace {
 
 struct TableStatement {
-  const char16_t *name;
-  const char16_t *statement;
+    const char16_t *name;
+    const char16_t *statement;
 };
 
 // Created in this order when missing.
@@ -53,45 +53,45 @@ const QString cVersionName = QStringLiteral("1.0 20120309");
 enum class ColumnType { Integer, Text, Float };
 
 struct Column {
-  const char16_t *name;
-  ColumnType type;
+    const char16_t *name;
+    ColumnType type;
 };
 
 QString AddColumnStatement(const QString &aTable, const QString &aColumn, ColumnType aType) {
-  static const QString kTypes[] = {QStringLiteral("INTEGER NULL"), QStringLiteral("NVARCHAR(255) NULL"),
-                                   QStringLiteral("FLOAT NULL")};
-  return QStringLiteral("ALTER TABLE %1 ADD [%2] %3").arg(aTable, aColumn, kTypes[int(aType)]);
+    static const QString kTypes[] = {QStringLiteral("INTEGER NULL"), QStringLiteral("NVARCHAR(255) NULL"),
+                                     QStringLiteral("FLOAT NULL")};
+    return QStringLiteral("ALTER TABLE %1 ADD [%2] %3").arg(aTable, aColumn, kTypes[int(aType)]);
 }
 
 // Adds the columns the table lacks (names compared without regard to case).
 template <std::size_t N>
 void AddColumnsIfMissing(TSQLite3Database &aDatabase, const QString &aTable,
-                       const std::array<Column, N> &aColumns) {
-  QStringList present;
-  aDatabase.GetFieldnames(aTable, present);
-  for (const Column &column : aColumns) {
-    const QString name = QString::fromUtf16(column.name);
-    bool found = false;
-    for (const QString &existing : present) found = found || SameText(existing, name);
-    if (!found) aDatabase.Execute(AddColumnStatement(aTable, name, column.type));
-  }
+                         const std::array<Column, N> &aColumns) {
+    QStringList present;
+    aDatabase.GetFieldnames(aTable, present);
+    for (const Column &column : aColumns) {
+        const QString name = QString::fromUtf16(column.name);
+        bool found = false;
+        for (const QString &existing : present)
+            found = found || SameText(existing, name);
+        if (!found)
+            aDatabase.Execute(AddColumnStatement(aTable, name, column.type));
+    }
 }
 
 // Step 1 and 3 declare _VT_INTETHNO_ and _VT_TITLE_ as texts, as an import
 // creates them: older versions added them as INTEGER, which then read every
 // title back as a number.
-constexpr std::array kStep1{Column{u"_VT_INTSEXCODE_", ColumnType::Integer},
-                            Column{u"_VT_INTAVGBYear_", ColumnType::Integer},
-                            Column{u"_VT_INTETHNO_", ColumnType::Text},
-                            Column{u"_VT_INTADDRSTATUS_", ColumnType::Text}};
+constexpr std::array kStep1{
+    Column{u"_VT_INTSEXCODE_", ColumnType::Integer}, Column{u"_VT_INTAVGBYear_", ColumnType::Integer},
+    Column{u"_VT_INTETHNO_", ColumnType::Text}, Column{u"_VT_INTADDRSTATUS_", ColumnType::Text}};
 constexpr std::array kStep2{Column{u"FLDIMPORTID", ColumnType::Integer},
                             Column{u"FLDDISPLAYLABEL", ColumnType::Text}};
 constexpr std::array kStep3{Column{u"_VT_TITLE_", ColumnType::Text}};
 constexpr std::array kStep4{Column{u"FLDIMPORTID", ColumnType::Integer}};
-constexpr std::array kStep6{Column{u"_VT_INTGEOSTATUS_", ColumnType::Text},
-                            Column{u"_VT_GEOLATITUDE_", ColumnType::Float},
-                            Column{u"_VT_GEOLONGTITUDE_", ColumnType::Float},
-                            Column{u"_VT_INTKTSTATUS_", ColumnType::Text}};
+constexpr std::array kStep6{
+    Column{u"_VT_INTGEOSTATUS_", ColumnType::Text}, Column{u"_VT_GEOLATITUDE_", ColumnType::Float},
+    Column{u"_VT_GEOLONGTITUDE_", ColumnType::Float}, Column{u"_VT_INTKTSTATUS_", ColumnType::Text}};
 constexpr std::array kStep7{Column{u"_VT_ADDRESSMODE_", ColumnType::Integer},
                             Column{u"_VT_USEDMATRIX_", ColumnType::Integer},
                             Column{u"_VT_DUBBYINDEX_", ColumnType::Integer}};
@@ -120,231 +120,258 @@ const QString cAddressCheck = QStringLiteral(
     "NVARCHAR(255) NULL, ACHLOCATION1 NVARCHAR(255) NULL, ACHLOCATION2 NVARCHAR(255) NULL, "
     "ACHLOCATION3 NVARCHAR(255) NULL, ACHCOUNTRY NVARCHAR(255) NULL, ACHLONGITUDE FLOAT NULL, "
     "ACHLATITUDE FLOAT NULL, ACHPROBABILITY FLOAT NULL, ACHSTATUS NVARCHAR(255) NULL)");
-const QString cAddressCheckIndex =
-    QStringLiteral("CREATE INDEX %1 ON %2(%3)")
-        .arg(QStringLiteral("ACHADDRESSID"), QStringLiteral("ADDRESSCHECK"),
-             QStringLiteral("ACHCHECKNAME, ACHADDRESSID"));
+const QString cAddressCheckIndex = QStringLiteral("CREATE INDEX %1 ON %2(%3)")
+                                       .arg(QStringLiteral("ACHADDRESSID"), QStringLiteral("ADDRESSCHECK"),
+                                            QStringLiteral("ACHCHECKNAME, ACHADDRESSID"));
 
 bool ListHas(const QStringList &aList, const QString &aName) {
-  for (const QString &entry : aList)
-    if (SameText(entry, aName)) return true;
-  return false;
+    for (const QString &entry : aList)
+        if (SameText(entry, aName))
+            return true;
+    return false;
 }
 
-}  // namespace
+} // namespace
 
 const QStringList &TDedupDatabase::Table01FixedColumns() {
-  static const QStringList columns = [] {
-    QStringList list{
-        QStringLiteral("_VT_ID_ INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL"),
-        QStringLiteral("_VT_TABLEID_ NVARCHAR(255)"),
-        QStringLiteral("_VT_PRIO_ INTEGER NULL"),
-        QStringLiteral("_VT_HASDUPLICATES_ INTEGER NULL"),
-        QStringLiteral("_VT_DUBHEADID_ INTEGER NULL"),
-        QStringLiteral("_VT_SIMVALUE_ INTEGER NULL"),
-        QStringLiteral("_VT_SCORE_ INTEGER NULL"),
-        QStringLiteral("_VT_IMPORTID_ INTEGER NULL"),
-    };
-    for (const char *name :
-         {"_VT_IMPORTKEY_", "_VT_COMPANY_", "_VT_COMPANY1_", "_VT_COMPANY2_", "_VT_COMPANY3_",
-          "_VT_SEXCODE_", "_VT_TITLE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_", "_VT_STREET1_", "_VT_HNO_",
-          "_VT_ZIPCODE_", "_VT_LOCATION1_", "_VT_COUNTRY_", "_VT_IMPEMAIL_", "_VT_INTEMAIL_",
-          "_VT_IMPCOUNTRYCODE_", "_VT_IMPAREACODE_", "_VT_IMPPHONENUMBER_", "_VT_INTPHONE_"})
-      list << QLatin1String(name) + QStringLiteral(" NVARCHAR(255)");
-    list << QStringLiteral("_VT_INTSEXCODE_ INTEGER NULL") << QStringLiteral("_VT_INTAVGBYear_ INTEGER NULL")
-         << QStringLiteral("_VT_INTETHNO_ NVARCHAR(255) NULL")
-         << QStringLiteral("_VT_INTADDRSTATUS_ NVARCHAR(255) NULL")
-         << QStringLiteral("_VT_INTGEOSTATUS_ NVARCHAR(255) NULL")
-         << QStringLiteral("_VT_GEOLATITUDE_ FLOAT NULL") << QStringLiteral("_VT_GEOLONGTITUDE_ FLOAT NULL")
-         << QStringLiteral("_VT_ADDRESSMODE_ INTEGER NULL") << QStringLiteral("_VT_USEDMATRIX_ INTEGER NULL")
-         << QStringLiteral("_VT_DUBBYINDEX_ INTEGER NULL")
-         << QStringLiteral("_VT_INTKTSTATUS_ NVARCHAR(255) NULL");
-    for (const Column &column : kStep8) list << QString::fromUtf16(column.name) + QStringLiteral(" NVARCHAR(255) NULL");
-    list << QStringLiteral("_VT_INTCOUNTRY_ NVARCHAR(255) NULL");
-    return list;
-  }();
-  return columns;
+    static const QStringList columns = [] {
+        QStringList list{
+            QStringLiteral("_VT_ID_ INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL"),
+            QStringLiteral("_VT_TABLEID_ NVARCHAR(255)"),
+            QStringLiteral("_VT_PRIO_ INTEGER NULL"),
+            QStringLiteral("_VT_HASDUPLICATES_ INTEGER NULL"),
+            QStringLiteral("_VT_DUBHEADID_ INTEGER NULL"),
+            QStringLiteral("_VT_SIMVALUE_ INTEGER NULL"),
+            QStringLiteral("_VT_SCORE_ INTEGER NULL"),
+            QStringLiteral("_VT_IMPORTID_ INTEGER NULL"),
+        };
+        for (const char *name : {"_VT_IMPORTKEY_",
+                                 "_VT_COMPANY_",
+                                 "_VT_COMPANY1_",
+                                 "_VT_COMPANY2_",
+                                 "_VT_COMPANY3_",
+                                 "_VT_SEXCODE_",
+                                 "_VT_TITLE_",
+                                 "_VT_FIRSTNAME_",
+                                 "_VT_LASTNAME_",
+                                 "_VT_STREET1_",
+                                 "_VT_HNO_",
+                                 "_VT_ZIPCODE_",
+                                 "_VT_LOCATION1_",
+                                 "_VT_COUNTRY_",
+                                 "_VT_IMPEMAIL_",
+                                 "_VT_INTEMAIL_",
+                                 "_VT_IMPCOUNTRYCODE_",
+                                 "_VT_IMPAREACODE_",
+                                 "_VT_IMPPHONENUMBER_",
+                                 "_VT_INTPHONE_"})
+            list << QLatin1String(name) + QStringLiteral(" NVARCHAR(255)");
+        list << QStringLiteral("_VT_INTSEXCODE_ INTEGER NULL")
+             << QStringLiteral("_VT_INTAVGBYear_ INTEGER NULL")
+             << QStringLiteral("_VT_INTETHNO_ NVARCHAR(255) NULL")
+             << QStringLiteral("_VT_INTADDRSTATUS_ NVARCHAR(255) NULL")
+             << QStringLiteral("_VT_INTGEOSTATUS_ NVARCHAR(255) NULL")
+             << QStringLiteral("_VT_GEOLATITUDE_ FLOAT NULL")
+             << QStringLiteral("_VT_GEOLONGTITUDE_ FLOAT NULL")
+             << QStringLiteral("_VT_ADDRESSMODE_ INTEGER NULL")
+             << QStringLiteral("_VT_USEDMATRIX_ INTEGER NULL")
+             << QStringLiteral("_VT_DUBBYINDEX_ INTEGER NULL")
+             << QStringLiteral("_VT_INTKTSTATUS_ NVARCHAR(255) NULL");
+        for (const Column &column : kStep8)
+            list << QString::fromUtf16(column.name) + QStringLiteral(" NVARCHAR(255) NULL");
+        list << QStringLiteral("_VT_INTCOUNTRY_ NVARCHAR(255) NULL");
+        return list;
+    }();
+    return columns;
 }
 
 TDedupDatabase::TDedupDatabase() = default;
 
 TDedupDatabase::~TDedupDatabase() {
-  // The layer's destructor cannot reach this class's Close.
-  ReleaseProjectObjects();
-  try {
-    TveTAKDBLayer::Close();
-  } catch (...) {
-    // Destruction reports nothing; the connection's own destructor closes anyway.
-  }
+    // The layer's destructor cannot reach this class's Close.
+    ReleaseProjectObjects();
+    try {
+        TveTAKDBLayer::Close();
+    } catch (...) {
+        // Destruction reports nothing; the connection's own destructor closes anyway.
+    }
 }
 
 void TDedupDatabase::ResetRunSettings() {
-  fAddressMode = TAddressDeDUBMode::admCompanyCustomer;
-  fUsePhonetik = false;
-  fUseIndex1 = fUseIndex2 = fUseIndex3 = true;
-  fUsePhone = false;
-  fUseEMail = false;
-  fCanceled = false;
-  fStartTime = fEndTime = QDateTime();
-  fRecordsPerSecond = fRecordsImported = fRecordCount = 0;
-  fImports.reset();
+    fAddressMode = TAddressDeDUBMode::admCompanyCustomer;
+    fUsePhonetik = false;
+    fUseIndex1 = fUseIndex2 = fUseIndex3 = true;
+    fUsePhone = false;
+    fUseEMail = false;
+    fCanceled = false;
+    fStartTime = fEndTime = QDateTime();
+    fRecordsPerSecond = fRecordsImported = fRecordCount = 0;
+    fImports.reset();
 }
 
 bool TDedupDatabase::HasTable(const QString &aTable) const {
-  QStringList tables;
-  Connection().GetTablenames(tables);
-  return ListHas(tables, aTable);
+    QStringList tables;
+    Connection().GetTablenames(tables);
+    return ListHas(tables, aTable);
 }
 
 void TDedupDatabase::CreateMissingTables(const QStringList &aTables) {
-  for (const TableStatement &table : kTables)
-    if (!ListHas(aTables, QString::fromUtf16(table.name))) Execute(QString::fromUtf16(table.statement));
+    for (const TableStatement &table : kTables)
+        if (!ListHas(aTables, QString::fromUtf16(table.name)))
+            Execute(QString::fromUtf16(table.statement));
 }
 
 bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
-  if (!TveTAKDBLayer::OpenDatabase(aFilename)) return false;
-  try {
-    ResetRunSettings();
-    QStringList tables;
-    Connection().GetTablenames(tables);
-    CreateMissingTables(tables);
-    UpgradeDatabase(Connection(), ListHas(tables, cTable01));
+    if (!TveTAKDBLayer::OpenDatabase(aFilename))
+        return false;
+    try {
+        ResetRunSettings();
+        QStringList tables;
+        Connection().GetTablenames(tables);
+        CreateMissingTables(tables);
+        UpgradeDatabase(Connection(), ListHas(tables, cTable01));
 
-    fMappedFields = std::make_unique<TSQLiteMemDataset>(nullptr, Connection(), QStringLiteral("FIELDS"),
-                                                        QStringLiteral("FLDID"));
-    fMappedFields->SetUsePrepared(false);
-    fState = std::make_unique<TvtStateManager>(std::make_unique<TSQLiteMemDataset>(
-        nullptr, Connection(), QStringLiteral("PROJECTSTATE"), QStringLiteral("PSTID")));
-  } catch (...) {
-    // A half-opened project is never left behind: what was written stays and
-    // the next open resumes from there.
-    ReleaseProjectObjects();
-    TveTAKDBLayer::Close();
-    throw;
-  }
-  fFilename = aFilename;
-  return true;
+        fMappedFields = std::make_unique<TSQLiteMemDataset>(nullptr, Connection(), QStringLiteral("FIELDS"),
+                                                            QStringLiteral("FLDID"));
+        fMappedFields->SetUsePrepared(false);
+        fState = std::make_unique<TvtStateManager>(std::make_unique<TSQLiteMemDataset>(
+            nullptr, Connection(), QStringLiteral("PROJECTSTATE"), QStringLiteral("PSTID")));
+    } catch (...) {
+        // A half-opened project is never left behind: what was written stays and
+        // the next open resumes from there.
+        ReleaseProjectObjects();
+        TveTAKDBLayer::Close();
+        throw;
+    }
+    fFilename = aFilename;
+    return true;
 }
 
 void TDedupDatabase::RunUpgradeStep(TSQLite3Database &aDatabase, const std::function<void()> &aChanges) {
-  // A step's changes and its version number are written together or not at all.
-  aDatabase.Execute(QStringLiteral("SAVEPOINT VT_UPGRADE_STEP"));
-  try {
-    aChanges();
-  } catch (...) {
+    // A step's changes and its version number are written together or not at all.
+    aDatabase.Execute(QStringLiteral("SAVEPOINT VT_UPGRADE_STEP"));
     try {
-      aDatabase.Execute(QStringLiteral("ROLLBACK TO VT_UPGRADE_STEP"));
-      aDatabase.Execute(QStringLiteral("RELEASE VT_UPGRADE_STEP"));
+        aChanges();
     } catch (...) {
-      // The step's own failure is the one to report.
+        try {
+            aDatabase.Execute(QStringLiteral("ROLLBACK TO VT_UPGRADE_STEP"));
+            aDatabase.Execute(QStringLiteral("RELEASE VT_UPGRADE_STEP"));
+        } catch (...) {
+            // The step's own failure is the one to report.
+        }
+        throw;
     }
-    throw;
-  }
-  aDatabase.Execute(QStringLiteral("RELEASE VT_UPGRADE_STEP"));
+    aDatabase.Execute(QStringLiteral("RELEASE VT_UPGRADE_STEP"));
 }
 
 int TDedupDatabase::UpgradeDatabase(TSQLite3Database &aDatabase, bool aHasTable01) {
-  TSQLiteMemDataset version(nullptr, aDatabase, QStringLiteral("VERSION"), QStringLiteral("VERID"));
-  if (version.IsEmpty()) {
-    version.Append();
-    version.FieldByName(QStringLiteral("VERNO")).SetAsInteger(0);
-    version.FieldByName(QStringLiteral("VERNAME")).SetAsString(cVersionName);
-    version.Post();
-  }
-  version.First();
-  int v = static_cast<int>(version.FieldByName(QStringLiteral("VERNO")).AsInteger());
-
-  auto writeVersion = [&](int aStep) {
-    version.Edit();
-    version.FieldByName(QStringLiteral("VERNO")).SetAsInteger(aStep);
-    version.Post();
-  };
-  // Runs step aStep when the file is below it; its version is written with it.
-  auto step = [&](int aStep, const std::function<void()> &aChanges) {
-    if (v >= aStep) return;
-    try {
-      RunUpgradeStep(aDatabase, [&] {
-        aChanges();
-        writeVersion(aStep);
-      });
-    } catch (...) {
-      if (version.State() != SQLite3Datasets::dsBrowse) version.Cancel();
-      throw;
+    TSQLiteMemDataset version(nullptr, aDatabase, QStringLiteral("VERSION"), QStringLiteral("VERID"));
+    if (version.IsEmpty()) {
+        version.Append();
+        version.FieldByName(QStringLiteral("VERNO")).SetAsInteger(0);
+        version.FieldByName(QStringLiteral("VERNAME")).SetAsString(cVersionName);
+        version.Post();
     }
-    v = aStep;
-  };
-  auto onTable01 = [&](const auto &aColumns) {
-    return [&, aColumns] {
-      if (aHasTable01) AddColumnsIfMissing(aDatabase, cTable01, aColumns);
+    version.First();
+    int v = static_cast<int>(version.FieldByName(QStringLiteral("VERNO")).AsInteger());
+
+    auto writeVersion = [&](int aStep) {
+        version.Edit();
+        version.FieldByName(QStringLiteral("VERNO")).SetAsInteger(aStep);
+        version.Post();
     };
-  };
-  // FIELDS is brought up to date whether or not addresses exist yet: an old
-  // FIELDS without its import id would fail the first import otherwise.
-  auto onFields = [&](const auto &aColumns) {
-    return [&, aColumns] { AddColumnsIfMissing(aDatabase, QStringLiteral("FIELDS"), aColumns); };
-  };
+    // Runs step aStep when the file is below it; its version is written with it.
+    auto step = [&](int aStep, const std::function<void()> &aChanges) {
+        if (v >= aStep)
+            return;
+        try {
+            RunUpgradeStep(aDatabase, [&] {
+                aChanges();
+                writeVersion(aStep);
+            });
+        } catch (...) {
+            if (version.State() != SQLite3Datasets::dsBrowse)
+                version.Cancel();
+            throw;
+        }
+        v = aStep;
+    };
+    auto onTable01 = [&](const auto &aColumns) {
+        return [&, aColumns] {
+            if (aHasTable01)
+                AddColumnsIfMissing(aDatabase, cTable01, aColumns);
+        };
+    };
+    // FIELDS is brought up to date whether or not addresses exist yet: an old
+    // FIELDS without its import id would fail the first import otherwise.
+    auto onFields = [&](const auto &aColumns) {
+        return [&, aColumns] { AddColumnsIfMissing(aDatabase, QStringLiteral("FIELDS"), aColumns); };
+    };
 
-  step(1, onTable01(kStep1));
-  step(2, onFields(kStep2));
-  step(3, onTable01(kStep3));
-  step(4, onFields(kStep4));
-  step(5, [] {});
-  // Step 6 also runs at version 6 and then leaves the number as it is.
-  if (v < 6)
-    step(6, onTable01(kStep6));
-  else if (v == 6)
-    RunUpgradeStep(aDatabase, onTable01(kStep6));
-  step(7, onTable01(kStep7));
-  step(8, [&] {
-    if (!aHasTable01) return;
-    AddColumnsIfMissing(aDatabase, cTable01, kStep8);
-    TWaitDialogScope wait(*this, &aDatabase);
-    aDatabase.Execute(cStep8Copy);
-  });
-  step(9, onTable01(kStep9));
-  step(10, [&] {
-    QStringList tables;
-    aDatabase.GetTablenames(tables);
-    if (!ListHas(tables, QStringLiteral("ADDRESSCHECK"))) {
-      aDatabase.Execute(cAddressCheck);
-      aDatabase.Execute(cAddressCheckIndex);
-    }
-  });
-  step(11, [&] { AddColumnsIfMissing(aDatabase, QStringLiteral("IMPORTS"), kStep11); });
-  step(12, [&] { AddColumnsIfMissing(aDatabase, QStringLiteral("WORKINGSTEPSDONE"), kStep12); });
-  return v;
+    step(1, onTable01(kStep1));
+    step(2, onFields(kStep2));
+    step(3, onTable01(kStep3));
+    step(4, onFields(kStep4));
+    step(5, [] {});
+    // Step 6 also runs at version 6 and then leaves the number as it is.
+    if (v < 6)
+        step(6, onTable01(kStep6));
+    else if (v == 6)
+        RunUpgradeStep(aDatabase, onTable01(kStep6));
+    step(7, onTable01(kStep7));
+    step(8, [&] {
+        if (!aHasTable01)
+            return;
+        AddColumnsIfMissing(aDatabase, cTable01, kStep8);
+        TWaitDialogScope wait(*this, &aDatabase);
+        aDatabase.Execute(cStep8Copy);
+    });
+    step(9, onTable01(kStep9));
+    step(10, [&] {
+        QStringList tables;
+        aDatabase.GetTablenames(tables);
+        if (!ListHas(tables, QStringLiteral("ADDRESSCHECK"))) {
+            aDatabase.Execute(cAddressCheck);
+            aDatabase.Execute(cAddressCheckIndex);
+        }
+    });
+    step(11, [&] { AddColumnsIfMissing(aDatabase, QStringLiteral("IMPORTS"), kStep11); });
+    step(12, [&] { AddColumnsIfMissing(aDatabase, QStringLiteral("WORKINGSTEPSDONE"), kStep12); });
+    return v;
 }
 
 void TDedupDatabase::ReleaseProjectObjects() noexcept {
-  fState.reset();
-  fMappedFields.reset();
-  fImports.reset();
+    fState.reset();
+    fMappedFields.reset();
+    fImports.reset();
 }
 
 void TDedupDatabase::Close() {
-  if (!Connected()) {
-    ReleaseProjectObjects();
-    return;
-  }
-  std::exception_ptr stateFailure;
-  if (fState) {
-    try {
-      fState->FlushPending();
-    } catch (...) {
-      stateFailure = std::current_exception();
+    if (!Connected()) {
+        ReleaseProjectObjects();
+        return;
     }
-  }
-  ReleaseProjectObjects();
-  TveTAKDBLayer::Close();
-  if (stateFailure) std::rethrow_exception(stateFailure);
+    std::exception_ptr stateFailure;
+    if (fState) {
+        try {
+            fState->FlushPending();
+        } catch (...) {
+            stateFailure = std::current_exception();
+        }
+    }
+    ReleaseProjectObjects();
+    TveTAKDBLayer::Close();
+    if (stateFailure)
+        std::rethrow_exception(stateFailure);
 }
 
 void TDedupDatabase::AddStep(const QString &aType, const QString &aDisplayText, int aStep, int aCount,
                              int aRecordID, double aDuration, const QString &aJSON) {
-  // Bound values: the details are kept whole, whatever their length.
-  ExecuteBound(Connection(),
-               QStringLiteral("INSERT INTO WORKINGSTEPSDONE(WSDTYPE, WSDNAME, WSDSTEP, WSDRECORDID, WSDDATE, "
-                              "WSDDURATION, WSDCOUNT, WSDSTEPSDETAILS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-               {aType, aDisplayText, aStep, aRecordID, FormatShortDateTime(QDateTime::currentDateTime()),
-                FormatGeneralFloat(aDuration), aCount, aJSON});
+    // Bound values: the details are kept whole, whatever their length.
+    ExecuteBound(
+        Connection(),
+        QStringLiteral("INSERT INTO WORKINGSTEPSDONE(WSDTYPE, WSDNAME, WSDSTEP, WSDRECORDID, WSDDATE, "
+                       "WSDDURATION, WSDCOUNT, WSDSTEPSDETAILS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {aType, aDisplayText, aStep, aRecordID, FormatShortDateTime(QDateTime::currentDateTime()),
+         FormatGeneralFloat(aDuration), aCount, aJSON});
 }

@@ -33,7 +33,7 @@ std::optional<int> DuplicateViewGridWidth(const QString &aColumn);
 QString JoinWithComma(const QString &aFirst, const QString &aSecond);
 
 inline QString ChooseString(bool aFlag, const QString &aTrue, const QString &aFalse) {
-  return aFlag ? aTrue : aFalse;
+    return aFlag ? aTrue : aFalse;
 }
 
 // Hides every field of a dataset before a caller shows the few that it wants;

@@ -12,76 +12,76 @@ class TSQLiteMemDataset;
 // only between EnableWaitDialog and DisableWaitDialog.
 class TveTAKDBLayer {
 public:
-  explicit TveTAKDBLayer(const TSQLiteApi &aApi = LinkedSQLiteApi());
-  // Closes the connection. A derived class that overrides Close must call its
-  // own Close in its destructor (a virtual call here reaches only this class).
-  virtual ~TveTAKDBLayer();
-  TveTAKDBLayer(const TveTAKDBLayer &) = delete;
-  TveTAKDBLayer &operator=(const TveTAKDBLayer &) = delete;
+    explicit TveTAKDBLayer(const TSQLiteApi &aApi = LinkedSQLiteApi());
+    // Closes the connection. A derived class that overrides Close must call its
+    // own Close in its destructor (a virtual call here reaches only this class).
+    virtual ~TveTAKDBLayer();
+    TveTAKDBLayer(const TveTAKDBLayer &) = delete;
+    TveTAKDBLayer &operator=(const TveTAKDBLayer &) = delete;
 
-  // The page cache of a project connection and of its sort database, KiB.
-  static constexpr int cCacheKiB = 500000;
+    // The page cache of a project connection and of its sort database, KiB.
+    static constexpr int cCacheKiB = 500000;
 
-  TSQLite3Database &Connection() const { return *fConnection; }
-  bool Connected() const { return fConnection && fConnection->Connected(); }
-  bool CheckEnv() const { return Connected(); }
+    TSQLite3Database &Connection() const { return *fConnection; }
+    bool Connected() const { return fConnection && fConnection->Connected(); }
+    bool CheckEnv() const { return Connected(); }
 
-  // Closes first, creates missing folders, opens with TEMP as temporary folder,
-  // then synchronous NORMAL and a cache of about 500 MB. Any failure closes
-  // the connection again and passes on.
-  virtual bool OpenDatabase(const QString &aFilename);
-  virtual void Close();
+    // Closes first, creates missing folders, opens with TEMP as temporary folder,
+    // then synchronous NORMAL and a cache of about 500 MB. Any failure closes
+    // the connection again and passes on.
+    virtual bool OpenDatabase(const QString &aFilename);
+    virtual void Close();
 
-  void StartTransaction();
-  void Commit();
-  void Rollback();
+    void StartTransaction();
+    void Commit();
+    void Rollback();
 
-  // The whole result as a snapshot without key field; the caller owns it.
-  std::unique_ptr<TSQLiteMemDataset> RunQuery(const QString &aSQL);
-  int Execute(const QString &aSQL);
+    // The whole result as a snapshot without key field; the caller owns it.
+    std::unique_ptr<TSQLiteMemDataset> RunQuery(const QString &aSQL);
+    int Execute(const QString &aSQL);
 
-  // Hands the three events to aConnection (null: the layer's own connection).
-  void EnableWaitDialog(TSQLite3Database *aConnection = nullptr);
-  // Removes the progress handler, calls OnEndCmd with no object and clears the
-  // target's events.
-  void DisableWaitDialog(TSQLite3Database *aConnection = nullptr);
+    // Hands the three events to aConnection (null: the layer's own connection).
+    void EnableWaitDialog(TSQLite3Database *aConnection = nullptr);
+    // Removes the progress handler, calls OnEndCmd with no object and clears the
+    // target's events.
+    void DisableWaitDialog(TSQLite3Database *aConnection = nullptr);
 
-  const TSQLiteStartCmd &OnStartCmd() const { return fOnStartCmd; }
-  void SetOnStartCmd(TSQLiteStartCmd aEvent) { fOnStartCmd = std::move(aEvent); }
-  const TSQLiteProgress &OnProgressCmd() const { return fOnProgressCmd; }
-  void SetOnProgressCmd(TSQLiteProgress aEvent) { fOnProgressCmd = std::move(aEvent); }
-  const TSQLiteEndCmd &OnEndCmd() const { return fOnEndCmd; }
-  void SetOnEndCmd(TSQLiteEndCmd aEvent) { fOnEndCmd = std::move(aEvent); }
+    const TSQLiteStartCmd &OnStartCmd() const { return fOnStartCmd; }
+    void SetOnStartCmd(TSQLiteStartCmd aEvent) { fOnStartCmd = std::move(aEvent); }
+    const TSQLiteProgress &OnProgressCmd() const { return fOnProgressCmd; }
+    void SetOnProgressCmd(TSQLiteProgress aEvent) { fOnProgressCmd = std::move(aEvent); }
+    const TSQLiteEndCmd &OnEndCmd() const { return fOnEndCmd; }
+    void SetOnEndCmd(TSQLiteEndCmd aEvent) { fOnEndCmd = std::move(aEvent); }
 
-  // The folder for temporary files: $TEMP when set and existing, else the
-  // system's temporary folder.
-  static QString TempFolder();
+    // The folder for temporary files: $TEMP when set and existing, else the
+    // system's temporary folder.
+    static QString TempFolder();
 
 private:
-  std::unique_ptr<TSQLite3Database> fConnection;
-  TSQLiteStartCmd fOnStartCmd;
-  TSQLiteProgress fOnProgressCmd;
-  TSQLiteEndCmd fOnEndCmd;
+    std::unique_ptr<TSQLite3Database> fConnection;
+    TSQLiteStartCmd fOnStartCmd;
+    TSQLiteProgress fOnProgressCmd;
+    TSQLiteEndCmd fOnEndCmd;
 };
 
 // EnableWaitDialog for a scope; DisableWaitDialog also when the work raises.
 class TWaitDialogScope {
 public:
-  explicit TWaitDialogScope(TveTAKDBLayer &aLayer, TSQLite3Database *aConnection = nullptr)
-      : fLayer(aLayer), fConnection(aConnection) {
-    fLayer.EnableWaitDialog(fConnection);
-  }
-  ~TWaitDialogScope() {
-    try {
-      fLayer.DisableWaitDialog(fConnection);
-    } catch (...) {
-      // The end event must not turn an unwinding failure into a termination.
+    explicit TWaitDialogScope(TveTAKDBLayer &aLayer, TSQLite3Database *aConnection = nullptr)
+        : fLayer(aLayer), fConnection(aConnection) {
+        fLayer.EnableWaitDialog(fConnection);
     }
-  }
-  TWaitDialogScope(const TWaitDialogScope &) = delete;
-  TWaitDialogScope &operator=(const TWaitDialogScope &) = delete;
+    ~TWaitDialogScope() {
+        try {
+            fLayer.DisableWaitDialog(fConnection);
+        } catch (...) {
+            // The end event must not turn an unwinding failure into a termination.
+        }
+    }
+    TWaitDialogScope(const TWaitDialogScope &) = delete;
+    TWaitDialogScope &operator=(const TWaitDialogScope &) = delete;
 
 private:
-  TveTAKDBLayer &fLayer;
-  TSQLite3Database *fConnection;
+    TveTAKDBLayer &fLayer;
+    TSQLite3Database *fConnection;
 };

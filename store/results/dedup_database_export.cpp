@@ -3,16 +3,16 @@
 
 #include "project/dedup_database.h"
 
-#include "streams/ade_base.h"
-#include "statements/bound_query.h"
-#include "results/exchange_dataset_adapter.h"
-#include "streams/export_stream.h"
-#include "text/german_number.h"
-#include "project/project_columns.h"
 #include "connection/sqlite3_custom_obj.h"
 #include "datasets/sqlite3_row.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "import/vt_import_fields.h"
+#include "project/project_columns.h"
+#include "results/exchange_dataset_adapter.h"
+#include "statements/bound_query.h"
+#include "streams/ade_base.h"
+#include "streams/export_stream.h"
+#include "text/german_number.h"
 
 using SQLite3Datasets::TField;
 using EF = uDedubDatabase::TExportField;
@@ -23,237 +23,262 @@ const QString kNoExportFields = QStringLiteral("Keine Exportfelder angegeben!");
 
 // The statement's own columns after the chosen ones: the address id, the head
 // id and the head's key, import name and priority.
-const QString kHeadInfo = QStringLiteral(
-    ", T1.[_VT_ID_] AS ID, T1.[_VT_DUBHEADID_], T2.[_VT_IMPORTKEY_] AS KOPFDUBLETTE, "
-    "IMPORTS.[IMPIMPORTNAME] AS KOPFTABELLE, T2.[_VT_PRIO_] AS KOPFPRIO");
-const QString kHeadJoin = QStringLiteral(
-    " FROM TABLE01 AS T1 LEFT JOIN TABLE01 AS T2 ON (T1.[_VT_DUBHEADID_] = T2.[_VT_ID_]) "
-    "LEFT JOIN IMPORTS ON (T2.[_VT_IMPORTID_] = IMPORTS.[IMPID])");
+const QString kHeadInfo =
+    QStringLiteral(", T1.[_VT_ID_] AS ID, T1.[_VT_DUBHEADID_], T2.[_VT_IMPORTKEY_] AS KOPFDUBLETTE, "
+                   "IMPORTS.[IMPIMPORTNAME] AS KOPFTABELLE, T2.[_VT_PRIO_] AS KOPFPRIO");
+const QString kHeadJoin =
+    QStringLiteral(" FROM TABLE01 AS T1 LEFT JOIN TABLE01 AS T2 ON (T1.[_VT_DUBHEADID_] = T2.[_VT_ID_]) "
+                   "LEFT JOIN IMPORTS ON (T2.[_VT_IMPORTID_] = IMPORTS.[IMPID])");
 const QString kGroup = QStringLiteral(
     "(CASE WHEN (T1.[_VT_HASDUPLICATES_] = 1) THEN T1.[_VT_ID_] ELSE T1.[_VT_DUBHEADID_] END)");
 
 // "T1.name AS name" with the name quoted, so no name from the field map can
 // end the identifier.
 QString SourceColumn(const QString &aName) {
-  const QString quoted = TSQLite3CustomObj::QuoteName(aName);
-  return QStringLiteral("T1.%1 AS %1").arg(quoted);
+    const QString quoted = TSQLite3CustomObj::QuoteName(aName);
+    return QStringLiteral("T1.%1 AS %1").arg(quoted);
 }
 
-}  // namespace
+} // namespace
 
 struct TDedupDatabase::TExportStatement {
-  QString SQL;
-  QVariantList Params;
+    QString SQL;
+    QVariantList Params;
 
-  // The statement of a mode over the column list; aImportCondition (with its
-  // values in aImportParams) restricts the rows to some imports when not empty.
-  TExportStatement(TExportMode aMode, const QString &aColumns, const QString &aImportCondition,
-                   const QVariantList &aImportParams)
-      : Params(aImportParams) {
-    QStringList conditions;
-    // The rows in the order of the address table, read in that order: the
-    // conditions on T1 are written so that the index on the head id serves
-    // only the joins to T2.
-    QString order = QStringLiteral(" ORDER BY T1.[_VT_ID_]");
-    switch (aMode) {
-      case TExportMode::emAll:
-        SQL = QStringLiteral("SELECT ") + aColumns + kHeadInfo + kHeadJoin;
-        break;
-      case TExportMode::emAllWithoutDublicates:
-        SQL = QStringLiteral("SELECT ") + aColumns +
-              QStringLiteral(", T1.[_VT_DUBHEADID_] FROM TABLE01 AS T1 LEFT JOIN TABLE01 AS T2 ON "
-                             "((T1.[_VT_ID_] = T2.[_VT_DUBHEADID_]) AND (T1.[_VT_TABLEID_] = 'A') AND "
-                             "(T2.[_VT_TABLEID_] = 'B'))");
-        conditions << QStringLiteral("(IFNULL(T1.[_VT_DUBHEADID_], 0) = 0)")
-                   << QStringLiteral("(T1.[_VT_TABLEID_] = 'A')") << QStringLiteral("(T2.[_VT_ID_] IS NULL)");
-        break;
-      case TExportMode::emDublicatesOnly:
-        SQL = QStringLiteral("SELECT ") + aColumns + kHeadInfo +
-              QStringLiteral(" FROM TABLE01 AS T1 INNER JOIN TABLE01 AS T2 ON (T1.[_VT_DUBHEADID_] = T2.[_VT_ID_]) "
-                             "LEFT JOIN IMPORTS ON (T2.[_VT_IMPORTID_] = IMPORTS.[IMPID])");
-        conditions << QStringLiteral("(T1.[_VT_DUBHEADID_] > 0)");
-        break;
-      case TExportMode::emDubAndHeadOnly:
-        SQL = QStringLiteral("SELECT ") + aColumns + kHeadInfo + QStringLiteral(", ") + kGroup +
-              QStringLiteral(" AS GRUPPE") + kHeadJoin;
-        conditions << QStringLiteral(
-            "(((T1.[_VT_DUBHEADID_] > 0) AND (T2.[_VT_ID_] IS NOT NULL)) OR (T1.[_VT_HASDUPLICATES_] = 1))");
-        // The id last makes the order of rows of equal priority fixed.
-        order = QStringLiteral(" ORDER BY ") + kGroup + QStringLiteral(", T1.[_VT_PRIO_], T1.[_VT_ID_]");
-        break;
-      default:
-        throw EADEError(QStringLiteral("Unbekannte Exportart %1").arg(int(aMode)));
+    // The statement of a mode over the column list; aImportCondition (with its
+    // values in aImportParams) restricts the rows to some imports when not empty.
+    TExportStatement(TExportMode aMode, const QString &aColumns, const QString &aImportCondition,
+                     const QVariantList &aImportParams)
+        : Params(aImportParams) {
+        QStringList conditions;
+        // The rows in the order of the address table, read in that order: the
+        // conditions on T1 are written so that the index on the head id serves
+        // only the joins to T2.
+        QString order = QStringLiteral(" ORDER BY T1.[_VT_ID_]");
+        switch (aMode) {
+        case TExportMode::emAll:
+            SQL = QStringLiteral("SELECT ") + aColumns + kHeadInfo + kHeadJoin;
+            break;
+        case TExportMode::emAllWithoutDublicates:
+            SQL = QStringLiteral("SELECT ") + aColumns +
+                  QStringLiteral(", T1.[_VT_DUBHEADID_] FROM TABLE01 AS T1 LEFT JOIN TABLE01 AS T2 ON "
+                                 "((T1.[_VT_ID_] = T2.[_VT_DUBHEADID_]) AND (T1.[_VT_TABLEID_] = 'A') AND "
+                                 "(T2.[_VT_TABLEID_] = 'B'))");
+            conditions << QStringLiteral("(IFNULL(T1.[_VT_DUBHEADID_], 0) = 0)")
+                       << QStringLiteral("(T1.[_VT_TABLEID_] = 'A')")
+                       << QStringLiteral("(T2.[_VT_ID_] IS NULL)");
+            break;
+        case TExportMode::emDublicatesOnly:
+            SQL = QStringLiteral("SELECT ") + aColumns + kHeadInfo +
+                  QStringLiteral(
+                      " FROM TABLE01 AS T1 INNER JOIN TABLE01 AS T2 ON (T1.[_VT_DUBHEADID_] = T2.[_VT_ID_]) "
+                      "LEFT JOIN IMPORTS ON (T2.[_VT_IMPORTID_] = IMPORTS.[IMPID])");
+            conditions << QStringLiteral("(T1.[_VT_DUBHEADID_] > 0)");
+            break;
+        case TExportMode::emDubAndHeadOnly:
+            SQL = QStringLiteral("SELECT ") + aColumns + kHeadInfo + QStringLiteral(", ") + kGroup +
+                  QStringLiteral(" AS GRUPPE") + kHeadJoin;
+            conditions << QStringLiteral("(((T1.[_VT_DUBHEADID_] > 0) AND (T2.[_VT_ID_] IS NOT NULL)) OR "
+                                         "(T1.[_VT_HASDUPLICATES_] = 1))");
+            // The id last makes the order of rows of equal priority fixed.
+            order = QStringLiteral(" ORDER BY ") + kGroup + QStringLiteral(", T1.[_VT_PRIO_], T1.[_VT_ID_]");
+            break;
+        default:
+            throw EADEError(QStringLiteral("Unbekannte Exportart %1").arg(int(aMode)));
+        }
+        if (!aImportCondition.isEmpty())
+            conditions << aImportCondition;
+        if (!conditions.isEmpty())
+            SQL += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        SQL += order;
     }
-    if (!aImportCondition.isEmpty()) conditions << aImportCondition;
-    if (!conditions.isEmpty()) SQL += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    SQL += order;
-  }
 };
 
 void TDedupDatabase::ResetExportFigures() {
-  fStartTime = QDateTime::currentDateTime();
-  fEndTime = QDateTime();
-  fRecordsPerSecond = fRecordsImported = fRecordCount = 0;
-  fCanceled = false;
+    fStartTime = QDateTime::currentDateTime();
+    fEndTime = QDateTime();
+    fRecordsPerSecond = fRecordsImported = fRecordCount = 0;
+    fCanceled = false;
 }
 
 std::unique_ptr<TSQLiteMemDataset> TDedupDatabase::LoadExportFieldMap(int aExportImport) {
-  QString sql = QStringLiteral(
-      "SELECT DISTINCT FIELDS.* FROM FIELDS INNER JOIN IMPORTS ON (FIELDS.FLDIMPORTID = IMPORTS.IMPID) ");
-  QVariantList params;
-  if (aExportImport > 0) {
-    sql += QStringLiteral("WHERE ([IMPORTS].[IMPID] = ?) ");
-    params << aExportImport;
-  }
-  return RunBoundQuery(Connection(), sql + QStringLiteral("ORDER BY FLDID"), params);
+    QString sql = QStringLiteral(
+        "SELECT DISTINCT FIELDS.* FROM FIELDS INNER JOIN IMPORTS ON (FIELDS.FLDIMPORTID = IMPORTS.IMPID) ");
+    QVariantList params;
+    if (aExportImport > 0) {
+        sql += QStringLiteral("WHERE ([IMPORTS].[IMPID] = ?) ");
+        params << aExportImport;
+    }
+    return RunBoundQuery(Connection(), sql + QStringLiteral("ORDER BY FLDID"), params);
 }
 
 bool TDedupDatabase::HasExportFields(int aExportImport) {
-  if (!Connected()) return false;
-  return !LoadExportFieldMap(aExportImport)->IsEmpty();
+    if (!Connected())
+        return false;
+    return !LoadExportFieldMap(aExportImport)->IsEmpty();
 }
 
-bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStatement &aStatement, int &aCounter,
-                                     const std::function<void(TExportStream &)> &aNameColumns,
+bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStatement &aStatement,
+                                     int &aCounter, const std::function<void(TExportStream &)> &aNameColumns,
                                      const TADEIdleNotify &aIdle, int aIdleCounter) {
-  EnsureDubHeadIndex();
-  LogMessage(QStringLiteral("Ermittle zu exportierende Adressen"));
-  TSQLite3Row rows(nullptr, Connection(), aStatement.SQL, aStatement.Params);
-  TExchangeDatasetAdapter data(rows);
-  if (data.Eof()) {
+    EnsureDubHeadIndex();
+    LogMessage(QStringLiteral("Ermittle zu exportierende Adressen"));
+    TSQLite3Row rows(nullptr, Connection(), aStatement.SQL, aStatement.Params);
+    TExchangeDatasetAdapter data(rows);
+    if (data.Eof()) {
+        fEndTime = QDateTime::currentDateTime();
+        return true;
+    }
+    aExportTo.Prepare(&data);
+    aNameColumns(aExportTo);
+
+    const int every = std::max(1, aIdleCounter);
+    auto progress = [&]() {
+        const qint64 seconds = fStartTime.secsTo(QDateTime::currentDateTime());
+        if (seconds >= 5)
+            fRecordsPerSecond = int(aCounter / seconds);
+        return aIdle(this, aCounter, -1, nullptr);
+    };
+    // A cancel keeps the whole rows written so far and says how many they are.
+    auto cancelled = [&]() {
+        LogMessage(QStringLiteral("Export abgebrochen, %1 Adressen geschrieben")
+                       .arg(FormatGroupedInteger(aCounter)));
+        return false;
+    };
+    aCounter = 0;
+    for (;;) {
+        if (fCanceled)
+            return cancelled();
+        aExportTo.WriteRecord(&data);
+        ++aCounter;
+        data.Next();
+        if (data.Eof())
+            break;
+        if (aIdle && aCounter % every == 0 && !progress())
+            return cancelled();
+    }
+    if (aIdle && !progress())
+        return cancelled();
     fEndTime = QDateTime::currentDateTime();
     return true;
-  }
-  aExportTo.Prepare(&data);
-  aNameColumns(aExportTo);
-
-  const int every = std::max(1, aIdleCounter);
-  auto progress = [&]() {
-    const qint64 seconds = fStartTime.secsTo(QDateTime::currentDateTime());
-    if (seconds >= 5) fRecordsPerSecond = int(aCounter / seconds);
-    return aIdle(this, aCounter, -1, nullptr);
-  };
-  // A cancel keeps the whole rows written so far and says how many they are.
-  auto cancelled = [&]() {
-    LogMessage(QStringLiteral("Export abgebrochen, %1 Adressen geschrieben").arg(FormatGroupedInteger(aCounter)));
-    return false;
-  };
-  aCounter = 0;
-  for (;;) {
-    if (fCanceled) return cancelled();
-    aExportTo.WriteRecord(&data);
-    ++aCounter;
-    data.Next();
-    if (data.Eof()) break;
-    if (aIdle && aCounter % every == 0 && !progress()) return cancelled();
-  }
-  if (aIdle && !progress()) return cancelled();
-  fEndTime = QDateTime::currentDateTime();
-  return true;
 }
 
 bool TDedupDatabase::ExportData(TExportStream *aExportTo, int aImportID, int &aCounter, TExportMode aMode,
                                 uDedubDatabase::TExportFields aExportFields, int aExportImport,
                                 const TADEIdleNotify &aIdle, int aIdleCounter) {
-  ResetExportFigures();
-  TWaitDialogScope wait(*this);
-  const std::unique_ptr<TSQLiteMemDataset> fieldMap = LoadExportFieldMap(aExportImport);
-  const TField &fldName = fieldMap->FieldByName(QStringLiteral("FLDNAME"));
-  const TField &fldImport = fieldMap->FieldByName(QStringLiteral("FLDIMPORTID"));
-  const TField &fldMapTo = fieldMap->FieldByName(QStringLiteral("FLDMAPTO"));
-  const TField &fldLabel = fieldMap->FieldByName(QStringLiteral("FLDDISPLAYLABEL"));
+    ResetExportFigures();
+    TWaitDialogScope wait(*this);
+    const std::unique_ptr<TSQLiteMemDataset> fieldMap = LoadExportFieldMap(aExportImport);
+    const TField &fldName = fieldMap->FieldByName(QStringLiteral("FLDNAME"));
+    const TField &fldImport = fieldMap->FieldByName(QStringLiteral("FLDIMPORTID"));
+    const TField &fldMapTo = fieldMap->FieldByName(QStringLiteral("FLDMAPTO"));
+    const TField &fldLabel = fieldMap->FieldByName(QStringLiteral("FLDDISPLAYLABEL"));
 
-  QStringList names;
-  for (fieldMap->First(); !fieldMap->Eof(); fieldMap->Next())
-    if (!std::any_of(names.cbegin(), names.cend(),
-                     [&](const QString &aName) { return SameText(aName, fldName.AsString()); }))
-      names << fldName.AsString();
-  // Without mapped columns the rows would carry only ids: refused before
-  // anything reaches the stream.
-  if (names.isEmpty()) throw EADEError(kNoExportFields);
+    QStringList names;
+    for (fieldMap->First(); !fieldMap->Eof(); fieldMap->Next())
+        if (!std::any_of(names.cbegin(), names.cend(),
+                         [&](const QString &aName) { return SameText(aName, fldName.AsString()); }))
+            names << fldName.AsString();
+    // Without mapped columns the rows would carry only ids: refused before
+    // anything reaches the stream.
+    if (names.isEmpty())
+        throw EADEError(kNoExportFields);
 
-  QString columns = aExportFields.testFlag(EF::efInternalID) ? QStringLiteral("T1._VT_ID_") : QString();
-  for (const QString &name : std::as_const(names)) columns = JoinWithComma(columns, SourceColumn(name));
-  if (aExportFields.testFlag(EF::efGEO)) columns += QStringLiteral(", T1._VT_GEOLONGTITUDE_, T1._VT_GEOLATITUDE_");
-  if (aExportFields.testFlag(EF::efHasDub)) columns += QStringLiteral(", T1._VT_HASDUPLICATES_");
-  if (aExportFields.testFlag(EF::efAge)) columns += QStringLiteral(", T1._VT_INTAVGBYear_");
-  if (aExportFields.testFlag(EF::efEthno)) columns += QStringLiteral(", T1._VT_INTETHNO_");
+    QString columns = aExportFields.testFlag(EF::efInternalID) ? QStringLiteral("T1._VT_ID_") : QString();
+    for (const QString &name : std::as_const(names))
+        columns = JoinWithComma(columns, SourceColumn(name));
+    if (aExportFields.testFlag(EF::efGEO))
+        columns += QStringLiteral(", T1._VT_GEOLONGTITUDE_, T1._VT_GEOLATITUDE_");
+    if (aExportFields.testFlag(EF::efHasDub))
+        columns += QStringLiteral(", T1._VT_HASDUPLICATES_");
+    if (aExportFields.testFlag(EF::efAge))
+        columns += QStringLiteral(", T1._VT_INTAVGBYear_");
+    if (aExportFields.testFlag(EF::efEthno))
+        columns += QStringLiteral(", T1._VT_INTETHNO_");
 
-  QString condition;
-  QVariantList params;
-  if (aExportImport > 0) {
-    condition = QStringLiteral("([T1].[_VT_IMPORTID_] = ?)");
-    params << aExportImport;
-  }
-  const TExportStatement statement(aMode, columns, condition, params);
-
-  auto nameColumns = [&](TExportStream &aStream) {
-    if (aStream.FindField(QStringLiteral("_VT_DUBHEADID_")))
-      aStream.FieldByName(QStringLiteral("_VT_DUBHEADID_"))->SetIgnore(true);
-    for (int i = 0; i < aStream.FieldCount(); ++i) {
-      TExportField *field = aStream.GetField(i);
-      for (fieldMap->First(); !fieldMap->Eof(); fieldMap->Next()) {
-        if (aImportID >= 1 && fldImport.AsInteger() != aImportID) continue;
-        if (!SameText(fldName.AsString(), field->Fieldname())) continue;
-        field->SetAliasLabel(fldMapTo.AsString().isEmpty() ? fldLabel.AsString() : fldMapTo.AsString());
-        break;
-      }
+    QString condition;
+    QVariantList params;
+    if (aExportImport > 0) {
+        condition = QStringLiteral("([T1].[_VT_IMPORTID_] = ?)");
+        params << aExportImport;
     }
-    auto show = [&](const char *aColumn, const char *aAlias) {
-      TExportField *field = aStream.FieldByName(QLatin1String(aColumn));
-      field->SetAliasLabel(QLatin1String(aAlias));
-      field->SetIgnore(false);
-      return field;
+    const TExportStatement statement(aMode, columns, condition, params);
+
+    auto nameColumns = [&](TExportStream &aStream) {
+        if (aStream.FindField(QStringLiteral("_VT_DUBHEADID_")))
+            aStream.FieldByName(QStringLiteral("_VT_DUBHEADID_"))->SetIgnore(true);
+        for (int i = 0; i < aStream.FieldCount(); ++i) {
+            TExportField *field = aStream.GetField(i);
+            for (fieldMap->First(); !fieldMap->Eof(); fieldMap->Next()) {
+                if (aImportID >= 1 && fldImport.AsInteger() != aImportID)
+                    continue;
+                if (!SameText(fldName.AsString(), field->Fieldname()))
+                    continue;
+                field->SetAliasLabel(fldMapTo.AsString().isEmpty() ? fldLabel.AsString()
+                                                                   : fldMapTo.AsString());
+                break;
+            }
+        }
+        auto show = [&](const char *aColumn, const char *aAlias) {
+            TExportField *field = aStream.FieldByName(QLatin1String(aColumn));
+            field->SetAliasLabel(QLatin1String(aAlias));
+            field->SetIgnore(false);
+            return field;
+        };
+        if (aExportFields.testFlag(EF::efInternalID)) {
+            show("_VT_ID_", "Interne_ID");
+            if (aMode != TExportMode::emAllWithoutDublicates)
+                show("_VT_DUBHEADID_", "Interne_Kopf_ID")->SetExportZeroAsNull(true);
+        }
+        if (aExportFields.testFlag(EF::efGEO)) {
+            show("_VT_GEOLONGTITUDE_", "Longtitude");
+            show("_VT_GEOLATITUDE_", "Latitude");
+        }
+        if (aExportFields.testFlag(EF::efHasDub))
+            show("_VT_HASDUPLICATES_", "IstKopfdublette");
+        if (aExportFields.testFlag(EF::efAge))
+            show("_VT_INTAVGBYear_", "Geburtsjahr");
+        if (aExportFields.testFlag(EF::efEthno))
+            show("_VT_INTETHNO_", "Ethno");
+        if (aMode == TExportMode::emDubAndHeadOnly && aStream.FindField(QStringLiteral("GRUPPE")))
+            aStream.FieldByName(QStringLiteral("GRUPPE"))->SetIgnore(false);
     };
-    if (aExportFields.testFlag(EF::efInternalID)) {
-      show("_VT_ID_", "Interne_ID");
-      if (aMode != TExportMode::emAllWithoutDublicates)
-        show("_VT_DUBHEADID_", "Interne_Kopf_ID")->SetExportZeroAsNull(true);
-    }
-    if (aExportFields.testFlag(EF::efGEO)) {
-      show("_VT_GEOLONGTITUDE_", "Longtitude");
-      show("_VT_GEOLATITUDE_", "Latitude");
-    }
-    if (aExportFields.testFlag(EF::efHasDub)) show("_VT_HASDUPLICATES_", "IstKopfdublette");
-    if (aExportFields.testFlag(EF::efAge)) show("_VT_INTAVGBYear_", "Geburtsjahr");
-    if (aExportFields.testFlag(EF::efEthno)) show("_VT_INTETHNO_", "Ethno");
-    if (aMode == TExportMode::emDubAndHeadOnly && aStream.FindField(QStringLiteral("GRUPPE")))
-      aStream.FieldByName(QStringLiteral("GRUPPE"))->SetIgnore(false);
-  };
-  return WriteExportRows(*aExportTo, statement, aCounter, nameColumns, aIdle, aIdleCounter);
+    return WriteExportRows(*aExportTo, statement, aCounter, nameColumns, aIdle, aIdleCounter);
 }
 
 bool TDedupDatabase::ExportData(const TvtImportFields &aImportFields, TExportStream *aExportTo, int &aCounter,
                                 const QList<int> &aImportIDs, TExportMode aMode, const TADEIdleNotify &aIdle,
                                 int aIdleCounter) {
-  ResetExportFigures();
-  // A mapping without a column of the address table (the ignore target) has
-  // nothing to export.
-  QList<const TvtImportField *> mappings;
-  for (int i = 0; i < aImportFields.Count(); ++i)
-    if (aImportFields.Items(i)->TakesPart()) mappings << aImportFields.Items(i);
-  if (mappings.isEmpty()) {
-    LogMessage(kNoExportFields);
-    return false;
-  }
-  QString columns;
-  for (const TvtImportField *mapping : std::as_const(mappings))
-    columns = JoinWithComma(columns, SourceColumn(mapping->TableField()));
-  QString condition;
-  QVariantList params;
-  if (!aImportIDs.isEmpty()) {
-    QStringList marks;
-    for (int id : aImportIDs) {
-      marks << QStringLiteral("?");
-      params << id;
+    ResetExportFigures();
+    // A mapping without a column of the address table (the ignore target) has
+    // nothing to export.
+    QList<const TvtImportField *> mappings;
+    for (int i = 0; i < aImportFields.Count(); ++i)
+        if (aImportFields.Items(i)->TakesPart())
+            mappings << aImportFields.Items(i);
+    if (mappings.isEmpty()) {
+        LogMessage(kNoExportFields);
+        return false;
     }
-    condition = QStringLiteral("([T1].[_VT_IMPORTID_] IN (%1))").arg(marks.join(QStringLiteral(", ")));
-  }
-  const TExportStatement statement(aMode, columns, condition, params);
-  auto nameColumns = [&](TExportStream &aStream) {
+    QString columns;
     for (const TvtImportField *mapping : std::as_const(mappings))
-      aStream.FieldByName(mapping->TableField())
-          ->SetAliasLabel(mapping->DisplayLabel().isEmpty() ? mapping->ImportField() : mapping->DisplayLabel());
-  };
-  return WriteExportRows(*aExportTo, statement, aCounter, nameColumns, aIdle, aIdleCounter);
+        columns = JoinWithComma(columns, SourceColumn(mapping->TableField()));
+    QString condition;
+    QVariantList params;
+    if (!aImportIDs.isEmpty()) {
+        QStringList marks;
+        for (int id : aImportIDs) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        condition = QStringLiteral("([T1].[_VT_IMPORTID_] IN (%1))").arg(marks.join(QStringLiteral(", ")));
+    }
+    const TExportStatement statement(aMode, columns, condition, params);
+    auto nameColumns = [&](TExportStream &aStream) {
+        for (const TvtImportField *mapping : std::as_const(mappings))
+            aStream.FieldByName(mapping->TableField())
+                ->SetAliasLabel(mapping->DisplayLabel().isEmpty() ? mapping->ImportField()
+                                                                  : mapping->DisplayLabel());
+    };
+    return WriteExportRows(*aExportTo, statement, aCounter, nameColumns, aIdle, aIdleCounter);
 }

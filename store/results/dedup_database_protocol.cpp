@@ -2,13 +2,13 @@
 
 #include "project/dedup_database.h"
 
-#include "results/exchange_dataset_adapter.h"
-#include "text/german_number.h"
-#include "report/pdf_render.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "project/vt_state_manager.h"
+#include "report/pdf_render.h"
 #include "report/sr_image.h"
 #include "report/sr_report.h"
-#include "project/vt_state_manager.h"
+#include "results/exchange_dataset_adapter.h"
+#include "text/german_number.h"
 
 #include <QDateTime>
 #include <QSysInfo>
@@ -36,10 +36,11 @@ constexpr double cTitleWidth = 120.0;
 // The logo fills the left title cell at most, keeping its proportions.
 constexpr double cLogoMaxHeight = 20.0;
 
-const QString cCountQuery = QStringLiteral(
-    "SELECT COUNT(DISTINCT _VT_DUBHEADID_) AS HEADCOUNT, SUM(CASE WHEN (IFNULL(_VT_HASDUPLICATES_, 0) = 0) AND "
-    "(IFNULL(_VT_DUBHEADID_, 0) <> 0) THEN 1 ELSE 0 END) AS DUBCOUNT FROM TABLE01 WHERE "
-    "(IFNULL(_VT_DUBHEADID_, IFNULL(_VT_DUBHEADID_, 0)) > 0)");
+const QString cCountQuery =
+    QStringLiteral("SELECT COUNT(DISTINCT _VT_DUBHEADID_) AS HEADCOUNT, SUM(CASE WHEN "
+                   "(IFNULL(_VT_HASDUPLICATES_, 0) = 0) AND "
+                   "(IFNULL(_VT_DUBHEADID_, 0) <> 0) THEN 1 ELSE 0 END) AS DUBCOUNT FROM TABLE01 WHERE "
+                   "(IFNULL(_VT_DUBHEADID_, IFNULL(_VT_DUBHEADID_, 0)) > 0)");
 
 const QString cImportsQuery = QStringLiteral(
     "SELECT IMPTABLEID, IMPRECORDCOUNT, IMPPRIO, IMPFILENAME, WSDSTEPSDETAILS FROM IMPORTS LEFT JOIN "
@@ -52,9 +53,9 @@ const QString cPoolPairQuery = QStringLiteral(
     "B._VT_TABLEID_");
 
 struct TProtocolColumn {
-  const char *Name;
-  const char *Label;
-  int Width;
+    const char *Name;
+    const char *Label;
+    int Width;
 };
 
 constexpr std::array<TProtocolColumn, 4> cImportColumns{{{"IMPTABLEID", "Adresstyp", 25},
@@ -67,144 +68,157 @@ constexpr std::array<TProtocolColumn, 4> cPoolPairColumns{{{"TABLEA", "Kopftabel
                                                            {"HEADDUP", "Kopfdubletten", 30},
                                                            {"FOUNDDUP", "Folgedubletten", 30}}};
 
-void AddSpacer(TSRPage &aPage) { aPage.CreateBand({cPageWidth})->SetMinHeight(cSpacerHeight); }
+void AddSpacer(TSRPage &aPage) {
+    aPage.CreateBand({cPageWidth})->SetMinHeight(cSpacerHeight);
+}
 
 // A count of the count query as the user reads counts; a sum over no rows is 0.
 QString CountText(const TMemDataset &aCounts, const QString &aField) {
-  return FormatGroupedInteger(aCounts.FieldByName(aField).AsInteger());
+    return FormatGroupedInteger(aCounts.FieldByName(aField).AsInteger());
 }
 
 std::unique_ptr<TMemDataset> CreateSummaryTable() {
-  auto summary = std::make_unique<TMemDataset>();
-  summary->AddField(QStringLiteral("LABEL"), SQLite3Datasets::ftString, 50).SetDisplayWidth(50);
-  summary->AddField(QStringLiteral("VALUE"), SQLite3Datasets::ftString, 50).SetDisplayWidth(150);
-  summary->Open();
-  return summary;
+    auto summary = std::make_unique<TMemDataset>();
+    summary->AddField(QStringLiteral("LABEL"), SQLite3Datasets::ftString, 50).SetDisplayWidth(50);
+    summary->AddField(QStringLiteral("VALUE"), SQLite3Datasets::ftString, 50).SetDisplayWidth(150);
+    summary->Open();
+    return summary;
 }
 
 void AddSummaryLine(TMemDataset &aSummary, const QString &aLabel, const QString &aValue) {
-  aSummary.Append();
-  aSummary.FieldByName(QStringLiteral("LABEL")).SetAsString(aLabel);
-  aSummary.FieldByName(QStringLiteral("VALUE")).SetAsString(aValue);
-  aSummary.Post();
+    aSummary.Append();
+    aSummary.FieldByName(QStringLiteral("LABEL")).SetAsString(aLabel);
+    aSummary.FieldByName(QStringLiteral("VALUE")).SetAsString(aValue);
+    aSummary.Post();
 }
 
 // "Protokoll erstellt von veTAK V2 (<web>) am <date> um <time>  von <computer>".
 QString ProtocolFooter() {
-  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy 'um' HH:mm:ss "));
-  return QStringLiteral("Protokoll erstellt von veTAK V2 (") + cMakerWebAddress +
-         QStringLiteral(") am %1 von %2").arg(now, QSysInfo::machineHostName());
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy 'um' HH:mm:ss "));
+    return QStringLiteral("Protokoll erstellt von veTAK V2 (") + cMakerWebAddress +
+           QStringLiteral(") am %1 von %2").arg(now, QSysInfo::machineHostName());
 }
 
 // The title band: the title centred between two side cells; a logo, when
 // there is one, in the left cell at the height that keeps its proportions.
 void AddTitle(TSRPage &aPage, const TSRImage *aLogo) {
-  const QString title = QStringLiteral("Abgleichsprotokoll veTAK");
-  if (aLogo == nullptr || aLogo->Width() <= 0 || aLogo->Height() <= 0) {
-    aPage.CreateBand({cTitleSideWidth, cTitleWidth, cTitleSideWidth})->SetText(1, title, tfCenter);
-    return;
-  }
-  const double aspect = double(aLogo->Height()) / aLogo->Width();
-  const double logoHeight = std::min(cTitleSideWidth * aspect, cLogoMaxHeight);
-  const double logoWidth = logoHeight / aspect;
-  // The title keeps its place whatever the logo's width.
-  TSRBand *band = aPage.CreateBand({logoWidth, cTitleSideWidth - logoWidth, cTitleWidth, cTitleSideWidth});
-  band->Cells().front()->SetImage(aLogo);
-  band->SetMinHeight(logoHeight);
-  band->SetText(2, title, tfCenter);
+    const QString title = QStringLiteral("Abgleichsprotokoll veTAK");
+    if (aLogo == nullptr || aLogo->Width() <= 0 || aLogo->Height() <= 0) {
+        aPage.CreateBand({cTitleSideWidth, cTitleWidth, cTitleSideWidth})->SetText(1, title, tfCenter);
+        return;
+    }
+    const double aspect = double(aLogo->Height()) / aLogo->Width();
+    const double logoHeight = std::min(cTitleSideWidth * aspect, cLogoMaxHeight);
+    const double logoWidth = logoHeight / aspect;
+    // The title keeps its place whatever the logo's width.
+    TSRBand *band = aPage.CreateBand({logoWidth, cTitleSideWidth - logoWidth, cTitleWidth, cTitleSideWidth});
+    band->Cells().front()->SetImage(aLogo);
+    band->SetMinHeight(logoHeight);
+    band->SetText(2, title, tfCenter);
 }
 
 // One section of result columns: caption, header band and one band per row.
 // Writes nothing when the query returns no row.
 void AddResultSection(TveTAKDBLayer &aLayer, TSRReport &aReport, TSRPage &aPage, const QString &aSQL,
                       const QString &aCaption, const std::array<TProtocolColumn, 4> &aColumns) {
-  std::unique_ptr<TSQLiteMemDataset> result = aLayer.RunQuery(aSQL);
-  if (result->IsEmpty()) return;
-  aReport.SetFontStyles(fsBold);
-  aPage.CreateBand({cPageWidth})->SetText(aCaption, TTextFormat());
-  aReport.SetFontStyles(TFontStyles());
-  for (int i = 0; i < result->FieldCount(); ++i) result->Fields(i).SetVisible(false);
-  for (const TProtocolColumn &column : aColumns) {
-    TField *field = result->FindField(QLatin1String(column.Name));
-    if (field == nullptr) continue;
-    field->SetDisplayLabel(QString::fromUtf8(column.Label));
-    field->SetDisplayWidth(column.Width);
-    field->SetOnGetText(&TDedupDatabase::DisplayGetText);
-    field->SetVisible(true);
-  }
-  result->First();
-  TExchangeDatasetAdapter rows(*result);
-  aPage.WriteDataset(&rows, rtoHeader);
-  AddSpacer(aPage);
+    std::unique_ptr<TSQLiteMemDataset> result = aLayer.RunQuery(aSQL);
+    if (result->IsEmpty())
+        return;
+    aReport.SetFontStyles(fsBold);
+    aPage.CreateBand({cPageWidth})->SetText(aCaption, TTextFormat());
+    aReport.SetFontStyles(TFontStyles());
+    for (int i = 0; i < result->FieldCount(); ++i)
+        result->Fields(i).SetVisible(false);
+    for (const TProtocolColumn &column : aColumns) {
+        TField *field = result->FindField(QLatin1String(column.Name));
+        if (field == nullptr)
+            continue;
+        field->SetDisplayLabel(QString::fromUtf8(column.Label));
+        field->SetDisplayWidth(column.Width);
+        field->SetOnGetText(&TDedupDatabase::DisplayGetText);
+        field->SetVisible(true);
+    }
+    result->First();
+    TExchangeDatasetAdapter rows(*result);
+    aPage.WriteDataset(&rows, rtoHeader);
+    AddSpacer(aPage);
 }
 
-}  // namespace
+} // namespace
 
 QString TDedupDatabase::ProtocolSearchKind() const {
-  if (!fState) return {};
-  // The four modes are one group of radio buttons, stored when the search
-  // started; the first that reads true is the one searched with, as when the
-  // options are restored. Companies without contact person run with or
-  // without the last name joined to the company, two different searches.
-  if (fState->GetValueAsBoolean(sidModePrivate)) return QStringLiteral("Privatadresse");
-  if (fState->GetValueAsBoolean(sidModeCompanyOnly))
-    return fState->GetValueAsBoolean(sidConcatFields) ? QStringLiteral("Firma und Nachname in einem Feld")
-                                                       : QStringLiteral("Firma ohne Ansprechpartner");
-  if (fState->GetValueAsBoolean(sidModeCompanyCustomer)) return QStringLiteral("Firma mit Ansprechpartner");
-  if (fState->GetValueAsBoolean(sidModeHousehold)) return QStringLiteral("Haushalt");
-  return QStringLiteral("Privatadresse");
+    if (!fState)
+        return {};
+    // The four modes are one group of radio buttons, stored when the search
+    // started; the first that reads true is the one searched with, as when the
+    // options are restored. Companies without contact person run with or
+    // without the last name joined to the company, two different searches.
+    if (fState->GetValueAsBoolean(sidModePrivate))
+        return QStringLiteral("Privatadresse");
+    if (fState->GetValueAsBoolean(sidModeCompanyOnly))
+        return fState->GetValueAsBoolean(sidConcatFields) ? QStringLiteral("Firma und Nachname in einem Feld")
+                                                          : QStringLiteral("Firma ohne Ansprechpartner");
+    if (fState->GetValueAsBoolean(sidModeCompanyCustomer))
+        return QStringLiteral("Firma mit Ansprechpartner");
+    if (fState->GetValueAsBoolean(sidModeHousehold))
+        return QStringLiteral("Haushalt");
+    return QStringLiteral("Privatadresse");
 }
 
 bool TDedupDatabase::WritePDFProtocol(const QString &aFilename) {
-  TWaitDialogScope wait(*this);
-  // HasImport reads the file, so a list loaded before the last import or
-  // removal cannot mislead it, and it makes sure there is an address table.
-  if (aFilename.isEmpty() || !fState || !HasImport()) return false;
+    TWaitDialogScope wait(*this);
+    // HasImport reads the file, so a list loaded before the last import or
+    // removal cannot mislead it, and it makes sure there is an address table.
+    if (aFilename.isEmpty() || !fState || !HasImport())
+        return false;
 
-  std::unique_ptr<TMemDataset> summary = CreateSummaryTable();
-  AddSummaryLine(*summary, QStringLiteral("Projektname"), fState->GetValueAsString(sidProjectName));
-  AddSummaryLine(*summary, QStringLiteral("Art des Abgleiches"), ProtocolSearchKind());
-  AddSummaryLine(*summary, QStringLiteral("Anzahl Adressen"), fState->GetValueAsString(sidAddressCount));
-  AddSummaryLine(*summary, QStringLiteral("Abgleichsdatum"), fState->GetValueAsString(sidEndedAt));
-  AddSummaryLine(*summary, QStringLiteral("Abgleichsdauer"), fState->GetValueAsString(sidDuration));
-  {
-    std::unique_ptr<TSQLiteMemDataset> counts = RunQuery(cCountQuery);
-    if (!counts->IsEmpty()) {
-      counts->First();
-      AddSummaryLine(*summary, QStringLiteral("Anzahl Kopfdubletten"), CountText(*counts, QStringLiteral("HEADCOUNT")));
-      AddSummaryLine(*summary, QStringLiteral("Anzahl Folgedubletten"), CountText(*counts, QStringLiteral("DUBCOUNT")));
+    std::unique_ptr<TMemDataset> summary = CreateSummaryTable();
+    AddSummaryLine(*summary, QStringLiteral("Projektname"), fState->GetValueAsString(sidProjectName));
+    AddSummaryLine(*summary, QStringLiteral("Art des Abgleiches"), ProtocolSearchKind());
+    AddSummaryLine(*summary, QStringLiteral("Anzahl Adressen"), fState->GetValueAsString(sidAddressCount));
+    AddSummaryLine(*summary, QStringLiteral("Abgleichsdatum"), fState->GetValueAsString(sidEndedAt));
+    AddSummaryLine(*summary, QStringLiteral("Abgleichsdauer"), fState->GetValueAsString(sidDuration));
+    {
+        std::unique_ptr<TSQLiteMemDataset> counts = RunQuery(cCountQuery);
+        if (!counts->IsEmpty()) {
+            counts->First();
+            AddSummaryLine(*summary, QStringLiteral("Anzahl Kopfdubletten"),
+                           CountText(*counts, QStringLiteral("HEADCOUNT")));
+            AddSummaryLine(*summary, QStringLiteral("Anzahl Folgedubletten"),
+                           CountText(*counts, QStringLiteral("DUBCOUNT")));
+        }
     }
-  }
 
-  TSRReport report;
-  TSRPage *page = report.addPage(cPageWidth, cPageHeight, false);
-  page->SetFooter(ProtocolFooter());
+    TSRReport report;
+    TSRPage *page = report.addPage(cPageWidth, cPageHeight, false);
+    page->SetFooter(ProtocolFooter());
 
-  report.SetFontHeight(cTitleFontHeight);
-  report.SetFontStyles(fsBold);
-  AddTitle(*page, fLogoVETAK);
-  AddSpacer(*page);
+    report.SetFontHeight(cTitleFontHeight);
+    report.SetFontStyles(fsBold);
+    AddTitle(*page, fLogoVETAK);
+    AddSpacer(*page);
 
-  report.SetFontHeight(cTextFontHeight);
-  report.SetFontStyles(TFontStyles());
-  summary->First();
-  TExchangeDatasetAdapter summaryRows(*summary);
-  page->WriteDataset(&summaryRows, TRenderTableOptions());
-  AddSpacer(*page);
+    report.SetFontHeight(cTextFontHeight);
+    report.SetFontStyles(TFontStyles());
+    summary->First();
+    TExchangeDatasetAdapter summaryRows(*summary);
+    page->WriteDataset(&summaryRows, TRenderTableOptions());
+    AddSpacer(*page);
 
-  AddResultSection(*this, report, *page, cImportsQuery, QStringLiteral("Importierte Dateien"), cImportColumns);
-  AddResultSection(*this, report, *page, cPoolPairQuery, QStringLiteral("Dubletten nach zugeordneter Tabelle"),
-                   cPoolPairColumns);
+    AddResultSection(*this, report, *page, cImportsQuery, QStringLiteral("Importierte Dateien"),
+                     cImportColumns);
+    AddResultSection(*this, report, *page, cPoolPairQuery,
+                     QStringLiteral("Dubletten nach zugeordneter Tabelle"), cPoolPairColumns);
 
-  TPDFRender render;
-  TPdfDocument &document = *render.PDF();
-  document.SetAuthor(cProtocolTitle);
-  document.SetCreationDate(QDateTime::currentDateTime());
-  document.SetTitle(cProtocolTitle);
-  document.SetSubject(QStringLiteral("veTAK"));
-  render.RenderReport(report);
-  document.SaveToFile(aFilename);
+    TPDFRender render;
+    TPdfDocument &document = *render.PDF();
+    document.SetAuthor(cProtocolTitle);
+    document.SetCreationDate(QDateTime::currentDateTime());
+    document.SetTitle(cProtocolTitle);
+    document.SetSubject(QStringLiteral("veTAK"));
+    render.RenderReport(report);
+    document.SaveToFile(aFilename);
 
-  fState->SetValueAsString(sidProtocolFile, aFilename);
-  return true;
+    fState->SetValueAsString(sidProtocolFile, aFilename);
+    return true;
 }

@@ -3,14 +3,12 @@
 #include "datasets/sqlite3_row.h"
 
 TExchangeDatasetAdapter::TExchangeDatasetAdapter(SQLite3Datasets::TMemDataset &aDataset)
-    : fDataset(aDataset), fRow(qobject_cast<TSQLite3Row *>(&aDataset))
-{
+    : fDataset(aDataset), fRow(qobject_cast<TSQLite3Row *>(&aDataset)) {
     if (fRow)
         fRowEof = fRow->IsEmpty();
 }
 
-TDatasetFieldKind TExchangeDatasetAdapter::FieldKind(int aField) const
-{
+TDatasetFieldKind TExchangeDatasetAdapter::FieldKind(int aField) const {
     const SQLite3Datasets::TField &field = fDataset.Fields(aField);
     if (field.IsIntegerField())
         return TDatasetFieldKind::Integer;
@@ -19,13 +17,11 @@ TDatasetFieldKind TExchangeDatasetAdapter::FieldKind(int aField) const
     return TDatasetFieldKind::Text;
 }
 
-bool TExchangeDatasetAdapter::Eof() const
-{
+bool TExchangeDatasetAdapter::Eof() const {
     return fRow ? fRowEof : fDataset.Eof();
 }
 
-void TExchangeDatasetAdapter::Next()
-{
+void TExchangeDatasetAdapter::Next() {
     if (!fRow) {
         fDataset.Next();
         return;

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "streams/exchange_dataset.h"
 #include "datasets/mem_dataset.h"
+#include "streams/exchange_dataset.h"
 
 class TSQLite3Row;
 
 // Lets the exchange side (export streams, report pages) read the store's
 // datasets. A TSQLite3Row is walked row by row through its query; any other
 // dataset through its cursor.
-class TExchangeDatasetAdapter : public IExchangeDataset
-{
+class TExchangeDatasetAdapter : public IExchangeDataset {
 public:
     explicit TExchangeDatasetAdapter(SQLite3Datasets::TMemDataset &aDataset);
 

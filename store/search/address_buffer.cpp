@@ -1,7 +1,7 @@
 #include "search/address_buffer.h"
 
-#include "search/similarity_check.h"
 #include "connection/sqlite3_database.h"
+#include "search/similarity_check.h"
 #include "statements/sqlite3_resultset.h"
 
 #include "streams/ade_base.h"
@@ -19,272 +19,283 @@ using Text = std::u16string_view;
 // The text of a column of the current row, read in place: valid until the
 // cursor moves. NULL reads as empty text.
 Text ColumnText(const TSQLite3Resultset &aDataset, int aColumn) {
-  const TSQLiteApi &api = aDataset.GetDatabase()->Api();
-  sqlite3_stmt *stmt = aDataset.Statement();
-  const void *text = api.column_text16(stmt, aColumn);
-  if (!text)
-    return {};
-  return Text(static_cast<const char16_t *>(text), std::size_t(api.column_bytes16(stmt, aColumn)) / 2);
+    const TSQLiteApi &api = aDataset.GetDatabase()->Api();
+    sqlite3_stmt *stmt = aDataset.Statement();
+    const void *text = api.column_text16(stmt, aColumn);
+    if (!text)
+        return {};
+    return Text(static_cast<const char16_t *>(text), std::size_t(api.column_bytes16(stmt, aColumn)) / 2);
 }
 
 std::int64_t ColumnInteger(const TSQLite3Resultset &aDataset, int aColumn) {
-  return aDataset.GetDatabase()->Api().column_int64(aDataset.Statement(), aColumn);
+    return aDataset.GetDatabase()->Api().column_int64(aDataset.Statement(), aColumn);
 }
 
 // Copies at most N - 1 units; the record was zeroed, so the terminator is there.
 template <std::size_t N>
 void PutText(char16_t (&aField)[N], Text aText) {
-  if (!aText.empty())
-    std::memcpy(aField, aText.data(), std::min(aText.size(), N - 1) * sizeof(char16_t));
+    if (!aText.empty())
+        std::memcpy(aField, aText.data(), std::min(aText.size(), N - 1) * sizeof(char16_t));
 }
 
-char16_t UpperAZ(char16_t aChar) { return aChar >= u'a' && aChar <= u'z' ? char16_t(aChar - 32) : aChar; }
+char16_t UpperAZ(char16_t aChar) {
+    return aChar >= u'a' && aChar <= u'z' ? char16_t(aChar - 32) : aChar;
+}
 
 Text TrimBlanks(Text aText) {
-  while (!aText.empty() && aText.front() == u' ')
-    aText.remove_prefix(1);
-  while (!aText.empty() && aText.back() == u' ')
-    aText.remove_suffix(1);
-  return aText;
+    while (!aText.empty() && aText.front() == u' ')
+        aText.remove_prefix(1);
+    while (!aText.empty() && aText.back() == u' ')
+        aText.remove_suffix(1);
+    return aText;
 }
 
 // Whether aNeedle occurs in aHaystack with the letters a-z upper-cased.
 bool ContainsUpperAZ(Text aHaystack, Text aNeedle) {
-  if (aNeedle.size() > aHaystack.size())
+    if (aNeedle.size() > aHaystack.size())
+        return false;
+    for (std::size_t at = 0; at + aNeedle.size() <= aHaystack.size(); ++at) {
+        std::size_t i = 0;
+        while (i < aNeedle.size() && UpperAZ(aHaystack[at + i]) == UpperAZ(aNeedle[i]))
+            ++i;
+        if (i == aNeedle.size())
+            return true;
+    }
     return false;
-  for (std::size_t at = 0; at + aNeedle.size() <= aHaystack.size(); ++at) {
-    std::size_t i = 0;
-    while (i < aNeedle.size() && UpperAZ(aHaystack[at + i]) == UpperAZ(aNeedle[i]))
-      ++i;
-    if (i == aNeedle.size())
-      return true;
-  }
-  return false;
 }
 
 // Last name and company into one company field: a value is left out when it
 // is empty or when one of the two texts already holds the other (Meyer and
 // Meyer GmbH give Meyer; Schulz and Bau AG give Schulz Bau AG).
 void JoinFieldTexts(char16_t (&aField)[SIM_COMPANY_CAPACITY], Text aLastname, Text aCompany) {
-  constexpr std::size_t room = SIM_COMPANY_CAPACITY - 1;
-  std::size_t length = 0;
-  Text sofar;
-  auto append = [&](Text aText) {
-    if (length > 0 && length < room)
-      aField[length++] = u' ';
-    const std::size_t n = std::min(aText.size(), room - length);
-    if (n > 0)
-      std::memcpy(aField + length, aText.data(), n * sizeof(char16_t));
-    length += n;
-  };
-  if (!TrimBlanks(aLastname).empty()) {
-    append(aLastname);
-    sofar = aLastname;
-  }
-  const Text company = TrimBlanks(aCompany);
-  if (company.empty())
-    return;
-  if (!sofar.empty() && (ContainsUpperAZ(sofar, company) || ContainsUpperAZ(company, sofar)))
-    return;
-  append(aCompany);
+    constexpr std::size_t room = SIM_COMPANY_CAPACITY - 1;
+    std::size_t length = 0;
+    Text sofar;
+    auto append = [&](Text aText) {
+        if (length > 0 && length < room)
+            aField[length++] = u' ';
+        const std::size_t n = std::min(aText.size(), room - length);
+        if (n > 0)
+            std::memcpy(aField + length, aText.data(), n * sizeof(char16_t));
+        length += n;
+    };
+    if (!TrimBlanks(aLastname).empty()) {
+        append(aLastname);
+        sofar = aLastname;
+    }
+    const Text company = TrimBlanks(aCompany);
+    if (company.empty())
+        return;
+    if (!sofar.empty() && (ContainsUpperAZ(sofar, company) || ContainsUpperAZ(company, sofar)))
+        return;
+    append(aCompany);
 }
 
-}  // namespace
+} // namespace
 
 TAddressColumns TAddressColumns::Lookup(const TSQLite3Resultset &aDataset) {
-  auto at = [&](const char *aName) { return aDataset.FieldByName(QLatin1String(aName)).Index(); };
-  TAddressColumns c;
-  c.ID = at("_VT_ID_");
-  c.Prio = at("_VT_PRIO_");
-  c.Table = at("_VT_TABLEID_");
-  c.HasDup = at("_VT_HASDUPLICATES_");
-  c.HeadID = at("_VT_DUBHEADID_");
-  c.Company = at("_VT_COMPANY_");
-  c.Sexcode = at("_VT_SEXCODE_");
-  c.Firstname = at("_VT_FIRSTNAME_");
-  c.Lastname = at("_VT_LASTNAME_");
-  c.Street = at("_VT_STREET1_");
-  c.StreetNo = at("_VT_HNO_");
-  c.ZIP = at("_VT_ZIPCODE_");
-  c.City = at("_VT_LOCATION1_");
-  c.Country = at("_VT_COUNTRY_");
-  return c;
+    auto at = [&](const char *aName) { return aDataset.FieldByName(QLatin1String(aName)).Index(); };
+    TAddressColumns c;
+    c.ID = at("_VT_ID_");
+    c.Prio = at("_VT_PRIO_");
+    c.Table = at("_VT_TABLEID_");
+    c.HasDup = at("_VT_HASDUPLICATES_");
+    c.HeadID = at("_VT_DUBHEADID_");
+    c.Company = at("_VT_COMPANY_");
+    c.Sexcode = at("_VT_SEXCODE_");
+    c.Firstname = at("_VT_FIRSTNAME_");
+    c.Lastname = at("_VT_LASTNAME_");
+    c.Street = at("_VT_STREET1_");
+    c.StreetNo = at("_VT_HNO_");
+    c.ZIP = at("_VT_ZIPCODE_");
+    c.City = at("_VT_LOCATION1_");
+    c.Country = at("_VT_COUNTRY_");
+    return c;
 }
 
-void FillGroupingFields(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns) {
-  aItem.dwSize = SIM_ADDRESS_SIZE;
-  aItem.ID = std::uint32_t(ColumnInteger(aDataset, aColumns.ID));
-  aItem.PrioOrig = std::int32_t(ColumnInteger(aDataset, aColumns.Prio));
-  aItem.HasDublicates = ColumnInteger(aDataset, aColumns.HasDup) == 1 ? -1 : 0;
-  aItem.HeadID = std::int32_t(ColumnInteger(aDataset, aColumns.HeadID));
-  const Text table = ColumnText(aDataset, aColumns.Table);
-  aItem.Table = table.empty() ? char16_t(0) : table.front();
-  aItem.PrioSim = std::int32_t(aItem.Table) - 65 + aItem.PrioOrig;
+void FillGroupingFields(TAddressItem &aItem, const TSQLite3Resultset &aDataset,
+                        const TAddressColumns &aColumns) {
+    aItem.dwSize = SIM_ADDRESS_SIZE;
+    aItem.ID = std::uint32_t(ColumnInteger(aDataset, aColumns.ID));
+    aItem.PrioOrig = std::int32_t(ColumnInteger(aDataset, aColumns.Prio));
+    aItem.HasDublicates = ColumnInteger(aDataset, aColumns.HasDup) == 1 ? -1 : 0;
+    aItem.HeadID = std::int32_t(ColumnInteger(aDataset, aColumns.HeadID));
+    const Text table = ColumnText(aDataset, aColumns.Table);
+    aItem.Table = table.empty() ? char16_t(0) : table.front();
+    aItem.PrioSim = std::int32_t(aItem.Table) - 65 + aItem.PrioOrig;
 }
 
 void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns,
                      TAddressDeDUBMode aMode) {
-  std::memset(&aItem, 0, sizeof(aItem));
-  FillGroupingFields(aItem, aDataset, aColumns);
-  using enum TAddressDeDUBMode;
-  switch (aMode) {
+    std::memset(&aItem, 0, sizeof(aItem));
+    FillGroupingFields(aItem, aDataset, aColumns);
+    using enum TAddressDeDUBMode;
+    switch (aMode) {
     case admNotUsed:
-      break;
+        break;
     case admCustomer:
     case admCompanyCustomer:
-      if (aMode == admCompanyCustomer)
-        PutText(aItem.company, ColumnText(aDataset, aColumns.Company));
-      // The salutation, not the academic title, goes into the title field.
-      PutText(aItem.title, ColumnText(aDataset, aColumns.Sexcode));
-      PutText(aItem.first_name, ColumnText(aDataset, aColumns.Firstname));
-      PutText(aItem.last_name, ColumnText(aDataset, aColumns.Lastname));
-      break;
+        if (aMode == admCompanyCustomer)
+            PutText(aItem.company, ColumnText(aDataset, aColumns.Company));
+        // The salutation, not the academic title, goes into the title field.
+        PutText(aItem.title, ColumnText(aDataset, aColumns.Sexcode));
+        PutText(aItem.first_name, ColumnText(aDataset, aColumns.Firstname));
+        PutText(aItem.last_name, ColumnText(aDataset, aColumns.Lastname));
+        break;
     case admCompanyOnly:
-      PutText(aItem.company, ColumnText(aDataset, aColumns.Company));
-      break;
+        PutText(aItem.company, ColumnText(aDataset, aColumns.Company));
+        break;
     case admLastnameCompany:
-      JoinFieldTexts(aItem.company, ColumnText(aDataset, aColumns.Lastname),
-                     ColumnText(aDataset, aColumns.Company));
-      break;
+        JoinFieldTexts(aItem.company, ColumnText(aDataset, aColumns.Lastname),
+                       ColumnText(aDataset, aColumns.Company));
+        break;
     case admLastnameOnly:
-      PutText(aItem.last_name, ColumnText(aDataset, aColumns.Lastname));
-      break;
-  }
-  PutText(aItem.street, ColumnText(aDataset, aColumns.Street));
-  PutText(aItem.street_nr, ColumnText(aDataset, aColumns.StreetNo));
-  PutText(aItem.zip_code, ColumnText(aDataset, aColumns.ZIP));
-  PutText(aItem.city, ColumnText(aDataset, aColumns.City));
-  PutText(aItem.country, ColumnText(aDataset, aColumns.Country));
+        PutText(aItem.last_name, ColumnText(aDataset, aColumns.Lastname));
+        break;
+    }
+    PutText(aItem.street, ColumnText(aDataset, aColumns.Street));
+    PutText(aItem.street_nr, ColumnText(aDataset, aColumns.StreetNo));
+    PutText(aItem.zip_code, ColumnText(aDataset, aColumns.ZIP));
+    PutText(aItem.city, ColumnText(aDataset, aColumns.City));
+    PutText(aItem.country, ColumnText(aDataset, aColumns.Country));
 }
 
 bool FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, TAddressDeDUBMode aMode) {
-  if (!aDataset.Active() || aDataset.Eof())
-    return false;
-  FillAddressItem(aItem, aDataset, TAddressColumns::Lookup(aDataset), aMode);
-  return true;
+    if (!aDataset.Active() || aDataset.Eof())
+        return false;
+    FillAddressItem(aItem, aDataset, TAddressColumns::Lookup(aDataset), aMode);
+    return true;
 }
 
 TAddressBuffer::TAddressBuffer(TSimilarityCheck &aSimCheck)
     : fSimCheck(aSimCheck), fAddressItems(std::make_unique_for_overwrite<TAddressItem[]>(cSlots)) {
-  fSize = WindowCount() == 1 ? WindowSize() : WindowCount() + WindowSize() - 1;
+    fSize = WindowCount() == 1 ? WindowSize() : WindowCount() + WindowSize() - 1;
 }
 
 TAddressBuffer::~TAddressBuffer() = default;
 
-int TAddressBuffer::WindowSize() const { return fSimCheck.WindowSize(); }
-int TAddressBuffer::WindowCount() const { return std::max(1, fSimCheck.WindowCount()); }
+int TAddressBuffer::WindowSize() const {
+    return fSimCheck.WindowSize();
+}
+int TAddressBuffer::WindowCount() const {
+    return std::max(1, fSimCheck.WindowCount());
+}
 
 void TAddressBuffer::CheckWindowLimit(int aWindowSize, int aWindowCount) {
-  if (aWindowSize + aWindowCount > cMaxWindowSum)
-    throw EADEError(QStringLiteral("Anzahl Suchfenster plus Anzahl Suchumgebung darf nicht mehr als %1 sein!")
-                        .arg(cMaxWindowSum));
+    if (aWindowSize + aWindowCount > cMaxWindowSum)
+        throw EADEError(
+            QStringLiteral("Anzahl Suchfenster plus Anzahl Suchumgebung darf nicht mehr als %1 sein!")
+                .arg(cMaxWindowSum));
 }
 
 void TAddressBuffer::SetDataset(TSQLite3Resultset &aDataset) {
-  fColumns = TAddressColumns::Lookup(aDataset);
-  fDataset = &aDataset;
-  fRecordPosistion = 0;
-  fSize = 0;
-  fAddrPosStart = fAddrPosEnd = 0;
-  fHanded = fRealCount = 0;
-  fEndMet = false;
-  fPrefetched = fPrefetchEndMet = false;
-  FetchRows(true, fEndMet);
-  PushRows();
+    fColumns = TAddressColumns::Lookup(aDataset);
+    fDataset = &aDataset;
+    fRecordPosistion = 0;
+    fSize = 0;
+    fAddrPosStart = fAddrPosEnd = 0;
+    fHanded = fRealCount = 0;
+    fEndMet = false;
+    fPrefetched = fPrefetchEndMet = false;
+    FetchRows(true, fEndMet);
+    PushRows();
 }
 
 bool TAddressBuffer::AddAddress() {
-  if (fPrefetched) {
-    fPrefetched = false;
-    fEndMet = fEndMet || fPrefetchEndMet;
-  } else if (!fAsyncFetch) {
-    FetchRows(false, fEndMet);
-  }
-  return PushRows();
+    if (fPrefetched) {
+        fPrefetched = false;
+        fEndMet = fEndMet || fPrefetchEndMet;
+    } else if (!fAsyncFetch) {
+        FetchRows(false, fEndMet);
+    }
+    return PushRows();
 }
 
 bool TAddressBuffer::FetchAddress() {
-  if (!fAsyncFetch)
-    throw EADEError(QStringLiteral("Programmierfehler: TAddressBuffer.FetchAddress darf nur aufgerufen werden, "
-                                   "wenn auf \"True\" gesetzt wurde."));
-  return FetchRows(false, fEndMet);
+    if (!fAsyncFetch)
+        throw EADEError(
+            QStringLiteral("Programmierfehler: TAddressBuffer.FetchAddress darf nur aufgerufen werden, "
+                           "wenn auf \"True\" gesetzt wurde."));
+    return FetchRows(false, fEndMet);
 }
 
 bool TAddressBuffer::CanPrefetch() const {
-  // The library holds the last S + W - 1 records; the next step adds W.
-  return !fAsyncFetch && !fPrefetched && fDataset && 2 * WindowCount() + WindowSize() - 1 <= cSlots;
+    // The library holds the last S + W - 1 records; the next step adds W.
+    return !fAsyncFetch && !fPrefetched && fDataset && 2 * WindowCount() + WindowSize() - 1 <= cSlots;
 }
 
 void TAddressBuffer::Prefetch() {
-  fPrefetchEndMet = false;
-  FetchRows(false, fPrefetchEndMet);
-  fPrefetched = true;
+    fPrefetchEndMet = false;
+    FetchRows(false, fPrefetchEndMet);
+    fPrefetched = true;
 }
 
 std::int64_t TAddressBuffer::WindowStart() const {
-  return std::max<std::int64_t>(0, fHanded - (WindowCount() + WindowSize() - 1));
+    return std::max<std::int64_t>(0, fHanded - (WindowCount() + WindowSize() - 1));
 }
 
-int TAddressBuffer::LiveCount() const { return int(std::max<std::int64_t>(0, fRealCount - WindowStart())); }
+int TAddressBuffer::LiveCount() const {
+    return int(std::max<std::int64_t>(0, fRealCount - WindowStart()));
+}
 
 bool TAddressBuffer::Eof() const {
-  // The last address needs no window of its own: nothing follows it.
-  return fEndMet && WindowStart() + WindowCount() >= fRealCount - 1;
+    // The last address needs no window of its own: nothing follows it.
+    return fEndMet && WindowStart() + WindowCount() >= fRealCount - 1;
 }
 
 bool TAddressBuffer::FetchRows(bool aFirst, bool &aEndMet) {
-  const int size = WindowSize();
-  const int count = WindowCount();
-  // Every slot is filled whole before it is handed over, so the ring needs no
-  // zeroing of its own.
-  if (aFirst)
-    CheckWindowLimit(size, count);
-  const int wanted = aFirst ? size + count - 1 : count;
-  fAddrPosStart = fHanded;
-  fAddrPosEnd = fAddrPosStart;
-  fSize = 0;
-  if (!fDataset)
-    return false;
-  // One lock for the whole step instead of one per column read.
-  const TSQLite3Database &db = *fDataset->GetDatabase();
-  const TSQLiteConnectionLock lock(db.Api(), db.Handle());
-  for (int i = 0; i < wanted; ++i) {
-    if (!fDataset->Active() || fDataset->Eof()) {
-      aEndMet = true;
-      break;
+    const int size = WindowSize();
+    const int count = WindowCount();
+    // Every slot is filled whole before it is handed over, so the ring needs no
+    // zeroing of its own.
+    if (aFirst)
+        CheckWindowLimit(size, count);
+    const int wanted = aFirst ? size + count - 1 : count;
+    fAddrPosStart = fHanded;
+    fAddrPosEnd = fAddrPosStart;
+    fSize = 0;
+    if (!fDataset)
+        return false;
+    // One lock for the whole step instead of one per column read.
+    const TSQLite3Database &db = *fDataset->GetDatabase();
+    const TSQLiteConnectionLock lock(db.Api(), db.Handle());
+    for (int i = 0; i < wanted; ++i) {
+        if (!fDataset->Active() || fDataset->Eof()) {
+            aEndMet = true;
+            break;
+        }
+        FillAddressItem(fAddressItems[Slot(fAddrPosEnd)], *fDataset, fColumns, fAddressMode);
+        ++fAddrPosEnd;
+        ++fRecordPosistion;
+        ++fSize;
+        fDataset->Next();
     }
-    FillAddressItem(fAddressItems[Slot(fAddrPosEnd)], *fDataset, fColumns, fAddressMode);
-    ++fAddrPosEnd;
-    ++fRecordPosistion;
-    ++fSize;
-    fDataset->Next();
-  }
-  // A read that ends exactly on the last row learns of the end only with the next one.
-  if (!fDataset->Active() || fDataset->Eof())
-    aEndMet = true;
-  return fSize > 0;
+    // A read that ends exactly on the last row learns of the end only with the next one.
+    if (!fDataset->Active() || fDataset->Eof())
+        aEndMet = true;
+    return fSize > 0;
 }
 
 bool TAddressBuffer::PushRows() {
-  // The rows just read, then empty records up to one step of windows: a record
-  // whose size tag is 0 stands for the library's placeholder.
-  const int placeholders = std::max(0, WindowCount() - int(fAddrPosEnd - fAddrPosStart));
-  const std::int64_t end = fAddrPosEnd + placeholders;
-  for (std::int64_t p = fAddrPosEnd; p < end; ++p)
-    std::memset(static_cast<void *>(&fAddressItems[Slot(p)]), 0, sizeof(TAddressItem));
-  // One call per contiguous piece of the ring, prepared by the library's
-  // preparation pool.
-  for (std::int64_t p = fAddrPosStart; p < end;) {
-    const std::size_t slot = Slot(p);
-    const int n = int(std::min<std::int64_t>(end - p, std::int64_t(cSlots - slot)));
-    if (fSimCheck.AddAddress(AsSimAddress(&fAddressItems[slot]), n) != 0)
-      throw EADEError(QStringLiteral(
-          "Es ist ein Fehler beim hinzufügen einer neuen Adresse aufgetreten. Das Programm kann nicht "
-          "fortgeführt und sollte daher beendet werden!"));
-    p += n;
-  }
-  fRealCount += fAddrPosEnd - fAddrPosStart;
-  fHanded = end;
-  fAddrPosStart = fAddrPosEnd = end;
-  return fSize > 0;
+    // The rows just read, then empty records up to one step of windows: a record
+    // whose size tag is 0 stands for the library's placeholder.
+    const int placeholders = std::max(0, WindowCount() - int(fAddrPosEnd - fAddrPosStart));
+    const std::int64_t end = fAddrPosEnd + placeholders;
+    for (std::int64_t p = fAddrPosEnd; p < end; ++p)
+        std::memset(static_cast<void *>(&fAddressItems[Slot(p)]), 0, sizeof(TAddressItem));
+    // One call per contiguous piece of the ring, prepared by the library's
+    // preparation pool.
+    for (std::int64_t p = fAddrPosStart; p < end;) {
+        const std::size_t slot = Slot(p);
+        const int n = int(std::min<std::int64_t>(end - p, std::int64_t(cSlots - slot)));
+        if (fSimCheck.AddAddress(AsSimAddress(&fAddressItems[slot]), n) != 0)
+            throw EADEError(QStringLiteral(
+                "Es ist ein Fehler beim hinzufügen einer neuen Adresse aufgetreten. Das Programm kann nicht "
+                "fortgeführt und sollte daher beendet werden!"));
+        p += n;
+    }
+    fRealCount += fAddrPosEnd - fAddrPosStart;
+    fHanded = end;
+    fAddrPosStart = fAddrPosEnd = end;
+    return fSize > 0;
 }

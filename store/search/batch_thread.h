@@ -12,27 +12,27 @@
 // duplicate search lets the library compare a batch of windows on it while
 // the search reads the rows of the next batch.
 class TBatchThread {
- public:
-  TBatchThread();
-  // Waits for a running job and ends the thread.
-  ~TBatchThread();
-  TBatchThread(const TBatchThread &) = delete;
-  TBatchThread &operator=(const TBatchThread &) = delete;
+public:
+    TBatchThread();
+    // Waits for a running job and ends the thread.
+    ~TBatchThread();
+    TBatchThread(const TBatchThread &) = delete;
+    TBatchThread &operator=(const TBatchThread &) = delete;
 
-  // Starts aJob on the helper thread; the job handed over before must have
-  // been waited for. aJob must stay valid until Wait returns.
-  void Start(const std::function<void()> &aJob);
-  // Waits until the job has ended; an exception of the job is raised here.
-  void Wait();
+    // Starts aJob on the helper thread; the job handed over before must have
+    // been waited for. aJob must stay valid until Wait returns.
+    void Start(const std::function<void()> &aJob);
+    // Waits until the job has ended; an exception of the job is raised here.
+    void Wait();
 
- private:
-  void Loop();
+private:
+    void Loop();
 
-  std::mutex fLock;
-  std::condition_variable fChanged;
-  const std::function<void()> *fJob = nullptr;
-  bool fDone = true;
-  bool fQuit = false;
-  std::exception_ptr fError;
-  std::thread fThread;  // last: started once the fields above exist
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    const std::function<void()> *fJob = nullptr;
+    bool fDone = true;
+    bool fQuit = false;
+    std::exception_ptr fError;
+    std::thread fThread; // last: started once the fields above exist
 };

@@ -2,18 +2,18 @@
 // library, exact-key passes over phone and e-mail, and the write-back of the
 // duplicate groups as marks.
 
+#include "connection/sqlite_transaction.h"
+#include "project/dedup_database.h"
+#include "project/vt_state_manager.h"
 #include "search/address_buffer.h"
 #include "search/batch_thread.h"
-#include "project/dedup_database.h"
 #include "search/duplicate_list.h"
 #include "search/pair_evaluation.h"
 #include "search/pair_log.h"
 #include "search/similarity_check.h"
+#include "settings/threshold_matrix.h"
 #include "statements/sqlite3_command.h"
 #include "statements/sqlite3_resultset.h"
-#include "connection/sqlite_transaction.h"
-#include "settings/threshold_matrix.h"
-#include "project/vt_state_manager.h"
 
 #include "messages/ade_message_data.h"
 #include "text/command_line_switch.h"
@@ -40,62 +40,69 @@ const QString cSortDB = QStringLiteral("SORTDB");
 
 using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point aStart) {
-  return std::chrono::duration<double>(Clock::now() - aStart).count();
+    return std::chrono::duration<double>(Clock::now() - aStart).count();
 }
 
 int PassStateID(int aPass) {
-  switch (aPass) {
-    case 1: return sidDupsIndex1;
-    case 2: return sidDupsIndex2;
-    case 3: return sidDupsIndex3;
-    case 4: return sidDupsPhone;
-    default: return sidDupsEMail;
-  }
+    switch (aPass) {
+    case 1:
+        return sidDupsIndex1;
+    case 2:
+        return sidDupsIndex2;
+    case 3:
+        return sidDupsIndex3;
+    case 4:
+        return sidDupsPhone;
+    default:
+        return sidDupsEMail;
+    }
 }
 
-QString TimeText(const QDateTime &aTime) { return aTime.toString(QStringLiteral("hh:mm:ss dd.MM.yyyy")); }
+QString TimeText(const QDateTime &aTime) {
+    return aTime.toString(QStringLiteral("hh:mm:ss dd.MM.yyyy"));
+}
 
 // Threads for the work of a pass: the processors, one left to the rest of
 // the machine when there are more than two.
 int ProcessorThreads() {
-  const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
-  return processors > 2 ? processors - 1 : processors;
+    const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
+    return processors > 2 ? processors - 1 : processors;
 }
 
 // The memory figure of the log line, by the physical memory of the machine.
 int MemoryFigure() {
-  const double total = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
-  if (total < 1024000000.0)
-    return 100000;
-  return total < 2048000000.0 ? 200000 : 300000;
+    const double total = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+    if (total < 1024000000.0)
+        return 100000;
+    return total < 2048000000.0 ? 200000 : 300000;
 }
 
 // The key of the current row, read in place (valid until the cursor moves),
 // without the blanks and control characters at both ends. Null: no key.
 std::u16string_view KeyText(const TSQLite3Resultset &aRows, int aColumn, bool &aNull) {
-  const TSQLiteApi &api = aRows.GetDatabase()->Api();
-  const void *text = api.column_text16(aRows.Statement(), aColumn);
-  aNull = text == nullptr;
-  if (!text)
-    return {};
-  std::u16string_view key(static_cast<const char16_t *>(text),
-                          std::size_t(api.column_bytes16(aRows.Statement(), aColumn)) / 2);
-  while (!key.empty() && key.front() <= u' ')
-    key.remove_prefix(1);
-  while (!key.empty() && key.back() <= u' ')
-    key.remove_suffix(1);
-  return key;
+    const TSQLiteApi &api = aRows.GetDatabase()->Api();
+    const void *text = api.column_text16(aRows.Statement(), aColumn);
+    aNull = text == nullptr;
+    if (!text)
+        return {};
+    std::u16string_view key(static_cast<const char16_t *>(text),
+                            std::size_t(api.column_bytes16(aRows.Statement(), aColumn)) / 2);
+    while (!key.empty() && key.front() <= u' ')
+        key.remove_prefix(1);
+    while (!key.empty() && key.back() <= u' ')
+        key.remove_suffix(1);
+    return key;
 }
 
 // Equal without regard to the case of the letters a-z (umlauts keep theirs).
 bool SameKey(std::u16string_view aFirst, std::u16string_view aSecond) {
-  if (aFirst.size() != aSecond.size())
-    return false;
-  auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
-  for (std::size_t i = 0; i < aFirst.size(); ++i)
-    if (upper(aFirst[i]) != upper(aSecond[i]))
-      return false;
-  return true;
+    if (aFirst.size() != aSecond.size())
+        return false;
+    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    for (std::size_t i = 0; i < aFirst.size(); ++i)
+        if (upper(aFirst[i]) != upper(aSecond[i]))
+            return false;
+    return true;
 }
 
 // The keys of a sorted pass as an ORDER BY list. A column without a collation
@@ -104,10 +111,10 @@ bool SameKey(std::u16string_view aFirst, std::u16string_view aSecond) {
 // then convert both texts. Named BINARY is the collation of the project's own
 // encoding; for German text (Latin-1) it gives the same order.
 QString SortKeys(std::initializer_list<QString> aColumns) {
-  QStringList keys;
-  for (const QString &column : aColumns)
-    keys << column + QStringLiteral(" COLLATE BINARY");
-  return keys.join(QStringLiteral(", "));
+    QStringList keys;
+    for (const QString &column : aColumns)
+        keys << column + QStringLiteral(" COLLATE BINARY");
+    return keys.join(QStringLiteral(", "));
 }
 
 // The engine sorts in runs of this many KiB, each run on one of its helper
@@ -115,236 +122,242 @@ QString SortKeys(std::initializer_list<QString> aColumns) {
 // sorted by a single thread.
 constexpr int cSortRunKiB = 8192;
 
-}  // namespace
+} // namespace
 
 QString TDedupDatabase::SortDatabaseFile() const {
-  const QFileInfo project(fFilename);
-  QString folder = project.absolutePath();
-  if (!fTempDirectory.isEmpty() && QFileInfo(fTempDirectory).isDir())
-    folder = fTempDirectory;
-  return QDir(folder).filePath(project.completeBaseName() + QStringLiteral(".tmp"));
+    const QFileInfo project(fFilename);
+    QString folder = project.absolutePath();
+    if (!fTempDirectory.isEmpty() && QFileInfo(fTempDirectory).isDir())
+        folder = fTempDirectory;
+    return QDir(folder).filePath(project.completeBaseName() + QStringLiteral(".tmp"));
 }
 
 bool TDedupDatabase::DedupIdle(TDedupAction aIndex, int aPos, int aMax, TADEMessageData *aMessage,
                                int aDupCount) {
-  const int index = int(aIndex);
-  if (index >= 1 && index <= 5)
-    fState->SetValueAsInteger(PassStateID(index), aDupCount);
-  return fRunIdleEvent ? fRunIdleEvent(aIndex, aPos, aMax, aDupCount, aMessage) : true;
+    const int index = int(aIndex);
+    if (index >= 1 && index <= 5)
+        fState->SetValueAsInteger(PassStateID(index), aDupCount);
+    return fRunIdleEvent ? fRunIdleEvent(aIndex, aPos, aMax, aDupCount, aMessage) : true;
 }
 
 TADEMessageData *TDedupDatabase::DedupMessage(const QString &aText, TADEMessageData *aLine) {
-  TADEMessageData *line = LogMessage(aText, aLine);
-  DedupIdle(TDedupAction::daMessage, 0, 0, line, 0);
-  return line;
+    TADEMessageData *line = LogMessage(aText, aLine);
+    DedupIdle(TDedupAction::daMessage, 0, 0, line, 0);
+    return line;
 }
 
 int TDedupDatabase::CountRows(const QString &aTable) {
-  try {
-    auto rows = Connection().RunQuery(QStringLiteral("SELECT COUNT(ROWID) AS ANZAHL FROM %1").arg(aTable));
-    if (!rows || rows->Eof())
-      return -1;
-    return int(rows->FieldByName(QStringLiteral("ANZAHL")).AsInteger());
-  } catch (const std::exception &) {
-    return -1;  // no address table yet
-  }
+    try {
+        auto rows =
+            Connection().RunQuery(QStringLiteral("SELECT COUNT(ROWID) AS ANZAHL FROM %1").arg(aTable));
+        if (!rows || rows->Eof())
+            return -1;
+        return int(rows->FieldByName(QStringLiteral("ANZAHL")).AsInteger());
+    } catch (const std::exception &) {
+        return -1; // no address table yet
+    }
 }
 
 bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupIdleEvent &aIdleEvent) {
-  if (!fState)
-    throw std::runtime_error("RunDedup: no project is open");
-  fCanceled = false;
-  fSearchTimes = {};
-  TDuplicateList list;
-  TPairLog pairLog;
-  fRunMatrix = &aThresholds;
-  fRunIdleEvent = aIdleEvent;
-  fRunList = &list;
-  fRunPairLog = nullptr;
-  struct RunScope {
-    TDedupDatabase &fDB;
-    ~RunScope() {
-      fDB.fRunPairLog = nullptr;
-      fDB.fRunList = nullptr;
-      fDB.fRunMatrix = nullptr;
-      fDB.fRunIdleEvent = nullptr;
-      fDB.fCanceled = false;
-    }
-  } scope{*this};
-
-  if (!DedupIdle(TDedupAction::daReset, 0, 0, nullptr, 0))
-    return false;
-
-  fState->BeginUpdate();
-  const QDateTime start = QDateTime::currentDateTime();
-  int heads = 0;
-  int members = 0;
-  auto finish = [&] {
-    const QDateTime end = QDateTime::currentDateTime();
-    fState->SetValueAsString(sidEndedAt, TimeText(end));
-    fState->SetValueAsString(sidDuration, SearchDurationText(start.msecsTo(end)));
-    fState->SetValueAsString(sidHeadCount, FormatGroupedInteger(heads));
-    fState->SetValueAsString(sidDupCount, FormatGroupedInteger(members));
-    DedupIdle(TDedupAction::daReload, 0, 0, nullptr, 0);
-    fState->EndUpdate();
-  };
-
-  bool result = false;
-  try {
-    fState->SetValueAsString(sidStartedAt, TimeText(start));
-    fState->SetValueAsString(sidSearchStatus, cSearchActive);
-    DedupIdle(TDedupAction::daStarted, 0, 0, nullptr, 0);
-
-    TADEMessageData *line = DedupMessage(QStringLiteral("Lese Anzahl Adressen in der Importtabelle aus"));
-    {
-      TWaitDialogScope wait(*this);
-      fRecordCount = CountRows(QStringLiteral("TABLE01"));
-    }
-    const QString addresses = FormatGroupedInteger(std::max(0, fRecordCount));
-    fState->SetValueAsString(sidAddressCount, addresses);
-    DedupMessage(QStringLiteral("%1 Adressen in der Importtabelle gefunden").arg(addresses), line);
-    DedupIdle(TDedupAction::daRecordCount, 0, fRecordCount, nullptr, 0);
-
-    using enum TAddressDeDUBMode;
-    const QString key = fAddressMode == admCompanyOnly || fAddressMode == admCompanyCustomer ||
-                                fAddressMode == admLastnameCompany
-                            ? QStringLiteral("_VT_COMPANY_")
-                            : QStringLiteral("_VT_LASTNAME_");
-
-    // The switch is read once per search.
-    if (HasCommandLineSwitch(QLatin1String(TPairLog::cSwitch))) {
-      std::array<int, 9> first{};
-      for (int i = 0; i < aThresholds.Count(); ++i)
-        if (!aThresholds.Columns(i)->Deleted()) {
-          for (int v = 0; v < 9; ++v)
-            first[std::size_t(v)] = aThresholds.Columns(i)->Value(TThresholdColumn::TValue(v));
-          break;
+    if (!fState)
+        throw std::runtime_error("RunDedup: no project is open");
+    fCanceled = false;
+    fSearchTimes = {};
+    TDuplicateList list;
+    TPairLog pairLog;
+    fRunMatrix = &aThresholds;
+    fRunIdleEvent = aIdleEvent;
+    fRunList = &list;
+    fRunPairLog = nullptr;
+    struct RunScope {
+        TDedupDatabase &fDB;
+        ~RunScope() {
+            fDB.fRunPairLog = nullptr;
+            fDB.fRunList = nullptr;
+            fDB.fRunMatrix = nullptr;
+            fDB.fRunIdleEvent = nullptr;
+            fDB.fCanceled = false;
         }
-      // The program's folder is not writable: the log goes beside the project.
-      pairLog.Open(QFileInfo(fFilename).absolutePath(), first);
-      fRunPairLog = &pairLog;
-    }
+    } scope{*this};
 
-    // Exact keys are compared trimmed and without regard to the case of a-z;
-    // they are sorted the same way, so that equal keys meet. LOWER folds a-z
-    // only, as NOCASE does, but once per row instead of in every comparison.
-    auto exactOrder = [](const QString &aColumn) {
-      return QStringLiteral("LOWER(TRIM(%1)) COLLATE BINARY").arg(aColumn);
+    if (!DedupIdle(TDedupAction::daReset, 0, 0, nullptr, 0))
+        return false;
+
+    fState->BeginUpdate();
+    const QDateTime start = QDateTime::currentDateTime();
+    int heads = 0;
+    int members = 0;
+    auto finish = [&] {
+        const QDateTime end = QDateTime::currentDateTime();
+        fState->SetValueAsString(sidEndedAt, TimeText(end));
+        fState->SetValueAsString(sidDuration, SearchDurationText(start.msecsTo(end)));
+        fState->SetValueAsString(sidHeadCount, FormatGroupedInteger(heads));
+        fState->SetValueAsString(sidDupCount, FormatGroupedInteger(members));
+        DedupIdle(TDedupAction::daReload, 0, 0, nullptr, 0);
+        fState->EndUpdate();
     };
-    const QString zip = QStringLiteral("_VT_ZIPCODE_"), street = QStringLiteral("_VT_STREET1_"),
-                  city = QStringLiteral("_VT_LOCATION1_");
-    const bool passes[] = {fUseIndex1, fUseIndex2, fUseIndex3, fUsePhone, fUseEMail};
-    for (int pass = 1; pass <= 5; ++pass) {
-      if (!passes[pass - 1])
-        continue;
-      if (fRecordCount < 2) {
-        // No pair to compare: a sorted pass would only get an empty result array.
-        DedupIdle(TDedupAction(pass), std::max(0, fRecordCount) + 1, std::max(0, fRecordCount), nullptr, 0);
-        continue;
-      }
-      bool completed = false;
-      switch (pass) {
-        case 1:
-          completed = RunSortedPass(1, SortKeys({zip, key, street}));
-          break;
-        case 2:
-          completed = RunSortedPass(2, SortKeys({zip, street, key}));
-          break;
-        case 3:
-          completed = RunSortedPass(3, SortKeys({city, street, QStringLiteral("_VT_HNO_")}));
-          break;
-        case 4:
-          completed = RunExactPass(4, QStringLiteral("_VT_INTPHONE_"), exactOrder(QStringLiteral("_VT_INTPHONE_")));
-          break;
-        default:
-          completed = RunExactPass(5, QStringLiteral("_VT_INTEMAIL_"), exactOrder(QStringLiteral("_VT_INTEMAIL_")));
-          break;
-      }
-      if (!completed)
-        break;
-    }
 
-    if (fCanceled) {
-      DedupMessage(QStringLiteral("Deduplizierung vom Anwender abgebrochen!"));
-      fState->SetValueAsString(sidSearchStatus, cSearchCanceled);
-    } else {
-      const auto writeStart = Clock::now();
-      result = WriteMarks(heads, members);
-      fSearchTimes.WriteBack = SecondsSince(writeStart);
-    }
-  } catch (...) {
-    // A run ended by an error did not complete; its figures are kept all the same.
+    bool result = false;
     try {
-      fState->SetValueAsString(sidSearchStatus, cSearchCanceled);
-      finish();
+        fState->SetValueAsString(sidStartedAt, TimeText(start));
+        fState->SetValueAsString(sidSearchStatus, cSearchActive);
+        DedupIdle(TDedupAction::daStarted, 0, 0, nullptr, 0);
+
+        TADEMessageData *line = DedupMessage(QStringLiteral("Lese Anzahl Adressen in der Importtabelle aus"));
+        {
+            TWaitDialogScope wait(*this);
+            fRecordCount = CountRows(QStringLiteral("TABLE01"));
+        }
+        const QString addresses = FormatGroupedInteger(std::max(0, fRecordCount));
+        fState->SetValueAsString(sidAddressCount, addresses);
+        DedupMessage(QStringLiteral("%1 Adressen in der Importtabelle gefunden").arg(addresses), line);
+        DedupIdle(TDedupAction::daRecordCount, 0, fRecordCount, nullptr, 0);
+
+        using enum TAddressDeDUBMode;
+        const QString key = fAddressMode == admCompanyOnly || fAddressMode == admCompanyCustomer ||
+                                    fAddressMode == admLastnameCompany
+                                ? QStringLiteral("_VT_COMPANY_")
+                                : QStringLiteral("_VT_LASTNAME_");
+
+        // The switch is read once per search.
+        if (HasCommandLineSwitch(QLatin1String(TPairLog::cSwitch))) {
+            std::array<int, 9> first{};
+            for (int i = 0; i < aThresholds.Count(); ++i)
+                if (!aThresholds.Columns(i)->Deleted()) {
+                    for (int v = 0; v < 9; ++v)
+                        first[std::size_t(v)] = aThresholds.Columns(i)->Value(TThresholdColumn::TValue(v));
+                    break;
+                }
+            // The program's folder is not writable: the log goes beside the project.
+            pairLog.Open(QFileInfo(fFilename).absolutePath(), first);
+            fRunPairLog = &pairLog;
+        }
+
+        // Exact keys are compared trimmed and without regard to the case of a-z;
+        // they are sorted the same way, so that equal keys meet. LOWER folds a-z
+        // only, as NOCASE does, but once per row instead of in every comparison.
+        auto exactOrder = [](const QString &aColumn) {
+            return QStringLiteral("LOWER(TRIM(%1)) COLLATE BINARY").arg(aColumn);
+        };
+        const QString zip = QStringLiteral("_VT_ZIPCODE_"), street = QStringLiteral("_VT_STREET1_"),
+                      city = QStringLiteral("_VT_LOCATION1_");
+        const bool passes[] = {fUseIndex1, fUseIndex2, fUseIndex3, fUsePhone, fUseEMail};
+        for (int pass = 1; pass <= 5; ++pass) {
+            if (!passes[pass - 1])
+                continue;
+            if (fRecordCount < 2) {
+                // No pair to compare: a sorted pass would only get an empty result array.
+                DedupIdle(TDedupAction(pass), std::max(0, fRecordCount) + 1, std::max(0, fRecordCount),
+                          nullptr, 0);
+                continue;
+            }
+            bool completed = false;
+            switch (pass) {
+            case 1:
+                completed = RunSortedPass(1, SortKeys({zip, key, street}));
+                break;
+            case 2:
+                completed = RunSortedPass(2, SortKeys({zip, street, key}));
+                break;
+            case 3:
+                completed = RunSortedPass(3, SortKeys({city, street, QStringLiteral("_VT_HNO_")}));
+                break;
+            case 4:
+                completed = RunExactPass(4, QStringLiteral("_VT_INTPHONE_"),
+                                         exactOrder(QStringLiteral("_VT_INTPHONE_")));
+                break;
+            default:
+                completed = RunExactPass(5, QStringLiteral("_VT_INTEMAIL_"),
+                                         exactOrder(QStringLiteral("_VT_INTEMAIL_")));
+                break;
+            }
+            if (!completed)
+                break;
+        }
+
+        if (fCanceled) {
+            DedupMessage(QStringLiteral("Deduplizierung vom Anwender abgebrochen!"));
+            fState->SetValueAsString(sidSearchStatus, cSearchCanceled);
+        } else {
+            const auto writeStart = Clock::now();
+            result = WriteMarks(heads, members);
+            fSearchTimes.WriteBack = SecondsSince(writeStart);
+        }
     } catch (...) {
+        // A run ended by an error did not complete; its figures are kept all the same.
+        try {
+            fState->SetValueAsString(sidSearchStatus, cSearchCanceled);
+            finish();
+        } catch (...) {
+        }
+        throw;
     }
-    throw;
-  }
-  finish();
-  return result;
+    finish();
+    return result;
 }
 
 void TDedupDatabase::BuildSortDatabase(const QString &aOrder) {
-  TSQLite3Database &db = Connection();
-  if (db.IsAttached(cSortDB))
-    db.DetachDatabase(cSortDB);
-  const QString file = SortDatabaseFile();
-  if (QFile::exists(file)) {
-    DedupMessage(QStringLiteral("Lösche vorhandene Sortierung"));
-    QFile::remove(file);
-  }
-  db.AttachDatabase(file, cSortDB);
-  db.Execute(QStringLiteral("PRAGMA SORTDB.synchronous = off;"));
-  db.Execute(QStringLiteral("PRAGMA SORTDB.cache_size = -") + QString::number(cCacheKiB) + QLatin1Char(';'));
-  // A scratch file that lives for one pass needs no journal and no shared lock.
-  db.RunQuery(QStringLiteral("PRAGMA SORTDB.journal_mode = OFF;"));
-  db.RunQuery(QStringLiteral("PRAGMA SORTDB.locking_mode = EXCLUSIVE;"));
-  DedupMessage(QStringLiteral("Erstelle neue Sortierung"));
-  // ROWID last: rows with equal keys keep the order of the address table,
-  // however the engine splits the sort among its threads.
-  const QString sql =
-      QStringLiteral("CREATE TABLE SORTDB.TEMPSORT AS SELECT   ROWID AS ORIGID, _VT_ID_, _VT_TABLEID_, _VT_PRIO_, "
-                     "_VT_HASDUPLICATES_, _VT_DUBHEADID_,   _VT_COMPANY_, _VT_SEXCODE_, _VT_FIRSTNAME_, "
-                     "_VT_LASTNAME_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_COUNTRY_, "
-                     "_VT_INTPHONE_, _VT_INTEMAIL_ FROM TABLE01 ORDER BY %1, [_VT_PRIO_] ASC, ROWID ASC")
-          .arg(aOrder);
-  // The engine's sort runs are as large as the project's page cache; smaller
-  // runs let its helper threads sort them side by side. Both settings are put
-  // back once the table is made.
-  auto sortSettings = [&db](int aThreads, int aCacheKiB) {
-    db.RunQuery(QStringLiteral("PRAGMA threads = %1;").arg(aThreads));
-    db.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(aCacheKiB));
-  };
-  // The table is made in one transaction, committed also when the statement fails.
-  sortSettings(ProcessorThreads(), cSortRunKiB);
-  db.StartTransaction();
-  try {
-    db.Execute(sql);
-  } catch (...) {
-    try {
-      db.Commit();
-    } catch (...) {
+    TSQLite3Database &db = Connection();
+    if (db.IsAttached(cSortDB))
+        db.DetachDatabase(cSortDB);
+    const QString file = SortDatabaseFile();
+    if (QFile::exists(file)) {
+        DedupMessage(QStringLiteral("Lösche vorhandene Sortierung"));
+        QFile::remove(file);
     }
+    db.AttachDatabase(file, cSortDB);
+    db.Execute(QStringLiteral("PRAGMA SORTDB.synchronous = off;"));
+    db.Execute(QStringLiteral("PRAGMA SORTDB.cache_size = -") + QString::number(cCacheKiB) +
+               QLatin1Char(';'));
+    // A scratch file that lives for one pass needs no journal and no shared lock.
+    db.RunQuery(QStringLiteral("PRAGMA SORTDB.journal_mode = OFF;"));
+    db.RunQuery(QStringLiteral("PRAGMA SORTDB.locking_mode = EXCLUSIVE;"));
+    DedupMessage(QStringLiteral("Erstelle neue Sortierung"));
+    // ROWID last: rows with equal keys keep the order of the address table,
+    // however the engine splits the sort among its threads.
+    const QString sql =
+        QStringLiteral(
+            "CREATE TABLE SORTDB.TEMPSORT AS SELECT   ROWID AS ORIGID, _VT_ID_, _VT_TABLEID_, _VT_PRIO_, "
+            "_VT_HASDUPLICATES_, _VT_DUBHEADID_,   _VT_COMPANY_, _VT_SEXCODE_, _VT_FIRSTNAME_, "
+            "_VT_LASTNAME_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_COUNTRY_, "
+            "_VT_INTPHONE_, _VT_INTEMAIL_ FROM TABLE01 ORDER BY %1, [_VT_PRIO_] ASC, ROWID ASC")
+            .arg(aOrder);
+    // The engine's sort runs are as large as the project's page cache; smaller
+    // runs let its helper threads sort them side by side. Both settings are put
+    // back once the table is made.
+    auto sortSettings = [&db](int aThreads, int aCacheKiB) {
+        db.RunQuery(QStringLiteral("PRAGMA threads = %1;").arg(aThreads));
+        db.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(aCacheKiB));
+    };
+    // The table is made in one transaction, committed also when the statement fails.
+    sortSettings(ProcessorThreads(), cSortRunKiB);
+    db.StartTransaction();
     try {
-      sortSettings(0, cCacheKiB);
+        db.Execute(sql);
     } catch (...) {
+        try {
+            db.Commit();
+        } catch (...) {
+        }
+        try {
+            sortSettings(0, cCacheKiB);
+        } catch (...) {
+        }
+        throw;
     }
-    throw;
-  }
-  db.Commit();
-  sortSettings(0, cCacheKiB);
+    db.Commit();
+    sortSettings(0, cCacheKiB);
 }
 
 void TDedupDatabase::DropSortDatabase() {
-  TSQLite3Database &db = Connection();
-  if (db.Connected() && db.IsAttached(cSortDB))
-    db.DetachDatabase(cSortDB);
-  const QString file = SortDatabaseFile();
-  if (QFile::exists(file)) {
-    DedupMessage(QStringLiteral("Lösche vorhandene Sortierung"));
-    QFile::remove(file);
-  }
+    TSQLite3Database &db = Connection();
+    if (db.Connected() && db.IsAttached(cSortDB))
+        db.DetachDatabase(cSortDB);
+    const QString file = SortDatabaseFile();
+    if (QFile::exists(file)) {
+        DedupMessage(QStringLiteral("Lösche vorhandene Sortierung"));
+        QFile::remove(file);
+    }
 }
 
 namespace {
@@ -352,294 +365,294 @@ namespace {
 // Undoes the stages of a pass that were reached, in reverse order, also when
 // an error leaves the pass.
 class TPassStages {
- public:
-  explicit TPassStages(TveTAKDBLayer &aLayer) : fLayer(aLayer) {}
-  ~TPassStages() {
-    for (auto it = fUndo.rbegin(); it != fUndo.rend(); ++it) {
-      try {
-        (*it)();
-      } catch (...) {
-        // A failing clean-up must not hide the error that ended the pass.
-      }
+public:
+    explicit TPassStages(TveTAKDBLayer &aLayer) : fLayer(aLayer) {}
+    ~TPassStages() {
+        for (auto it = fUndo.rbegin(); it != fUndo.rend(); ++it) {
+            try {
+                (*it)();
+            } catch (...) {
+                // A failing clean-up must not hide the error that ended the pass.
+            }
+        }
     }
-  }
-  TPassStages(const TPassStages &) = delete;
-  TPassStages &operator=(const TPassStages &) = delete;
-  void Reached(std::function<void()> aUndo) { fUndo.push_back(std::move(aUndo)); }
-  TveTAKDBLayer &Layer() { return fLayer; }
+    TPassStages(const TPassStages &) = delete;
+    TPassStages &operator=(const TPassStages &) = delete;
+    void Reached(std::function<void()> aUndo) { fUndo.push_back(std::move(aUndo)); }
+    TveTAKDBLayer &Layer() { return fLayer; }
 
- private:
-  TveTAKDBLayer &fLayer;
-  std::vector<std::function<void()>> fUndo;
+private:
+    TveTAKDBLayer &fLayer;
+    std::vector<std::function<void()>> fUndo;
 };
 
-}  // namespace
+} // namespace
 
 bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
-  if (fCanceled)
-    return false;
-  const auto action = TDedupAction(aPass);
-
-  int threads = ProcessorThreads();
-  const int environment = std::max(fSearchEnv, 10);
-  if (environment < 25)
-    threads = std::min(threads, 2);
-
-  TSimThresholdArr sets{};
-  int setCount = 0;
-  const TThresholdColumn *first = nullptr;
-  for (int i = 0; i < fRunMatrix->Count() && setCount < int(sets.size()); ++i) {
-    const TThresholdColumn *column = fRunMatrix->Columns(i);
-    if (column->Deleted())
-      continue;
-    if (!first)
-      first = column;
-    TSimThresholds &set = sets[std::size_t(setCount++)];
-    set.dwSize = SIM_THRESHOLDS_SIZE;
-    set.th_company = float(column->Company()) / 100.0f;
-    set.th_title = float(column->Title()) / 100.0f;
-    set.th_first_name = float(column->Firstname()) / 100.0f;
-    set.th_last_name = float(column->Lastname()) / 100.0f;
-    set.th_street = float(column->Street()) / 100.0f;
-    set.th_street_nr = float(column->StreetNo()) / 100.0f;
-    set.th_zip_code = float(column->ZIPCode()) / 100.0f;
-    set.th_city = float(column->City()) / 100.0f;
-    set.th_country = float(column->Country()) / 100.0f;
-    if (fAddressMode == TAddressDeDUBMode::admLastnameOnly)
-      set.th_title = set.th_first_name = 0.0f;
-  }
-  TPairEvaluation evaluation;
-  evaluation.MinSim = first ? double(first->MinSimularity()) / 100.0 : 0.0;
-  evaluation.MatrixID = fRunMatrix->ID();
-  evaluation.Mode = fAddressMode;
-  evaluation.List = fRunList;
-  evaluation.Log = fRunPairLog;
-
-  const int windowSize = std::min(environment, fRecordCount);
-  const int windowCount = fRecordCount < environment ? 1 : std::max(1, fWindowCount);
-  // Refused before anything is sorted or handed over.
-  TAddressBuffer::CheckWindowLimit(windowSize, windowCount);
-
-  TSimilarityCheck check(true, fSimLibraryFile);
-  check.SetThreads(threads);
-  check.SetPreProThreads(threads);
-  check.SetWindowCount(windowCount);
-  check.SetWindowSize(windowSize);
-  DedupMessage(QStringLiteral("Anzahl Threads: %1, Speicher: %2 MB, Suchumgebung %3, Anzahl Suchfenster %4")
-                   .arg(threads)
-                   .arg(FormatGroupedFloat(MemoryFigure() / 256.0, 2), 5)
-                   .arg(windowSize)
-                   .arg(windowCount));
-  if (check.Init(sets, setCount) != 0)
-    return false;
-
-  // Declared before the stages, whose undoing still reaches them.
-  std::unique_ptr<TSQLite3Resultset> rows;
-  int duplicates = 0;
-  TEvaluateTimes times;
-  TAddressBuffer buffer(check);
-  TPassStages stages(*this);
-  stages.Reached([this, &times] {
-    fSearchTimes.Compare += times.Compare;
-    fSearchTimes.Evaluate += times.Evaluate;
-  });
-  buffer.SetAddressMode(fAddressMode);
-  buffer.SetUsePhonetik(fUsePhonetik);
-  EnableWaitDialog();
-  stages.Reached([this] { DisableWaitDialog(); });
-
-  if (!DedupIdle(action, 0, fRecordCount, nullptr, 0))
-    return false;
-
-  const auto sortStart = Clock::now();
-  stages.Reached([this] { DropSortDatabase(); });
-  BuildSortDatabase(aKeys);
-  fSearchTimes.Sort += SecondsSince(sortStart);
-  TADEMessageData *progress = DedupMessage(QStringLiteral("Bearbeite Index %1").arg(aPass));
-
-  rows = Connection().RunQuery(QStringLiteral("SELECT * FROM SORTDB.TEMPSORT ORDER BY ROWID"));
-  bool completed = false;
-  if (rows) {
-    stages.Reached([this, aPass, &duplicates, &rows] {
-      rows.reset();
-      fState->SetValueAsInteger(PassStateID(aPass), duplicates);
-      DedupMessage(QStringLiteral("Index %1 bearbeitet, %2 Dubletten gefunden")
-                       .arg(aPass)
-                       .arg(FormatGroupedInteger(duplicates)));
-    });
-    DisableWaitDialog();
-    auto feedStart = Clock::now();
-    buffer.SetDataset(*rows);
-    fSearchTimes.Feed += SecondsSince(feedStart);
-    if (!DedupIdle(action, 0, fRecordCount, nullptr, 0))
-      return false;
-    int counter = buffer.Size();
-    // The rows of the next step are read while the library compares the
-    // current batch on the helper thread.
-    TBatchThread helper;
-    const std::function<void()> readNext = [this, &buffer] {
-      const auto readStart = Clock::now();
-      buffer.Prefetch();
-      fSearchTimes.Feed += SecondsSince(readStart);
-    };
-    for (;;) {
-      if (fCanceled)
+    if (fCanceled)
         return false;
-      if (!fDoIOSpeedTest) {
-        if (buffer.CanPrefetch())
-          EvaluateWindows(check, buffer, duplicates, evaluation, &times, helper, readNext);
-        else
-          EvaluateWindows(check, buffer, duplicates, evaluation, &times);
-      }
-      if (buffer.Eof()) {
-        completed = true;
-        break;
-      }
-      feedStart = Clock::now();
-      buffer.AddAddress();
-      fSearchTimes.Feed += SecondsSince(feedStart);
-      counter += buffer.Size();
-      if (counter > cProgressStep) {
-        counter = 0;
-        if (!DedupIdle(action, buffer.RecordPosistion(), fRecordCount, progress, duplicates))
-          return false;
-      }
+    const auto action = TDedupAction(aPass);
+
+    int threads = ProcessorThreads();
+    const int environment = std::max(fSearchEnv, 10);
+    if (environment < 25)
+        threads = std::min(threads, 2);
+
+    TSimThresholdArr sets{};
+    int setCount = 0;
+    const TThresholdColumn *first = nullptr;
+    for (int i = 0; i < fRunMatrix->Count() && setCount < int(sets.size()); ++i) {
+        const TThresholdColumn *column = fRunMatrix->Columns(i);
+        if (column->Deleted())
+            continue;
+        if (!first)
+            first = column;
+        TSimThresholds &set = sets[std::size_t(setCount++)];
+        set.dwSize = SIM_THRESHOLDS_SIZE;
+        set.th_company = float(column->Company()) / 100.0f;
+        set.th_title = float(column->Title()) / 100.0f;
+        set.th_first_name = float(column->Firstname()) / 100.0f;
+        set.th_last_name = float(column->Lastname()) / 100.0f;
+        set.th_street = float(column->Street()) / 100.0f;
+        set.th_street_nr = float(column->StreetNo()) / 100.0f;
+        set.th_zip_code = float(column->ZIPCode()) / 100.0f;
+        set.th_city = float(column->City()) / 100.0f;
+        set.th_country = float(column->Country()) / 100.0f;
+        if (fAddressMode == TAddressDeDUBMode::admLastnameOnly)
+            set.th_title = set.th_first_name = 0.0f;
     }
-  }
-  DedupIdle(action, fRecordCount + 1, fRecordCount, nullptr, duplicates);
-  return completed;
+    TPairEvaluation evaluation;
+    evaluation.MinSim = first ? double(first->MinSimularity()) / 100.0 : 0.0;
+    evaluation.MatrixID = fRunMatrix->ID();
+    evaluation.Mode = fAddressMode;
+    evaluation.List = fRunList;
+    evaluation.Log = fRunPairLog;
+
+    const int windowSize = std::min(environment, fRecordCount);
+    const int windowCount = fRecordCount < environment ? 1 : std::max(1, fWindowCount);
+    // Refused before anything is sorted or handed over.
+    TAddressBuffer::CheckWindowLimit(windowSize, windowCount);
+
+    TSimilarityCheck check(true, fSimLibraryFile);
+    check.SetThreads(threads);
+    check.SetPreProThreads(threads);
+    check.SetWindowCount(windowCount);
+    check.SetWindowSize(windowSize);
+    DedupMessage(QStringLiteral("Anzahl Threads: %1, Speicher: %2 MB, Suchumgebung %3, Anzahl Suchfenster %4")
+                     .arg(threads)
+                     .arg(FormatGroupedFloat(MemoryFigure() / 256.0, 2), 5)
+                     .arg(windowSize)
+                     .arg(windowCount));
+    if (check.Init(sets, setCount) != 0)
+        return false;
+
+    // Declared before the stages, whose undoing still reaches them.
+    std::unique_ptr<TSQLite3Resultset> rows;
+    int duplicates = 0;
+    TEvaluateTimes times;
+    TAddressBuffer buffer(check);
+    TPassStages stages(*this);
+    stages.Reached([this, &times] {
+        fSearchTimes.Compare += times.Compare;
+        fSearchTimes.Evaluate += times.Evaluate;
+    });
+    buffer.SetAddressMode(fAddressMode);
+    buffer.SetUsePhonetik(fUsePhonetik);
+    EnableWaitDialog();
+    stages.Reached([this] { DisableWaitDialog(); });
+
+    if (!DedupIdle(action, 0, fRecordCount, nullptr, 0))
+        return false;
+
+    const auto sortStart = Clock::now();
+    stages.Reached([this] { DropSortDatabase(); });
+    BuildSortDatabase(aKeys);
+    fSearchTimes.Sort += SecondsSince(sortStart);
+    TADEMessageData *progress = DedupMessage(QStringLiteral("Bearbeite Index %1").arg(aPass));
+
+    rows = Connection().RunQuery(QStringLiteral("SELECT * FROM SORTDB.TEMPSORT ORDER BY ROWID"));
+    bool completed = false;
+    if (rows) {
+        stages.Reached([this, aPass, &duplicates, &rows] {
+            rows.reset();
+            fState->SetValueAsInteger(PassStateID(aPass), duplicates);
+            DedupMessage(QStringLiteral("Index %1 bearbeitet, %2 Dubletten gefunden")
+                             .arg(aPass)
+                             .arg(FormatGroupedInteger(duplicates)));
+        });
+        DisableWaitDialog();
+        auto feedStart = Clock::now();
+        buffer.SetDataset(*rows);
+        fSearchTimes.Feed += SecondsSince(feedStart);
+        if (!DedupIdle(action, 0, fRecordCount, nullptr, 0))
+            return false;
+        int counter = buffer.Size();
+        // The rows of the next step are read while the library compares the
+        // current batch on the helper thread.
+        TBatchThread helper;
+        const std::function<void()> readNext = [this, &buffer] {
+            const auto readStart = Clock::now();
+            buffer.Prefetch();
+            fSearchTimes.Feed += SecondsSince(readStart);
+        };
+        for (;;) {
+            if (fCanceled)
+                return false;
+            if (!fDoIOSpeedTest) {
+                if (buffer.CanPrefetch())
+                    EvaluateWindows(check, buffer, duplicates, evaluation, &times, helper, readNext);
+                else
+                    EvaluateWindows(check, buffer, duplicates, evaluation, &times);
+            }
+            if (buffer.Eof()) {
+                completed = true;
+                break;
+            }
+            feedStart = Clock::now();
+            buffer.AddAddress();
+            fSearchTimes.Feed += SecondsSince(feedStart);
+            counter += buffer.Size();
+            if (counter > cProgressStep) {
+                counter = 0;
+                if (!DedupIdle(action, buffer.RecordPosistion(), fRecordCount, progress, duplicates))
+                    return false;
+            }
+        }
+    }
+    DedupIdle(action, fRecordCount + 1, fRecordCount, nullptr, duplicates);
+    return completed;
 }
 
 bool TDedupDatabase::RunExactPass(int aPass, const QString &aKeyColumn, const QString &aOrder) {
-  if (fCanceled)
-    return false;
-  const auto action = TDedupAction(aPass);
-  const auto start = Clock::now();
-  std::unique_ptr<TSQLite3Resultset> rows;
-  TPassStages stages(*this);
-  EnableWaitDialog();
-  stages.Reached([this] { DisableWaitDialog(); });
-  stages.Reached([this] { DropSortDatabase(); });
-  BuildSortDatabase(aOrder);
-  TADEMessageData *progress = DedupMessage(QStringLiteral("Bearbeite Index %1").arg(aPass));
-
-  rows = Connection().RunQuery(QStringLiteral("SELECT * FROM SORTDB.TEMPSORT ORDER BY ROWID"));
-  if (!rows)
-    return false;
-  stages.Reached([&rows] { rows.reset(); });
-  DisableWaitDialog();
-  if (!DedupIdle(action, 0, fRecordCount, nullptr, 0))
-    return false;
-
-  const TAddressColumns columns = TAddressColumns::Lookup(*rows);
-  const int keyColumn = rows->FieldByName(aKeyColumn).Index();
-  // Held for the rows of the pass: every column read then only re-enters it.
-  const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
-  int counter = 0;
-  int duplicates = 0;
-  auto advance = [&] {
-    rows->Next();
-    ++counter;
-    return counter % cProgressStep != 0 || DedupIdle(action, counter, fRecordCount, progress, duplicates);
-  };
-
-  bool isNull = false;
-  // Rows without a key sort first; they take part in nothing.
-  while (!rows->Eof() && KeyText(*rows, keyColumn, isNull).empty()) {
-    if (fCanceled || !advance())
-      return false;
-  }
-  // Two records and their keys, swapped row by row so that nothing is
-  // allocated once the key buffers have grown. Grouping reads only the id,
-  // priorities, pool and head id of a record, so only those are read; the
-  // texts stay empty.
-  auto previous = std::make_unique<TAddressItem>();
-  auto current = std::make_unique<TAddressItem>();
-  std::u16string previousKey, currentKey;
-  if (!rows->Eof()) {
-    FillGroupingFields(*previous, *rows, columns);
-    previousKey.assign(KeyText(*rows, keyColumn, isNull));
-    if (!advance())
-      return false;
-  }
-  while (!rows->Eof()) {
     if (fCanceled)
-      return false;
-    const std::u16string_view key = KeyText(*rows, keyColumn, isNull);
-    if (!isNull) {
-      FillGroupingFields(*current, *rows, columns);
-      currentKey.assign(key);
-      if (SameKey(previousKey, currentKey) && fRunList->LinkPair(*previous, *current, 1.0f))
-        ++duplicates;
-      std::swap(previous, current);
-      std::swap(previousKey, currentKey);
+        return false;
+    const auto action = TDedupAction(aPass);
+    const auto start = Clock::now();
+    std::unique_ptr<TSQLite3Resultset> rows;
+    TPassStages stages(*this);
+    EnableWaitDialog();
+    stages.Reached([this] { DisableWaitDialog(); });
+    stages.Reached([this] { DropSortDatabase(); });
+    BuildSortDatabase(aOrder);
+    TADEMessageData *progress = DedupMessage(QStringLiteral("Bearbeite Index %1").arg(aPass));
+
+    rows = Connection().RunQuery(QStringLiteral("SELECT * FROM SORTDB.TEMPSORT ORDER BY ROWID"));
+    if (!rows)
+        return false;
+    stages.Reached([&rows] { rows.reset(); });
+    DisableWaitDialog();
+    if (!DedupIdle(action, 0, fRecordCount, nullptr, 0))
+        return false;
+
+    const TAddressColumns columns = TAddressColumns::Lookup(*rows);
+    const int keyColumn = rows->FieldByName(aKeyColumn).Index();
+    // Held for the rows of the pass: every column read then only re-enters it.
+    const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
+    int counter = 0;
+    int duplicates = 0;
+    auto advance = [&] {
+        rows->Next();
+        ++counter;
+        return counter % cProgressStep != 0 || DedupIdle(action, counter, fRecordCount, progress, duplicates);
+    };
+
+    bool isNull = false;
+    // Rows without a key sort first; they take part in nothing.
+    while (!rows->Eof() && KeyText(*rows, keyColumn, isNull).empty()) {
+        if (fCanceled || !advance())
+            return false;
     }
-    if (!advance())
-      return false;
-  }
-  DedupIdle(action, fRecordCount + 1, fRecordCount, nullptr, duplicates);
-  fSearchTimes.Exact += SecondsSince(start);
-  return true;
+    // Two records and their keys, swapped row by row so that nothing is
+    // allocated once the key buffers have grown. Grouping reads only the id,
+    // priorities, pool and head id of a record, so only those are read; the
+    // texts stay empty.
+    auto previous = std::make_unique<TAddressItem>();
+    auto current = std::make_unique<TAddressItem>();
+    std::u16string previousKey, currentKey;
+    if (!rows->Eof()) {
+        FillGroupingFields(*previous, *rows, columns);
+        previousKey.assign(KeyText(*rows, keyColumn, isNull));
+        if (!advance())
+            return false;
+    }
+    while (!rows->Eof()) {
+        if (fCanceled)
+            return false;
+        const std::u16string_view key = KeyText(*rows, keyColumn, isNull);
+        if (!isNull) {
+            FillGroupingFields(*current, *rows, columns);
+            currentKey.assign(key);
+            if (SameKey(previousKey, currentKey) && fRunList->LinkPair(*previous, *current, 1.0f))
+                ++duplicates;
+            std::swap(previous, current);
+            std::swap(previousKey, currentKey);
+        }
+        if (!advance())
+            return false;
+    }
+    DedupIdle(action, fRecordCount + 1, fRecordCount, nullptr, duplicates);
+    fSearchTimes.Exact += SecondsSince(start);
+    return true;
 }
 
 bool TDedupDatabase::WriteMarks(int &aHeads, int &aMembers) {
-  const int count = fRunList->Count();
-  TADEMessageData *line =
-      DedupMessage(QStringLiteral("%1 zu makierende Dubletten").arg(FormatGroupedInteger(count)));
-  DedupIdle(TDedupAction::daMarking, 0, count, nullptr, count);
+    const int count = fRunList->Count();
+    TADEMessageData *line =
+        DedupMessage(QStringLiteral("%1 zu makierende Dubletten").arg(FormatGroupedInteger(count)));
+    DedupIdle(TDedupAction::daMarking, 0, count, nullptr, count);
 
-  TSQLite3Database &db = Connection();
-  TSQLite3Command head(db);
-  head.Prepare(QStringLiteral(
-      "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = 1, [_VT_DUBHEADID_] = 0, [_VT_SIMVALUE_] = 0, "
-      "[_VT_ADDRESSMODE_] = 0, [_VT_DUBBYINDEX_] = 0 WHERE ([_VT_ID_] = ?)"));
-  TSQLite3Command member(db);
-  member.Prepare(QStringLiteral(
-      "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = NULL, [_VT_DUBHEADID_] = ?, [_VT_SIMVALUE_] = ?, "
-      "[_VT_ADDRESSMODE_] = ?, [_VT_DUBBYINDEX_] = ? WHERE ([_VT_ID_] = ?)"));
+    TSQLite3Database &db = Connection();
+    TSQLite3Command head(db);
+    head.Prepare(QStringLiteral(
+        "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = 1, [_VT_DUBHEADID_] = 0, [_VT_SIMVALUE_] = 0, "
+        "[_VT_ADDRESSMODE_] = 0, [_VT_DUBBYINDEX_] = 0 WHERE ([_VT_ID_] = ?)"));
+    TSQLite3Command member(db);
+    member.Prepare(QStringLiteral(
+        "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = NULL, [_VT_DUBHEADID_] = ?, [_VT_SIMVALUE_] = ?, "
+        "[_VT_ADDRESSMODE_] = ?, [_VT_DUBBYINDEX_] = ? WHERE ([_VT_ID_] = ?)"));
 
-  int heads = 0;
-  int members = 0;
-  bool stopped = false;
-  {
-    TSQLiteTransaction transaction(db);
-    int n = 0;
-    for (const std::uint32_t id : fRunList->SortedIDs()) {
-      const TDuplicateRecord &record = *fRunList->Find(id);
-      if (record.HeadID == 0) {
-        head.GetParam(0).SetAsInteger(record.ID);
-        head.Execute();
-        ++heads;
-      } else {
-        member.GetParam(0).SetAsInteger(record.HeadID);
-        member.GetParam(1).SetAsInteger(record.Similarity);
-        member.GetParam(2).SetAsInteger(int(fAddressMode));
-        member.GetParam(3).SetAsInteger(0);
-        member.GetParam(4).SetAsInteger(record.ID);
-        member.Execute();
-        ++members;
-      }
-      ++n;
-      if (n % cProgressStep == 0 && !DedupIdle(TDedupAction::daMarking, n, count, line, count)) {
-        stopped = true;
-        break;
-      }
-      if (fCanceled) {
-        stopped = true;
-        break;
-      }
+    int heads = 0;
+    int members = 0;
+    bool stopped = false;
+    {
+        TSQLiteTransaction transaction(db);
+        int n = 0;
+        for (const std::uint32_t id : fRunList->SortedIDs()) {
+            const TDuplicateRecord &record = *fRunList->Find(id);
+            if (record.HeadID == 0) {
+                head.GetParam(0).SetAsInteger(record.ID);
+                head.Execute();
+                ++heads;
+            } else {
+                member.GetParam(0).SetAsInteger(record.HeadID);
+                member.GetParam(1).SetAsInteger(record.Similarity);
+                member.GetParam(2).SetAsInteger(int(fAddressMode));
+                member.GetParam(3).SetAsInteger(0);
+                member.GetParam(4).SetAsInteger(record.ID);
+                member.Execute();
+                ++members;
+            }
+            ++n;
+            if (n % cProgressStep == 0 && !DedupIdle(TDedupAction::daMarking, n, count, line, count)) {
+                stopped = true;
+                break;
+            }
+            if (fCanceled) {
+                stopped = true;
+                break;
+            }
+        }
+        // Marks are written whole or not at all: leaving without Commit rolls back.
+        if (!stopped)
+            transaction.Commit();
     }
-    // Marks are written whole or not at all: leaving without Commit rolls back.
-    if (!stopped)
-      transaction.Commit();
-  }
-  if (stopped) {
-    DedupMessage(QStringLiteral("Deduplizierung vom Anwender abgebrochen!"));
-    fState->SetValueAsString(sidSearchStatus, cSearchCanceled);
-    return false;
-  }
-  aHeads = heads;
-  aMembers = members;
-  fState->SetValueAsString(sidSearchStatus, cSearchDone);
-  return true;
+    if (stopped) {
+        DedupMessage(QStringLiteral("Deduplizierung vom Anwender abgebrochen!"));
+        fState->SetValueAsString(sidSearchStatus, cSearchCanceled);
+        return false;
+    }
+    aHeads = heads;
+    aMembers = members;
+    fState->SetValueAsString(sidSearchStatus, cSearchDone);
+    return true;
 }

@@ -6,87 +6,88 @@
 #include <cmath>
 
 std::uint16_t TDuplicateList::Percent(float aSimilarity) {
-  // A float times 100 is exact in double precision, as it was in extended.
-  return std::uint16_t(std::trunc(double(aSimilarity) * 100.0));
+    // A float times 100 is exact in double precision, as it was in extended.
+    return std::uint16_t(std::trunc(double(aSimilarity) * 100.0));
 }
 
 PDuplicateRecord TDuplicateList::Find(std::uint32_t aID) const {
-  const auto it = fRecords.find(aID);
-  return it == fRecords.end() ? nullptr : it->second.get();
+    const auto it = fRecords.find(aID);
+    return it == fRecords.end() ? nullptr : it->second.get();
 }
 
 std::vector<std::uint32_t> TDuplicateList::SortedIDs() const {
-  std::vector<std::uint32_t> ids;
-  ids.reserve(fRecords.size());
-  for (const auto &entry : fRecords)
-    ids.push_back(entry.first);
-  std::sort(ids.begin(), ids.end());
-  return ids;
+    std::vector<std::uint32_t> ids;
+    ids.reserve(fRecords.size());
+    for (const auto &entry : fRecords)
+        ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
-PDuplicateRecord TDuplicateList::AddToGroup(const TAddressItem &aItem, PDuplicateRecord aHead, float aSimilarity) {
-  if (PDuplicateRecord held = Find(aItem.ID))
-    return held;
-  auto record = std::make_unique<TDuplicateRecord>();
-  record->ID = aItem.ID;
-  record->Prio = std::uint16_t(aItem.PrioOrig);
-  if (aHead) {
-    if (record->Prio < aHead->Prio) {
-      // The better priority heads the group: the old head becomes a member
-      // with the similarity of this pair, the members keep theirs.
-      record->NextDup = aHead;
-      for (PDuplicateRecord r = aHead; r; r = r->NextDup) {
-        r->HeadID = record->ID;
-        if (r->Similarity == 0)
-          r->Similarity = Percent(aSimilarity);
-      }
-    } else {
-      record->HeadID = aHead->ID;
-      record->Similarity = Percent(aSimilarity);
-      record->NextDup = aHead->NextDup;
-      aHead->NextDup = record.get();
+PDuplicateRecord TDuplicateList::AddToGroup(const TAddressItem &aItem, PDuplicateRecord aHead,
+                                            float aSimilarity) {
+    if (PDuplicateRecord held = Find(aItem.ID))
+        return held;
+    auto record = std::make_unique<TDuplicateRecord>();
+    record->ID = aItem.ID;
+    record->Prio = std::uint16_t(aItem.PrioOrig);
+    if (aHead) {
+        if (record->Prio < aHead->Prio) {
+            // The better priority heads the group: the old head becomes a member
+            // with the similarity of this pair, the members keep theirs.
+            record->NextDup = aHead;
+            for (PDuplicateRecord r = aHead; r; r = r->NextDup) {
+                r->HeadID = record->ID;
+                if (r->Similarity == 0)
+                    r->Similarity = Percent(aSimilarity);
+            }
+        } else {
+            record->HeadID = aHead->ID;
+            record->Similarity = Percent(aSimilarity);
+            record->NextDup = aHead->NextDup;
+            aHead->NextDup = record.get();
+        }
     }
-  }
-  PDuplicateRecord result = record.get();
-  // A copy: the field of the packed record is not aligned for a reference.
-  const std::uint32_t id = aItem.ID;
-  fRecords.emplace(id, std::move(record));
-  return result;
+    PDuplicateRecord result = record.get();
+    // A copy: the field of the packed record is not aligned for a reference.
+    const std::uint32_t id = aItem.ID;
+    fRecords.emplace(id, std::move(record));
+    return result;
 }
 
 bool TDuplicateList::Attach(PDuplicateRecord aRecord, const TAddressItem &aOther, float aSimilarity) {
-  PDuplicateRecord head = aRecord;
-  if (aRecord->HeadID != 0) {
-    head = Find(aRecord->HeadID);
-    if (!head)
-      return false;
-  }
-  if (head->Prio == 1 && aOther.PrioOrig == 1)
-    return false;
-  AddToGroup(aOther, head, aSimilarity);
-  return true;
+    PDuplicateRecord head = aRecord;
+    if (aRecord->HeadID != 0) {
+        head = Find(aRecord->HeadID);
+        if (!head)
+            return false;
+    }
+    if (head->Prio == 1 && aOther.PrioOrig == 1)
+        return false;
+    AddToGroup(aOther, head, aSimilarity);
+    return true;
 }
 
 bool TDuplicateList::LinkPair(const TAddressItem &aA, const TAddressItem &aB, float aSimilarity) {
-  if (aSimilarity > 1.0000001f)
-    aSimilarity = 1.0f;
-  if (aA.PrioOrig == 1 && aB.PrioOrig == 1)
-    return false;
-  if (aA.Table == u'B' && aB.Table == u'B')
-    return false;
-  PDuplicateRecord rA = Find(aA.ID);
-  PDuplicateRecord rB = Find(aB.ID);
-  if (rA && rB)
-    return false;
-  const bool answer = aA.HeadID == 0 && aB.HeadID == 0;
-  if (!rA && !rB) {
-    const bool bHeads = aB.PrioOrig < aA.PrioOrig;
-    const TAddressItem &first = bHeads ? aB : aA;
-    const TAddressItem &second = bHeads ? aA : aB;
-    AddToGroup(second, AddToGroup(first, nullptr, 0.0f), aSimilarity);
-    return answer;
-  }
-  if (rA)
-    return Attach(rA, aB, aSimilarity) && answer;
-  return Attach(rB, aA, aSimilarity) && answer;
+    if (aSimilarity > 1.0000001f)
+        aSimilarity = 1.0f;
+    if (aA.PrioOrig == 1 && aB.PrioOrig == 1)
+        return false;
+    if (aA.Table == u'B' && aB.Table == u'B')
+        return false;
+    PDuplicateRecord rA = Find(aA.ID);
+    PDuplicateRecord rB = Find(aB.ID);
+    if (rA && rB)
+        return false;
+    const bool answer = aA.HeadID == 0 && aB.HeadID == 0;
+    if (!rA && !rB) {
+        const bool bHeads = aB.PrioOrig < aA.PrioOrig;
+        const TAddressItem &first = bHeads ? aB : aA;
+        const TAddressItem &second = bHeads ? aA : aB;
+        AddToGroup(second, AddToGroup(first, nullptr, 0.0f), aSimilarity);
+        return answer;
+    }
+    if (rA)
+        return Attach(rA, aB, aSimilarity) && answer;
+    return Attach(rB, aA, aSimilarity) && answer;
 }

@@ -14,81 +14,84 @@ namespace {
 // Blend of the agreement factor.
 constexpr double L = 3.5;
 
-bool HasName(const TAddressItem &aItem) { return aItem.first_name[0] != 0 || aItem.last_name[0] != 0; }
+bool HasName(const TAddressItem &aItem) {
+    return aItem.first_name[0] != 0 || aItem.last_name[0] != 0;
+}
 
-}  // namespace
+} // namespace
 
 double AgreementFactor(const TAddressItem &aA, const TAddressItem &aB, const TSimResult &aResult,
                        const TPairEvaluation &aEvaluation) {
-  int compared = 0;
-  int agreeing = 0;
-  auto count = [&](float aSimilarity) {
-    // Compared in single precision, so that exactly 0.001 does not count.
-    if (aSimilarity > 0.001f) {
-      ++compared;
-      if (double(aSimilarity) >= aEvaluation.MinSim)
-        ++agreeing;
+    int compared = 0;
+    int agreeing = 0;
+    auto count = [&](float aSimilarity) {
+        // Compared in single precision, so that exactly 0.001 does not count.
+        if (aSimilarity > 0.001f) {
+            ++compared;
+            if (double(aSimilarity) >= aEvaluation.MinSim)
+                ++agreeing;
+        }
+    };
+    using enum TAddressDeDUBMode;
+    const TAddressDeDUBMode mode = aEvaluation.Mode;
+    if (mode == admCompanyOnly || mode == admCompanyCustomer || mode == admLastnameCompany)
+        count(aResult.sim_company);
+    if ((mode == admCustomer || mode == admCompanyCustomer) && HasName(aA) && HasName(aB)) {
+        count(aResult.sim_first_name);
+        count(aResult.sim_last_name);
+    } else if (mode == admLastnameOnly) {
+        count(aResult.sim_last_name);
     }
-  };
-  using enum TAddressDeDUBMode;
-  const TAddressDeDUBMode mode = aEvaluation.Mode;
-  if (mode == admCompanyOnly || mode == admCompanyCustomer || mode == admLastnameCompany)
-    count(aResult.sim_company);
-  if ((mode == admCustomer || mode == admCompanyCustomer) && HasName(aA) && HasName(aB)) {
-    count(aResult.sim_first_name);
-    count(aResult.sim_last_name);
-  } else if (mode == admLastnameOnly) {
-    count(aResult.sim_last_name);
-  }
-  count(aResult.sim_street);
-  count(aResult.sim_city);
-  count(aResult.sim_country);
-  // The zip code only decides where something already disagrees.
-  if (agreeing != compared)
-    count(aResult.sim_zip_code);
-  if (compared == 0)
-    return 0.0;
-  const double h = double(agreeing) / double(compared);
-  if (aEvaluation.MatrixID == -1 || aEvaluation.MatrixID == -2)
-    return (h + L - 1.0) / L;
-  return (h + L) / (L + 1.0);
+    count(aResult.sim_street);
+    count(aResult.sim_city);
+    count(aResult.sim_country);
+    // The zip code only decides where something already disagrees.
+    if (agreeing != compared)
+        count(aResult.sim_zip_code);
+    if (compared == 0)
+        return 0.0;
+    const double h = double(agreeing) / double(compared);
+    if (aEvaluation.MatrixID == -1 || aEvaluation.MatrixID == -2)
+        return (h + L - 1.0) / L;
+    return (h + L) / (L + 1.0);
 }
 
 int EvaluateResults(const TSimResult *aResults, int aWindowSize, int aWindowCount,
                     const TPairEvaluation &aEvaluation) {
-  int counted = 0;
-  if (!aResults || aWindowSize < 2)
-    return 0;
-  const int perWindow = aWindowSize - 1;
-  for (int r = 0; r < aWindowCount; ++r) {
-    const int base = perWindow * r;
-    // The pointers of a result are not at their natural alignment: copy them.
-    const TSimAddress *first = aResults[base].Address1;
-    if (!first)
-      continue;
-    const TAddressItem &a = *AsAddressItem(first);
-    if (a.ID == 0)
-      continue;  // a placeholder heads this window
-    for (int j = base; j < base + perWindow; ++j) {
-      const TSimResult &result = aResults[j];
-      const TSimAddress *second = result.Address2;
-      if (!second)
-        continue;
-      const TAddressItem &b = *AsAddressItem(second);
-      if (b.ID == 0 || b.ID == a.ID)
-        continue;
-      if (aEvaluation.Log)
-        aEvaluation.Log->LogPair(a, b, result);
-      // Only a pair the library compared and did not reject can link.
-      if (result.Status != SIM_STATUS_MATCH && result.Status != SIM_STATUS_NO_THRESHOLDS)
-        continue;
-      const double s = double(result.similarity);
-      if (s >= aEvaluation.MinSim && AgreementFactor(a, b, result, aEvaluation) * s >= aEvaluation.MinSim &&
-          aEvaluation.List->LinkPair(a, b, result.similarity))
-        ++counted;
+    int counted = 0;
+    if (!aResults || aWindowSize < 2)
+        return 0;
+    const int perWindow = aWindowSize - 1;
+    for (int r = 0; r < aWindowCount; ++r) {
+        const int base = perWindow * r;
+        // The pointers of a result are not at their natural alignment: copy them.
+        const TSimAddress *first = aResults[base].Address1;
+        if (!first)
+            continue;
+        const TAddressItem &a = *AsAddressItem(first);
+        if (a.ID == 0)
+            continue; // a placeholder heads this window
+        for (int j = base; j < base + perWindow; ++j) {
+            const TSimResult &result = aResults[j];
+            const TSimAddress *second = result.Address2;
+            if (!second)
+                continue;
+            const TAddressItem &b = *AsAddressItem(second);
+            if (b.ID == 0 || b.ID == a.ID)
+                continue;
+            if (aEvaluation.Log)
+                aEvaluation.Log->LogPair(a, b, result);
+            // Only a pair the library compared and did not reject can link.
+            if (result.Status != SIM_STATUS_MATCH && result.Status != SIM_STATUS_NO_THRESHOLDS)
+                continue;
+            const double s = double(result.similarity);
+            if (s >= aEvaluation.MinSim &&
+                AgreementFactor(a, b, result, aEvaluation) * s >= aEvaluation.MinSim &&
+                aEvaluation.List->LinkPair(a, b, result.similarity))
+                ++counted;
+        }
     }
-  }
-  return counted;
+    return counted;
 }
 
 namespace {
@@ -96,46 +99,46 @@ namespace {
 bool EvaluateBatch(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                    const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread *aHelper,
                    const std::function<void()> *aMeanwhile) {
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  aSimCheck.SetData(&aBuffer);
-  const TSimResult *results = nullptr;
-  if (aHelper) {
-    const std::function<void()> compare = [&] { results = aSimCheck.Check(TSimCheckMWaitEvent()); };
-    aHelper->Start(compare);
-    try {
-      (*aMeanwhile)();
-    } catch (...) {
-      try {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    aSimCheck.SetData(&aBuffer);
+    const TSimResult *results = nullptr;
+    if (aHelper) {
+        const std::function<void()> compare = [&] { results = aSimCheck.Check(TSimCheckMWaitEvent()); };
+        aHelper->Start(compare);
+        try {
+            (*aMeanwhile)();
+        } catch (...) {
+            try {
+                aHelper->Wait();
+            } catch (...) {
+                // The error of the calling thread is the one reported.
+            }
+            throw;
+        }
         aHelper->Wait();
-      } catch (...) {
-        // The error of the calling thread is the one reported.
-      }
-      throw;
+    } else {
+        results = aSimCheck.Check(TSimCheckMWaitEvent());
     }
-    aHelper->Wait();
-  } else {
-    results = aSimCheck.Check(TSimCheckMWaitEvent());
-  }
-  const auto compared = Clock::now();
-  if (results)
-    aDupCount += EvaluateResults(results, aSimCheck.WindowSize(), aSimCheck.WindowCount(), aEvaluation);
-  if (aTimes) {
-    aTimes->Compare += std::chrono::duration<double>(compared - start).count();
-    aTimes->Evaluate += std::chrono::duration<double>(Clock::now() - compared).count();
-  }
-  return results != nullptr;
+    const auto compared = Clock::now();
+    if (results)
+        aDupCount += EvaluateResults(results, aSimCheck.WindowSize(), aSimCheck.WindowCount(), aEvaluation);
+    if (aTimes) {
+        aTimes->Compare += std::chrono::duration<double>(compared - start).count();
+        aTimes->Evaluate += std::chrono::duration<double>(Clock::now() - compared).count();
+    }
+    return results != nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes) {
-  return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, nullptr, nullptr);
+    return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, nullptr, nullptr);
 }
 
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread &aHelper,
                      const std::function<void()> &aMeanwhile) {
-  return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, &aHelper, &aMeanwhile);
+    return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, &aHelper, &aMeanwhile);
 }

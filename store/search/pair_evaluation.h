@@ -14,11 +14,11 @@ class TSimilarityCheck;
 
 // Which of the library's pair results count as duplicates, and where they go.
 struct TPairEvaluation {
-  double MinSim = 0.0;  // minimum similarity of the matrix's first column, 0 to 1
-  int MatrixID = 0;     // own matrices 0 and above, built-in ones -1 to -3
-  TAddressDeDUBMode Mode = TAddressDeDUBMode::admCompanyCustomer;
-  TDuplicateList *List = nullptr;
-  TPairLog *Log = nullptr;  // null: no pair log
+    double MinSim = 0.0; // minimum similarity of the matrix's first column, 0 to 1
+    int MatrixID = 0;    // own matrices 0 and above, built-in ones -1 to -3
+    TAddressDeDUBMode Mode = TAddressDeDUBMode::admCompanyCustomer;
+    TDuplicateList *List = nullptr;
+    TPairLog *Log = nullptr; // null: no pair log
 };
 
 // The share of compared attributes on which the two addresses agree (an
@@ -37,8 +37,8 @@ int EvaluateResults(const TSimResult *aResults, int aWindowSize, int aWindowCoun
 
 // Seconds spent in the library's batches and in their evaluation.
 struct TEvaluateTimes {
-  double Compare = 0.0;
-  double Evaluate = 0.0;
+    double Compare = 0.0;
+    double Evaluate = 0.0;
 };
 
 // Runs one batch comparison over the buffer's current windows and evaluates

@@ -14,29 +14,29 @@ struct TSimResult;
 // program runs with the switch "SIMLOG"; a new file first gets two header
 // lines, an existing one is appended to.
 class TPairLog {
- public:
-  static constexpr const char *cFileName = "simlog.txt";
-  static constexpr const char *cSwitch = "SIMLOG";
+public:
+    static constexpr const char *cFileName = "simlog.txt";
+    static constexpr const char *cSwitch = "SIMLOG";
 
-  TPairLog() = default;
-  ~TPairLog();
-  TPairLog(const TPairLog &) = delete;
-  TPairLog &operator=(const TPairLog &) = delete;
+    TPairLog() = default;
+    ~TPairLog();
+    TPairLog(const TPairLog &) = delete;
+    TPairLog &operator=(const TPairLog &) = delete;
 
-  // Opens aFolder/simlog.txt for appending; aThresholds are the nine percent
-  // thresholds of the matrix's first column for the second header line.
-  // Raises an English I/O error when the file cannot be opened.
-  void Open(const QString &aFolder, const std::array<int, 9> &aThresholds);
-  void Close();
-  bool Active() const { return fFile.isOpen(); }
-  QString FileName() const { return fFile.fileName(); }
+    // Opens aFolder/simlog.txt for appending; aThresholds are the nine percent
+    // thresholds of the matrix's first column for the second header line.
+    // Raises an English I/O error when the file cannot be opened.
+    void Open(const QString &aFolder, const std::array<int, 9> &aThresholds);
+    void Close();
+    bool Active() const { return fFile.isOpen(); }
+    QString FileName() const { return fFile.fileName(); }
 
-  // One row for a compared pair (status 0 to 7); nothing while closed. Each
-  // row reaches the file at once, so the log is complete up to an error.
-  void LogPair(const TAddressItem &aA, const TAddressItem &aB, const TSimResult &aResult);
+    // One row for a compared pair (status 0 to 7); nothing while closed. Each
+    // row reaches the file at once, so the log is complete up to an error.
+    void LogPair(const TAddressItem &aA, const TAddressItem &aB, const TSimResult &aResult);
 
- private:
-  void Write(const QString &aLine);
+private:
+    void Write(const QString &aLine);
 
-  QFile fFile;
+    QFile fFile;
 };

@@ -22,14 +22,12 @@ std::unordered_set<const TSimilarityCheck *> gInstances;
 // The instance whose Init holds the library's one engine, if any.
 const TSimilarityCheck *gEngineOwner = nullptr;
 
-QString ProgramFolder()
-{
+QString ProgramFolder() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
 TSimThresholds MakeThresholds(float aCompany, float aTitle, float aFirstName, float aLastName, float aStreet,
-                              float aStreetNr, float aZipCode, float aCity, float aCountry)
-{
+                              float aStreetNr, float aZipCode, float aCity, float aCountry) {
     TSimThresholds t{};
     t.dwSize = sizeof(TSimThresholds);
     t.th_company = aCompany;
@@ -45,15 +43,13 @@ TSimThresholds MakeThresholds(float aCompany, float aTitle, float aFirstName, fl
 }
 
 template <typename F>
-void BindSymbol(void *aHandle, const char *aName, F &aTarget)
-{
+void BindSymbol(void *aHandle, const char *aName, F &aTarget) {
     aTarget = reinterpret_cast<F>(dlsym(aHandle, aName));
 }
 
 } // namespace
 
-extern "C" void SimCheckCallback(void *aOwner)
-{
+extern "C" void SimCheckCallback(void *aOwner) {
     auto *check = static_cast<TSimilarityCheck *>(aOwner);
     {
         std::lock_guard lock(gInstancesLock);
@@ -67,23 +63,17 @@ extern "C" void SimCheckCallback(void *aOwner)
     }
 }
 
-TSimThresholdArr TSimilarityCheck::DefaultThresholds()
-{
+TSimThresholdArr TSimilarityCheck::DefaultThresholds() {
     TSimThresholdArr sets{};
     sets[0] = MakeThresholds(0.55f, 0.8f, 0.75f, 0.75f, 0.55f, 0.25f, 0.55f, 0.55f, 0.8f);
     sets[1] = MakeThresholds(0.99f, 0.0f, 0.99f, 0.99f, 0.99f, 0.0f, 0.99f, 0.99f, 0.99f);
     return sets;
 }
 
-TSimilarityCheck::TSimilarityCheck(bool aUseThread)
-    : TSimilarityCheck(aUseThread, QString())
-{
-}
+TSimilarityCheck::TSimilarityCheck(bool aUseThread) : TSimilarityCheck(aUseThread, QString()) {}
 
 TSimilarityCheck::TSimilarityCheck(bool aUseThread, const QString &aLibraryFile)
-    : fUseThreads(aUseThread)
-    , fThresholds(DefaultThresholds())
-{
+    : fUseThreads(aUseThread), fThresholds(DefaultThresholds()) {
     {
         std::lock_guard lock(gInstancesLock);
         gInstances.insert(this);
@@ -98,8 +88,7 @@ TSimilarityCheck::TSimilarityCheck(bool aUseThread, const QString &aLibraryFile)
     Bind();
 }
 
-TSimilarityCheck::~TSimilarityCheck()
-{
+TSimilarityCheck::~TSimilarityCheck() {
     if (fInitialized) {
         fInitialized = false;
         fSCDeinit();
@@ -107,8 +96,7 @@ TSimilarityCheck::~TSimilarityCheck()
     Unload();
 }
 
-void TSimilarityCheck::Load(const QString &aLibraryFile, bool aSearchPath)
-{
+void TSimilarityCheck::Load(const QString &aLibraryFile, bool aSearchPath) {
     fLibraryFile = aLibraryFile;
     fDLLHandle = dlopen(QFile::encodeName(aLibraryFile).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!fDLLHandle && aSearchPath) {
@@ -118,8 +106,7 @@ void TSimilarityCheck::Load(const QString &aLibraryFile, bool aSearchPath)
     }
 }
 
-void TSimilarityCheck::Bind()
-{
+void TSimilarityCheck::Bind() {
     if (!fDLLHandle)
         return; // the first operation reports it
     BindSymbol(fDLLHandle, "replace_unicode", fSCReplaceUnicode);
@@ -143,8 +130,7 @@ void TSimilarityCheck::Bind()
     }
 }
 
-void TSimilarityCheck::Unload()
-{
+void TSimilarityCheck::Unload() {
     if (fDLLHandle) {
         dlclose(fDLLHandle);
         fDLLHandle = nullptr;
@@ -155,8 +141,7 @@ void TSimilarityCheck::Unload()
         gEngineOwner = nullptr;
 }
 
-void TSimilarityCheck::CheckBinding()
-{
+void TSimilarityCheck::CheckBinding() {
     if (fChecked)
         return;
     if (fDLLHandle && fSCInit && fSCDeinit && fSCSetThresholds && fSCEnableFastCmp && fSCDisableFastCmp &&
@@ -167,8 +152,7 @@ void TSimilarityCheck::CheckBinding()
     throw std::runtime_error("DLL \"" + QFileInfo(fLibraryFile).fileName().toStdString() + "\" not loaded!");
 }
 
-void TSimilarityCheck::CheckEngineOwner() const
-{
+void TSimilarityCheck::CheckEngineOwner() const {
     std::lock_guard lock(gInstancesLock);
     if (gEngineOwner && gEngineOwner != this)
         throw std::runtime_error("The similarity library is already initialised by another TSimilarityCheck; "
@@ -176,8 +160,7 @@ void TSimilarityCheck::CheckEngineOwner() const
                                  "at a time.");
 }
 
-int TSimilarityCheck::Init(const TSimThresholdArr &aThresholds, int aCount)
-{
+int TSimilarityCheck::Init(const TSimThresholdArr &aThresholds, int aCount) {
     CheckBinding();
     CheckEngineOwner();
     fThresholds = aThresholds;
@@ -196,8 +179,7 @@ int TSimilarityCheck::Init(const TSimThresholdArr &aThresholds, int aCount)
     return 0;
 }
 
-void TSimilarityCheck::SetFastCompare(bool aValue)
-{
+void TSimilarityCheck::SetFastCompare(bool aValue) {
     CheckBinding();
     if (aValue == fFastCompare)
         return;
@@ -210,29 +192,25 @@ void TSimilarityCheck::SetFastCompare(bool aValue)
     }
 }
 
-int TSimilarityCheck::AddAddress(PSimAddress aAddress)
-{
+int TSimilarityCheck::AddAddress(PSimAddress aAddress) {
     CheckBinding();
     CheckEngineOwner();
     return fSCAddAddress(aAddress);
 }
 
-int TSimilarityCheck::AddAddress(PSimAddresses aAddress, int aSize)
-{
+int TSimilarityCheck::AddAddress(PSimAddresses aAddress, int aSize) {
     CheckBinding();
     CheckEngineOwner();
     return fSCAddAddrArray(aAddress, aSize);
 }
 
-PSimResult TSimilarityCheck::Check(TSimAddress &aAddress1, TSimAddress &aAddress2)
-{
+PSimResult TSimilarityCheck::Check(TSimAddress &aAddress1, TSimAddress &aAddress2) {
     CheckBinding();
     CheckEngineOwner();
     return fSCCalcSimilarity(&aAddress1, &aAddress2);
 }
 
-PSimResultArray TSimilarityCheck::Check(const TSimCheckMWaitEvent &aWaitEvent)
-{
+PSimResultArray TSimilarityCheck::Check(const TSimCheckMWaitEvent &aWaitEvent) {
     CheckBinding();
     CheckEngineOwner();
     fOnSimCheckWait = aWaitEvent;
@@ -244,22 +222,28 @@ PSimResultArray TSimilarityCheck::Check(const TSimCheckMWaitEvent &aWaitEvent)
     return results;
 }
 
-void TSimilarityCheck::DoSimCheckWait()
-{
+void TSimilarityCheck::DoSimCheckWait() {
     if (fOnSimCheckWait)
         fOnSimCheckWait(this);
 }
 
-bool TSimilarityCheck::ConvertAddress(const TSimAddress &aInAddress, TSimAddress &aOutAddress,
-                                      const std::function<void(char16_t *, const char16_t *, int)> &aConvert)
-{
+bool TSimilarityCheck::ConvertAddress(
+    const TSimAddress &aInAddress, TSimAddress &aOutAddress,
+    const std::function<void(char16_t *, const char16_t *, int)> &aConvert) {
     // The nine text fields by byte offset and length in code units: the record is
     // packed, so its fields are copied rather than referenced.
     struct Field {
         std::size_t offset, units;
     };
-    static constexpr std::array<Field, 9> fields{{{12, 255}, {522, 100}, {722, 100}, {922, 100}, {1122, 100},
-                                                  {1322, 100}, {1522, 100}, {1722, 100}, {1922, 100}}};
+    static constexpr std::array<Field, 9> fields{{{12, 255},
+                                                  {522, 100},
+                                                  {722, 100},
+                                                  {922, 100},
+                                                  {1122, 100},
+                                                  {1322, 100},
+                                                  {1522, 100},
+                                                  {1722, 100},
+                                                  {1922, 100}}};
     static_assert(sizeof(TSimAddress) == 2138);
 
     std::memset(&aOutAddress, 0, sizeof(aOutAddress));
@@ -280,22 +264,23 @@ bool TSimilarityCheck::ConvertAddress(const TSimAddress &aInAddress, TSimAddress
             ++len;
         std::memcpy(out + f.offset, buffer.data(), len * sizeof(char16_t));
     }
-    return std::memcmp(in + fields[0].offset, out + fields[0].offset, fields[0].units * sizeof(char16_t)) != 0;
+    return std::memcmp(in + fields[0].offset, out + fields[0].offset, fields[0].units * sizeof(char16_t)) !=
+           0;
 }
 
-bool TSimilarityCheck::UnicodeAddress(const TSimAddress &aInAddress, TSimAddress &aOutAddress)
-{
+bool TSimilarityCheck::UnicodeAddress(const TSimAddress &aInAddress, TSimAddress &aOutAddress) {
     if (!fSCReplaceUnicode)
         return false;
-    return ConvertAddress(aInAddress, aOutAddress,
-                          [this](char16_t *aDest, const char16_t *aSrc, int) { fSCReplaceUnicode(aDest, aSrc); });
+    return ConvertAddress(aInAddress, aOutAddress, [this](char16_t *aDest, const char16_t *aSrc, int) {
+        fSCReplaceUnicode(aDest, aSrc);
+    });
 }
 
-bool TSimilarityCheck::NormalizeAddress(const TSimAddress &aInAddress, TSimAddress &aOutAddress)
-{
+bool TSimilarityCheck::NormalizeAddress(const TSimAddress &aInAddress, TSimAddress &aOutAddress) {
     if (!fSCNormalizeAddr)
         return false;
-    return ConvertAddress(aInAddress, aOutAddress, [this](char16_t *aDest, const char16_t *aSrc, int aAttribute) {
-        fSCNormalizeAddr(aDest, aSrc, aAttribute);
-    });
+    return ConvertAddress(aInAddress, aOutAddress,
+                          [this](char16_t *aDest, const char16_t *aSrc, int aAttribute) {
+                              fSCNormalizeAddr(aDest, aSrc, aAttribute);
+                          });
 }

@@ -46,8 +46,7 @@ using TSimCheckMWaitEvent = std::function<void(TSimilarityCheck *aSimCheck)>;
 // Called by the library once per batch; hands over to the owner's wait event.
 extern "C" void SimCheckCallback(void *aOwner);
 
-class TSimilarityCheck
-{
+class TSimilarityCheck {
 public:
     static constexpr const char *LibraryName = "libvetak32sim.so";
 

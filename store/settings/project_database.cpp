@@ -1,13 +1,13 @@
 #include "settings/project_database.h"
 
 #include "connection/sqlcipher_library.h"
-#include "statements/sqlite3_command.h"
 #include "connection/sqlite3_database.h"
 #include "connection/sqlite3_exception.h"
-#include "statements/sqlite3_resultset.h"
-#include "datasets/sqlite_mem_dataset.h"
 #include "connection/sqlite_transaction.h"
+#include "datasets/sqlite_mem_dataset.h"
 #include "settings/vetak_thresholds.h"
+#include "statements/sqlite3_command.h"
+#include "statements/sqlite3_resultset.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,21 +34,18 @@ const QString kCreateConfig = QStringLiteral(
 
 const QByteArray kPlainHeader("SQLite format 3\0", 16);
 
-[[noreturn]] void RaiseOpenError()
-{
+[[noreturn]] void RaiseOpenError() {
     throw std::runtime_error(TProjectDatabase::OpenErrorText);
 }
 
-bool QuickCheckPasses(TSQLite3Database &aDatabase)
-{
+bool QuickCheckPasses(TSQLite3Database &aDatabase) {
     std::unique_ptr<TSQLite3Resultset> check = aDatabase.RunQuery(QStringLiteral("PRAGMA quick_check"));
     return check && !check->Eof() && check->Fields(0).AsString() == QLatin1String("ok");
 }
 
 } // namespace
 
-QString TProjectDatabase::ApplicationDataFolder()
-{
+QString TProjectDatabase::ApplicationDataFolder() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     // The XDG rule: a relative path is ignored.
     if (base.isEmpty() || QDir::isRelativePath(base))
@@ -56,8 +53,7 @@ QString TProjectDatabase::ApplicationDataFolder()
     return base + QStringLiteral("/veTAK");
 }
 
-TProjectDatabase::TProjectDatabase(const QString &aPrefix)
-{
+TProjectDatabase::TProjectDatabase(const QString &aPrefix) {
     const QString folder = ApplicationDataFolder();
     if (!QDir().mkpath(folder))
         RaiseOpenError();
@@ -88,21 +84,18 @@ TProjectDatabase::TProjectDatabase(const QString &aPrefix)
                                                     QStringLiteral("PRJID"));
 }
 
-TProjectDatabase::~TProjectDatabase()
-{
+TProjectDatabase::~TProjectDatabase() {
     fProjects.reset();
     fDatabase.reset();
 }
 
-QString TProjectDatabase::Filename() const
-{
+QString TProjectDatabase::Filename() const {
     if (!fProjects || fProjects->IsEmpty())
         return {};
     return fProjects->FieldByName(QStringLiteral("PRJFILENAME")).AsString();
 }
 
-bool TProjectDatabase::OpenEncrypted()
-{
+bool TProjectDatabase::OpenEncrypted() {
     const TSQLCipherLibrary &cipher = TSQLCipherLibrary::Instance();
     try {
         // A missing file is created here and gets its tables in CompleteSchema.
@@ -122,8 +115,7 @@ bool TProjectDatabase::OpenEncrypted()
     RaiseOpenError();
 }
 
-bool TProjectDatabase::IsPlainDatabase() const
-{
+bool TProjectDatabase::IsPlainDatabase() const {
     QFile file(fProjectFile);
     if (!file.open(QIODevice::ReadOnly) || file.read(kPlainHeader.size()) != kPlainHeader)
         return false;
@@ -138,8 +130,7 @@ bool TProjectDatabase::IsPlainDatabase() const
     }
 }
 
-void TProjectDatabase::EncryptPlainFile()
-{
+void TProjectDatabase::EncryptPlainFile() {
     const TSQLCipherLibrary &cipher = TSQLCipherLibrary::Instance();
     const QString temp = fProjectFile + QStringLiteral(".encrypting");
     auto removeTemp = [&temp] {
@@ -171,7 +162,8 @@ void TProjectDatabase::EncryptPlainFile()
                 throw std::runtime_error("The encrypted copy of the projects database does not check out");
             check.Close();
         }
-        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(fProjectFile).constData()) != 0)
+        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(fProjectFile).constData()) !=
+            0)
             throw std::runtime_error("The encrypted projects database could not replace the plain file");
     } catch (...) {
         removeTemp();
@@ -179,8 +171,7 @@ void TProjectDatabase::EncryptPlainFile()
     }
 }
 
-void TProjectDatabase::CompleteSchema()
-{
+void TProjectDatabase::CompleteSchema() {
     TSQLite3Database &db = *fDatabase;
     // One exclusive transaction: a crash leaves the file as it was, and in
     // exclusive locking mode the lock is then kept, so no second program can
@@ -189,7 +180,9 @@ void TProjectDatabase::CompleteSchema()
     {
         QStringList tables;
         db.GetTablenames(tables);
-        auto missing = [&tables](const char *aTable) { return !tables.contains(QLatin1String(aTable), Qt::CaseInsensitive); };
+        auto missing = [&tables](const char *aTable) {
+            return !tables.contains(QLatin1String(aTable), Qt::CaseInsensitive);
+        };
         if (missing("VERSION"))
             db.Execute(kCreateVersion);
         if (missing("PROJECTS"))

@@ -12,8 +12,7 @@
 class TSQLite3Database;
 class TSQLiteMemDataset;
 
-class TProjectDatabase
-{
+class TProjectDatabase {
 public:
     // Creates the folder and the file when missing, encrypts a verified plain
     // file of that name, completes and upgrades the tables in one transaction
@@ -37,7 +36,8 @@ public:
     static QString ApplicationDataFolder();
 
     static constexpr int CurrentVersion = 1;
-    static constexpr const char *OpenErrorText = "Projektdatenbank konnte nicht erstellt oder geöffnet werden!";
+    static constexpr const char *OpenErrorText =
+        "Projektdatenbank konnte nicht erstellt oder geöffnet werden!";
 
 private:
     // False when the file is no database under the password (a candidate for

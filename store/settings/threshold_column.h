@@ -7,13 +7,23 @@
 
 class TSQLite3Resultset;
 
-class TThresholdColumn
-{
+class TThresholdColumn {
 public:
     // The ten values in their stored order: the nine attributes of the system,
     // then the minimum similarity.
-    enum TValue { tvCompany, tvTitle, tvFirstname, tvLastname, tvStreet, tvStreetNo, tvZIPCode, tvCity, tvCountry,
-                  tvMinSimularity, tvCount };
+    enum TValue {
+        tvCompany,
+        tvTitle,
+        tvFirstname,
+        tvLastname,
+        tvStreet,
+        tvStreetNo,
+        tvZIPCode,
+        tvCity,
+        tvCountry,
+        tvMinSimularity,
+        tvCount
+    };
 
     explicit TThresholdColumn(const TThresholdColumn *aCopyFrom = nullptr);
 

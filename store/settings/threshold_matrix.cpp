@@ -3,32 +3,25 @@
 #include <algorithm>
 
 TThresholdMatrix::TThresholdMatrix(bool aVisible, int aID, const QString &aLabel)
-    : fID(aID)
-    , fDisplayLabel(aLabel)
-    , fVisible(aVisible)
-{
-}
+    : fID(aID), fDisplayLabel(aLabel), fVisible(aVisible) {}
 
-void TThresholdMatrix::Clear()
-{
+void TThresholdMatrix::Clear() {
     fColumns.clear();
     fColumns.push_back(std::make_unique<TThresholdColumn>());
 }
 
-void TThresholdMatrix::Delete()
-{
+void TThresholdMatrix::Delete() {
     fDeleted = true;
     fVisible = false;
 }
 
-int TThresholdMatrix::IndexOf(const TThresholdColumn *aItem) const
-{
-    const auto it = std::find_if(fColumns.begin(), fColumns.end(), [aItem](const auto &c) { return c.get() == aItem; });
+int TThresholdMatrix::IndexOf(const TThresholdColumn *aItem) const {
+    const auto it =
+        std::find_if(fColumns.begin(), fColumns.end(), [aItem](const auto &c) { return c.get() == aItem; });
     return it == fColumns.end() ? -1 : int(it - fColumns.begin());
 }
 
-TThresholdColumn *TThresholdMatrix::AddColumn(const TThresholdColumn *aCopyFrom)
-{
+TThresholdColumn *TThresholdMatrix::AddColumn(const TThresholdColumn *aCopyFrom) {
     fColumns.push_back(std::make_unique<TThresholdColumn>(aCopyFrom));
     // A new column has no row yet, even when copied from a stored one: sharing
     // the source's id would make a save overwrite the source's row.
@@ -37,13 +30,11 @@ TThresholdColumn *TThresholdMatrix::AddColumn(const TThresholdColumn *aCopyFrom)
     return fColumns.back().get();
 }
 
-int TThresholdMatrix::LiveColumns() const
-{
+int TThresholdMatrix::LiveColumns() const {
     return int(std::count_if(fColumns.begin(), fColumns.end(), [](const auto &c) { return !c->Deleted(); }));
 }
 
-bool TThresholdMatrix::DelColumn(int aColumn)
-{
+bool TThresholdMatrix::DelColumn(int aColumn) {
     if (aColumn < 0 || aColumn >= Count())
         return false;
     TThresholdColumn *column = fColumns[aColumn].get();
@@ -53,20 +44,18 @@ bool TThresholdMatrix::DelColumn(int aColumn)
     return true;
 }
 
-bool TThresholdMatrix::DelColumn(TThresholdColumn *aItem)
-{
+bool TThresholdMatrix::DelColumn(TThresholdColumn *aItem) {
     return DelColumn(IndexOf(aItem));
 }
 
-void TThresholdMatrix::SetDisplayLabel(const QString &aValue)
-{
+void TThresholdMatrix::SetDisplayLabel(const QString &aValue) {
     if (aValue == fDisplayLabel)
         return;
     fDisplayLabel = aValue;
     fModified = true;
 }
 
-bool TThresholdMatrix::Modified() const
-{
-    return fModified || std::any_of(fColumns.begin(), fColumns.end(), [](const auto &c) { return c->Modified(); });
+bool TThresholdMatrix::Modified() const {
+    return fModified ||
+           std::any_of(fColumns.begin(), fColumns.end(), [](const auto &c) { return c->Modified(); });
 }

@@ -12,8 +12,7 @@
 
 class TSQLite3Resultset;
 
-class TThresholdMatrix
-{
+class TThresholdMatrix {
 public:
     TThresholdMatrix(bool aVisible, int aID, const QString &aLabel);
 

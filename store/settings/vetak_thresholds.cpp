@@ -1,9 +1,9 @@
 #include "settings/vetak_thresholds.h"
 
-#include "statements/sqlite3_command.h"
 #include "connection/sqlite3_database.h"
-#include "statements/sqlite3_resultset.h"
 #include "connection/sqlite_transaction.h"
+#include "statements/sqlite3_command.h"
+#include "statements/sqlite3_resultset.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -27,8 +27,7 @@ constexpr TBuiltIn kBuiltIns[] = {
 
 // Runs one statement with its parameters bound in order (texts as texts, all
 // else as integers); rows changed.
-int Run(TSQLite3Database &aDatabase, const QString &aSQL, const QVariantList &aValues)
-{
+int Run(TSQLite3Database &aDatabase, const QString &aSQL, const QVariantList &aValues) {
     TSQLite3Command command(aDatabase);
     command.Prepare(aSQL);
     for (int i = 0; i < aValues.size(); ++i) {
@@ -41,16 +40,14 @@ int Run(TSQLite3Database &aDatabase, const QString &aSQL, const QVariantList &aV
     return command.Execute();
 }
 
-QString DetailColumnList()
-{
+QString DetailColumnList() {
     QStringList columns;
     for (int v = 0; v < TThresholdColumn::tvCount; ++v)
         columns << QLatin1String(TThresholdColumn::DetailColumn(TThresholdColumn::TValue(v)));
     return columns.join(QStringLiteral(", "));
 }
 
-QVariantList DetailValues(const TThresholdColumn &aColumn)
-{
+QVariantList DetailValues(const TThresholdColumn &aColumn) {
     QVariantList values;
     for (int v = 0; v < TThresholdColumn::tvCount; ++v)
         values << aColumn.Value(TThresholdColumn::TValue(v));
@@ -59,8 +56,7 @@ QVariantList DetailValues(const TThresholdColumn &aColumn)
 
 } // namespace
 
-TvetakThresholds::TvetakThresholds()
-{
+TvetakThresholds::TvetakThresholds() {
     for (const TBuiltIn &builtIn : kBuiltIns) {
         TThresholdMatrix *matrix = AddThreshold(false, builtIn.id, QString());
         TThresholdColumn *column = matrix->AddColumn();
@@ -70,33 +66,29 @@ TvetakThresholds::TvetakThresholds()
     }
 }
 
-void TvetakThresholds::Clear()
-{
+void TvetakThresholds::Clear() {
     // Every own matrix goes, also one marked deleted (and so invisible) but not
     // yet saved: a load would otherwise list its stored row a second time.
     std::erase_if(fThresholds, [](const auto &m) { return m->ID() >= 0; });
 }
 
-TThresholdMatrix *TvetakThresholds::AddThreshold(bool aVisible, int aID, const QString &aLabel)
-{
+TThresholdMatrix *TvetakThresholds::AddThreshold(bool aVisible, int aID, const QString &aLabel) {
     fThresholds.push_back(std::make_unique<TThresholdMatrix>(aVisible, aID, aLabel));
     return fThresholds.back().get();
 }
 
-TThresholdMatrix *TvetakThresholds::ThresholdsByID(int aID) const
-{
-    const auto it = std::find_if(fThresholds.begin(), fThresholds.end(), [aID](const auto &m) { return m->ID() == aID; });
+TThresholdMatrix *TvetakThresholds::ThresholdsByID(int aID) const {
+    const auto it =
+        std::find_if(fThresholds.begin(), fThresholds.end(), [aID](const auto &m) { return m->ID() == aID; });
     return it == fThresholds.end() ? nullptr : it->get();
 }
 
-bool TvetakThresholds::Modified() const
-{
+bool TvetakThresholds::Modified() const {
     return std::any_of(fThresholds.begin(), fThresholds.end(),
                        [](const auto &m) { return m->ID() >= 0 && (m->Modified() || m->Deleted()); });
 }
 
-bool TvetakThresholds::LoadFromDatabase(TSQLite3Database &aDatabase)
-{
+bool TvetakThresholds::LoadFromDatabase(TSQLite3Database &aDatabase) {
     Clear();
     bool found = false;
     // In id order, so matrices and their columns come back in the order they
@@ -121,8 +113,7 @@ bool TvetakThresholds::LoadFromDatabase(TSQLite3Database &aDatabase)
     return found;
 }
 
-void TvetakThresholds::SaveToDatabase(TSQLite3Database &aDatabase)
-{
+void TvetakThresholds::SaveToDatabase(TSQLite3Database &aDatabase) {
     // First to last, so that new matrices and columns get ids in list order.
     for (std::size_t i = 0; i < fThresholds.size();) {
         TThresholdMatrix &matrix = *fThresholds[i];
@@ -133,8 +124,7 @@ void TvetakThresholds::SaveToDatabase(TSQLite3Database &aDatabase)
     }
 }
 
-bool TvetakThresholds::SaveMatrix(TSQLite3Database &aDatabase, TThresholdMatrix &aMatrix)
-{
+bool TvetakThresholds::SaveMatrix(TSQLite3Database &aDatabase, TThresholdMatrix &aMatrix) {
     // Ids and marks change in memory only once the transaction is committed,
     // so a failed save leaves the matrix as it was and can be repeated.
     std::vector<std::function<void()>> afterCommit;
@@ -153,11 +143,14 @@ bool TvetakThresholds::SaveMatrix(TSQLite3Database &aDatabase, TThresholdMatrix 
             write = false;
         } else if (id != 0) {
             // A header deleted elsewhere: nothing is written, the matrix stays modified.
-            write = Run(aDatabase,
-                        QStringLiteral("UPDATE SIMMATRIXHEADER SET SMHNAME = :NAME, SMHLABEL = :LABEL WHERE SMHID = :ID"),
-                        {label, label, id}) == 1;
+            write =
+                Run(aDatabase,
+                    QStringLiteral(
+                        "UPDATE SIMMATRIXHEADER SET SMHNAME = :NAME, SMHLABEL = :LABEL WHERE SMHID = :ID"),
+                    {label, label, id}) == 1;
         } else {
-            Run(aDatabase, QStringLiteral("INSERT INTO SIMMATRIXHEADER(SMHNAME, SMHLABEL) VALUES (:NAME, :LABEL)"),
+            Run(aDatabase,
+                QStringLiteral("INSERT INTO SIMMATRIXHEADER(SMHNAME, SMHLABEL) VALUES (:NAME, :LABEL)"),
                 {label, label});
             id = aDatabase.LastInsertRowID();
         }
@@ -167,14 +160,16 @@ bool TvetakThresholds::SaveMatrix(TSQLite3Database &aDatabase, TThresholdMatrix 
                 aMatrix.fID = int(id);
                 aMatrix.fModified = false;
             });
-            const QString insert = QStringLiteral("INSERT INTO SIMMATRIXDETAIL(SMDHEADERID, %1) VALUES (?%2)")
-                                       .arg(DetailColumnList(), QStringLiteral(", ?").repeated(TThresholdColumn::tvCount));
+            const QString insert =
+                QStringLiteral("INSERT INTO SIMMATRIXDETAIL(SMDHEADERID, %1) VALUES (?%2)")
+                    .arg(DetailColumnList(), QStringLiteral(", ?").repeated(TThresholdColumn::tvCount));
             QStringList assignments;
             for (int v = 0; v < TThresholdColumn::tvCount; ++v)
                 assignments << QLatin1String(TThresholdColumn::DetailColumn(TThresholdColumn::TValue(v))) +
                                    QStringLiteral(" = ?");
-            const QString update = QStringLiteral("UPDATE SIMMATRIXDETAIL SET %1 WHERE SMDID = ? AND SMDHEADERID = ?")
-                                       .arg(assignments.join(QStringLiteral(", ")));
+            const QString update =
+                QStringLiteral("UPDATE SIMMATRIXDETAIL SET %1 WHERE SMDID = ? AND SMDHEADERID = ?")
+                    .arg(assignments.join(QStringLiteral(", ")));
             for (const auto &column : aMatrix.fColumns) {
                 TThresholdColumn *c = column.get();
                 if (!isNew && !c->Modified())
@@ -183,7 +178,8 @@ bool TvetakThresholds::SaveMatrix(TSQLite3Database &aDatabase, TThresholdMatrix 
                     // Only a row of this matrix: never another matrix's.
                     if (c->Deleted()) {
                         // The column keeps its modified mark until the next load.
-                        Run(aDatabase, QStringLiteral("DELETE FROM SIMMATRIXDETAIL WHERE SMDID = ? AND SMDHEADERID = ?"),
+                        Run(aDatabase,
+                            QStringLiteral("DELETE FROM SIMMATRIXDETAIL WHERE SMDID = ? AND SMDHEADERID = ?"),
                             {c->ID(), id});
                     } else if (Run(aDatabase, update, DetailValues(*c) << c->ID() << id) == 1) {
                         afterCommit.push_back([c] { c->fModified = false; });

@@ -11,8 +11,7 @@
 
 class TSQLite3Database;
 
-class TvetakThresholds
-{
+class TvetakThresholds {
 public:
     // The matrix tables of the projects database (the missing blank is part of
     // the statement as older files have it).

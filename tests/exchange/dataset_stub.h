@@ -9,8 +9,7 @@
 
 #include <vector>
 
-struct TStubField
-{
+struct TStubField {
     QString Label;
     int DisplayWidth = 10;
     TDatasetFieldKind Kind = TDatasetFieldKind::Text;
@@ -18,20 +17,16 @@ struct TStubField
     QString Name{}; // the label when empty
 };
 
-class TDatasetStub : public IExchangeDataset
-{
+class TDatasetStub : public IExchangeDataset {
 public:
     TDatasetStub(std::vector<TStubField> aFields, std::vector<std::vector<QVariant>> aRows)
-        : fFields(std::move(aFields)), fRows(std::move(aRows))
-    {
-    }
+        : fFields(std::move(aFields)), fRows(std::move(aRows)) {}
 
     void MoveTo(size_t aRecord) { fRecord = aRecord; }
     size_t Record() const { return fRecord; }
 
     int FieldCount() const override { return static_cast<int>(fFields.size()); }
-    QString FieldName(int aField) const override
-    {
+    QString FieldName(int aField) const override {
         return Field(aField).Name.isEmpty() ? Field(aField).Label : Field(aField).Name;
     }
     bool FieldVisible(int aField) const override { return Field(aField).Visible; }
@@ -40,8 +35,7 @@ public:
     TDatasetFieldKind FieldKind(int aField) const override { return Field(aField).Kind; }
     bool IsEmpty() const override { return fRows.empty(); }
     bool Eof() const override { return fRecord >= fRows.size(); }
-    void Next() override
-    {
+    void Next() override {
         if (!Eof())
             ++fRecord;
     }

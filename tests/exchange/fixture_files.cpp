@@ -6,14 +6,12 @@
 
 #include <stdexcept>
 
-FixtureDir::FixtureDir()
-{
+FixtureDir::FixtureDir() {
     if (!fDir.isValid())
         throw std::runtime_error("no temporary folder");
 }
 
-QString FixtureDir::Write(const QString &aName, const QByteArray &aBytes) const
-{
+QString FixtureDir::Write(const QString &aName, const QByteArray &aBytes) const {
     const QString path = fDir.filePath(aName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(aBytes) != aBytes.size())
@@ -21,7 +19,6 @@ QString FixtureDir::Write(const QString &aName, const QByteArray &aBytes) const
     return path;
 }
 
-QString FileItem(const QString &aPath)
-{
+QString FileItem(const QString &aPath) {
     return QStringLiteral("FILE=") + TDescriptorParser::EscapeValue(aPath);
 }

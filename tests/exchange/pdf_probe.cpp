@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-QString RunPdfTool(const QString &aProgram, const QStringList &aArguments)
-{
+QString RunPdfTool(const QString &aProgram, const QStringList &aArguments) {
     QProcess process;
     process.start(aProgram, aArguments);
     const bool finished = process.waitForFinished(60000);
@@ -19,8 +18,7 @@ QString RunPdfTool(const QString &aProgram, const QStringList &aArguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QMap<QString, QString> PdfInfo(const QString &aFilename)
-{
+QMap<QString, QString> PdfInfo(const QString &aFilename) {
     QMap<QString, QString> info;
     const QString output = RunPdfTool(QStringLiteral("pdfinfo"), {aFilename});
     for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -31,8 +29,7 @@ QMap<QString, QString> PdfInfo(const QString &aFilename)
     return info;
 }
 
-QStringList PdfPageTexts(const QString &aFilename)
-{
+QStringList PdfPageTexts(const QString &aFilename) {
     QStringList pages =
         RunPdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), aFilename, QStringLiteral("-")})
             .split(QLatin1Char('\f'));
@@ -42,19 +39,17 @@ QStringList PdfPageTexts(const QString &aFilename)
     return pages;
 }
 
-void WritePagePicture(const QString &aPdf, int aPage, const QString &aPngBase)
-{
+void WritePagePicture(const QString &aPdf, int aPage, const QString &aPngBase) {
     const QString png = aPngBase + QStringLiteral(".png");
     QFile::remove(png);
     const QString page = QString::number(aPage);
-    RunPdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                            QStringLiteral("-f"), page, QStringLiteral("-l"), page,
-                                            QStringLiteral("-singlefile"), aPdf, aPngBase});
+    RunPdfTool(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                page, QStringLiteral("-l"), page, QStringLiteral("-singlefile"), aPdf, aPngBase});
     EXPECT_TRUE(QFileInfo::exists(png)) << png.toStdString();
 }
 
-std::vector<TPdfWord> PdfWords(const QString &aFilename, std::vector<TPdfPageBox> *aPages)
-{
+std::vector<TPdfWord> PdfWords(const QString &aFilename, std::vector<TPdfPageBox> *aPages) {
     std::vector<TPdfWord> words;
     const QString xhtml =
         RunPdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), aFilename, QStringLiteral("-")});

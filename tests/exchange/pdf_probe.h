@@ -8,15 +8,13 @@
 
 #include <vector>
 
-struct TPdfWord
-{
+struct TPdfWord {
     int Page = 0; // from 1
     double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
     QString Text;
 };
 
-struct TPdfPageBox
-{
+struct TPdfPageBox {
     double Width = 0;
     double Height = 0;
 };

@@ -1,7 +1,6 @@
 #include "stream_reading.h"
 
-StreamContent ReadContent(TImportStream &aStream)
-{
+StreamContent ReadContent(TImportStream &aStream) {
     StreamContent content;
     for (int i = 0; i < aStream.FieldCount(); ++i)
         content.fields << aStream.GetField(i)->Fieldname();

@@ -10,8 +10,8 @@ namespace vetak::sim::scoring_test {
 
 namespace {
 
-template <std::size_t N> void put(char16_t (&field)[N], std::u16string_view s)
-{
+template <std::size_t N>
+void put(char16_t (&field)[N], std::u16string_view s) {
     const std::size_t n = std::min(s.size(), N - 1);
     std::copy_n(s.begin(), n, field);
     field[n] = 0;
@@ -24,8 +24,7 @@ const TSimThresholds builtin_sets[2] = {
     {SIM_THRESHOLDS_SIZE, 0.99f, 0.0f, 0.99f, 0.99f, 0.99f, 0.0f, 0.99f, 0.99f, 0.99f},
 };
 
-TSimAddress make_record(const address_text& f)
-{
+TSimAddress make_record(const address_text &f) {
     TSimAddress r{};
     r.dwSize = SIM_ADDRESS_SIZE;
     r.ID = f.id;
@@ -42,8 +41,7 @@ TSimAddress make_record(const address_text& f)
     return r;
 }
 
-prepared_address prepared_from(const address_text& fields)
-{
+prepared_address prepared_from(const address_text &fields) {
     const TSimAddress record = make_record(fields);
     prepared_address p;
     prepare_address(&record, p);
@@ -52,20 +50,17 @@ prepared_address prepared_from(const address_text& fields)
     return p;
 }
 
-std::u16string normal_form(std::u16string_view s, int type)
-{
+std::u16string normal_form(std::u16string_view s, int type) {
     std::u16string out(normalized_capacity(s.size()), u'\0');
     out.resize(normalize(s, type, std::span<char16_t>(out.data(), out.size())));
     return out;
 }
 
-session::session(const TSimThresholds* sets, int count, bool fast)
-{
+session::session(const TSimThresholds *sets, int count, bool fast) {
     init(sets, count, nullptr, fast ? 1 : 0);
 }
 
-session::~session()
-{
+session::~session() {
     deinit();
 }
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "include/vetak32sim.h"
 #include "comparison/prepared_address.h"
+#include "include/vetak32sim.h"
 
 namespace vetak::sim::scoring_test {
 
@@ -28,7 +28,7 @@ struct address_text {
 
 // Two texts and the similarity a comparer gives them, for tables of cases.
 struct text_pair_case {
-    const char* why;
+    const char *why;
     std::u16string_view a;
     std::u16string_view b;
     float expected;
@@ -36,20 +36,19 @@ struct text_pair_case {
 
 // Checks every case of a table against compare(a, b).
 template <typename Compare>
-void expect_similarities(std::span<const text_pair_case> cases, Compare compare, float tolerance = 1e-4f)
-{
-    for (const text_pair_case& c : cases) {
+void expect_similarities(std::span<const text_pair_case> cases, Compare compare, float tolerance = 1e-4f) {
+    for (const text_pair_case &c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_NEAR(compare(c.a, c.b), c.expected, tolerance);
     }
 }
 
 // A record with dwSize 2138 and the given texts (cut to their field's capacity).
-TSimAddress make_record(const address_text& fields);
+TSimAddress make_record(const address_text &fields);
 
 // The record prepared and derived, as the scoring sees it (needs an open session
 // for the keyword lists).
-prepared_address prepared_from(const address_text& fields);
+prepared_address prepared_from(const address_text &fields);
 
 // Normalised form of a text of the given attribute type.
 std::u16string normal_form(std::u16string_view s, int type);
@@ -57,10 +56,10 @@ std::u16string normal_form(std::u16string_view s, int type);
 // An open session (init) for the lifetime of the object, closed by deinit.
 class session {
 public:
-    explicit session(const TSimThresholds* sets = nullptr, int count = 0, bool fast = true);
+    explicit session(const TSimThresholds *sets = nullptr, int count = 0, bool fast = true);
     ~session();
-    session(const session&) = delete;
-    session& operator=(const session&) = delete;
+    session(const session &) = delete;
+    session &operator=(const session &) = delete;
 };
 
 // The two threshold sets the program passes by default.

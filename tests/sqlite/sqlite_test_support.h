@@ -16,26 +16,27 @@ void PrintTo(const QString &aText, std::ostream *aStream);
 
 // The message of the exception of type E that aAction raises, or a marker
 // text when it raises none.
-template <typename E> QString ThrownMessage(const std::function<void()> &aAction) {
-  try {
-    aAction();
-  } catch (const E &error) {
-    return ExceptionMessage(error);
-  }
-  return QStringLiteral("<no exception>");
+template <typename E>
+QString ThrownMessage(const std::function<void()> &aAction) {
+    try {
+        aAction();
+    } catch (const E &error) {
+        return ExceptionMessage(error);
+    }
+    return QStringLiteral("<no exception>");
 }
 
 // A real SQLite file in a temporary folder, opened for each test.
 class SQLiteFileTest : public ::testing::Test {
 protected:
-  void SetUp() override;
+    void SetUp() override;
 
-  QString FilePath(const QString &aName) const { return fDir.filePath(aName); }
-  // The single value of a one-row query, as text (NULL as "<null>").
-  QString Scalar(const QString &aSQL);
-  // The same through a second connection, so that what reached the file is seen.
-  QString ScalarFromFile(const QString &aSQL);
+    QString FilePath(const QString &aName) const { return fDir.filePath(aName); }
+    // The single value of a one-row query, as text (NULL as "<null>").
+    QString Scalar(const QString &aSQL);
+    // The same through a second connection, so that what reached the file is seen.
+    QString ScalarFromFile(const QString &aSQL);
 
-  QTemporaryDir fDir;
-  TSQLite3Database fDb;
+    QTemporaryDir fDir;
+    TSQLite3Database fDb;
 };

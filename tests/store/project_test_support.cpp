@@ -8,74 +8,79 @@
 namespace {
 
 struct Connection {
-  sqlite3 *db = nullptr;
-  explicit Connection(const QString &aFile) {
-    sqlite3_open_v2(aFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  }
-  ~Connection() { sqlite3_close_v2(db); }
-  Connection(const Connection &) = delete;
-  Connection &operator=(const Connection &) = delete;
+    sqlite3 *db = nullptr;
+    explicit Connection(const QString &aFile) {
+        sqlite3_open_v2(aFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
+    ~Connection() { sqlite3_close_v2(db); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
 };
 
-}  // namespace
+} // namespace
 
 void RunFileScript(const QString &aFile, const QString &aSQL) {
-  Connection connection(aFile);
-  char *error = nullptr;
-  const int rc = sqlite3_exec(connection.db, aSQL.toUtf8().constData(), nullptr, nullptr, &error);
-  ASSERT_EQ(rc, SQLITE_OK) << (error ? error : "") << "\n" << aSQL.toStdString();
-  sqlite3_free(error);
+    Connection connection(aFile);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(connection.db, aSQL.toUtf8().constData(), nullptr, nullptr, &error);
+    ASSERT_EQ(rc, SQLITE_OK) << (error ? error : "") << "\n" << aSQL.toStdString();
+    sqlite3_free(error);
 }
 
 QStringList FileRows(const QString &aFile, const QString &aSQL) {
-  Connection connection(aFile);
-  sqlite3_stmt *stmt = nullptr;
-  QStringList rows;
-  if (sqlite3_prepare_v2(connection.db, aSQL.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(connection.db) << "\n" << aSQL.toStdString();
+    Connection connection(aFile);
+    sqlite3_stmt *stmt = nullptr;
+    QStringList rows;
+    if (sqlite3_prepare_v2(connection.db, aSQL.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(connection.db) << "\n" << aSQL.toStdString();
+        return rows;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList values;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            values << (sqlite3_column_type(stmt, c) == SQLITE_NULL
+                           ? QStringLiteral("<null>")
+                           : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))));
+        rows << values.join(u'|');
+    }
+    sqlite3_finalize(stmt);
     return rows;
-  }
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    QStringList values;
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-      values << (sqlite3_column_type(stmt, c) == SQLITE_NULL
-                     ? QStringLiteral("<null>")
-                     : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))));
-    rows << values.join(u'|');
-  }
-  sqlite3_finalize(stmt);
-  return rows;
 }
 
 QString FileScalar(const QString &aFile, const QString &aSQL) {
-  const QStringList rows = FileRows(aFile, aSQL);
-  return rows.isEmpty() ? QStringLiteral("<no row>") : rows.first().section(u'|', 0, 0);
+    const QStringList rows = FileRows(aFile, aSQL);
+    return rows.isEmpty() ? QStringLiteral("<no row>") : rows.first().section(u'|', 0, 0);
 }
 
 QString FixtureScript(const QString &aName) {
-  // The support library has no source-folder definition; its own path has it.
-  QFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/fixtures/") + aName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    ADD_FAILURE() << "missing fixture " << aName.toStdString();
-    return {};
-  }
-  return QString::fromUtf8(file.readAll());
+    // The support library has no source-folder definition; its own path has it.
+    QFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/fixtures/") + aName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing fixture " << aName.toStdString();
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
 }
 
-void ProjectFileTest::SetUp() { ASSERT_TRUE(fDir.isValid()); }
+void ProjectFileTest::SetUp() {
+    ASSERT_TRUE(fDir.isValid());
+}
 
-void ProjectFileTest::OpenProject() { ASSERT_TRUE(fProject.OpenDatabase(ProjectFile())); }
+void ProjectFileTest::OpenProject() {
+    ASSERT_TRUE(fProject.OpenDatabase(ProjectFile()));
+}
 
 void ProjectFileTest::CreateTable01(const QString &aFile, const QStringList &aExtraColumns) {
-  QStringList columns = TDedupDatabase::Table01FixedColumns();
-  for (const QString &extra : aExtraColumns) columns << extra;
-  RunFileScript(aFile, QStringLiteral("CREATE TABLE TABLE01(") + columns.join(QStringLiteral(", ")) + u')');
+    QStringList columns = TDedupDatabase::Table01FixedColumns();
+    for (const QString &extra : aExtraColumns)
+        columns << extra;
+    RunFileScript(aFile, QStringLiteral("CREATE TABLE TABLE01(") + columns.join(QStringLiteral(", ")) + u')');
 }
 
 void ProjectFileTest::CreateTwoImportProject() {
-  OpenProject();
-  CloseProject();
-  CreateTable01(ProjectFile(), {QStringLiteral("[KUNDENNR] NVARCHAR(255)")});
-  RunFileScript(ProjectFile(), FixtureScript(QStringLiteral("two_imports.sql")));
-  OpenProject();
+    OpenProject();
+    CloseProject();
+    CreateTable01(ProjectFile(), {QStringLiteral("[KUNDENNR] NVARCHAR(255)")});
+    RunFileScript(ProjectFile(), FixtureScript(QStringLiteral("two_imports.sql")));
+    OpenProject();
 }

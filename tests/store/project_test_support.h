@@ -23,24 +23,24 @@ QString FixtureScript(const QString &aName);
 
 // A temporary folder with one project file and a TDedupDatabase for it.
 class ProjectFileTest : public ::testing::Test {
- protected:
-  void SetUp() override;
+protected:
+    void SetUp() override;
 
-  QString ProjectFile() const { return fDir.filePath(QStringLiteral("projekt.sdb")); }
-  // Opens ProjectFile() through fProject (creating it when missing).
-  void OpenProject();
-  void CloseProject() { fProject.Close(); }
-  // TABLE01 with its fixed columns plus the given extra definitions, created
-  // in the file while the project is closed.
-  void CreateTable01(const QString &aFile, const QStringList &aExtraColumns = {});
-  // A current project with two imports: 1 "kunden.csv" (pool A, prio 2, four
-  // addresses) and 2 "Altbestand" (pool B, prio 1, four addresses), their
-  // field map, and two state values. Left open.
-  void CreateTwoImportProject();
+    QString ProjectFile() const { return fDir.filePath(QStringLiteral("projekt.sdb")); }
+    // Opens ProjectFile() through fProject (creating it when missing).
+    void OpenProject();
+    void CloseProject() { fProject.Close(); }
+    // TABLE01 with its fixed columns plus the given extra definitions, created
+    // in the file while the project is closed.
+    void CreateTable01(const QString &aFile, const QStringList &aExtraColumns = {});
+    // A current project with two imports: 1 "kunden.csv" (pool A, prio 2, four
+    // addresses) and 2 "Altbestand" (pool B, prio 1, four addresses), their
+    // field map, and two state values. Left open.
+    void CreateTwoImportProject();
 
-  QStringList Rows(const QString &aSQL) const { return FileRows(ProjectFile(), aSQL); }
-  QString Scalar(const QString &aSQL) const { return FileScalar(ProjectFile(), aSQL); }
+    QStringList Rows(const QString &aSQL) const { return FileRows(ProjectFile(), aSQL); }
+    QString Scalar(const QString &aSQL) const { return FileScalar(ProjectFile(), aSQL); }
 
-  QTemporaryDir fDir;
-  TDedupDatabase fProject;
+    QTemporaryDir fDir;
+    TDedupDatabase fProject;
 };

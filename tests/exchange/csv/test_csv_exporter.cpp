@@ -1,7 +1,7 @@
 #include "csv/ade_csv_exporter.h"
 #include "dataset_stub.h"
-#include "streams/export_format.h"
 #include "fixture_files.h"
+#include "streams/export_format.h"
 #include "streams/import_format.h"
 
 #include <QFile>
@@ -11,34 +11,31 @@
 
 namespace {
 
-QByteArray ReadAll(const QString &aFilename)
-{
+QByteArray ReadAll(const QString &aFilename) {
     QFile file(aFilename);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << aFilename.toStdString();
     return file.readAll();
 }
 
 // The descriptor of the options with the file name put in ("/" doubled).
-QString WithFile(const QString &aFilename, const QString &aOptions)
-{
+QString WithFile(const QString &aFilename, const QString &aOptions) {
     TDescriptorParser parser(aOptions);
     parser.SetFilename(aFilename);
     return parser.Descriptor();
 }
 
 // Three columns: a name, a city and a count held as text.
-TDatasetStub Addresses(std::vector<std::vector<QVariant>> aRows)
-{
-    return TDatasetStub({{QStringLiteral("Name"), 10, TDatasetFieldKind::Text, true, QStringLiteral("NAME")},
-                         {QStringLiteral("Ort"), 10, TDatasetFieldKind::Text, true, QStringLiteral("CITY")},
-                         {QStringLiteral("Anzahl"), 10, TDatasetFieldKind::Text, true, QStringLiteral("COUNT")}},
-                        std::move(aRows));
+TDatasetStub Addresses(std::vector<std::vector<QVariant>> aRows) {
+    return TDatasetStub(
+        {{QStringLiteral("Name"), 10, TDatasetFieldKind::Text, true, QStringLiteral("NAME")},
+         {QStringLiteral("Ort"), 10, TDatasetFieldKind::Text, true, QStringLiteral("CITY")},
+         {QStringLiteral("Anzahl"), 10, TDatasetFieldKind::Text, true, QStringLiteral("COUNT")}},
+        std::move(aRows));
 }
 
 // Exports every row of the dataset; aSetUp may change the columns after Prepare.
 QByteArray Export(const FixtureDir &aDir, const QString &aDescriptor, TDatasetStub &aData,
-                  const std::function<void(TExportStream &)> &aSetUp = {})
-{
+                  const std::function<void(TExportStream &)> &aSetUp = {}) {
     const QString filename = aDir.Path(QStringLiteral("export.csv"));
     std::unique_ptr<TExportStream> stream = CreateExportStream(filename);
     stream->Open(WithFile(filename, aDescriptor));
@@ -53,11 +50,9 @@ QByteArray Export(const FixtureDir &aDir, const QString &aDescriptor, TDatasetSt
 
 } // namespace
 
-TEST(ExportFormats, ChoosesTheExporterByExtension)
-{
+TEST(ExportFormats, ChoosesTheExporterByExtension) {
     const TExportClass csv = ExportClassOf<TADECSVExporter>();
-    struct TCase
-    {
+    struct TCase {
         const char *Filename;
         TExportClass Expected; // nullptr: not supported
     };
@@ -65,10 +60,10 @@ TEST(ExportFormats, ChoosesTheExporterByExtension)
         {"Export.CSV", csv},
         {"/home/anna/liste.dat", csv},
         {"\"/home/anna/liste.txt\"", csv},
-        {"", csv},                      // taken as "*.txt"
+        {"", csv},                       // taken as "*.txt"
         {"/home/anna/ohne_endung", csv}, // "*." found by containment in the first mask
         {"*.c", csv},
-        {"liste.xls", nullptr},  // listed, exporter not yet available
+        {"liste.xls", nullptr}, // listed, exporter not yet available
         {"liste.xlsx", nullptr},
         {"protokoll.pdf", nullptr},
     };
@@ -88,16 +83,16 @@ TEST(ExportFormats, ChoosesTheExporterByExtension)
             }
         }
     }
-    EXPECT_EQ(GetExportFilter(), QStringLiteral("Alle Dateien(*.*)|*.*|Textdateien (*.txt)|*.txt|DAT - Dateien (*.dat)|"
-                                                "*.dat|CSV - Dateien (*.csv)|*.csv|Excel - Dateien (*.xls)|*.xls|"
-                                                "Excel 2007 - Dateien (*.xlsx)|*.xlsx"));
+    EXPECT_EQ(GetExportFilter(),
+              QStringLiteral("Alle Dateien(*.*)|*.*|Textdateien (*.txt)|*.txt|DAT - Dateien (*.dat)|"
+                             "*.dat|CSV - Dateien (*.csv)|*.csv|Excel - Dateien (*.xls)|*.xls|"
+                             "Excel 2007 - Dateien (*.xlsx)|*.xlsx"));
     // The import side looks files up the same way.
     EXPECT_EQ(QString::fromUtf8(GetImportClass(QStringLiteral("Adressen.CSV"))->ClassName),
               QStringLiteral("TCVSTextStream"));
 }
 
-TEST(ExportFields, ColumnsFollowTheDatasetAndAreFoundByName)
-{
+TEST(ExportFields, ColumnsFollowTheDatasetAndAreFoundByName) {
     FixtureDir dir;
     TDatasetStub data = Addresses({});
     std::unique_ptr<TExportStream> stream = CreateExportStream(QStringLiteral("x.csv"));
@@ -135,10 +130,8 @@ TEST(ExportFields, ColumnsFollowTheDatasetAndAreFoundByName)
     EXPECT_EQ(stream->FieldCount(), 1);
 }
 
-TEST(CSVExporter, WritesBytesAsTheDescriptorAsks)
-{
-    struct TCase
-    {
+TEST(CSVExporter, WritesBytesAsTheDescriptorAsks) {
+    struct TCase {
         const char *Name;
         const char *Descriptor;
         std::vector<std::vector<QVariant>> Rows;
@@ -149,19 +142,30 @@ TEST(CSVExporter, WritesBytesAsTheDescriptorAsks)
         {"UTF-8 with BOM, qualifier doubled, header names bare",
          "HEADER=Y/FIELDCHAR=;/TEXTQUALIFIER=#34/CHARSET=UTF8",
          {{QStringLiteral("Sag \"Hallo\""), QStringLiteral("Köln;Süd"), QStringLiteral("0")}},
-         QByteArray("\xEF\xBB\xBFNAME;CITY;COUNT\r\n\"Sag \"\"Hallo\"\"\";\"K\xC3\xB6ln;S\xC3\xBC" "d\";\"0\"\r\n")},
-        {"UTF-16 little-endian with BOM", "HEADER=Y/FIELDCHAR=TAB/CHARSET=utf16",
+         QByteArray("\xEF\xBB\xBFNAME;CITY;COUNT\r\n\"Sag \"\"Hallo\"\"\";\"K\xC3\xB6ln;S\xC3\xBC"
+                    "d\";\"0\"\r\n")},
+        {"UTF-16 little-endian with BOM",
+         "HEADER=Y/FIELDCHAR=TAB/CHARSET=utf16",
          {{QStringLiteral("ü"), QStringLiteral("A"), QStringLiteral("1")}},
-         QByteArray("\xFF\xFEN\0A\0M\0E\0\t\0C\0I\0T\0Y\0\t\0C\0O\0U\0N\0T\0\r\0\n\0\xFC\0\t\0A\0\t\0001\0\r\0\n\0", 50)},
-        {"MS-DOS writes code page 437, no euro", "FIELDCHAR=,/CHARSET=MS-DOS",
+         QByteArray(
+             "\xFF\xFEN\0A\0M\0E\0\t\0C\0I\0T\0Y\0\t\0C\0O\0U\0N\0T\0\r\0\n\0\xFC\0\t\0A\0\t\0001\0\r\0\n\0",
+             50)},
+        {"MS-DOS writes code page 437, no euro",
+         "FIELDCHAR=,/CHARSET=MS-DOS",
          {{umlauts, QStringLiteral("Straße"), QStringLiteral("2")}},
-         QByteArray("M\x81ller ?,Stra\xE1" "e,2\r\n")},
-        {"Windows writes 1252 with the euro", "FIELDCHAR=,/CHARSET=Windows",
+         QByteArray("M\x81ller ?,Stra\xE1"
+                    "e,2\r\n")},
+        {"Windows writes 1252 with the euro",
+         "FIELDCHAR=,/CHARSET=Windows",
          {{umlauts, QStringLiteral("Łódź"), QStringLiteral("2")}},
-         QByteArray("M\xFCller \x80,?\xF3" "d?,2\r\n")},
-        {"no charset means 1252; no header without HEADER", "FIELDCHAR=|",
-         {{QStringLiteral("ä"), QString(), QStringLiteral("3")}}, QByteArray("\xE4||3\r\n")},
-        {"RECORDCHAR=LF still ends lines with CR LF", "HEADER=Y/RECORDCHAR=LF",
+         QByteArray("M\xFCller \x80,?\xF3"
+                    "d?,2\r\n")},
+        {"no charset means 1252; no header without HEADER",
+         "FIELDCHAR=|",
+         {{QStringLiteral("ä"), QString(), QStringLiteral("3")}},
+         QByteArray("\xE4||3\r\n")},
+        {"RECORDCHAR=LF still ends lines with CR LF",
+         "HEADER=Y/RECORDCHAR=LF",
          {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
           {QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")}},
          QByteArray("NAME;CITY;COUNT\r\na;b;c\r\nd;e;f\r\n")},
@@ -177,8 +181,7 @@ TEST(CSVExporter, WritesBytesAsTheDescriptorAsks)
     }
 }
 
-TEST(CSVExporter, ColumnsCanBeRenamedLeftOutAndWriteZeroAsEmpty)
-{
+TEST(CSVExporter, ColumnsCanBeRenamedLeftOutAndWriteZeroAsEmpty) {
     FixtureDir dir;
     TDatasetStub data = Addresses({{QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("0")},
                                    {QStringLiteral("B"), QStringLiteral("y"), QStringLiteral("00")},
@@ -192,8 +195,7 @@ TEST(CSVExporter, ColumnsCanBeRenamedLeftOutAndWriteZeroAsEmpty)
     EXPECT_EQ(written, QByteArray("Nachname;COUNT\r\n\"A\";\"\"\r\n\"B\";\"00\"\r\n\"C\";\"0,0\"\r\n"));
 }
 
-TEST(CSVExporter, ExportedFileReadsBackThroughTheImport)
-{
+TEST(CSVExporter, ExportedFileReadsBackThroughTheImport) {
     FixtureDir dir;
     const std::vector<std::vector<QVariant>> rows = {
         {QStringLiteral("Müller; Sohn"), QStringLiteral("Großenhain"), QStringLiteral("12345")},
@@ -202,7 +204,8 @@ TEST(CSVExporter, ExportedFileReadsBackThroughTheImport)
     for (const char *charset : {"UTF8", "UTF16", "Windows"}) {
         SCOPED_TRACE(charset);
         TDatasetStub data = Addresses(rows);
-        const QString descriptor = QStringLiteral("HEADER=Y/FIELDCHAR=;/TEXTQUALIFIER=#34/CHARSET=") + charset;
+        const QString descriptor =
+            QStringLiteral("HEADER=Y/FIELDCHAR=;/TEXTQUALIFIER=#34/CHARSET=") + charset;
         Export(dir, descriptor, data);
 
         const QString filename = dir.Path(QStringLiteral("export.csv"));
@@ -221,10 +224,10 @@ TEST(CSVExporter, ExportedFileReadsBackThroughTheImport)
     }
 }
 
-TEST(CSVExporter, FileLifecycle)
-{
+TEST(CSVExporter, FileLifecycle) {
     FixtureDir dir;
-    const QString filename = dir.Write(QStringLiteral("alt.csv"), QByteArray("alter Inhalt, viel länger als der neue"));
+    const QString filename =
+        dir.Write(QStringLiteral("alt.csv"), QByteArray("alter Inhalt, viel länger als der neue"));
     TDatasetStub data = Addresses({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
     {
         // Freeing the exporter finishes its file; an existing file is replaced.
@@ -242,7 +245,8 @@ TEST(CSVExporter, FileLifecycle)
         stream->Open(WithFile(missing, QString()));
         ADD_FAILURE() << "no error";
     } catch (const EADEError &error) {
-        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden").arg(missing)))
+        EXPECT_TRUE(error.Message().startsWith(
+            QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden").arg(missing)))
             << error.what();
     }
     EXPECT_FALSE(QFileInfo::exists(missing));

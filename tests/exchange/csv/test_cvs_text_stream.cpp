@@ -2,20 +2,18 @@
 // counting, option guessing, errors and cancelling.
 #include "csv/cvs_text_stream.h"
 #include "fixture_files.h"
-#include "streams/import_format.h"
 #include "stream_reading.h"
+#include "streams/import_format.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::unique_ptr<TImportStream> NewStream()
-{
+std::unique_ptr<TImportStream> NewStream() {
     return CreateImportStream(QStringLiteral("daten.csv"));
 }
 
-QString Descriptor(const QString &aPath, const char *aOptions)
-{
+QString Descriptor(const QString &aPath, const char *aOptions) {
     QString d = FileItem(aPath);
     if (*aOptions)
         d += u'/' + QString::fromLatin1(aOptions);
@@ -32,8 +30,7 @@ struct CsvCase {
 
 class CsvRecords : public testing::TestWithParam<CsvCase> {};
 
-TEST_P(CsvRecords, FieldsAndRecords)
-{
+TEST_P(CsvRecords, FieldsAndRecords) {
     const CsvCase &c = GetParam();
     FixtureDir dir;
     auto stream = NewStream();
@@ -50,31 +47,59 @@ const char *const kQuote = "TEXTQUALIFIER=#34";
 INSTANTIATE_TEST_SUITE_P(
     Quirks, CsvRecords,
     testing::Values(
-        CsvCase{"header_and_quoted_delimiter", "Name;Ort\r\nMeier;K\xF6ln\r\n\"Schulz; Hans\";Bonn\r\n",
-                "HEADER=Y/TEXTQUALIFIER=#34/CHARSET=Windows", {"Name", "Ort"},
+        CsvCase{"header_and_quoted_delimiter",
+                "Name;Ort\r\nMeier;K\xF6ln\r\n\"Schulz; Hans\";Bonn\r\n",
+                "HEADER=Y/TEXTQUALIFIER=#34/CHARSET=Windows",
+                {"Name", "Ort"},
                 {{"Meier", "K\u00F6ln"}, {"Schulz; Hans", "Bonn"}}},
         CsvCase{"doubled_quotes_dropped", "\"a\"\"b\";x\n", kQuote, kFeld2, {{"ab", "x"}}},
-        CsvCase{"quotes_inside_unquoted_value", "Firma \"Nord\" GmbH;x\n", kQuote, kFeld2, {{"Firma Nord GmbH", "x"}}},
+        CsvCase{"quotes_inside_unquoted_value",
+                "Firma \"Nord\" GmbH;x\n",
+                kQuote,
+                kFeld2,
+                {{"Firma Nord GmbH", "x"}}},
         CsvCase{"apostrophe_qualifier", "O'Brien;'a;b'\n", "TEXTQUALIFIER='", kFeld2, {{"O'Brien", "a;b"}}},
-        CsvCase{"quoted_line_break_stays_in_value", "\"Zeile1\r\nZeile2\";x\r\ny;z\r\n", kQuote, kFeld2,
+        CsvCase{"quoted_line_break_stays_in_value",
+                "\"Zeile1\r\nZeile2\";x\r\ny;z\r\n",
+                kQuote,
+                kFeld2,
                 {{"Zeile1\r\nZeile2", "x"}, {"y", "z"}}},
         CsvCase{"qualifier_closes_at_end_of_data", "x;'abc'", "TEXTQUALIFIER='", kFeld2, {{"x", "abc"}}},
-        CsvCase{"no_qualifier_quotes_only_dropped", "\"a;b\";c\n", "", {"Feld1", "Feld2", "Feld3"}, {{"a", "b", "c"}}},
-        CsvCase{"tab_and_controls_dropped", "a\tb;c\x01" "d\n", "", kFeld2, {{"ab", "cd"}}},
+        CsvCase{"no_qualifier_quotes_only_dropped",
+                "\"a;b\";c\n",
+                "",
+                {"Feld1", "Feld2", "Feld3"},
+                {{"a", "b", "c"}}},
+        CsvCase{"tab_and_controls_dropped",
+                "a\tb;c\x01"
+                "d\n",
+                "",
+                kFeld2,
+                {{"ab", "cd"}}},
         CsvCase{"tab_as_field_delimiter", "a\tb\n", "FIELDCHAR=TAB", kFeld2, {{"a", "b"}}},
         CsvCase{"comma_delimiter_and_trim", "  a  , b \n", "FIELDCHAR=,", kFeld2, {{"a", "b"}}},
-        CsvCase{"feld_names_without_header", "a;b;c\n1;2;3\n", "", {"Feld1", "Feld2", "Feld3"},
+        CsvCase{"feld_names_without_header",
+                "a;b;c\n1;2;3\n",
+                "",
+                {"Feld1", "Feld2", "Feld3"},
                 {{"a", "b", "c"}, {"1", "2", "3"}}},
-        CsvCase{"empty_header_column_named_by_position", "A;B;;D\n1;2;3;4\n", "HEADER=Y", {"A", "B", "Feld3", "D"},
+        CsvCase{"empty_header_column_named_by_position",
+                "A;B;;D\n1;2;3;4\n",
+                "HEADER=Y",
+                {"A", "B", "Feld3", "D"},
                 {{"1", "2", "3", "4"}}},
-        CsvCase{"surplus_dropped_short_filled", "a;b\n1;2;3\n4\n", "", kFeld2, {{"a", "b"}, {"1", "2"}, {"4", ""}}},
+        CsvCase{"surplus_dropped_short_filled",
+                "a;b\n1;2;3\n4\n",
+                "",
+                kFeld2,
+                {{"a", "b"}, {"1", "2"}, {"4", ""}}},
         CsvCase{"last_record_without_line_end", "a;b\n1;2", "", kFeld2, {{"a", "b"}, {"1", "2"}}},
-        CsvCase{"line_end_at_end_gives_no_extra_record", "a;b\r\n1;2\r\n", "", kFeld2, {{"a", "b"}, {"1", "2"}}},
+        CsvCase{
+            "line_end_at_end_gives_no_extra_record", "a;b\r\n1;2\r\n", "", kFeld2, {{"a", "b"}, {"1", "2"}}},
         CsvCase{"empty_line_in_the_middle", "a;b\n\n1;2\n", "", kFeld2, {{"a", "b"}, {"", ""}, {"1", "2"}}},
         CsvCase{"cr_lf_and_crlf_ends", "a\rb\nc\r\nd", "", {"Feld1"}, {{"a"}, {"b"}, {"c"}, {"d"}}},
         CsvCase{"own_record_delimiter", "a;b|c;d|", "RECORDCHAR=#124", kFeld2, {{"a", "b"}, {"c", "d"}}},
-        CsvCase{"empty_file", "", "", {}, {}},
-        CsvCase{"header_only", "A;B\r\n", "HEADER=Y", {"A", "B"}, {}}),
+        CsvCase{"empty_file", "", "", {}, {}}, CsvCase{"header_only", "A;B\r\n", "HEADER=Y", {"A", "B"}, {}}),
     [](const testing::TestParamInfo<CsvCase> &i) { return std::string(i.param.name); });
 
 struct CharsetCase {
@@ -86,8 +111,7 @@ struct CharsetCase {
 
 class CsvCharsets : public testing::TestWithParam<CharsetCase> {};
 
-TEST_P(CsvCharsets, FirstValue)
-{
+TEST_P(CsvCharsets, FirstValue) {
     const CharsetCase &c = GetParam();
     FixtureDir dir;
     auto stream = NewStream();
@@ -100,27 +124,30 @@ INSTANTIATE_TEST_SUITE_P(
     Encodings, CsvCharsets,
     testing::Values(
         CharsetCase{"utf8_declared", "M\xC3\xBCller;x\n", "CHARSET=UTF8", QStringLiteral("Müller")},
-        CharsetCase{"utf8_read_as_windows", "M\xC3\xBCller;x\n", "CHARSET=Windows", QStringLiteral("MÃ¼ller")},
+        CharsetCase{"utf8_read_as_windows", "M\xC3\xBCller;x\n", "CHARSET=Windows",
+                    QStringLiteral("MÃ¼ller")},
         CharsetCase{"empty_charset_valid_utf8", "M\xC3\xBCller;x\n", "", QStringLiteral("Müller")},
         CharsetCase{"empty_charset_otherwise_1252", "M\xFCller \x80;x\n", "", QStringLiteral("Müller €")},
         CharsetCase{"windows_is_1252", "\x80 \x9A;x\n", "CHARSET=windows", QStringLiteral("€ š")},
         CharsetCase{"ms_dos_is_850", "M\x81ller \x9E;x\n", "CHARSET=MS-DOS", QStringLiteral("Müller ×")},
-        CharsetCase{"utf16_without_mark_is_le", QByteArray("M\0\xFC\0;\0", 6), "CHARSET=UTF16", QStringLiteral("Mü")},
-        CharsetCase{"utf8_mark_wins", "\xEF\xBB\xBFM\xC3\xBCller;x\n", "CHARSET=Windows", QStringLiteral("Müller")},
+        CharsetCase{"utf16_without_mark_is_le", QByteArray("M\0\xFC\0;\0", 6), "CHARSET=UTF16",
+                    QStringLiteral("Mü")},
+        CharsetCase{"utf8_mark_wins", "\xEF\xBB\xBFM\xC3\xBCller;x\n", "CHARSET=Windows",
+                    QStringLiteral("Müller")},
         CharsetCase{"utf16be_mark", QByteArray("\xFE\xFF\0M\0\xFC\0;", 8), "", QStringLiteral("Mü")},
-        CharsetCase{"nul_does_not_end_file", QByteArray("a\0b;x\nc;d\n", 10), "CHARSET=UTF8", QStringLiteral("ab")}),
+        CharsetCase{"nul_does_not_end_file", QByteArray("a\0b;x\nc;d\n", 10), "CHARSET=UTF8",
+                    QStringLiteral("ab")}),
     [](const testing::TestParamInfo<CharsetCase> &i) { return std::string(i.param.name); });
 
-TEST(CsvStream, NulByteKeepsLaterRecords)
-{
+TEST(CsvStream, NulByteKeepsLaterRecords) {
     FixtureDir dir;
     auto stream = NewStream();
-    stream->Open(Descriptor(dir.Write(QStringLiteral("n.csv"), QByteArray("a\0b;x\nc;d\n", 10)), "CHARSET=UTF8"));
+    stream->Open(
+        Descriptor(dir.Write(QStringLiteral("n.csv"), QByteArray("a\0b;x\nc;d\n", 10)), "CHARSET=UTF8"));
     EXPECT_EQ(ReadContent(*stream).records, (std::vector<QStringList>{{"ab", "x"}, {"c", "d"}}));
 }
 
-TEST(CsvStream, ValueLongerThanTheBufferIsCut)
-{
+TEST(CsvStream, ValueLongerThanTheBufferIsCut) {
     FixtureDir dir;
     QByteArray bytes = "kurz;" + QByteArray(70000, 'x') + "\n" + QByteArray(200000, ';') + "\nende;y\n";
     auto stream = NewStream();
@@ -136,8 +163,7 @@ TEST(CsvStream, ValueLongerThanTheBufferIsCut)
     EXPECT_EQ(stream->GetField(0)->AsString(), QStringLiteral("ende"));
 }
 
-TEST(CsvStream, CountingKeepsPositionAndCaches)
-{
+TEST(CsvStream, CountingKeepsPositionAndCaches) {
     FixtureDir dir;
     const QString path = dir.Write(QStringLiteral("k.csv"), "Name\r\nA\r\nB\r\nC\r\nD\r\n");
     auto stream = NewStream();
@@ -160,8 +186,7 @@ TEST(CsvStream, CountingKeepsPositionAndCaches)
     EXPECT_EQ(stream->Percent(), 100);
 }
 
-TEST(CsvStream, ThreeLinesWithHeaderCountTwo)
-{
+TEST(CsvStream, ThreeLinesWithHeaderCountTwo) {
     FixtureDir dir;
     auto stream = NewStream();
     stream->Open(Descriptor(dir.Write(QStringLiteral("3.csv"), "A;B\n1;2\n3;4\n"), "HEADER=Y"));
@@ -171,8 +196,7 @@ TEST(CsvStream, ThreeLinesWithHeaderCountTwo)
     EXPECT_EQ(stream->Percent(), 0);
 }
 
-TEST(CsvStream, FirstRewindsAfterTheEnd)
-{
+TEST(CsvStream, FirstRewindsAfterTheEnd) {
     FixtureDir dir;
     auto stream = NewStream();
     stream->Open(Descriptor(dir.Write(QStringLiteral("r.csv"), "a\nb\n"), ""));
@@ -184,16 +208,17 @@ TEST(CsvStream, FirstRewindsAfterTheEnd)
     EXPECT_EQ(stream->RecordPos(), 0);
 }
 
-TEST(CsvStream, Errors)
-{
+TEST(CsvStream, Errors) {
     FixtureDir dir;
     auto stream = NewStream();
     try {
         stream->Next();
         FAIL() << "Next on a closed stream";
     } catch (const EADEError &e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Fehler in der Importdefinition \"TCVSTextStream\": Fehlender Aufruf der Methode OPEN."));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral(
+                "Fehler in der Importdefinition \"TCVSTextStream\": Fehlender Aufruf der Methode OPEN."));
     }
     EXPECT_THROW(stream->First(), EADEError);
     EXPECT_TRUE(stream->Eof());
@@ -224,8 +249,7 @@ TEST(CsvStream, Errors)
     }
 }
 
-TEST(CsvStream, CancelThroughTheProgressCallback)
-{
+TEST(CsvStream, CancelThroughTheProgressCallback) {
     FixtureDir dir;
     const QString path = dir.Write(QStringLiteral("p.csv"), "a\nb\nc\n");
     auto stream = NewStream();
@@ -269,8 +293,7 @@ struct AnalyzeCase {
 
 class CsvAnalyze : public testing::TestWithParam<AnalyzeCase> {};
 
-TEST_P(CsvAnalyze, ProposesOptions)
-{
+TEST_P(CsvAnalyze, ProposesOptions) {
     const AnalyzeCase &c = GetParam();
     FixtureDir dir;
     const QString path = dir.Write(QStringLiteral("a.csv"), c.bytes);
@@ -279,8 +302,7 @@ TEST_P(CsvAnalyze, ProposesOptions)
     EXPECT_EQ(stream->Descriptor(), Descriptor(path, c.descriptor));
 }
 
-QByteArray Umlauts(int aCount)
-{
+QByteArray Umlauts(int aCount) {
     QByteArray bytes;
     for (int i = 0; i < aCount; ++i)
         bytes += "M\xC3\xBCller;K\xC3\xB6ln\n";
@@ -289,24 +311,35 @@ QByteArray Umlauts(int aCount)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CsvAnalyze,
-    testing::Values(
-        AnalyzeCase{"crlf_semicolon", "a;b\r\nc;d\r\n", "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=Windows"},
-        AnalyzeCase{"lf_tab_no_quotes", "a\tb\nc\td\ne\tf\n", "FIELDCHAR=#9/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=Windows"},
-        AnalyzeCase{"nothing_gives_bar", "abc\r\n", "FIELDCHAR=#124/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=Windows"},
-        AnalyzeCase{"utf8_mark_reports_utf8", "\xEF\xBB\xBF" "a,b\r\n",
-                    "FIELDCHAR=#44/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF8"},
-        AnalyzeCase{"utf16_mark", QByteArray("\xFF\xFE" "a\0|\0b\0\r\0\n\0", 12),
-                    "FIELDCHAR=#124/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF16"},
-        AnalyzeCase{"many_umlauts_mean_utf8", Umlauts(25), "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=UTF8"},
-        AnalyzeCase{"few_umlauts_valid_utf8", Umlauts(1), "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF8"},
-        AnalyzeCase{"many_lead_bytes_in_invalid_utf8", Umlauts(25) + "\xFC\n",
-                    "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=UTF8"},
-        AnalyzeCase{"windows_umlauts_stay_windows", "M\xFCller;K\xF6ln\nSch\xE4" "fer;L\xFC" "beck\n",
-                    "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=Windows"}),
+    testing::Values(AnalyzeCase{"crlf_semicolon", "a;b\r\nc;d\r\n",
+                                "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=Windows"},
+                    AnalyzeCase{"lf_tab_no_quotes", "a\tb\nc\td\ne\tf\n",
+                                "FIELDCHAR=#9/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=Windows"},
+                    AnalyzeCase{"nothing_gives_bar", "abc\r\n",
+                                "FIELDCHAR=#124/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=Windows"},
+                    AnalyzeCase{"utf8_mark_reports_utf8",
+                                "\xEF\xBB\xBF"
+                                "a,b\r\n",
+                                "FIELDCHAR=#44/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF8"},
+                    AnalyzeCase{"utf16_mark",
+                                QByteArray("\xFF\xFE"
+                                           "a\0|\0b\0\r\0\n\0",
+                                           12),
+                                "FIELDCHAR=#124/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF16"},
+                    AnalyzeCase{"many_umlauts_mean_utf8", Umlauts(25),
+                                "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=UTF8"},
+                    AnalyzeCase{"few_umlauts_valid_utf8", Umlauts(1),
+                                "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF8"},
+                    AnalyzeCase{"many_lead_bytes_in_invalid_utf8", Umlauts(25) + "\xFC\n",
+                                "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=UTF8"},
+                    AnalyzeCase{"windows_umlauts_stay_windows",
+                                "M\xFCller;K\xF6ln\nSch\xE4"
+                                "fer;L\xFC"
+                                "beck\n",
+                                "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=Windows"}),
     [](const testing::TestParamInfo<AnalyzeCase> &i) { return std::string(i.param.name); });
 
-TEST(CsvStream, AnalyzeLeavesAnOpenStreamAlone)
-{
+TEST(CsvStream, AnalyzeLeavesAnOpenStreamAlone) {
     FixtureDir dir;
     auto stream = NewStream();
     const QString open = Descriptor(dir.Write(QStringLiteral("o.csv"), "a;b\nc;d\n"), "");

@@ -1,9 +1,9 @@
-#include "streams/ade_base.h"
+#include "dataset_stub.h"
 #include "pdf_probe.h"
 #include "report/pdf_render.h"
-#include "dataset_stub.h"
 #include "report/sr_image.h"
 #include "report/sr_report.h"
+#include "streams/ade_base.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,21 +21,19 @@
 // fontconfig, loaded by Pango, loses one small block while it parses its
 // configuration, once per process; only leaks allocated inside it are ignored.
 extern "C" const char *__lsan_default_suppressions();
-extern "C" const char *__lsan_default_suppressions()
-{
+extern "C" const char *__lsan_default_suppressions() {
     return "leak:libfontconfig.so.1\n";
 }
 
 namespace {
 
 constexpr double cTopMargin = 10.0 * 72.0 / 25.4;
-const QString cFooter = QStringLiteral("Protokoll erstellt von veTAK V2 am 12.12.2026 um 10:11:12  von prüfplatz");
+const QString cFooter =
+    QStringLiteral("Protokoll erstellt von veTAK V2 am 12.12.2026 um 10:11:12  von prüfplatz");
 
-class PdfRenderTest : public ::testing::Test
-{
+class PdfRenderTest : public ::testing::Test {
 protected:
-    QString Render(const TSRReport &aReport, const QString &aName = QStringLiteral("report.pdf"))
-    {
+    QString Render(const TSRReport &aReport, const QString &aName = QStringLiteral("report.pdf")) {
         const QString filename = fDir.filePath(aName);
         TPDFRender render;
         render.PDF()->SetTitle(QStringLiteral("veTAK Abgleichsprotokoll"));
@@ -47,8 +45,7 @@ protected:
         return filename;
     }
 
-    static std::vector<TPdfWord> WordsOf(const std::vector<TPdfWord> &aWords, const QString &aText)
-    {
+    static std::vector<TPdfWord> WordsOf(const std::vector<TPdfWord> &aWords, const QString &aText) {
         std::vector<TPdfWord> found;
         std::copy_if(aWords.begin(), aWords.end(), std::back_inserter(found),
                      [&](const TPdfWord &aWord) { return aWord.Text == aText; });
@@ -60,8 +57,7 @@ protected:
 
 // A report shaped like the match protocol: title, summary, a table with a
 // header band and a second line in a text cell.
-void BuildProtocolLikeReport(TSRReport &aReport, int aImportRows)
-{
+void BuildProtocolLikeReport(TSRReport &aReport, int aImportRows) {
     TSRPage *page = aReport.addPage(210, 297, false);
     page->SetFooter(cFooter);
     aReport.SetFontHeight(8.0);
@@ -72,10 +68,10 @@ void BuildProtocolLikeReport(TSRReport &aReport, int aImportRows)
     aReport.SetFontHeight(4.0);
     aReport.SetFontStyles(TFontStyles());
     TDatasetStub summary({{QStringLiteral("LABEL"), 50}, {QStringLiteral("VALUE"), 150}},
-                               {{QStringLiteral("Projektname"), QStringLiteral("Kundenstamm Größenwahn")},
-                                {QStringLiteral("Art des Abgleiches"), QStringLiteral("Privatadresse")},
-                                {QStringLiteral("Anzahl Adressen"), QStringLiteral("12.345")},
-                                {QStringLiteral("Anzahl Kopfdubletten"), QStringLiteral("1.024")}});
+                         {{QStringLiteral("Projektname"), QStringLiteral("Kundenstamm Größenwahn")},
+                          {QStringLiteral("Art des Abgleiches"), QStringLiteral("Privatadresse")},
+                          {QStringLiteral("Anzahl Adressen"), QStringLiteral("12.345")},
+                          {QStringLiteral("Anzahl Kopfdubletten"), QStringLiteral("1.024")}});
     page->WriteDataset(&summary, TRenderTableOptions());
     page->CreateBand({210})->SetMinHeight(10.0);
 
@@ -89,20 +85,18 @@ void BuildProtocolLikeReport(TSRReport &aReport, int aImportRows)
                             .arg(i, 3, 10, QLatin1Char('0'))
                             .arg(1000 + i)});
     TDatasetStub imports({{QStringLiteral("Adresstyp"), 25, TDatasetFieldKind::Text},
-                                {QStringLiteral("Anzahl"), 20, TDatasetFieldKind::Integer},
-                                {QStringLiteral("Prio"), 10, TDatasetFieldKind::Integer},
-                                {QStringLiteral("Dateiname"), 120, TDatasetFieldKind::Text}},
-                               std::move(rows));
+                          {QStringLiteral("Anzahl"), 20, TDatasetFieldKind::Integer},
+                          {QStringLiteral("Prio"), 10, TDatasetFieldKind::Integer},
+                          {QStringLiteral("Dateiname"), 120, TDatasetFieldKind::Text}},
+                         std::move(rows));
     page->WriteDataset(&imports, rtoHeader);
 }
 
 // Pango keeps one font map with fontconfig's caches for the whole process;
 // releasing it at the end lets the leak checker see only real leaks.
-class FontCacheRelease : public ::testing::Environment
-{
+class FontCacheRelease : public ::testing::Environment {
 public:
-    void TearDown() override
-    {
+    void TearDown() override {
         pango_cairo_font_map_set_default(nullptr);
         cairo_debug_reset_static_data();
     }
@@ -111,8 +105,7 @@ const auto *const cFontCacheRelease = ::testing::AddGlobalTestEnvironment(new Fo
 
 } // namespace
 
-TEST_F(PdfRenderTest, WritesA4PagesWithDocumentInformationAndEmbeddedFonts)
-{
+TEST_F(PdfRenderTest, WritesA4PagesWithDocumentInformationAndEmbeddedFonts) {
     TSRReport report;
     BuildProtocolLikeReport(report, 3);
     const QString filename = Render(report);
@@ -124,32 +117,36 @@ TEST_F(PdfRenderTest, WritesA4PagesWithDocumentInformationAndEmbeddedFonts)
     EXPECT_TRUE(info.value(QStringLiteral("CreationDate")).contains(QStringLiteral("2026")))
         << info.value(QStringLiteral("CreationDate")).toStdString();
     EXPECT_EQ(info.value(QStringLiteral("Pages")), QStringLiteral("1"));
-    EXPECT_TRUE(info.value(QStringLiteral("Page size")).startsWith(QStringLiteral("595.276 x 841.89 pts (A4)")))
+    EXPECT_TRUE(
+        info.value(QStringLiteral("Page size")).startsWith(QStringLiteral("595.276 x 841.89 pts (A4)")))
         << info.value(QStringLiteral("Page size")).toStdString();
 
     // pdffonts: two heading lines, then one line per font with "emb" in column 5.
-    const QStringList fonts =
-        RunPdfTool(QStringLiteral("pdffonts"), {filename}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    const QStringList fonts = RunPdfTool(QStringLiteral("pdffonts"), {filename})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                  .mid(2);
     ASSERT_FALSE(fonts.isEmpty());
     for (const QString &font : fonts) {
         const QStringList columns = font.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         ASSERT_GE(columns.size(), 5) << font.toStdString();
-        EXPECT_EQ(columns[columns.size() - 5], QStringLiteral("yes")) << "not embedded: " << font.toStdString();
+        EXPECT_EQ(columns[columns.size() - 5], QStringLiteral("yes"))
+            << "not embedded: " << font.toStdString();
     }
 
     const QStringList pages = PdfPageTexts(filename);
     ASSERT_EQ(pages.size(), 1);
-    for (const char *expected : {"Abgleichsprotokoll veTAK", "Kundenstamm Größenwahn", "Anzahl Adressen", "12.345",
-                                 "12.346", "Importierte Dateien", "Dateiname", "Quelle001_Müller.csv",
-                                 "Importiert: 1001 Sätze, übersprungen: 001", "von prüfplatz"})
-        EXPECT_TRUE(pages[0].contains(QString::fromUtf8(expected))) << expected << "\n" << pages[0].toStdString();
+    for (const char *expected :
+         {"Abgleichsprotokoll veTAK", "Kundenstamm Größenwahn", "Anzahl Adressen", "12.345", "12.346",
+          "Importierte Dateien", "Dateiname", "Quelle001_Müller.csv",
+          "Importiert: 1001 Sätze, übersprungen: 001", "von prüfplatz"})
+        EXPECT_TRUE(pages[0].contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                    << pages[0].toStdString();
 
     // A picture of the first page for a person to look at.
     WritePagePicture(filename, 1, QStringLiteral(VETAK_TEST_BINARY_DIR "/pdf_render_page1"));
 }
 
-TEST_F(PdfRenderTest, LongReportBreaksAcrossPagesWithoutLosingOrCuttingRows)
-{
+TEST_F(PdfRenderTest, LongReportBreaksAcrossPagesWithoutLosingOrCuttingRows) {
     constexpr int rowCount = 140;
     TSRReport report;
     BuildProtocolLikeReport(report, rowCount);
@@ -193,15 +190,14 @@ TEST_F(PdfRenderTest, LongReportBreaksAcrossPagesWithoutLosingOrCuttingRows)
     EXPECT_EQ(pagesWithRows.size(), pageBoxes.size());
 }
 
-TEST_F(PdfRenderTest, BandTallerThanAPageLeavesNoEmptyPage)
-{
-    struct TCase
-    {
+TEST_F(PdfRenderTest, BandTallerThanAPageLeavesNoEmptyPage) {
+    struct TCase {
         const char *Name;
         bool SmallBandFirst;
         int Pages;
     };
-    for (const TCase &c : {TCase{"tall band at the top margin", false, 2}, TCase{"tall band after another", true, 3}}) {
+    for (const TCase &c :
+         {TCase{"tall band at the top margin", false, 2}, TCase{"tall band after another", true, 3}}) {
         SCOPED_TRACE(c.Name);
         TSRReport report;
         TSRPage *page = report.addPage(210, 297, false);
@@ -223,8 +219,7 @@ TEST_F(PdfRenderTest, BandTallerThanAPageLeavesNoEmptyPage)
     }
 }
 
-TEST_F(PdfRenderTest, PlacesBandsAndCellsInMillimetres)
-{
+TEST_F(PdfRenderTest, PlacesBandsAndCellsInMillimetres) {
     TSRReport report;
     report.SetFontHeight(4.0);
     TSRPage *page = report.addPage(210, 297, false);
@@ -269,15 +264,15 @@ TEST_F(PdfRenderTest, PlacesBandsAndCellsInMillimetres)
     ASSERT_EQ(satz.size(), 1u);
     ASSERT_EQ(spalte.size(), 1u);
     EXPECT_GT(spalte[0].YMin, satz[0].YMax);
-    for (const char *word : {"Ein", "Satz,", "der", "in", "einer", "schmalen", "Spalte", "umbrechen", "muss"}) {
+    for (const char *word :
+         {"Ein", "Satz,", "der", "in", "einer", "schmalen", "Spalte", "umbrechen", "muss"}) {
         const auto found = WordsOf(words, QString::fromUtf8(word));
         ASSERT_FALSE(found.empty()) << word;
         EXPECT_LE(found.back().XMax, 40.0 * mm + 0.5) << word;
     }
 }
 
-TEST_F(PdfRenderTest, LandscapePageIsTurned)
-{
+TEST_F(PdfRenderTest, LandscapePageIsTurned) {
     TSRReport report;
     report.addPage(210, 297, true)->CreateBand({100})->SetText(QStringLiteral("Quer"), TTextFormat());
     const QMap<QString, QString> info = PdfInfo(Render(report));
@@ -285,15 +280,15 @@ TEST_F(PdfRenderTest, LandscapePageIsTurned)
         << info.value(QStringLiteral("Page size")).toStdString();
 }
 
-TEST_F(PdfRenderTest, EmbedsCellImages)
-{
+TEST_F(PdfRenderTest, EmbedsCellImages) {
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 20);
     cairo_t *canvas = cairo_create(surface);
     cairo_set_source_rgb(canvas, 0.2, 0.4, 0.8);
     cairo_paint(canvas);
     cairo_destroy(canvas);
     const QString pngFile = fDir.filePath(QStringLiteral("logo.png"));
-    ASSERT_EQ(cairo_surface_write_to_png(surface, QFile::encodeName(pngFile).constData()), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_surface_write_to_png(surface, QFile::encodeName(pngFile).constData()),
+              CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(surface);
 
     const TSRImage logo = TSRImage::FromPngFile(pngFile);
@@ -316,8 +311,7 @@ TEST_F(PdfRenderTest, EmbedsCellImages)
     EXPECT_THROW(TSRImage::FromPngFile(fDir.filePath(QStringLiteral("fehlt.png"))), EADEError);
 }
 
-TEST_F(PdfRenderTest, RendersIntoAGivenDocumentThatOutlivesTheRenderer)
-{
+TEST_F(PdfRenderTest, RendersIntoAGivenDocumentThatOutlivesTheRenderer) {
     TPdfDocument document;
     {
         TSRReport report;
@@ -339,8 +333,7 @@ TEST_F(PdfRenderTest, RendersIntoAGivenDocumentThatOutlivesTheRenderer)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Zweiter")));
 }
 
-TEST_F(PdfRenderTest, FailedSaveLeavesNoFileAndKeepsAnOldOne)
-{
+TEST_F(PdfRenderTest, FailedSaveLeavesNoFileAndKeepsAnOldOne) {
     TSRReport report;
     report.addPage(210, 297, false)->CreateBand({100})->SetText(QStringLiteral("Inhalt"), TTextFormat());
 
@@ -351,8 +344,8 @@ TEST_F(PdfRenderTest, FailedSaveLeavesNoFileAndKeepsAnOldOne)
         render.PDF()->SaveToFile(missingFolder);
         FAIL() << "saving into a missing folder succeeded";
     } catch (const EADEError &error) {
-        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden")
-                                                                   .arg(missingFolder)))
+        EXPECT_TRUE(error.Message().startsWith(
+            QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden").arg(missingFolder)))
             << error.what();
     }
     EXPECT_FALSE(QFileInfo::exists(missingFolder));

@@ -5,24 +5,21 @@
 
 namespace {
 
-QStringList BandTexts(const TSRBand &aBand)
-{
+QStringList BandTexts(const TSRBand &aBand) {
     QStringList texts;
     for (const auto &cell : aBand.Cells())
         texts << cell->Text();
     return texts;
 }
 
-std::vector<double> BandWidths(const TSRBand &aBand)
-{
+std::vector<double> BandWidths(const TSRBand &aBand) {
     std::vector<double> widths;
     for (const auto &cell : aBand.Cells())
         widths.push_back(cell->Width());
     return widths;
 }
 
-TDatasetStub TwoColumns(int aRows)
-{
+TDatasetStub TwoColumns(int aRows) {
     std::vector<std::vector<QVariant>> rows;
     for (int i = 1; i <= aRows; ++i)
         rows.push_back({QStringLiteral("L%1").arg(i), QStringLiteral("V%1").arg(i)});
@@ -31,8 +28,7 @@ TDatasetStub TwoColumns(int aRows)
 
 } // namespace
 
-TEST(SRReport, ItemsHaveTheirDefaultMarginsAndShapes)
-{
+TEST(SRReport, ItemsHaveTheirDefaultMarginsAndShapes) {
     TSRReport report;
     TSRPage *page = report.addPage(210, 297, false);
     ASSERT_EQ(report.Pages().size(), 1u);
@@ -56,8 +52,7 @@ TEST(SRReport, ItemsHaveTheirDefaultMarginsAndShapes)
     EXPECT_EQ(BandTexts(*band), (QStringList{QString(), QString(), QString()}));
 }
 
-TEST(SRReport, SetTextOnlyReachesExistingCells)
-{
+TEST(SRReport, SetTextOnlyReachesExistingCells) {
     TSRReport report;
     TSRBand band(&report, std::vector<double>{10, 20});
 
@@ -77,8 +72,7 @@ TEST(SRReport, SetTextOnlyReachesExistingCells)
     EXPECT_EQ(empty.SetText(QStringLiteral("nichts"), TTextFormat()), nullptr);
 }
 
-TEST(SRReport, CellKeepsTheFontOfItsCreation)
-{
+TEST(SRReport, CellKeepsTheFontOfItsCreation) {
     TSRReport report;
     EXPECT_DOUBLE_EQ(report.FontHeight(), 0.0);
     EXPECT_EQ(report.FontColor(), clBlack);
@@ -100,8 +94,7 @@ TEST(SRReport, CellKeepsTheFontOfItsCreation)
     EXPECT_EQ(body->Cells()[0]->FontStyles(), TFontStyles());
 }
 
-TEST(SRReportWriteDataset, SharesTheUsableWidthByDisplayWidths)
-{
+TEST(SRReportWriteDataset, SharesTheUsableWidthByDisplayWidths) {
     TSRReport report;
     TSRPage *page = report.addPage(210, 297, false);
     TDatasetStub data = TwoColumns(2);
@@ -114,16 +107,15 @@ TEST(SRReportWriteDataset, SharesTheUsableWidthByDisplayWidths)
     EXPECT_TRUE(data.Eof());
 }
 
-TEST(SRReportWriteDataset, HiddenFieldsLeaveNoColumn)
-{
+TEST(SRReportWriteDataset, HiddenFieldsLeaveNoColumn) {
     TSRReport report;
     TSRPage *page = report.addPage(210, 297, false);
     TDatasetStub data({{QStringLiteral("ID"), 40, TDatasetFieldKind::Integer, false},
-                             {QStringLiteral("Adresstyp"), 25},
-                             {QStringLiteral("Anzahl"), 20, TDatasetFieldKind::Integer},
-                             {QStringLiteral("Intern"), 30, TDatasetFieldKind::Text, false},
-                             {QStringLiteral("Prio"), 10, TDatasetFieldKind::Integer}},
-                            {{7, QStringLiteral("Abgleichpool"), 12345, QStringLiteral("x"), -1}});
+                       {QStringLiteral("Adresstyp"), 25},
+                       {QStringLiteral("Anzahl"), 20, TDatasetFieldKind::Integer},
+                       {QStringLiteral("Intern"), 30, TDatasetFieldKind::Text, false},
+                       {QStringLiteral("Prio"), 10, TDatasetFieldKind::Integer}},
+                      {{7, QStringLiteral("Abgleichpool"), 12345, QStringLiteral("x"), -1}});
     page->WriteDataset(&data, rtoHeader);
 
     ASSERT_EQ(page->Bands().size(), 2u);
@@ -137,10 +129,8 @@ TEST(SRReportWriteDataset, HiddenFieldsLeaveNoColumn)
               (QStringList{QStringLiteral("Abgleichpool"), QStringLiteral("12.345"), QStringLiteral("-1")}));
 }
 
-TEST(SRReportWriteDataset, FormatsEachKindOfField)
-{
-    struct TCase
-    {
+TEST(SRReportWriteDataset, FormatsEachKindOfField) {
+    struct TCase {
         const char *Name;
         TDatasetFieldKind Kind;
         QVariant Value;
@@ -149,7 +139,8 @@ TEST(SRReportWriteDataset, FormatsEachKindOfField)
     };
     const TCase cases[] = {
         {"integer grouped", TDatasetFieldKind::Integer, 12345, QStringLiteral("12.345"), TTextFormat()},
-        {"integer below ten thousand grouped", TDatasetFieldKind::Integer, 1234, QStringLiteral("1.234"), TTextFormat()},
+        {"integer below ten thousand grouped", TDatasetFieldKind::Integer, 1234, QStringLiteral("1.234"),
+         TTextFormat()},
         {"integer beyond 32 bits", TDatasetFieldKind::Integer, Q_INT64_C(5000000000),
          QStringLiteral("5.000.000.000"), TTextFormat()},
         {"negative integer", TDatasetFieldKind::Integer, -1, QStringLiteral("-1"), TTextFormat()},
@@ -173,8 +164,7 @@ TEST(SRReportWriteDataset, FormatsEachKindOfField)
     }
 }
 
-TEST(SRReportWriteDataset, WritesFromTheCurrentRecordOn)
-{
+TEST(SRReportWriteDataset, WritesFromTheCurrentRecordOn) {
     TSRReport report;
     TSRPage *page = report.addPage(210, 297, false);
     TDatasetStub data = TwoColumns(5);
@@ -184,8 +174,8 @@ TEST(SRReportWriteDataset, WritesFromTheCurrentRecordOn)
     QStringList firstColumn;
     for (const auto &band : page->Bands())
         firstColumn << band->Cells()[0]->Text();
-    EXPECT_EQ(firstColumn,
-              (QStringList{QStringLiteral("LABEL"), QStringLiteral("L3"), QStringLiteral("L4"), QStringLiteral("L5")}));
+    EXPECT_EQ(firstColumn, (QStringList{QStringLiteral("LABEL"), QStringLiteral("L3"), QStringLiteral("L4"),
+                                        QStringLiteral("L5")}));
     EXPECT_TRUE(data.Eof());
 
     // At its end already: the header only.
@@ -194,10 +184,8 @@ TEST(SRReportWriteDataset, WritesFromTheCurrentRecordOn)
     EXPECT_EQ(second->Bands().size(), 1u);
 }
 
-TEST(SRReportWriteDataset, WritesNothingWithoutSomethingToShow)
-{
-    struct TCase
-    {
+TEST(SRReportWriteDataset, WritesNothingWithoutSomethingToShow) {
+    struct TCase {
         const char *Name;
         double PageWidth;
         std::vector<TStubField> Fields;

@@ -17,15 +17,13 @@ struct CharsetCase {
     QByteArray (*encode)(const QString &);
 };
 
-QByteArray Utf16(const QString &aText)
-{
+QByteArray Utf16(const QString &aText) {
     return QByteArray(reinterpret_cast<const char *>(aText.utf16()), aText.size() * 2);
 }
 
 class ImportAllocations : public testing::TestWithParam<CharsetCase> {};
 
-TEST_P(ImportAllocations, NoneAfterTheFirstRecord)
-{
+TEST_P(ImportAllocations, NoneAfterTheFirstRecord) {
 #ifndef VETAK_COUNT_ALLOCATIONS
     GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
 #endif
@@ -40,8 +38,8 @@ TEST_P(ImportAllocations, NoneAfterTheFirstRecord)
                     .arg(i % 2 == 0 ? QStringLiteral("Hauptstraße 1") : QString());
     const QString path = dir.Write(QStringLiteral("a.csv"), GetParam().encode(text));
     auto stream = CreateImportStream(path);
-    stream->Open(FileItem(path) +
-                 QStringLiteral("/HEADER=Y/TEXTQUALIFIER=#34") + QString::fromLatin1(GetParam().charset));
+    stream->Open(FileItem(path) + QStringLiteral("/HEADER=Y/TEXTQUALIFIER=#34") +
+                 QString::fromLatin1(GetParam().charset));
     ASSERT_EQ(stream->GetField(1)->Data(), QStringLiteral("Köln; Innenstadt"));
 
     gAllocations = 0;
@@ -60,11 +58,13 @@ TEST_P(ImportAllocations, NoneAfterTheFirstRecord)
     EXPECT_GT(gAllocations.load(), 0) << copy.size();
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, ImportAllocations,
-                         testing::Values(CharsetCase{"utf8", "/CHARSET=UTF8", [](const QString &aText) { return aText.toUtf8(); }},
-                                         CharsetCase{"windows", "/CHARSET=Windows",
-                                                     [](const QString &aText) { return TSingleByteCodePage::Find(1252)->Encode(aText); }},
-                                         CharsetCase{"utf16", "/CHARSET=UTF16", &Utf16}),
-                         [](const testing::TestParamInfo<CharsetCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ImportAllocations,
+    testing::Values(CharsetCase{"utf8", "/CHARSET=UTF8", [](const QString &aText) { return aText.toUtf8(); }},
+                    CharsetCase{
+                        "windows", "/CHARSET=Windows",
+                        [](const QString &aText) { return TSingleByteCodePage::Find(1252)->Encode(aText); }},
+                    CharsetCase{"utf16", "/CHARSET=UTF16", &Utf16}),
+    [](const testing::TestParamInfo<CharsetCase> &i) { return std::string(i.param.name); });
 
 } // namespace

@@ -19,8 +19,7 @@ struct ClassCase {
 
 class ImportClassByName : public testing::TestWithParam<ClassCase> {};
 
-TEST_P(ImportClassByName, ChoosesOrRefuses)
-{
+TEST_P(ImportClassByName, ChoosesOrRefuses) {
     const ClassCase &c = GetParam();
     const QString file = QString::fromUtf16(c.file);
     if (c.supported) {
@@ -29,7 +28,8 @@ TEST_P(ImportClassByName, ChoosesOrRefuses)
         EXPECT_NE(dynamic_cast<TCVSTextStream *>(stream.get()), nullptr);
         return;
     }
-    for (auto call : {+[](const QString &f) { GetImportClass(f); }, +[](const QString &f) { CreateImportStream(f); }}) {
+    for (auto call :
+         {+[](const QString &f) { GetImportClass(f); }, +[](const QString &f) { CreateImportStream(f); }}) {
         try {
             call(file);
             FAIL() << "accepted";
@@ -50,33 +50,32 @@ INSTANTIATE_TEST_SUITE_P(
                     ClassCase{"quoted_csv", u"\"kunden.csv\"", true},
                     ClassCase{"excel_not_built_yet", u"mappe.xls", false},
                     ClassCase{"quoted_dbase_not_built_yet", u"\"C:\\Daten\\kunden.dbf\"", false},
-                    ClassCase{"d_second_pass_dbase", u"x.d", false},
-                    ClassCase{"xlsx", u"mappe.xlsx", false},
+                    ClassCase{"d_second_pass_dbase", u"x.d", false}, ClassCase{"xlsx", u"mappe.xlsx", false},
                     ClassCase{"access", u"daten.mdb", false}),
     [](const testing::TestParamInfo<ClassCase> &i) { return std::string(i.param.name); });
 
-TEST(ImportFormats, FilterListsEveryFormatInOrder)
-{
-    EXPECT_EQ(GetImportFilter(), QStringLiteral("Alle Dateien(*.*)|*.*|Textdateien (*.txt)|*.txt|CSV - Dateien (*.csv)|"
-                                                 "*.csv|Excel Dateien (*.xls)|*.xls|DBase - Dateien (*.dbf)|*.dbf"));
-    RegisterImportFormat(QStringLiteral("DAT (*.dat)"), QStringLiteral("*.dat"), ImportClassOf<TCVSTextStream>());
+TEST(ImportFormats, FilterListsEveryFormatInOrder) {
+    EXPECT_EQ(GetImportFilter(),
+              QStringLiteral("Alle Dateien(*.*)|*.*|Textdateien (*.txt)|*.txt|CSV - Dateien (*.csv)|"
+                             "*.csv|Excel Dateien (*.xls)|*.xls|DBase - Dateien (*.dbf)|*.dbf"));
+    RegisterImportFormat(QStringLiteral("DAT (*.dat)"), QStringLiteral("*.dat"),
+                         ImportClassOf<TCVSTextStream>());
     EXPECT_TRUE(GetImportFilter().endsWith(QStringLiteral("|DAT (*.dat)|*.dat")));
     EXPECT_EQ(GetImportClass(QStringLiteral("a.DAT")), ImportClassOf<TCVSTextStream>());
 }
 
-QString WriteRecords(const FixtureDir &aDir, const QString &aName, int aCount, const char *aHeader)
-{
+QString WriteRecords(const FixtureDir &aDir, const QString &aName, int aCount, const char *aHeader) {
     QByteArray bytes = aHeader;
     for (int i = 1; i <= aCount; ++i)
         bytes += "Name " + QByteArray::number(i) + ";Ort\r\n";
     return FileItem(aDir.Write(aName, bytes));
 }
 
-TEST(PreviewData, ReadsPreviewCountPlusOneRowsAndCloses)
-{
+TEST(PreviewData, ReadsPreviewCountPlusOneRowsAndCloses) {
     FixtureDir dir;
     auto stream = CreateImportStream(QStringLiteral("a.csv"));
-    const QString descriptor = WriteRecords(dir, QStringLiteral("500.csv"), 500, "Name;Ort\r\n") + "/HEADER=Y";
+    const QString descriptor =
+        WriteRecords(dir, QStringLiteral("500.csv"), 500, "Name;Ort\r\n") + "/HEADER=Y";
     const std::unique_ptr<TMemTable> table = stream->PreviewData(descriptor, 100);
     ASSERT_EQ(table->FieldCount(), 2);
     EXPECT_EQ(table->Field(0).Name, QStringLiteral("Name"));
@@ -97,8 +96,7 @@ TEST(PreviewData, ReadsPreviewCountPlusOneRowsAndCloses)
     EXPECT_EQ(stream->PreviewData(QString(), 3)->RecordCount(), 4);
 }
 
-TEST(PreviewData, WidthLimitsAndEmptySource)
-{
+TEST(PreviewData, WidthLimitsAndEmptySource) {
     FixtureDir dir;
     auto stream = CreateImportStream(QStringLiteral("a.txt"));
     const QString longValue(150, u'x');
@@ -109,13 +107,13 @@ TEST(PreviewData, WidthLimitsAndEmptySource)
     const QString two = FileItem(dir.Write(QStringLiteral("two.txt"), longValue.toLatin1() + ";b\n"));
     EXPECT_EQ(stream->PreviewData(two, 10)->Field(0).DisplayWidth, 20);
 
-    table = stream->PreviewData(WriteRecords(dir, QStringLiteral("leer.csv"), 0, "Name;Ort\r\n") + "/HEADER=Y", 100);
+    table = stream->PreviewData(
+        WriteRecords(dir, QStringLiteral("leer.csv"), 0, "Name;Ort\r\n") + "/HEADER=Y", 100);
     EXPECT_EQ(table->FieldCount(), 2);
     EXPECT_EQ(table->RecordCount(), 0);
 }
 
-TEST(PreviewData, FailureLeavesStreamClosed)
-{
+TEST(PreviewData, FailureLeavesStreamClosed) {
     FixtureDir dir;
     auto stream = CreateImportStream(QStringLiteral("a.csv"));
     const QString good = WriteRecords(dir, QStringLiteral("g.csv"), 3, "");
@@ -127,8 +125,7 @@ TEST(PreviewData, FailureLeavesStreamClosed)
     EXPECT_EQ(stream->Descriptor(), good);
 }
 
-TEST(ImportRecord, FieldsByNameAndNumber)
-{
+TEST(ImportRecord, FieldsByNameAndNumber) {
     FixtureDir dir;
     auto stream = CreateImportStream(QStringLiteral("a.csv"));
     stream->Open(QStringLiteral("HEADER=Y/") +
@@ -140,7 +137,8 @@ TEST(ImportRecord, FieldsByNameAndNumber)
     EXPECT_EQ(stream->FieldByFieldNo(4)->Fieldname(), QStringLiteral("PLZ"));
     const std::pair<std::function<void()>, QString> lookups[] = {
         {[&] { stream->FieldByFieldNo(7); }, QStringLiteral("Das Feld '7' wurde nicht gefunden")},
-        {[&] { stream->FieldByName(QStringLiteral("Ort2")); }, QStringLiteral("Das Feld 'Ort2' wurde nicht gefunden")}};
+        {[&] { stream->FieldByName(QStringLiteral("Ort2")); },
+         QStringLiteral("Das Feld 'Ort2' wurde nicht gefunden")}};
     for (const auto &[lookup, message] : lookups) {
         try {
             lookup();
@@ -183,8 +181,7 @@ public:
 
     int RecordPos() override { return fOpen ? fPos : -1; }
     void InitDefaults() override { defaultsSet = true; }
-    void DoOpen(const QString &aDescriptor, bool, int) override
-    {
+    void DoOpen(const QString &aDescriptor, bool, int) override {
         if (aDescriptor == QLatin1String("kaputt"))
             throw EADEError(QStringLiteral("kaputt"));
         rows = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
@@ -193,19 +190,16 @@ public:
         fOpen = true;
         First();
     }
-    void Close() override
-    {
+    void Close() override {
         ++closes;
         fOpen = false;
     }
-    void First() override
-    {
+    void First() override {
         fPos = 0;
         Load();
     }
     void Prev() override {}
-    void Next() override
-    {
+    void Next() override {
         ++fPos;
         Load();
     }
@@ -214,8 +208,7 @@ public:
     bool Eof() override { return !fOpen || fPos >= int(rows.size()); }
 
 private:
-    void Load()
-    {
+    void Load() {
         ClearValues();
         if (fPos < int(rows.size()))
             GetField(0)->SetAsString(rows[size_t(fPos)]);
@@ -224,8 +217,7 @@ private:
     int fPos = 0;
 };
 
-TEST(ImportStreamBase, CommonConstructionCountingAndFailedOpen)
-{
+TEST(ImportStreamBase, CommonConstructionCountingAndFailedOpen) {
     std::unique_ptr<TImportStream> stream = ImportClassOf<TListStream>()->Create();
     auto &list = dynamic_cast<TListStream &>(*stream);
     EXPECT_TRUE(list.defaultsSet);

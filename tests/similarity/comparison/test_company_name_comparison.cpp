@@ -5,9 +5,9 @@
 #include <string>
 
 #include "comparison/company_comparison.h"
-#include "measures/function_slots.h"
-#include "engine/library_state.h"
 #include "comparison/name_comparison.h"
+#include "engine/library_state.h"
+#include "measures/function_slots.h"
 #include "scoring_records.h"
 
 using namespace vetak::sim;
@@ -15,13 +15,11 @@ using namespace vetak::sim::scoring_test;
 
 namespace {
 
-prepared_address company(std::u16string_view name)
-{
+prepared_address company(std::u16string_view name) {
     return prepared_from({.company = name});
 }
 
-std::u16string tokens_of(const prepared_address& p)
-{
+std::u16string tokens_of(const prepared_address &p) {
     std::u16string joined;
     for (int i = 0; i < p.company_token_count; ++i) {
         if (i)
@@ -36,8 +34,7 @@ protected:
     session open_session;
 };
 
-TEST_F(CompanyComparison, WorkedCases)
-{
+TEST_F(CompanyComparison, WorkedCases) {
     const text_pair_case cases[] = {
         {"short side fully matched, extra word free", u"Müller GmbH", u"Müller Bau GmbH", 1.0f},
         {"one name inside the other", u"Müller Bau GmbH", u"Mueller Bau", 0.91f},
@@ -51,8 +48,7 @@ TEST_F(CompanyComparison, WorkedCases)
     expect_similarities(cases, [](text a, text b) { return compare_company(company(b), company(a)); });
 }
 
-TEST_F(CompanyComparison, FuzzyTokensCountWhenNoRuleMatches)
-{
+TEST_F(CompanyComparison, FuzzyTokensCountWhenNoRuleMatches) {
     // "alpha" and "omega" share no token: the fuzzy pass scores them with the
     // company slot, "bau" matches exactly; only one of two is strong.
     const float fuzzy = slot_similarity(slot::company, u"alpha", u"omega");
@@ -62,13 +58,11 @@ TEST_F(CompanyComparison, FuzzyTokensCountWhenNoRuleMatches)
     EXPECT_NEAR(compare_company(company(u"Alpha Bau"), company(u"Omega Bau")), expected, 1e-6f);
 }
 
-TEST_F(CompanyComparison, NothingMatchedGivesZero)
-{
+TEST_F(CompanyComparison, NothingMatchedGivesZero) {
     EXPECT_EQ(compare_company(company(u"A B"), company(u"C D")), 0.0f);
 }
 
-TEST_F(CompanyComparison, SplitDropsLegalFormsAndKeepsTenWords)
-{
+TEST_F(CompanyComparison, SplitDropsLegalFormsAndKeepsTenWords) {
     EXPECT_EQ(tokens_of(company(u"Müller Bau GmbH & Co. KG")), u"mueller|bau");
     EXPECT_EQ(tokens_of(company(u"GmbH Müller")), u"gmbh|mueller");
     EXPECT_EQ(tokens_of(company(u"Verein e.V.")), u"verein|e|v") << "dotted forms are two words";
@@ -79,21 +73,19 @@ TEST_F(CompanyComparison, SplitDropsLegalFormsAndKeepsTenWords)
     EXPECT_EQ(company(u"---").company_token_count, 0);
 }
 
-TEST_F(CompanyComparison, LegalFormsInNormalForm)
-{
-    for (const char16_t* form :
-        {u"gmbh", u"kg", u"kgaa", u"ggmbh", u"ltd", u"limited", u"kdoer", u"adoer", u"co"})
+TEST_F(CompanyComparison, LegalFormsInNormalForm) {
+    for (const char16_t *form :
+         {u"gmbh", u"kg", u"kgaa", u"ggmbh", u"ltd", u"limited", u"kdoer", u"adoer", u"co"})
         EXPECT_TRUE(is_legal_form(form))
             << std::string(form, form + std::char_traits<char16_t>::length(form));
     // "e v" is in the list too, but no token holds a space.
     EXPECT_TRUE(is_legal_form(u"e v"));
-    for (const char16_t* other : {u"GmbH", u"e", u"gmb", u""})
+    for (const char16_t *other : {u"GmbH", u"e", u"gmb", u""})
         EXPECT_FALSE(is_legal_form(other));
     EXPECT_EQ(state().legal_forms.size(), 19u);
 }
 
-TEST(NameSimilarity, WorkedCasesThroughTheExport)
-{
+TEST(NameSimilarity, WorkedCasesThroughTheExport) {
     const text_pair_case cases[] = {
         {"empty side", u"", u"hans", 0.0f},
         {"both empty", u"", u"", 0.0f},
@@ -113,8 +105,7 @@ TEST(NameSimilarity, WorkedCasesThroughTheExport)
     EXPECT_EQ(get_name_similarity(nullptr, u"hans"), 0.0f);
 }
 
-TEST(NameSimilarity, WordRuleNeverGoesAboveCertain)
-{
+TEST(NameSimilarity, WordRuleNeverGoesAboveCertain) {
     // r for these is below 0.95; a word that matches the short side exactly
     // would give 1.0, but the word rule caps it.
     const float r = slot_similarity(slot::name, u"maria theresia", u"maria");

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "measures/function_slots.h"
 #include "engine/library_state.h"
+#include "measures/function_slots.h"
 #include "scoring_records.h"
 
 using namespace vetak::sim;
@@ -26,21 +26,23 @@ constexpr float tolerance = 1e-4f;
 // house number, zip code, city, country.
 using attribute_sims = std::array<float, SIM_ATTR_COUNT>;
 
-attribute_sims sims_of(const TSimResult& r)
-{
-    return {r.sim_company, r.sim_title, r.sim_first_name, r.sim_last_name, r.sim_street, r.sim_street_nr,
-        r.sim_zip_code, r.sim_city, r.sim_country};
+attribute_sims sims_of(const TSimResult &r) {
+    return {r.sim_company,   r.sim_title,    r.sim_first_name, r.sim_last_name, r.sim_street,
+            r.sim_street_nr, r.sim_zip_code, r.sim_city,       r.sim_country};
 }
 
 enum class sets { none, first, second, both };
 
-const char* name_of(sets s)
-{
+const char *name_of(sets s) {
     switch (s) {
-    case sets::none: return "no threshold sets";
-    case sets::first: return "built-in set 0";
-    case sets::second: return "built-in set 1";
-    default: return "both built-in sets";
+    case sets::none:
+        return "no threshold sets";
+    case sets::first:
+        return "built-in set 0";
+    case sets::second:
+        return "built-in set 1";
+    default:
+        return "both built-in sets";
     }
 }
 
@@ -48,28 +50,24 @@ const char* name_of(sets s)
 class configured_session : public session {
 public:
     configured_session(sets s, bool fast)
-        : session(s == sets::none   ? nullptr
-                : s == sets::second ? &builtin_sets[1]
-                                    : &builtin_sets[0],
-            s == sets::none       ? 0
-                : s == sets::both ? 2
-                                  : 1,
-            fast)
-    {
-    }
+        : session(s == sets::none     ? nullptr
+                  : s == sets::second ? &builtin_sets[1]
+                                      : &builtin_sets[0],
+                  s == sets::none   ? 0
+                  : s == sets::both ? 2
+                                    : 1,
+                  fast) {}
 };
 
 // The record's pointers sit at 4-byte offsets: read them by value, never bind a reference.
-const TSimAddress* pointer(const TSimAddress* p)
-{
+const TSimAddress *pointer(const TSimAddress *p) {
     return p;
 }
 
-const TSimResult& compare(const address_text& a, const address_text& b)
-{
+const TSimResult &compare(const address_text &a, const address_text &b) {
     const TSimAddress ra = make_record(a);
     const TSimAddress rb = make_record(b);
-    const TSimResult* r = calculate_similarity(&ra, &rb);
+    const TSimResult *r = calculate_similarity(&ra, &rb);
     EXPECT_NE(r, nullptr);
     EXPECT_EQ(r->dwSize, static_cast<std::uint32_t>(SIM_RESULT_SIZE));
     return *r;
@@ -78,44 +76,44 @@ const TSimResult& compare(const address_text& a, const address_text& b)
 // Herr Hans Müller against Hr. H. Mueller: the initial is raised to 0.91 because
 // the last names agree, the city differs only by its district.
 const address_text hans_a{.title = u"Herr",
-    .first_name = u"Hans",
-    .last_name = u"Müller",
-    .street = u"Hauptstraße",
-    .street_nr = u"12",
-    .zip_code = u"80331",
-    .city = u"München",
-    .country = u"DEU",
-    .id = 11};
+                          .first_name = u"Hans",
+                          .last_name = u"Müller",
+                          .street = u"Hauptstraße",
+                          .street_nr = u"12",
+                          .zip_code = u"80331",
+                          .city = u"München",
+                          .country = u"DEU",
+                          .id = 11};
 const address_text hans_b{.title = u"Hr.",
-    .first_name = u"H.",
-    .last_name = u"Mueller",
-    .street = u"Hauptstr.",
-    .street_nr = u"12a",
-    .zip_code = u"80331",
-    .city = u"München-Schwabing",
-    .country = u"DEU",
-    .id = 12};
+                          .first_name = u"H.",
+                          .last_name = u"Mueller",
+                          .street = u"Hauptstr.",
+                          .street_nr = u"12a",
+                          .zip_code = u"80331",
+                          .city = u"München-Schwabing",
+                          .country = u"DEU",
+                          .id = 12};
 constexpr attribute_sims hans_sims = {0.0f, 1.0f, 0.91f, 1.0f, 1.0f, 1.0f, 1.0f, 0.91f, 1.0f};
 // With fast comparison, a pair that violated every set after its names stops there.
 constexpr attribute_sims hans_sims_stopped = {0.0f, 0.0f, 0.91f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 // Frau Anna Schmidt against Herr Anna Schmidt: identical names, so the title is not compared.
 const address_text anna_a{.title = u"Frau",
-    .first_name = u"Anna",
-    .last_name = u"Schmidt",
-    .street = u"Lindenweg",
-    .street_nr = u"3",
-    .zip_code = u"50667",
-    .city = u"Köln",
-    .country = u"DEU"};
+                          .first_name = u"Anna",
+                          .last_name = u"Schmidt",
+                          .street = u"Lindenweg",
+                          .street_nr = u"3",
+                          .zip_code = u"50667",
+                          .city = u"Köln",
+                          .country = u"DEU"};
 const address_text anna_b{.title = u"Herr",
-    .first_name = u"Anna",
-    .last_name = u"Schmidt",
-    .street = u"Lindenweg",
-    .street_nr = u"3",
-    .zip_code = u"50667",
-    .city = u"Köln",
-    .country = u"DEU"};
+                          .first_name = u"Anna",
+                          .last_name = u"Schmidt",
+                          .street = u"Lindenweg",
+                          .street_nr = u"3",
+                          .zip_code = u"50667",
+                          .city = u"Köln",
+                          .country = u"DEU"};
 constexpr attribute_sims anna_sims = {0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 // Only companies and streets: one place attribute is not enough for an overall similarity.
@@ -131,19 +129,19 @@ constexpr attribute_sims place_sims = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f,
 // A first name on one side only counts as 0 against the thresholds.
 const address_text one_first_a = hans_a;
 const address_text one_first_b{.title = u"Herr",
-    .last_name = u"Müller",
-    .street = u"Hauptstraße",
-    .street_nr = u"12",
-    .zip_code = u"80331",
-    .city = u"München",
-    .country = u"DEU"};
+                               .last_name = u"Müller",
+                               .street = u"Hauptstraße",
+                               .street_nr = u"12",
+                               .zip_code = u"80331",
+                               .city = u"München",
+                               .country = u"DEU"};
 constexpr attribute_sims one_first_sims = {0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 constexpr attribute_sims one_first_stopped = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 struct scoring_case {
-    const char* why;
-    const address_text* a;
-    const address_text* b;
+    const char *why;
+    const address_text *a;
+    const address_text *b;
     sets thresholds;
     bool fast;
     int status;
@@ -180,12 +178,11 @@ const scoring_case worked_cases[] = {
     {"first name on one side", &one_first_a, &one_first_b, sets::both, false, 1, 0.0f, one_first_sims},
 };
 
-TEST(PairScoring, WorkedCases)
-{
-    for (const scoring_case& c : worked_cases) {
+TEST(PairScoring, WorkedCases) {
+    for (const scoring_case &c : worked_cases) {
         SCOPED_TRACE(std::string(c.why) + ", " + name_of(c.thresholds) + (c.fast ? ", fast" : ", complete"));
         configured_session open(c.thresholds, c.fast);
-        const TSimResult& r = compare(*c.a, *c.b);
+        const TSimResult &r = compare(*c.a, *c.b);
         EXPECT_EQ(r.Status, c.status);
         EXPECT_NEAR(r.similarity, c.similarity, tolerance);
         const attribute_sims sims = sims_of(r);
@@ -194,33 +191,31 @@ TEST(PairScoring, WorkedCases)
     }
 }
 
-TEST(PairScoring, ResultNamesThePair)
-{
+TEST(PairScoring, ResultNamesThePair) {
     configured_session open(sets::both, true);
     const TSimAddress a = make_record(hans_a);
     const TSimAddress b = make_record(hans_b);
-    const TSimResult* r = calculate_similarity(&a, &b);
+    const TSimResult *r = calculate_similarity(&a, &b);
     EXPECT_EQ(r->ID1, 11u);
     EXPECT_EQ(r->ID2, 12u);
     EXPECT_EQ(pointer(r->Address1), &a);
     EXPECT_EQ(pointer(r->Address2), &b);
 }
 
-TEST(PairScoring, PrioritiesThatAreNeverCompared)
-{
+TEST(PairScoring, PrioritiesThatAreNeverCompared) {
     configured_session open(sets::both, true);
     struct prio_case {
         std::int32_t a;
         std::int32_t b;
         int status;
     };
-    for (const prio_case& c :
-        {prio_case{1, 1, 8}, prio_case{0, 2, 8}, prio_case{2, 0, 8}, prio_case{1, 2, 0}}) {
+    for (const prio_case &c :
+         {prio_case{1, 1, 8}, prio_case{0, 2, 8}, prio_case{2, 0, 8}, prio_case{1, 2, 0}}) {
         address_text a = hans_a;
         address_text b = hans_b;
         a.prio = c.a;
         b.prio = c.b;
-        const TSimResult& r = compare(a, b);
+        const TSimResult &r = compare(a, b);
         EXPECT_EQ(r.Status, c.status) << c.a << " " << c.b;
         EXPECT_EQ(r.ID1, 11u);
         EXPECT_EQ(r.ID2, 12u);
@@ -232,15 +227,14 @@ TEST(PairScoring, PrioritiesThatAreNeverCompared)
     }
 }
 
-TEST(PairScoring, WrongSizeTagIsReportedNotCompared)
-{
+TEST(PairScoring, WrongSizeTagIsReportedNotCompared) {
     configured_session open(sets::both, true);
     TSimAddress good = make_record(hans_a);
     TSimAddress bad = make_record(hans_b);
     for (const std::uint32_t size : {SIM_ADDRESS_SIZE - 1u, SIM_ADDRESS_SIZE + 1u, 0u}) {
         bad.dwSize = size;
-        for (const auto& [a, b] : {std::pair{&good, &bad}, std::pair{&bad, &good}, std::pair{&bad, &bad}}) {
-            const TSimResult* r = calculate_similarity(a, b);
+        for (const auto &[a, b] : {std::pair{&good, &bad}, std::pair{&bad, &good}, std::pair{&bad, &bad}}) {
+            const TSimResult *r = calculate_similarity(a, b);
             EXPECT_EQ(r->Status, SIM_STATUS_BAD_SIZE);
             EXPECT_EQ(r->ID1, 0u);
             EXPECT_EQ(r->ID2, 0u);
@@ -251,8 +245,7 @@ TEST(PairScoring, WrongSizeTagIsReportedNotCompared)
     EXPECT_EQ(calculate_similarity(nullptr, &good)->Status, SIM_STATUS_BAD_SIZE);
 }
 
-TEST(PairScoring, OutsideASessionNothingIsCompared)
-{
+TEST(PairScoring, OutsideASessionNothingIsCompared) {
     const TSimAddress a = make_record(hans_a);
     const TSimAddress b = make_record(hans_b);
     EXPECT_EQ(calculate_similarity(&a, &b)->Status, SIM_STATUS_NOT_COMPARED) << "before init";
@@ -260,7 +253,7 @@ TEST(PairScoring, OutsideASessionNothingIsCompared)
         configured_session open(sets::both, true);
         EXPECT_EQ(calculate_similarity(&a, &b)->Status, SIM_STATUS_MATCH);
     }
-    const TSimResult* r = calculate_similarity(&a, &b);
+    const TSimResult *r = calculate_similarity(&a, &b);
     EXPECT_EQ(r->Status, SIM_STATUS_NOT_COMPARED) << "after deinit";
     EXPECT_EQ(r->similarity, 0.0f);
     EXPECT_EQ(r->dwSize, static_cast<std::uint32_t>(SIM_RESULT_SIZE));
@@ -273,8 +266,7 @@ TEST(PairScoring, OutsideASessionNothingIsCompared)
 }
 
 // The title belongs to the person: without names on both sides it is not compared.
-TEST(PairScoring, TitleOnlyWithNames)
-{
+TEST(PairScoring, TitleOnlyWithNames) {
     configured_session open(sets::none, true);
     const address_text a{
         .company = u"Müller Bau", .title = u"Herr", .street = u"Hauptstraße", .zip_code = u"80331"};
@@ -288,17 +280,16 @@ TEST(PairScoring, TitleOnlyWithNames)
 }
 
 // One threshold set that only asks for the given attribute.
-TSimThresholds only(int attribute, float threshold)
-{
+TSimThresholds only(int attribute, float threshold) {
     TSimThresholds set{SIM_THRESHOLDS_SIZE, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    float* fields[] = {&set.th_company, &set.th_title, &set.th_first_name, &set.th_last_name, &set.th_street,
-        &set.th_street_nr, &set.th_zip_code, &set.th_city, &set.th_country};
+    float *fields[] = {&set.th_company,   &set.th_title,  &set.th_first_name,
+                       &set.th_last_name, &set.th_street, &set.th_street_nr,
+                       &set.th_zip_code,  &set.th_city,   &set.th_country};
     *fields[attribute] = threshold;
     return set;
 }
 
-TEST(PairScoringLimits, SimilarityEqualToTheThresholdHolds)
-{
+TEST(PairScoringLimits, SimilarityEqualToTheThresholdHolds) {
     // The raised first name is exactly 0.91f.
     for (const bool fast : {true, false}) {
         const TSimThresholds at = only(SIM_ATTR_FIRST_NAME, 0.91f);
@@ -320,10 +311,9 @@ protected:
     session open_session;
 };
 
-TEST_F(NameLimits, InitialRuleAtExactlyPointNine)
-{
+TEST_F(NameLimits, InitialRuleAtExactlyPointNine) {
     struct limit_case {
-        const char* why;
+        const char *why;
         std::u16string_view first_a;
         std::u16string_view first_b;
         std::u16string_view last_a;
@@ -338,17 +328,16 @@ TEST_F(NameLimits, InitialRuleAtExactlyPointNine)
         {"last name 0.8 is not", u"h", u"hans", u"abcdefgh", u"abcdefghij", 0.25f, 0.8f},
         {"no prefix, no raise", u"abcdefgx", u"abcdefghij", u"meier", u"meier", 0.7f, 1.0f},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        const TSimResult& r = compare({.first_name = c.first_a, .last_name = c.last_a},
-            {.first_name = c.first_b, .last_name = c.last_b});
+        const TSimResult &r = compare({.first_name = c.first_a, .last_name = c.last_a},
+                                      {.first_name = c.first_b, .last_name = c.last_b});
         EXPECT_EQ(r.sim_first_name, c.first);
         EXPECT_EQ(r.sim_last_name, c.last);
     }
 }
 
-TEST_F(NameLimits, TitleComparedUnlessBothNamesAreCertain)
-{
+TEST_F(NameLimits, TitleComparedUnlessBothNamesAreCertain) {
     const address_text a{.title = u"Herr", .first_name = u"anna", .last_name = u"abcdefghi"};
     address_text b{.title = u"Frau", .first_name = u"anna", .last_name = u"abcdefghij"};
     EXPECT_EQ(compare(a, b).sim_title, 0.0f);
@@ -360,8 +349,7 @@ TEST_F(NameLimits, TitleComparedUnlessBothNamesAreCertain)
 
 // Weights that put the overall similarity exactly on the limit: the last name
 // (1.0) carries the weight, street and zip code (0.0) fill up to 1000.
-TEST(PairScoringLimits, OverallSimilarityAboveNineThousandths)
-{
+TEST(PairScoringLimits, OverallSimilarityAboveNineThousandths) {
     const TSimThresholds open_set = only(SIM_ATTR_COMPANY, 0.0f);
     const address_text a{.last_name = u"Meier", .street = u"aaa", .zip_code = u"11111"};
     const address_text b{.last_name = u"Meier", .street = u"bbb", .zip_code = u"22222"};
@@ -370,18 +358,17 @@ TEST(PairScoringLimits, OverallSimilarityAboveNineThousandths)
         int status;
     };
     for (const limit_case c : {limit_case{9, SIM_STATUS_REJECTED}, limit_case{10, SIM_STATUS_MATCH}}) {
-        const TSimAttrWeights weights{
-            SIM_ATTR_WEIGHTS_SIZE, 0, 0, 0, c.last_name_weight, 500 - c.last_name_weight, 0, 500, 0, 0};
+        const TSimAttrWeights weights{SIM_ATTR_WEIGHTS_SIZE,    0, 0,   0, c.last_name_weight,
+                                      500 - c.last_name_weight, 0, 500, 0, 0};
         ASSERT_EQ(init(&open_set, 1, &weights, 1), SIM_OK);
-        const TSimResult& r = compare(a, b);
+        const TSimResult &r = compare(a, b);
         EXPECT_FLOAT_EQ(r.similarity, static_cast<float>(c.last_name_weight / 1000.0));
         EXPECT_EQ(r.Status, c.status) << c.last_name_weight;
         deinit();
     }
 }
 
-TEST(PairScoringLimits, ZipCodeCountsOnlyWithAWeakCity)
-{
+TEST(PairScoringLimits, ZipCodeCountsOnlyWithAWeakCity) {
     const TSimThresholds zip_set = only(SIM_ATTR_ZIP_CODE, 0.99f);
     session open(&zip_set, 1, true);
     address_text a = hans_a;
@@ -390,14 +377,13 @@ TEST(PairScoringLimits, ZipCodeCountsOnlyWithAWeakCity)
     EXPECT_EQ(compare(a, b).Status, SIM_STATUS_MATCH) << "same city: the zip code is not tested";
     b.city = u"Munchen";
     a.city = u"Muenchen";
-    const TSimResult& r = compare(a, b);
+    const TSimResult &r = compare(a, b);
     ASSERT_LT(r.sim_city, 0.91f);
     EXPECT_EQ(r.Status, SIM_STATUS_REJECTED) << "a weak city needs the zip code";
 }
 
 // More sets than a host usually passes: each is still tracked on its own.
-TEST(PairScoringLimits, ManyThresholdSets)
-{
+TEST(PairScoringLimits, ManyThresholdSets) {
     std::vector<TSimThresholds> many(40, builtin_sets[1]); // each rejects the raised initial
     for (const bool fast : {true, false}) {
         session strict(many.data(), static_cast<int>(many.size()), fast);
@@ -406,25 +392,31 @@ TEST(PairScoringLimits, ManyThresholdSets)
     many[37] = builtin_sets[0];
     for (const bool fast : {true, false}) {
         session one_lenient(many.data(), static_cast<int>(many.size()), fast);
-        const TSimResult& r = compare(hans_a, hans_b);
+        const TSimResult &r = compare(hans_a, hans_b);
         EXPECT_EQ(r.Status, SIM_STATUS_MATCH);
         EXPECT_NEAR(r.similarity, 0.9712f, tolerance);
     }
 }
 
-TEST(PairScoringWeights, LargeWeightsDoNotOverflow)
-{
-    const TSimAttrWeights heavy{SIM_ATTR_WEIGHTS_SIZE, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX,
-        INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+TEST(PairScoringWeights, LargeWeightsDoNotOverflow) {
+    const TSimAttrWeights heavy{SIM_ATTR_WEIGHTS_SIZE,
+                                INT32_MAX,
+                                INT32_MAX,
+                                INT32_MAX,
+                                INT32_MAX,
+                                INT32_MAX,
+                                INT32_MAX,
+                                INT32_MAX,
+                                INT32_MAX,
+                                INT32_MAX};
     ASSERT_EQ(init(nullptr, 0, &heavy, 1), SIM_OK);
-    const TSimResult& r = compare(hans_a, hans_a);
+    const TSimResult &r = compare(hans_a, hans_a);
     EXPECT_EQ(r.Status, SIM_STATUS_NO_THRESHOLDS);
     EXPECT_FLOAT_EQ(r.similarity, 1.0f);
     deinit();
 }
 
-TEST(PairScoringWeights, NegativeWeightIsRefused)
-{
+TEST(PairScoringWeights, NegativeWeightIsRefused) {
     const TSimAttrWeights negative{SIM_ATTR_WEIGHTS_SIZE, 5, 1, 5, 5, 5, 1, 2, 3, -3};
     EXPECT_EQ(init(nullptr, 0, &negative, 1), SIM_BAD_RECORD_SIZE);
     deinit();
@@ -433,19 +425,18 @@ TEST(PairScoringWeights, NegativeWeightIsRefused)
     ASSERT_EQ(init(nullptr, 0, &custom, 1), SIM_OK);
     EXPECT_EQ(set_weights(&negative), SIM_BAD_RECORD_SIZE);
     // The earlier weights stay: first, last, street and zip count equally.
-    const TSimResult& r = compare(hans_a, hans_b);
+    const TSimResult &r = compare(hans_a, hans_b);
     EXPECT_FLOAT_EQ(r.similarity, static_cast<float>((0.91 + 1 + 1 + 1) / 4));
     deinit();
 }
 
-TEST(PairScoringSlots, UnknownMeasureIsStoredExceptForNames)
-{
+TEST(PairScoringSlots, UnknownMeasureIsStoredExceptForNames) {
     session open;
     address_text b = hans_b;
     b.street = u"Bahnhofstr.";
     b.last_name = u"Meier";
     set_similarity_function(9);
-    const TSimResult& r = compare(hans_a, b);
+    const TSimResult &r = compare(hans_a, b);
     state().slots = initial_function_slots;
     EXPECT_EQ(r.sim_street, -1.0f);
     EXPECT_EQ(r.sim_zip_code, 1.0f) << "equal fields need no measure";
@@ -455,23 +446,22 @@ TEST(PairScoringSlots, UnknownMeasureIsStoredExceptForNames)
 
 // The program reaches the scoring only through the shared library: the same pair
 // gives the same result there.
-TEST(PairScoringLibrary, SharedLibraryAgrees)
-{
-    void* lib = dlopen(VETAK_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+TEST(PairScoringLibrary, SharedLibraryAgrees) {
+    void *lib = dlopen(VETAK_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     const auto lib_init = reinterpret_cast<decltype(&init)>(dlsym(lib, "init"));
     const auto lib_deinit = reinterpret_cast<decltype(&deinit)>(dlsym(lib, "deinit"));
-    const auto lib_compare
-        = reinterpret_cast<decltype(&calculate_similarity)>(dlsym(lib, "calculate_similarity"));
-    const auto lib_names
-        = reinterpret_cast<decltype(&get_name_similarity)>(dlsym(lib, "get_name_similarity"));
+    const auto lib_compare =
+        reinterpret_cast<decltype(&calculate_similarity)>(dlsym(lib, "calculate_similarity"));
+    const auto lib_names =
+        reinterpret_cast<decltype(&get_name_similarity)>(dlsym(lib, "get_name_similarity"));
     ASSERT_TRUE(lib_init && lib_deinit && lib_compare && lib_names);
 
     const TSimAddress a = make_record(hans_a);
     const TSimAddress b = make_record(hans_b);
     EXPECT_EQ(lib_compare(&a, &b)->Status, SIM_STATUS_NOT_COMPARED) << "before init";
     ASSERT_EQ(lib_init(builtin_sets, 2, nullptr, 1), SIM_OK);
-    const TSimResult* r = lib_compare(&a, &b);
+    const TSimResult *r = lib_compare(&a, &b);
     EXPECT_EQ(r->Status, SIM_STATUS_MATCH);
     EXPECT_NEAR(r->similarity, 0.9712f, tolerance);
     EXPECT_EQ(pointer(r->Address1), &a);

@@ -18,50 +18,49 @@ using namespace vetak::sim::scoring_test;
 
 namespace {
 
-TEST(ParallelScoring, SharedPreparedAddressesGiveTheSameResults)
-{
+TEST(ParallelScoring, SharedPreparedAddressesGiveTheSameResults) {
     session open(builtin_sets, 2, false);
     const std::array<address_text, 4> texts = {{
         {.company = u"Müller Holzbau GmbH",
-            .title = u"Herr",
-            .first_name = u"Hans",
-            .last_name = u"Müller",
-            .street = u"Auf dem Berg",
-            .street_nr = u"12",
-            .zip_code = u"80331",
-            .city = u"München",
-            .country = u"DEU"},
+         .title = u"Herr",
+         .first_name = u"Hans",
+         .last_name = u"Müller",
+         .street = u"Auf dem Berg",
+         .street_nr = u"12",
+         .zip_code = u"80331",
+         .city = u"München",
+         .country = u"DEU"},
         {.company = u"Mueller Holzbau",
-            .title = u"Hr.",
-            .first_name = u"H.",
-            .last_name = u"Mueller",
-            .street = u"Bergstr.",
-            .street_nr = u"12a",
-            .zip_code = u"80331",
-            .city = u"München-Schwabing",
-            .country = u"DEU"},
+         .title = u"Hr.",
+         .first_name = u"H.",
+         .last_name = u"Mueller",
+         .street = u"Bergstr.",
+         .street_nr = u"12a",
+         .zip_code = u"80331",
+         .city = u"München-Schwabing",
+         .country = u"DEU"},
         {.title = u"Frau",
-            .first_name = u"Anna Maria",
-            .last_name = u"Schmidt",
-            .street = u"Hauptstraße",
-            .street_nr = u"3",
-            .zip_code = u"55252",
-            .city = u"Mainz Kastel",
-            .country = u"DEU"},
+         .first_name = u"Anna Maria",
+         .last_name = u"Schmidt",
+         .street = u"Hauptstraße",
+         .street_nr = u"3",
+         .zip_code = u"55252",
+         .city = u"Mainz Kastel",
+         .country = u"DEU"},
         {.title = u"Herr und Frau",
-            .first_name = u"Maria",
-            .last_name = u"Schmitt",
-            .street = u"Hauptstr.",
-            .street_nr = u"3",
-            .zip_code = u"55252",
-            .city = u"Kastel",
-            .country = u"Deutschland"},
+         .first_name = u"Maria",
+         .last_name = u"Schmitt",
+         .street = u"Hauptstr.",
+         .street_nr = u"3",
+         .zip_code = u"55252",
+         .city = u"Kastel",
+         .country = u"Deutschland"},
     }};
     std::vector<prepared_address> prepared;
-    for (const address_text& t : texts)
+    for (const address_text &t : texts)
         prepared.push_back(prepared_from(t));
 
-    const auto score_all = [&](std::vector<TSimResult>& out) {
+    const auto score_all = [&](std::vector<TSimResult> &out) {
         for (std::size_t i = 0; i < prepared.size(); ++i)
             for (std::size_t j = 0; j < prepared.size(); ++j) {
                 TSimResult r{};
@@ -83,10 +82,10 @@ TEST(ParallelScoring, SharedPreparedAddressesGiveTheSameResults)
                 score_all(results[t]);
             }
         });
-    for (std::thread& t : threads)
+    for (std::thread &t : threads)
         t.join();
 
-    for (const auto& got : results) {
+    for (const auto &got : results) {
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t k = 0; k < got.size(); ++k)
             EXPECT_EQ(std::memcmp(&got[k], &expected[k], sizeof(TSimResult)), 0) << "pair " << k;

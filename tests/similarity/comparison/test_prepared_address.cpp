@@ -20,19 +20,18 @@ protected:
 };
 
 const address_text sample{.company = u"Müller Bau GmbH",
-    .title = u"Frau Dr.",
-    .first_name = u"Anna-Lena",
-    .last_name = u"Groß",
-    .street = u"Am Bahnhofstraße",
-    .street_nr = u"12 - 14",
-    .zip_code = u"80331",
-    .city = u"Bad Homburg v. d. Höhe",
-    .country = u"DEU",
-    .prio = 3,
-    .id = 42};
+                          .title = u"Frau Dr.",
+                          .first_name = u"Anna-Lena",
+                          .last_name = u"Groß",
+                          .street = u"Am Bahnhofstraße",
+                          .street_nr = u"12 - 14",
+                          .zip_code = u"80331",
+                          .city = u"Bad Homburg v. d. Höhe",
+                          .country = u"DEU",
+                          .prio = 3,
+                          .id = 42};
 
-TEST_F(PreparedAddress, FieldsAreNormalisedByTheirType)
-{
+TEST_F(PreparedAddress, FieldsAreNormalisedByTheirType) {
     const TSimAddress record = make_record(sample);
     prepared_address p;
     ASSERT_EQ(prepare_address(&record, p), 0);
@@ -41,8 +40,9 @@ TEST_F(PreparedAddress, FieldsAreNormalisedByTheirType)
     EXPECT_EQ(p.source, &record);
     EXPECT_FALSE(p.prepared) << "parts are derived separately";
     EXPECT_EQ(p.gender, -2);
-    const std::u16string expected[SIM_ATTR_COUNT] = {u"mueller bau gmbh", u"frau dr", u"anna lena", u"gross",
-        u"am bahnhof str", u"1214", u"80331", u"bad homburg v d hoehe", u"deu"};
+    const std::u16string expected[SIM_ATTR_COUNT] = {
+        u"mueller bau gmbh",      u"frau dr", u"anna lena", u"gross", u"am bahnhof str", u"1214", u"80331",
+        u"bad homburg v d hoehe", u"deu"};
     for (int i = 0; i < SIM_ATTR_COUNT; ++i)
         EXPECT_EQ(p.field(i), expected[i]) << "attribute " << i;
 
@@ -56,8 +56,7 @@ TEST_F(PreparedAddress, FieldsAreNormalisedByTheirType)
     EXPECT_EQ(p.city_district_text(), u"v d hoehe");
 }
 
-TEST_F(PreparedAddress, WrongSizeTagLeavesItAsItWas)
-{
+TEST_F(PreparedAddress, WrongSizeTagLeavesItAsItWas) {
     const TSimAddress good = make_record(sample);
     prepared_address p;
     ASSERT_EQ(prepare_address(&good, p), 0);
@@ -76,8 +75,7 @@ TEST_F(PreparedAddress, WrongSizeTagLeavesItAsItWas)
     EXPECT_EQ(p.ID, 42u);
 }
 
-TEST_F(PreparedAddress, PreparingAgainClearsTheDerivedParts)
-{
+TEST_F(PreparedAddress, PreparingAgainClearsTheDerivedParts) {
     const TSimAddress first = make_record(sample);
     const TSimAddress second = make_record({.last_name = u"Schulz"});
     prepared_address p;
@@ -93,19 +91,18 @@ TEST_F(PreparedAddress, PreparingAgainClearsTheDerivedParts)
     EXPECT_FALSE(p.city_has_district);
 }
 
-TEST_F(PreparedAddress, LongestFieldsFitWhenNormalisingDoublesThem)
-{
+TEST_F(PreparedAddress, LongestFieldsFitWhenNormalisingDoublesThem) {
     // 254 (company) and 99 (other fields) characters that each become two letters.
     const std::u16string company(SIM_COMPANY_CAPACITY - 1, u'ß');
     const std::u16string field(SIM_FIELD_CAPACITY - 1, u'Ä');
     address_text text{.company = company,
-        .title = field,
-        .first_name = field,
-        .last_name = field,
-        .street = field,
-        .zip_code = field,
-        .city = field,
-        .country = field};
+                      .title = field,
+                      .first_name = field,
+                      .last_name = field,
+                      .street = field,
+                      .zip_code = field,
+                      .city = field,
+                      .country = field};
     const TSimAddress record = make_record(text);
     prepared_address p;
     ASSERT_EQ(prepare_address(&record, p), 0);
@@ -119,8 +116,7 @@ TEST_F(PreparedAddress, LongestFieldsFitWhenNormalisingDoublesThem)
     EXPECT_EQ(p.company_token_count, 1);
 }
 
-TEST_F(PreparedAddress, UnterminatedFieldStopsAtItsCapacity)
-{
+TEST_F(PreparedAddress, UnterminatedFieldStopsAtItsCapacity) {
     TSimAddress record = make_record(sample);
     std::fill(std::begin(record.last_name), std::end(record.last_name), u'x');
     prepared_address p;

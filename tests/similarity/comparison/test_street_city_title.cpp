@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "comparison/city_comparison.h"
-#include "measures/function_slots.h"
-#include "scoring_records.h"
 #include "comparison/street_comparison.h"
 #include "comparison/title_comparison.h"
+#include "measures/function_slots.h"
+#include "scoring_records.h"
 
 using namespace vetak::sim;
 using namespace vetak::sim::scoring_test;
@@ -21,8 +21,7 @@ protected:
     session open_session;
 };
 
-TEST_F(AddressParts, StreetCases)
-{
+TEST_F(AddressParts, StreetCases) {
     const text_pair_case cases[] = {
         {"one inside the other", u"am Markt 5", u"Markt", 0.91f},
         {"both to bahnhof str", u"Bahnhofstraße", u"Bahnhofstr.", 1.0f},
@@ -34,8 +33,7 @@ TEST_F(AddressParts, StreetCases)
     });
 }
 
-TEST_F(AddressParts, StreetNamesCompareWithoutTheStreetWord)
-{
+TEST_F(AddressParts, StreetNamesCompareWithoutTheStreetWord) {
     const prepared_address a = prepared_from({.street = u"Goethestr."});
     const prepared_address b = prepared_from({.street = u"Göthestraße"});
     EXPECT_FLOAT_EQ(compare_street(a, b), slot_similarity(slot::street, u"goethe", u"goethe"));
@@ -43,8 +41,7 @@ TEST_F(AddressParts, StreetNamesCompareWithoutTheStreetWord)
     EXPECT_FLOAT_EQ(compare_street(a, c), slot_similarity(slot::street, u"goethe", u"schiller"));
 }
 
-TEST_F(AddressParts, StreetSplit)
-{
+TEST_F(AddressParts, StreetSplit) {
     struct split_case {
         std::u16string_view street;
         std::u16string_view core;
@@ -61,7 +58,7 @@ TEST_F(AddressParts, StreetSplit)
         {u"Str.", u"str", u"", false},
         {u"", u"", u"", false},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const prepared_address p = prepared_from({.street = c.street});
         EXPECT_EQ(p.street_core_text(), c.core);
         EXPECT_EQ(p.street_name_text(), c.name);
@@ -69,8 +66,7 @@ TEST_F(AddressParts, StreetSplit)
     }
 }
 
-TEST_F(AddressParts, CitySplit)
-{
+TEST_F(AddressParts, CitySplit) {
     struct split_case {
         std::u16string_view city;
         std::u16string_view main;
@@ -83,7 +79,7 @@ TEST_F(AddressParts, CitySplit)
         {u"St", u"st", u""},
         {u"Mainz", u"mainz", u""},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const prepared_address p = prepared_from({.city = c.city});
         EXPECT_EQ(p.city_main_text(), c.main);
         EXPECT_EQ(p.city_district_text(), c.district);
@@ -91,10 +87,9 @@ TEST_F(AddressParts, CitySplit)
     }
 }
 
-TEST_F(AddressParts, CityCases)
-{
+TEST_F(AddressParts, CityCases) {
     struct city_case {
-        const char* why;
+        const char *why;
         std::u16string_view a;
         std::u16string_view b;
         float zip_similarity;
@@ -110,16 +105,15 @@ TEST_F(AddressParts, CityCases)
         {"both with district", u"frankfurt-höchst", u"höchst am main", 0.9f, 0.3344f},
         {"prefix words kept with the next", u"st. ingbert", u"sankt ingbert", 0.0f, 0.8708f},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_NEAR(compare_city(prepared_from({.city = c.a}), prepared_from({.city = c.b}), city_threshold,
-                        c.zip_similarity),
-            c.expected, tolerance);
+                                 c.zip_similarity),
+                    c.expected, tolerance);
     }
 }
 
-TEST_F(AddressParts, ShortenedCityIsRaisedToTheThreshold)
-{
+TEST_F(AddressParts, ShortenedCityIsRaisedToTheThreshold) {
     const prepared_address a = prepared_from({.city = u"Lu"});
     const prepared_address b = prepared_from({.city = u"Ludwigshafen"});
     // "lu" is inside "ludwigshafen": the substring rule answers first.
@@ -130,33 +124,24 @@ TEST_F(AddressParts, ShortenedCityIsRaisedToTheThreshold)
     const float r = slot_similarity(slot::city, u"bad kreuz", u"bad kreuznach");
     ASSERT_LT(r, 0.99f);
     EXPECT_NEAR(compare_city(c, d, 0.99f, 0.0f),
-        0.99f * 0.8 + slot_similarity(slot::city, u"nord", u"sued") * 0.2, 1e-6);
+                0.99f * 0.8 + slot_similarity(slot::city, u"nord", u"sued") * 0.2, 1e-6);
 }
 
-TEST_F(AddressParts, Gender)
-{
+TEST_F(AddressParts, Gender) {
     struct gender_case {
         std::u16string_view title;
         int gender;
     };
     const gender_case cases[] = {
-        {u"Herr", 0},
-        {u"Hr.", 0},
-        {u"Herr Dr.", 0},
-        {u"Frau Dr.", 1},
-        {u"Mrs.", 1},
-        {u"Herr und Frau", -1},
-        {u"Dr.", -1},
-        {u"", -1},
-        {u"Herrn", -1},
+        {u"Herr", 0},           {u"Hr.", 0},  {u"Herr Dr.", 0}, {u"Frau Dr.", 1}, {u"Mrs.", 1},
+        {u"Herr und Frau", -1}, {u"Dr.", -1}, {u"", -1},        {u"Herrn", -1},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(prepared_from({.title = c.title}).gender, c.gender)
             << std::string(c.title.begin(), c.title.end());
 }
 
-TEST_F(AddressParts, TitleCases)
-{
+TEST_F(AddressParts, TitleCases) {
     const text_pair_case cases[] = {
         {"both male", u"Herr", u"Hr.", 1.0f},
         {"female against male", u"Frau Dr.", u"Herr", 0.0f},

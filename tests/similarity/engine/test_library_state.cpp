@@ -9,29 +9,25 @@ namespace sim = vetak::sim;
 
 namespace {
 
-TSimThresholds thresholds(float value, std::uint32_t size = SIM_THRESHOLDS_SIZE)
-{
+TSimThresholds thresholds(float value, std::uint32_t size = SIM_THRESHOLDS_SIZE) {
     return {size, value, value, value, value, value, value, value, value, value};
 }
 
-TSimAttrWeights weights(std::int32_t value, std::uint32_t size = SIM_ATTR_WEIGHTS_SIZE)
-{
+TSimAttrWeights weights(std::int32_t value, std::uint32_t size = SIM_ATTR_WEIGHTS_SIZE) {
     return {size, value, value, value, value, value, value, value, value, value};
 }
 
-bool same(const TSimAttrWeights& a, const TSimAttrWeights& b)
-{
+bool same(const TSimAttrWeights &a, const TSimAttrWeights &b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 class LibraryState : public testing::Test {
 protected:
     void TearDown() override { ::deinit(); }
-    sim::library_state& s = sim::state();
+    sim::library_state &s = sim::state();
 };
 
-TEST_F(LibraryState, SizeTagsOneOffAreRejectedEverywhere)
-{
+TEST_F(LibraryState, SizeTagsOneOffAreRejectedEverywhere) {
     ASSERT_EQ(::init(nullptr, 0, nullptr, 0), SIM_OK);
     const std::array<TSimThresholds, 2> good = {thresholds(0.5f), thresholds(0.25f)};
     ASSERT_EQ(::set_threshold(good.data(), 2), SIM_OK);
@@ -62,8 +58,7 @@ TEST_F(LibraryState, SizeTagsOneOffAreRejectedEverywhere)
     }
 }
 
-TEST_F(LibraryState, InitWithoutThresholdsOrWeights)
-{
+TEST_F(LibraryState, InitWithoutThresholdsOrWeights) {
     ASSERT_EQ(::init(nullptr, 0, nullptr, 1), SIM_OK);
     EXPECT_TRUE(s.initialised);
     EXPECT_TRUE(s.thresholds.empty());
@@ -72,12 +67,11 @@ TEST_F(LibraryState, InitWithoutThresholdsOrWeights)
     ASSERT_NE(s.single_result, nullptr);
     EXPECT_EQ(s.single_result->dwSize, std::uint32_t(SIM_RESULT_SIZE));
     EXPECT_EQ(s.single_result->Status, 0);
-    const TSimAddress* first = s.single_result->Address1; // by value: the field is not 8-aligned
+    const TSimAddress *first = s.single_result->Address1; // by value: the field is not 8-aligned
     EXPECT_EQ(first, nullptr);
 }
 
-TEST_F(LibraryState, InitForgetsTheEarlierSession)
-{
+TEST_F(LibraryState, InitForgetsTheEarlierSession) {
     const std::array<TSimThresholds, 3> sets = {thresholds(0.1f), thresholds(0.2f), thresholds(0.3f)};
     const TSimAttrWeights w = weights(4);
     ASSERT_EQ(::init(sets.data(), 3, &w, 0), SIM_OK);
@@ -92,8 +86,7 @@ TEST_F(LibraryState, InitForgetsTheEarlierSession)
     EXPECT_TRUE(s.fast_comparison);
 }
 
-TEST_F(LibraryState, SetThresholdAndWeights)
-{
+TEST_F(LibraryState, SetThresholdAndWeights) {
     ASSERT_EQ(::init(nullptr, 0, nullptr, 1), SIM_OK);
     const std::array<TSimThresholds, 2> sets = {thresholds(0.55f), thresholds(0.99f)};
     EXPECT_EQ(::set_threshold(sets.data(), 2), SIM_OK);
@@ -122,8 +115,7 @@ TEST_F(LibraryState, SetThresholdAndWeights)
     EXPECT_TRUE(s.fast_comparison);
 }
 
-TEST_F(LibraryState, DeinitFreesTheSessionAndMayRepeat)
-{
+TEST_F(LibraryState, DeinitFreesTheSessionAndMayRepeat) {
     ::deinit(); // before any init
     const std::array<TSimThresholds, 1> sets = {thresholds(0.5f)};
     const TSimAttrWeights w = weights(3);

@@ -19,14 +19,31 @@ namespace {
 
 // The whole interface: the names a host looks up.
 const std::set<std::string> interface_names = {
-    "init", "deinit", "set_threshold", "set_weights",
-    "enable_fast_comparison", "disable_fast_comparison",
-    "init_snm", "add_address", "add_address_array",
-    "calculate_similarity", "calculate_similarity_array",
-    "normalize_string", "replace_unicode", "get_name_similarity",
-    "jaro", "jarowinkler", "jaccard", "levenshtein_distance", "levenshtein_similarity",
-    "monge_elkan", "minimum", "simJaccardLevenshtein", "simJaccardJaroWinkler",
-    "set_similarity_function", "set_attribute_sim_func",
+    "init",
+    "deinit",
+    "set_threshold",
+    "set_weights",
+    "enable_fast_comparison",
+    "disable_fast_comparison",
+    "init_snm",
+    "add_address",
+    "add_address_array",
+    "calculate_similarity",
+    "calculate_similarity_array",
+    "normalize_string",
+    "replace_unicode",
+    "get_name_similarity",
+    "jaro",
+    "jarowinkler",
+    "jaccard",
+    "levenshtein_distance",
+    "levenshtein_similarity",
+    "monge_elkan",
+    "minimum",
+    "simJaccardLevenshtein",
+    "simJaccardJaroWinkler",
+    "set_similarity_function",
+    "set_attribute_sim_func",
 };
 
 // The comparers and the window engine are built separately: each group of names
@@ -36,15 +53,13 @@ const std::vector<std::set<std::string>> names_built_elsewhere = {
     {"init_snm", "add_address", "add_address_array", "calculate_similarity_array"},
 };
 
-bool built_elsewhere(const std::string& name)
-{
+bool built_elsewhere(const std::string &name) {
     return std::any_of(names_built_elsewhere.begin(), names_built_elsewhere.end(),
-                       [&](const std::set<std::string>& group) { return group.count(name) != 0; });
+                       [&](const std::set<std::string> &group) { return group.count(name) != 0; });
 }
 
-std::string run(const std::string& command)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+std::string run(const std::string &command) {
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
     if (!pipe)
         return {};
     std::string out;
@@ -55,35 +70,33 @@ std::string run(const std::string& command)
 }
 
 struct library_handle {
-    void* handle = dlopen(VETAK_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ~library_handle()
-    {
+    void *handle = dlopen(VETAK_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ~library_handle() {
         if (handle)
             dlclose(handle);
     }
 };
 
-TEST(Exports, EveryInterfaceNameIsFound)
-{
+TEST(Exports, EveryInterfaceNameIsFound) {
     library_handle lib;
     ASSERT_NE(lib.handle, nullptr) << dlerror();
-    for (const std::string& name : interface_names) {
+    for (const std::string &name : interface_names) {
         if (!built_elsewhere(name)) {
             EXPECT_NE(dlsym(lib.handle, name.c_str()), nullptr) << name;
         }
     }
-    for (const std::set<std::string>& group : names_built_elsewhere) {
+    for (const std::set<std::string> &group : names_built_elsewhere) {
         std::size_t found = 0;
-        for (const std::string& name : group)
+        for (const std::string &name : group)
             found += dlsym(lib.handle, name.c_str()) != nullptr;
         EXPECT_TRUE(found == 0 || found == group.size()) << "part of a group missing: " << *group.begin();
     }
     // A name outside the interface stays hidden.
-    EXPECT_EQ(dlsym(lib.handle, "_ZN5vetak3sim4jaroESt17basic_string_viewIDsSt11char_traitsIDsEES4_"), nullptr);
+    EXPECT_EQ(dlsym(lib.handle, "_ZN5vetak3sim4jaroESt17basic_string_viewIDsSt11char_traitsIDsEES4_"),
+              nullptr);
 }
 
-TEST(Exports, NoOtherDynamicSymbol)
-{
+TEST(Exports, NoOtherDynamicSymbol) {
     const std::string out = run("nm -D --defined-only '" VETAK_SIM_LIBRARY "'");
     std::istringstream lines(out);
     std::string line;
@@ -99,13 +112,12 @@ TEST(Exports, NoOtherDynamicSymbol)
         ++defined;
     }
     std::size_t elsewhere = 0;
-    for (const std::set<std::string>& group : names_built_elsewhere)
+    for (const std::set<std::string> &group : names_built_elsewhere)
         elsewhere += group.size();
     EXPECT_GE(defined, int(interface_names.size() - elsewhere));
 }
 
-TEST(Exports, LibraryNeverCallsItsOwnExportsThroughTheSymbolTable)
-{
+TEST(Exports, LibraryNeverCallsItsOwnExportsThroughTheSymbolTable) {
     // A relocation against an interface name would let a host symbol of that name
     // (its own init or jaro) stand in for the library's function.
     const std::string out = run("readelf --wide --relocs '" VETAK_SIM_LIBRARY "'");
@@ -122,11 +134,10 @@ TEST(Exports, LibraryNeverCallsItsOwnExportsThroughTheSymbolTable)
     }
 }
 
-TEST(Exports, LoadedLibraryAnswersLikeTheLinkedOne)
-{
+TEST(Exports, LoadedLibraryAnswersLikeTheLinkedOne) {
     library_handle lib;
     ASSERT_NE(lib.handle, nullptr) << dlerror();
-    using measure = float (*)(const char16_t*, const char16_t*);
+    using measure = float (*)(const char16_t *, const char16_t *);
     auto jw = reinterpret_cast<measure>(dlsym(lib.handle, "jarowinkler"));
     auto me = reinterpret_cast<measure>(dlsym(lib.handle, "monge_elkan"));
     auto init_fn = reinterpret_cast<decltype(&::init)>(dlsym(lib.handle, "init"));
@@ -139,13 +150,13 @@ TEST(Exports, LoadedLibraryAnswersLikeTheLinkedOne)
     deinit_fn();
 }
 
-TEST(Exports, HeaderIsPlainC)
-{
+TEST(Exports, HeaderIsPlainC) {
     // The header must serve C hosts too: compile it as C11, static checks included.
     const std::string include = std::string(VETAK_TEST_SOURCE_DIR) + "/../../similarity/include";
     const std::string source = std::string(VETAK_TEST_BINARY_DIR) + "/header_check.c";
-    std::ofstream(source) << "#include \"vetak32sim.h\"\n"
-                             "int check(void) { TSimResult r; r.dwSize = SIM_RESULT_SIZE; return (int)r.dwSize; }\n";
+    std::ofstream(source)
+        << "#include \"vetak32sim.h\"\n"
+           "int check(void) { TSimResult r; r.dwSize = SIM_RESULT_SIZE; return (int)r.dwSize; }\n";
     const std::string out = run("cc -std=c11 -Wall -Wextra -pedantic -Werror -fsyntax-only -I'" + include +
                                 "' '" + source + "'; echo status=$?");
     EXPECT_NE(out.find("status=0"), std::string::npos) << out;

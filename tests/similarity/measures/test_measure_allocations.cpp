@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "measures/function_slots.h"
 #include "comparison/pair_scoring.h"
 #include "comparison/prepared_address.h"
-#include "scoring_records.h"
-#include "normalisation/normalize.h"
+#include "measures/function_slots.h"
 #include "measures/string_measures.h"
+#include "normalisation/normalize.h"
+#include "scoring_records.h"
 
 // The replacements below pair malloc with free; GCC cannot see that through the
 // inlined standard allocator.
@@ -23,32 +23,26 @@ std::size_t allocations = 0;
 std::size_t largest_allocation = 0;
 } // namespace
 
-void* operator new(std::size_t n)
-{
+void *operator new(std::size_t n) {
     ++allocations;
     largest_allocation = std::max(largest_allocation, n);
-    if (void* p = std::malloc(n ? n : 1))
+    if (void *p = std::malloc(n ? n : 1))
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n)
-{
+void *operator new[](std::size_t n) {
     return operator new(n);
 }
-void operator delete(void* p) noexcept
-{
+void operator delete(void *p) noexcept {
     std::free(p);
 }
-void operator delete[](void* p) noexcept
-{
+void operator delete[](void *p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept
-{
+void operator delete(void *p, std::size_t) noexcept {
     std::free(p);
 }
-void operator delete[](void* p, std::size_t) noexcept
-{
+void operator delete[](void *p, std::size_t) noexcept {
     std::free(p);
 }
 
@@ -56,8 +50,7 @@ namespace sim = vetak::sim;
 
 namespace {
 
-TEST(MeasureAllocations, NoneForFieldSizedTexts)
-{
+TEST(MeasureAllocations, NoneForFieldSizedTexts) {
     // The longest normalised company (509) and ordinary fields.
     const std::u16string company_a(509, u'a');
     const std::u16string company_b = u"mueller bau " + std::u16string(497, u'b');
@@ -78,8 +71,7 @@ TEST(MeasureAllocations, NoneForFieldSizedTexts)
     EXPECT_EQ(allocations, 0u);
 }
 
-TEST(MeasureAllocations, LevenshteinKeepsOnlyRowsOfTheShorterText)
-{
+TEST(MeasureAllocations, LevenshteinKeepsOnlyRowsOfTheShorterText) {
     const std::u16string long_text(200000, u'x');
     const std::u16string short_text(600, u'y'); // past the stack buffer
     allocations = 0;
@@ -92,16 +84,27 @@ TEST(MeasureAllocations, LevenshteinKeepsOnlyRowsOfTheShorterText)
 
 // Scoring runs for every pair of every window: after the session is set up, a
 // pair costs no allocation, neither through score_pair nor calculate_similarity.
-TEST(ScoringAllocations, NoneForAPair)
-{
+TEST(ScoringAllocations, NoneForAPair) {
     using namespace vetak::sim::scoring_test;
     session open(builtin_sets, 2, false);
-    const TSimAddress a = make_record({.company = u"Müller Holzbau GmbH & Co. KG", .title = u"Herr",
-        .first_name = u"Hans Peter", .last_name = u"Müller-Lüdenscheidt", .street = u"Auf dem Berg",
-        .street_nr = u"12a", .zip_code = u"80331", .city = u"Bad Homburg vor der Höhe", .country = u"DEU"});
-    const TSimAddress b = make_record({.company = u"Mueller Holzbau", .title = u"Hr. Dr.", .first_name = u"H.",
-        .last_name = u"Mueller", .street = u"Bergstr.", .street_nr = u"12", .zip_code = u"80339",
-        .city = u"Bad Homburg", .country = u"Deutschland"});
+    const TSimAddress a = make_record({.company = u"Müller Holzbau GmbH & Co. KG",
+                                       .title = u"Herr",
+                                       .first_name = u"Hans Peter",
+                                       .last_name = u"Müller-Lüdenscheidt",
+                                       .street = u"Auf dem Berg",
+                                       .street_nr = u"12a",
+                                       .zip_code = u"80331",
+                                       .city = u"Bad Homburg vor der Höhe",
+                                       .country = u"DEU"});
+    const TSimAddress b = make_record({.company = u"Mueller Holzbau",
+                                       .title = u"Hr. Dr.",
+                                       .first_name = u"H.",
+                                       .last_name = u"Mueller",
+                                       .street = u"Bergstr.",
+                                       .street_nr = u"12",
+                                       .zip_code = u"80339",
+                                       .city = u"Bad Homburg",
+                                       .country = u"Deutschland"});
     sim::prepared_address pa;
     sim::prepared_address pb;
     calculate_similarity(&a, &b); // the first call may set up per-thread room

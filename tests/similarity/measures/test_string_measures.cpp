@@ -8,28 +8,29 @@
 #include <string>
 #include <vector>
 
-#include "measures/function_slots.h"
 #include "engine/library_state.h"
-#include "random_text.h"
+#include "measures/function_slots.h"
 #include "measures/string_measures.h"
+#include "random_text.h"
 
 namespace sim = vetak::sim;
 
 namespace {
 
-using c_measure = float (*)(const char16_t*, const char16_t*) noexcept;
+using c_measure = float (*)(const char16_t *, const char16_t *) noexcept;
 
 // The exports by function id, so that every case runs through the C interface
 // and the library's own dispatcher and both must agree.
 const std::array<c_measure, 7> c_measures = {
-    ::jaccard, ::levenshtein_similarity, ::jaro, ::jarowinkler,
-    ::simJaccardLevenshtein, ::simJaccardJaroWinkler, ::monge_elkan,
+    ::jaccard,     ::levenshtein_similarity, ::jaro,
+    ::jarowinkler, ::simJaccardLevenshtein,  ::simJaccardJaroWinkler,
+    ::monge_elkan,
 };
 
 struct measure_case {
     int id;
-    const char16_t* a;
-    const char16_t* b;
+    const char16_t *a;
+    const char16_t *b;
     double expected;
     double tolerance;
 };
@@ -53,7 +54,7 @@ const measure_case measure_cases[] = {
     {SIM_FUNC_JAROWINKLER, u"ab", u"ab", 1.0, 0},
     {SIM_FUNC_JAROWINKLER, u"martha", u"marhta", 0.9611, 1e-4},
     {SIM_FUNC_JAROWINKLER, u"dwayne", u"duane", 0.84, 1e-6},
-    {SIM_FUNC_JAROWINKLER, u"abcdefgh", u"abcdefxy", 0.9, 1e-6}, // prefix 6 counts as 4
+    {SIM_FUNC_JAROWINKLER, u"abcdefgh", u"abcdefxy", 0.9, 1e-6},       // prefix 6 counts as 4
     {SIM_FUNC_JAROWINKLER, u"xbcdefgh", u"abcdefgh", 0.9166667, 1e-6}, // first differs: jaro
     {SIM_FUNC_JAROWINKLER, u"muenchen", u"munchen", 0.8905, 1e-4},
     {SIM_FUNC_JAROWINKLER, u"kastel", u"kastell", 0.9714, 1e-4},
@@ -77,12 +78,12 @@ const measure_case measure_cases[] = {
     {SIM_FUNC_JACCARD_LEVENSHTEIN, u"12", u"12", 1.0, 0},
 };
 
-TEST(StringMeasures, WorkedValuesThroughEveryEntryPoint)
-{
-    for (const measure_case& c : measure_cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " case "
-                                        << std::string(sim::text_of(c.a).begin(), sim::text_of(c.a).end()) << " / "
-                                        << std::string(sim::text_of(c.b).begin(), sim::text_of(c.b).end()));
+TEST(StringMeasures, WorkedValuesThroughEveryEntryPoint) {
+    for (const measure_case &c : measure_cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "id " << c.id << " case "
+                     << std::string(sim::text_of(c.a).begin(), sim::text_of(c.a).end()) << " / "
+                     << std::string(sim::text_of(c.b).begin(), sim::text_of(c.b).end()));
         const float via_c = c_measures[static_cast<std::size_t>(c.id)](c.a, c.b);
         const float via_id = sim::similarity_by_id(c.id, sim::text_of(c.a), sim::text_of(c.b));
         EXPECT_EQ(via_c, via_id);
@@ -90,18 +91,16 @@ TEST(StringMeasures, WorkedValuesThroughEveryEntryPoint)
     }
 }
 
-TEST(StringMeasures, JaroWinklerFullPrefixUsesTheSinglePrecisionConstant)
-{
+TEST(StringMeasures, JaroWinklerFullPrefixUsesTheSinglePrecisionConstant) {
     const float j = sim::jaro(u"abcdefgh", u"abcdefxy");
     const float expected = static_cast<float>(double(j) + double(0.4f) * (1.0 - double(j)));
     EXPECT_EQ(sim::jarowinkler(u"abcdefgh", u"abcdefxy"), expected);
 }
 
-TEST(StringMeasures, LevenshteinDistanceCases)
-{
+TEST(StringMeasures, LevenshteinDistanceCases) {
     struct distance_case {
-        const char16_t* a;
-        const char16_t* b;
+        const char16_t *a;
+        const char16_t *b;
         int expected;
     };
     const distance_case cases[] = {
@@ -110,21 +109,19 @@ TEST(StringMeasures, LevenshteinDistanceCases)
         {u"a", u"a", 0},       {u"a", u"b", 1},     {u"kitten", u"sitting", 3},
         {u"abc", u"", -1},     {u"ab", u"ba", 1},   {u"hauptstrasse", u"haupt str", 5},
     };
-    for (const distance_case& c : cases) {
+    for (const distance_case &c : cases) {
         EXPECT_EQ(::levenshtein_distance(c.a, c.b), c.expected);
         EXPECT_EQ(::levenshtein_distance(c.b, c.a), c.expected);
     }
 }
 
-TEST(StringMeasures, MinimumOfFour)
-{
+TEST(StringMeasures, MinimumOfFour) {
     EXPECT_EQ(::minimum(3, 1, 2, 4), 1);
     EXPECT_EQ(::minimum(0, -5, 7, -5), -5);
     EXPECT_EQ(::minimum(9, 9, 9, -2147483647 - 1), -2147483647 - 1);
 }
 
-TEST(StringMeasures, WordCount)
-{
+TEST(StringMeasures, WordCount) {
     EXPECT_EQ(sim::word_count(u""), 0);
     EXPECT_EQ(sim::word_count(u"hans"), 1);
     EXPECT_EQ(sim::word_count(u"hans peter"), 2);
@@ -132,8 +129,7 @@ TEST(StringMeasures, WordCount)
     EXPECT_EQ(sim::word_count(u" "), 1);
 }
 
-TEST(StringMeasures, MongeElkanLeavesItsInputsAlone)
-{
+TEST(StringMeasures, MongeElkanLeavesItsInputsAlone) {
     std::u16string a = u"hans peter";
     std::u16string b = u"peter hans";
     ::monge_elkan(a.c_str(), b.c_str());
@@ -148,8 +144,7 @@ TEST(StringMeasures, MongeElkanLeavesItsInputsAlone)
 }
 
 // The distance over the full table, as the measure is defined.
-int reference_distance(std::u16string_view a, std::u16string_view b)
-{
+int reference_distance(std::u16string_view a, std::u16string_view b) {
     if (a.empty() || b.empty())
         return -1;
     std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
@@ -159,16 +154,15 @@ int reference_distance(std::u16string_view a, std::u16string_view b)
         d[0][j] = static_cast<int>(j);
     for (std::size_t i = 1; i <= a.size(); ++i)
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            d[i][j] = std::min(
+                {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
             if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
                 d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
     return d[a.size()][b.size()];
 }
 
-float reference_jaccard(std::u16string_view a, std::u16string_view b)
-{
+float reference_jaccard(std::u16string_view a, std::u16string_view b) {
     if (a.empty() || b.empty())
         return 0.0f;
     auto bigrams = [](std::u16string_view s) {
@@ -186,8 +180,7 @@ float reference_jaccard(std::u16string_view a, std::u16string_view b)
 }
 
 // Jaro as it is defined: two independent passes of first free partners.
-float reference_jaro(std::u16string_view a, std::u16string_view b)
-{
+float reference_jaro(std::u16string_view a, std::u16string_view b) {
     if (a.empty() || b.empty())
         return 0.0f;
     const long w = static_cast<long>(std::max(a.size(), b.size()) / 2) - 1;
@@ -217,8 +210,7 @@ float reference_jaro(std::u16string_view a, std::u16string_view b)
 
 // Monge-Elkan as it is defined: each direction on its own, words split at spaces
 // (empty words of texts that are not normalised skipped).
-float reference_monge_elkan(std::u16string_view a, std::u16string_view b)
-{
+float reference_monge_elkan(std::u16string_view a, std::u16string_view b) {
     const int na = sim::word_count(a);
     const int nb = sim::word_count(b);
     if (na == 0 || nb == 0)
@@ -236,7 +228,7 @@ float reference_monge_elkan(std::u16string_view a, std::u16string_view b)
         }
         return out;
     };
-    auto directed = [](const std::vector<std::u16string_view>& x, const std::vector<std::u16string_view>& y) {
+    auto directed = [](const std::vector<std::u16string_view> &x, const std::vector<std::u16string_view> &y) {
         if (x.empty())
             return 0.0f;
         float sum = 0.0f;
@@ -253,8 +245,7 @@ float reference_monge_elkan(std::u16string_view a, std::u16string_view b)
     return static_cast<float>((double(directed(wa, wb)) + double(directed(wb, wa))) / 2.0);
 }
 
-TEST(StringMeasures, RandomTextsAgreeWithReferencesAndStayInRange)
-{
+TEST(StringMeasures, RandomTextsAgreeWithReferencesAndStayInRange) {
     std::mt19937 rng(20261212);
     for (int round = 0; round < 3000; ++round) {
         // Mostly field-sized texts, some across the 64-character bit vectors, some
@@ -291,8 +282,7 @@ TEST(StringMeasures, RandomTextsAgreeWithReferencesAndStayInRange)
     }
 }
 
-TEST(StringMeasures, LongestFieldTexts)
-{
+TEST(StringMeasures, LongestFieldTexts) {
     // A company of 254 characters normalises to at most 509 characters.
     std::u16string a(509, u'x');
     std::u16string b = a;
@@ -304,8 +294,7 @@ TEST(StringMeasures, LongestFieldTexts)
     EXPECT_GT(sim::jaro(a, b), 0.99f);
 }
 
-TEST(StringMeasures, DistanceAtTheBitVectorWidth)
-{
+TEST(StringMeasures, DistanceAtTheBitVectorWidth) {
     // 63 to 66 distinct characters outside ASCII, against a shuffled and edited copy.
     std::mt19937 rng(64);
     for (std::size_t n : {63u, 64u, 65u, 66u}) {
@@ -322,9 +311,8 @@ TEST(StringMeasures, DistanceAtTheBitVectorWidth)
     }
 }
 
-TEST(FunctionSlots, DispatcherAndSlots)
-{
-    sim::library_state& s = sim::state();
+TEST(FunctionSlots, DispatcherAndSlots) {
+    sim::library_state &s = sim::state();
     EXPECT_EQ(s.slots, sim::initial_function_slots);
     EXPECT_EQ(sim::similarity_by_id(7, u"abc", u"abc"), -1.0f);
     EXPECT_EQ(sim::similarity_by_id(-1, u"abc", u"abc"), -1.0f);

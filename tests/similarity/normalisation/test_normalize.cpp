@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "random_text.h"
 #include "normalisation/normalize.h"
+#include "random_text.h"
 
 namespace sim = vetak::sim;
 
@@ -13,8 +13,7 @@ namespace {
 
 // normalize_string through the C interface into a buffer of exactly the promised
 // size, guarded by sentinels on both sides.
-std::u16string normalized(std::u16string_view src, int type)
-{
+std::u16string normalized(std::u16string_view src, int type) {
     const std::u16string source(src);
     std::vector<char16_t> buffer(sim::normalized_capacity(src.size()) + 2, u'#');
     ::normalize_string(buffer.data() + 1, source.c_str(), type);
@@ -30,8 +29,7 @@ std::u16string normalized(std::u16string_view src, int type)
     return result;
 }
 
-std::string utf8(std::u16string_view s)
-{
+std::string utf8(std::u16string_view s) {
     std::string out;
     for (char16_t c : s)
         out += c < 0x80 ? static_cast<char>(c) : '?';
@@ -40,8 +38,8 @@ std::string utf8(std::u16string_view s)
 
 struct normalize_case {
     int type;
-    const char16_t* input;
-    const char16_t* expected;
+    const char16_t *input;
+    const char16_t *expected;
 };
 
 const normalize_case normalize_cases[] = {
@@ -84,16 +82,14 @@ const normalize_case normalize_cases[] = {
     {SIM_ATTR_CITY, u"Bahnhofstr.", u"bahnhofstr"},
 };
 
-TEST(Normalize, WorkedExamples)
-{
-    for (const normalize_case& c : normalize_cases) {
+TEST(Normalize, WorkedExamples) {
+    for (const normalize_case &c : normalize_cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " input " << utf8(c.input));
         EXPECT_EQ(normalized(c.input, c.type), std::u16string(c.expected));
     }
 }
 
-TEST(Normalize, NullArguments)
-{
+TEST(Normalize, NullArguments) {
     char16_t dest[4] = {u'x', u'x', u'x', u'x'};
     ::normalize_string(dest, nullptr, SIM_ATTR_COMPANY);
     EXPECT_EQ(dest[0], 0);
@@ -104,8 +100,7 @@ TEST(Normalize, NullArguments)
     EXPECT_EQ(::replace_unicode(nullptr, u"abc"), 3);
 }
 
-TEST(Transliteration, ReplacesOnlyTheTableCharacters)
-{
+TEST(Transliteration, ReplacesOnlyTheTableCharacters) {
     char16_t dest[32];
     EXPECT_EQ(::replace_unicode(dest, u"Ärger-Straße"), 12);
     EXPECT_EQ(std::u16string(dest), u"aerger-Strasse");
@@ -115,8 +110,7 @@ TEST(Transliteration, ReplacesOnlyTheTableCharacters)
     EXPECT_EQ(std::u16string(dest), u"  A b  ");
 }
 
-TEST(Transliteration, TableHasItsSeventyOneCharacters)
-{
+TEST(Transliteration, TableHasItsSeventyOneCharacters) {
     int count = 0;
     for (char32_t c = 0; c <= 0xFFFF; ++c) {
         const sim::text r = sim::transliteration_of(static_cast<char16_t>(c));
@@ -132,7 +126,7 @@ TEST(Transliteration, TableHasItsSeventyOneCharacters)
 
     struct entry {
         char16_t c;
-        const char16_t* letters;
+        const char16_t *letters;
     };
     const entry entries[] = {
         {u'Ä', u"ae"}, {u'ä', u"ae"}, {u'Ö', u"oe"}, {u'ö', u"oe"}, {u'Ü', u"ue"}, {u'ü', u"ue"},
@@ -141,12 +135,11 @@ TEST(Transliteration, TableHasItsSeventyOneCharacters)
         {u'Ş', u"s"},  {u'×', u""},   {u'Þ', u""},   {u'÷', u""},   {u'þ', u""},   {u'ÿ', u""},
         {u'Ć', u""},   {u'Ł', u""},
     };
-    for (const entry& e : entries)
+    for (const entry &e : entries)
         EXPECT_EQ(sim::transliteration_of(e.c), sim::text(e.letters)) << int(e.c);
 }
 
-TEST(Normalize, SeparatorsAreExactlyTheTwentyOne)
-{
+TEST(Normalize, SeparatorsAreExactlyTheTwentyOne) {
     const std::u16string expected = u" !\"#$%&()*+,-./:;=?~§";
     int count = 0;
     for (char32_t c = 0; c <= 0xFFFF; ++c) {
@@ -157,8 +150,7 @@ TEST(Normalize, SeparatorsAreExactlyTheTwentyOne)
     EXPECT_EQ(count, 21);
 }
 
-TEST(Normalize, RandomTextsKeepTheBufferRuleAndTheNormalForm)
-{
+TEST(Normalize, RandomTextsKeepTheBufferRuleAndTheNormalForm) {
     std::mt19937 rng(4711);
     const std::u16string alphabet = u"aZ ß-.Äx1 9ö/Þstr ae";
     for (int round = 0; round < 4000; ++round) {
@@ -176,20 +168,18 @@ TEST(Normalize, RandomTextsKeepTheBufferRuleAndTheNormalForm)
     }
 }
 
-TEST(Normalize, WorstCaseGrowthFitsTheBuffer)
-{
+TEST(Normalize, WorstCaseGrowthFitsTheBuffer) {
     // Every character of the table that doubles, at the full company capacity.
     const std::u16string src(SIM_COMPANY_CAPACITY - 1, u'ß');
     EXPECT_EQ(normalized(src, SIM_ATTR_COMPANY).size(), 2 * src.size());
     EXPECT_EQ(normalized(u"ääästr", SIM_ATTR_STREET), u"aeaeae str");
 }
 
-TEST(Normalize, RecordFieldsAreReadUpToTheirCapacity)
-{
+TEST(Normalize, RecordFieldsAreReadUpToTheirCapacity) {
     TSimAddress address{};
-    for (char16_t& c : address.company)
-        c = u'Ö';                 // no terminator inside the field
-    address.title[0] = u'x';      // the next field must not be read as part of it
+    for (char16_t &c : address.company)
+        c = u'Ö';            // no terminator inside the field
+    address.title[0] = u'x'; // the next field must not be read as part of it
     const sim::text company = sim::field_text(address.company);
     EXPECT_EQ(company.size(), std::size_t(SIM_COMPANY_CAPACITY));
     std::vector<char16_t> dest(sim::normalized_capacity(company.size()));

@@ -1,82 +1,92 @@
-#include "statements/bound_query.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "sqlite_test_support.h"
+#include "statements/bound_query.h"
 
 using SQLite3Datasets::TField;
 
 namespace {
 
 class BoundQuery : public SQLiteFileTest {
- protected:
-  void SetUp() override {
-    SQLiteFileTest::SetUp();
-    fDb.Execute("CREATE TABLE T(A INTEGER NULL, B FLOAT NULL, C NVARCHAR(255) NULL, D BLOB NULL, E TEXT NULL)");
-    fDb.Execute("INSERT INTO T VALUES (1, 1.5, 'eins', x'00ff', 'x'), (NULL, NULL, NULL, NULL, NULL), "
-                "(3, 3.25, 'drei', NULL, 'z')");
-  }
+protected:
+    void SetUp() override {
+        SQLiteFileTest::SetUp();
+        fDb.Execute(
+            "CREATE TABLE T(A INTEGER NULL, B FLOAT NULL, C NVARCHAR(255) NULL, D BLOB NULL, E TEXT NULL)");
+        fDb.Execute("INSERT INTO T VALUES (1, 1.5, 'eins', x'00ff', 'x'), (NULL, NULL, NULL, NULL, NULL), "
+                    "(3, 3.25, 'drei', NULL, 'z')");
+    }
 };
 
 TEST_F(BoundQuery, TypesFieldsLikeTheDatasetsAndKeepsNull) {
-  auto result = RunBoundQuery(fDb, "SELECT A, B, C, D, E, A + 1 AS F FROM T WHERE (C IS NULL OR C <> ?) ORDER BY ROWID",
-                              {QStringLiteral("drei")});
-  ASSERT_NE(result, nullptr);
-  QStringList fields;
-  for (int i = 0; i < result->FieldCount(); ++i) fields << result->Fields(i).FieldName();
-  EXPECT_EQ(fields, (QStringList{"A", "B", "C", "E", "F"})) << "the BLOB column is left out";
-  EXPECT_EQ(result->FieldByName("A").DataType(), SQLite3Datasets::ftLargeint);
-  EXPECT_EQ(result->FieldByName("B").DataType(), SQLite3Datasets::ftExtended);
-  EXPECT_EQ(result->FieldByName("E").DataType(), SQLite3Datasets::ftWideString);
-  EXPECT_EQ(result->FieldByName("F").DataType(), SQLite3Datasets::ftLargeint) << "typed by the first row";
-  ASSERT_EQ(result->RecordCount(), 2);
-  result->First();
-  EXPECT_EQ(result->FieldByName("C").AsString(), "eins");
-  EXPECT_EQ(result->FieldByName("E").AsString(), "x");
-  EXPECT_DOUBLE_EQ(result->FieldByName("B").AsFloat(), 1.5);
-  EXPECT_EQ(result->FieldByName("F").AsInteger(), 2);
-  result->Next();
-  for (const char *name : {"A", "B", "C", "E", "F"}) EXPECT_TRUE(result->FieldByName(name).IsNull()) << name;
-  // A snapshot: edits stay in memory.
-  result->Edit();
-  result->FieldByName("C").SetAsString("neu");
-  result->Post();
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T WHERE C = 'neu'"), "0");
+    auto result = RunBoundQuery(
+        fDb, "SELECT A, B, C, D, E, A + 1 AS F FROM T WHERE (C IS NULL OR C <> ?) ORDER BY ROWID",
+        {QStringLiteral("drei")});
+    ASSERT_NE(result, nullptr);
+    QStringList fields;
+    for (int i = 0; i < result->FieldCount(); ++i)
+        fields << result->Fields(i).FieldName();
+    EXPECT_EQ(fields, (QStringList{"A", "B", "C", "E", "F"})) << "the BLOB column is left out";
+    EXPECT_EQ(result->FieldByName("A").DataType(), SQLite3Datasets::ftLargeint);
+    EXPECT_EQ(result->FieldByName("B").DataType(), SQLite3Datasets::ftExtended);
+    EXPECT_EQ(result->FieldByName("E").DataType(), SQLite3Datasets::ftWideString);
+    EXPECT_EQ(result->FieldByName("F").DataType(), SQLite3Datasets::ftLargeint) << "typed by the first row";
+    ASSERT_EQ(result->RecordCount(), 2);
+    result->First();
+    EXPECT_EQ(result->FieldByName("C").AsString(), "eins");
+    EXPECT_EQ(result->FieldByName("E").AsString(), "x");
+    EXPECT_DOUBLE_EQ(result->FieldByName("B").AsFloat(), 1.5);
+    EXPECT_EQ(result->FieldByName("F").AsInteger(), 2);
+    result->Next();
+    for (const char *name : {"A", "B", "C", "E", "F"})
+        EXPECT_TRUE(result->FieldByName(name).IsNull()) << name;
+    // A snapshot: edits stay in memory.
+    result->Edit();
+    result->FieldByName("C").SetAsString("neu");
+    result->Post();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T WHERE C = 'neu'"), "0");
 }
 
 TEST_F(BoundQuery, ValuesAreBoundWholeAndNeverParsed) {
-  const QString longText(3000, u'ß');
-  EXPECT_EQ(ExecuteBound(fDb, "UPDATE T SET C = ? WHERE A = ?", {longText, 1}), 1);
-  auto result = RunBoundQuery(fDb, "SELECT C FROM T WHERE C = ?1 OR C = ?1 || 'x'", {longText});
-  ASSERT_EQ(result->RecordCount(), 1);
-  EXPECT_EQ(result->Fields(0).AsString(), longText);
-  EXPECT_TRUE(RunBoundQuery(fDb, "SELECT C FROM T WHERE C = ?", {QStringLiteral("' OR '1'='1")})->IsEmpty());
-  EXPECT_EQ(RunBoundQuery(fDb, "SELECT COUNT(*) AS N FROM T WHERE A IS ?", {QVariant()})->Fields(0).AsInteger(), 1);
-  EXPECT_EQ(RunBoundQuery(fDb, "SELECT COUNT(*) AS N FROM T WHERE B > ?", {2.5})->Fields(0).AsInteger(), 1);
+    const QString longText(3000, u'ß');
+    EXPECT_EQ(ExecuteBound(fDb, "UPDATE T SET C = ? WHERE A = ?", {longText, 1}), 1);
+    auto result = RunBoundQuery(fDb, "SELECT C FROM T WHERE C = ?1 OR C = ?1 || 'x'", {longText});
+    ASSERT_EQ(result->RecordCount(), 1);
+    EXPECT_EQ(result->Fields(0).AsString(), longText);
+    EXPECT_TRUE(
+        RunBoundQuery(fDb, "SELECT C FROM T WHERE C = ?", {QStringLiteral("' OR '1'='1")})->IsEmpty());
+    EXPECT_EQ(
+        RunBoundQuery(fDb, "SELECT COUNT(*) AS N FROM T WHERE A IS ?", {QVariant()})->Fields(0).AsInteger(),
+        1);
+    EXPECT_EQ(RunBoundQuery(fDb, "SELECT COUNT(*) AS N FROM T WHERE B > ?", {2.5})->Fields(0).AsInteger(), 1);
 }
 
 TEST_F(BoundQuery, FailuresRaiseTheLayersException) {
-  EXPECT_THROW(RunBoundQuery(fDb, "SELECT X FROM T", {}), SQLite3Resultset::ESQLiteException);
-  EXPECT_THROW(RunBoundQuery(fDb, "SELECT A FROM T WHERE A = ?", {1, 2}), SQLite3Resultset::ESQLiteException);
-  EXPECT_EQ(ThrownMessage<SQLite3Resultset::ESQLiteException>([&] { RunBoundQuery(fDb, "DELETE FROM T", {}); }),
-            "Invalid resultset in \"DELETE FROM T\"");
-  fDb.Close();
-  EXPECT_THROW(RunBoundQuery(fDb, "SELECT A FROM T", {}), std::exception);
+    EXPECT_THROW(RunBoundQuery(fDb, "SELECT X FROM T", {}), SQLite3Resultset::ESQLiteException);
+    EXPECT_THROW(RunBoundQuery(fDb, "SELECT A FROM T WHERE A = ?", {1, 2}),
+                 SQLite3Resultset::ESQLiteException);
+    EXPECT_EQ(
+        ThrownMessage<SQLite3Resultset::ESQLiteException>([&] { RunBoundQuery(fDb, "DELETE FROM T", {}); }),
+        "Invalid resultset in \"DELETE FROM T\"");
+    fDb.Close();
+    EXPECT_THROW(RunBoundQuery(fDb, "SELECT A FROM T", {}), std::exception);
 }
 
 TEST_F(BoundQuery, CommandEventsFrameTheQueryAndCanStopIt) {
-  QStringList events;
-  fDb.SetOnStartCmd([&](TSQLite3CustomObj *aObj) {
-    events << (aObj ? "start obj" : "start");
-    return true;
-  });
-  fDb.SetOnEndCmd([&](TSQLite3CustomObj *aObj) { events << (aObj == &fDb ? "end" : "end other"); });
-  fDb.SetOnProgressCmd([&](TSQLite3CustomObj *) {
-    events << "progress";
-    return false;
-  });
-  const QString endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT MAX(i) FROM n";
-  EXPECT_EQ(ThrownMessage<SQLite3Resultset::ESQLiteException>([&] { RunBoundQuery(fDb, endless, {}); }),
-            "interrupted");
-  EXPECT_EQ(events, (QStringList{"start", "progress", "end"}));
+    QStringList events;
+    fDb.SetOnStartCmd([&](TSQLite3CustomObj *aObj) {
+        events << (aObj ? "start obj" : "start");
+        return true;
+    });
+    fDb.SetOnEndCmd([&](TSQLite3CustomObj *aObj) { events << (aObj == &fDb ? "end" : "end other"); });
+    fDb.SetOnProgressCmd([&](TSQLite3CustomObj *) {
+        events << "progress";
+        return false;
+    });
+    const QString endless =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT MAX(i) FROM n";
+    EXPECT_EQ(ThrownMessage<SQLite3Resultset::ESQLiteException>([&] { RunBoundQuery(fDb, endless, {}); }),
+              "interrupted");
+    EXPECT_EQ(events, (QStringList{"start", "progress", "end"}));
 }
 
-}  // namespace
+} // namespace

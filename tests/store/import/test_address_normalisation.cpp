@@ -4,61 +4,55 @@
 
 namespace {
 
-struct TextCase
-{
+struct TextCase {
     const char16_t *input;
     const char16_t *expected;
 };
 
 template <std::size_t N>
-void ExpectCases(QString (*aFunction)(const QString &), const TextCase (&aCases)[N])
-{
+void ExpectCases(QString (*aFunction)(const QString &), const TextCase (&aCases)[N]) {
     for (const TextCase &c : aCases)
         EXPECT_EQ(aFunction(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected))
             << QString::fromUtf16(c.input).toStdString();
 }
 
-TEST(AddressNormalisation, CleanFieldText)
-{
+TEST(AddressNormalisation, CleanFieldText) {
     const TextCase cases[] = {
-        {u"- Müller", u"Müller"},          // leading hyphen and blank go
-        {u"Müller -", u"Müller -"},        // trailing junk stays
-        {u"...?!_'", u""},                 // only junk
-        {u"K.A.", u""},                    // marker in capitals
-        {u". k.a.", u""},                  // marker behind leading junk
+        {u"- Müller", u"Müller"},   // leading hyphen and blank go
+        {u"Müller -", u"Müller -"}, // trailing junk stays
+        {u"...?!_'", u""},          // only junk
+        {u"K.A.", u""},             // marker in capitals
+        {u". k.a.", u""},           // marker behind leading junk
         {u" k. a. ", u""},
         {u"N / A", u""},
         {u"n/a n/a", u""},
         {u"KEINE ANGABE", u""},
         {u"-", u""},
-        {u"k.a.x", u"k.a.x"},              // only whole texts are markers
+        {u"k.a.x", u"k.a.x"}, // only whole texts are markers
         {u"Ökonomie", u"Ökonomie"},
-        {u"\t\u00A0Hans\r\n", u"Hans"},    // control and wide blanks trimmed
-        {u"\u007FHans\u0085", u"Hans"},    // DEL and NEL are control characters too
+        {u"\t\u00A0Hans\r\n", u"Hans"}, // control and wide blanks trimmed
+        {u"\u007FHans\u0085", u"Hans"}, // DEL and NEL are control characters too
     };
     ExpectCases(&CleanFieldText, cases);
 }
 
-TEST(AddressNormalisation, StripLeadingJunkKeepsNonLatin1)
-{
+TEST(AddressNormalisation, StripLeadingJunkKeepsNonLatin1) {
     // Characters above 255 are never junk, even when they look like a dash.
     EXPECT_EQ(StripLeadingJunk(QStringLiteral("\u2013 A")), QStringLiteral("\u2013 A"));
 }
 
-TEST(AddressNormalisation, ClearNullMarkerOnlyWholeMarkers)
-{
+TEST(AddressNormalisation, ClearNullMarkerOnlyWholeMarkers) {
     // Works on text that has already lost its leading junk: a marker with a
     // blank before it is no marker here.
     const TextCase cases[] = {
-        {u"n/a", u""},   {u"N/A N/A", u""}, {u"K. A.", u""},     {u"keine angabe", u""},
-        {u"-", u""},     {u" k.a.", u" k.a."}, {u"k.a ", u"k.a "}, {u"n.a.", u"n.a."},
-        {u"", u""},      {u"Kai", u"Kai"},
+        {u"n/a", u""}, {u"N/A N/A", u""},    {u"K. A.", u""},    {u"keine angabe", u""},
+        {u"-", u""},   {u" k.a.", u" k.a."}, {u"k.a ", u"k.a "}, {u"n.a.", u"n.a."},
+        {u"", u""},    {u"Kai", u"Kai"},
     };
     ExpectCases(&ClearNullMarker, cases);
 }
 
-TEST(AddressNormalisation, KeepPhoneChars)
-{
+TEST(AddressNormalisation, KeepPhoneChars) {
     const TextCase cases[] = {
         {u"+49 (0)30 / 123-45", u"+4903012345"},
         {u"Tel.: 030 12 34", u"0301234"},
@@ -68,18 +62,16 @@ TEST(AddressNormalisation, KeepPhoneChars)
     ExpectCases(&KeepPhoneChars, cases);
 }
 
-TEST(AddressNormalisation, TakeCountryPrefix)
-{
-    struct Case
-    {
+TEST(AddressNormalisation, TakeCountryPrefix) {
+    struct Case {
         const char16_t *text, *country, *outText, *outCountry;
     } const cases[] = {
         {u"+49301234", u"", u"301234", u"0049"},
         {u"++049301234", u"", u"301234", u"0049"}, // plus signs, then zeros
         {u"0049301234", u"", u"301234", u"0049"},
-        {u"0301234", u"", u"0301234", u""},         // a national number stays
-        {u"+4", u"", u"", u"004"},                  // too short: what is there
-        {u"301234", u"0043", u"301234", u"0043"},   // no prefix: the country stays
+        {u"0301234", u"", u"0301234", u""},       // a national number stays
+        {u"+4", u"", u"", u"004"},                // too short: what is there
+        {u"301234", u"0043", u"301234", u"0043"}, // no prefix: the country stays
     };
     for (const auto &c : cases) {
         QString text = QString::fromUtf16(c.text);
@@ -90,10 +82,8 @@ TEST(AddressNormalisation, TakeCountryPrefix)
     }
 }
 
-TEST(AddressNormalisation, NormalizePhone)
-{
-    struct Case
-    {
+TEST(AddressNormalisation, NormalizePhone) {
+    struct Case {
         const char16_t *country, *area, *number, *expected;
     } const cases[] = {
         {u"", u"", u"+49 30 1234567", u"0301234567 0049"},
@@ -102,14 +92,14 @@ TEST(AddressNormalisation, NormalizePhone)
         {u"49", u"30", u"1234567", u"0301234567 0049"},     // own country field: same key
         {u"+49", u"030", u"1234567", u"0301234567 0049"},
         {u"0049", u"(030)", u"123 45-67", u"0301234567 0049"},
-        {u"", u"+49 30", u"1234567", u"0301234567 0049"},   // prefix taken from the area
+        {u"", u"+49 30", u"1234567", u"0301234567 0049"},    // prefix taken from the area
         {u"49", u"", u"+49 30 1234567", u"0301234567 0049"}, // given twice: the field holds
         {u"0049", u"0049 30", u"1234567", u"0301234567 0049"},
         {u"", u"030", u"1234567", u"0301234567"},
         {u"", u"", u"301234567", u"0301234567"},
         {u"", u"", u"Tel. 0301234567", u"0301234567"},
-        {u"", u"1", u"23", u""},                             // 4 characters or fewer
-        {u"", u"", u"123", u""},                             // "0123": too short
+        {u"", u"1", u"23", u""}, // 4 characters or fewer
+        {u"", u"", u"123", u""}, // "0123": too short
         {u"", u"", u"1234", u"01234"},
         {u"", u"", u"", u""},
         // Only two digits follow a prefix: a three-digit code leaves one behind.
@@ -122,14 +112,13 @@ TEST(AddressNormalisation, NormalizePhone)
     }
 }
 
-TEST(AddressNormalisation, NormalizeEMail)
-{
+TEST(AddressNormalisation, NormalizeEMail) {
     const TextCase cases[] = {
         {u"Hans. Mueller @ Example.DE", u"Hans.Mueller@Example.DE"}, // blanks removed, case kept
-        {u"@example.de", u""},                                      // at sign first
-        {u"a@b.cd", u""},                                           // four characters after @
+        {u"@example.de", u""},                                       // at sign first
+        {u"a@b.cd", u""},                                            // four characters after @
         {u"a@bc.de", u"a@bc.de"},
-        {u"hans@exampleorg", u""},                                  // no full stop after @
+        {u"hans@exampleorg", u""}, // no full stop after @
         {u".hans@example.de.", u"hans@example.de"},
         {u",hans@example.de", u"hans@example.de"},
         {u".,h@exa.de", u"h@exa.de"},
@@ -137,20 +126,29 @@ TEST(AddressNormalisation, NormalizeEMail)
     ExpectCases(&NormalizeEMail, cases);
 }
 
-TEST(AddressNormalisation, CountryCodesAndClasses)
-{
-    struct Case
-    {
+TEST(AddressNormalisation, CountryCodesAndClasses) {
+    struct Case {
         const char16_t *text, *code;
         int cls;
     } const cases[] = {
-        {u"deutschland", u"DEU", 1}, {u"D", u"DEU", 1},     {u"Þýskaland", u"DEU", 1},
-        {u"MA TOSI", u"DEU", 1},     {u"österreich", u"", 0}, // only A-Z ignore case
-        {u"Österreich", u"AUT", 1},  {u"at", u"AUT", 1},      {u"Italy", u"ITA", 1},
-        {u"France", u"FRA", 2},      {u"GBR", u"GBR", 0},     {u"United Kingdom", u"GBR", 0},
-        {u"España", u"", 0},         {u"ESP", u"ESP", 0},     {u"Schweiz", u"", 0},
-        {u"spanien", u"ESP", 0},     {u"Spain", u"ESP", 0},
-        {u" D", u"", 0},             {u"", u"", 0},
+        {u"deutschland", u"DEU", 1},
+        {u"D", u"DEU", 1},
+        {u"Þýskaland", u"DEU", 1},
+        {u"MA TOSI", u"DEU", 1},
+        {u"österreich", u"", 0}, // only A-Z ignore case
+        {u"Österreich", u"AUT", 1},
+        {u"at", u"AUT", 1},
+        {u"Italy", u"ITA", 1},
+        {u"France", u"FRA", 2},
+        {u"GBR", u"GBR", 0},
+        {u"United Kingdom", u"GBR", 0},
+        {u"España", u"", 0},
+        {u"ESP", u"ESP", 0},
+        {u"Schweiz", u"", 0},
+        {u"spanien", u"ESP", 0},
+        {u"Spain", u"ESP", 0},
+        {u" D", u"", 0},
+        {u"", u"", 0},
     };
     for (const auto &c : cases) {
         const QString code = CountryToCode(QString::fromUtf16(c.text));
@@ -159,10 +157,8 @@ TEST(AddressNormalisation, CountryCodesAndClasses)
     }
 }
 
-TEST(AddressNormalisation, SplitStreetNumber)
-{
-    struct Case
-    {
+TEST(AddressNormalisation, SplitStreetNumber) {
+    struct Case {
         const char16_t *street, *hno;
         int cls;
         bool split;
@@ -172,7 +168,7 @@ TEST(AddressNormalisation, SplitStreetNumber)
         {u"Hauptstr.12 - 14", u"", 1, true, u"Hauptstr.", u"12 - 14"},
         {u"Straße des 17. Juni 12", u"", 1, false, u"Straße des 17. Juni 12", u""},
         {u"Hauptstraße", u"", 1, false, u"Hauptstraße", u""},
-        {u"12 Hauptstraße", u"", 1, false, u"12 Hauptstraße", u""},  // street would be empty
+        {u"12 Hauptstraße", u"", 1, false, u"12 Hauptstraße", u""},   // street would be empty
         {u"Hauptstraße 12", u"3", 1, false, u"Hauptstraße 12", u"3"}, // mapped number wins
         {u" ", u"", 1, false, u" ", u""},
         {u"12, rue de la Paix", u"", 2, true, u"rue de la Paix", u"12"},

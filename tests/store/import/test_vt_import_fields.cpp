@@ -1,13 +1,12 @@
+#include "import/vetap_import_info.h"
 #include "import/vt_import_fields.h"
 #include "streams/ade_base.h"
-#include "import/vetap_import_info.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-TEST(ImportFields, LookupByTargetIgnoresAsciiCaseAndTakesTheFirst)
-{
+TEST(ImportFields, LookupByTargetIgnoresAsciiCaseAndTakesTheFirst) {
     TvtImportFields fields;
     fields.AddField(1, QStringLiteral("_VT_LASTNAME_"), QStringLiteral("Name"), QStringLiteral("Nachname"));
     TvtImportField *prio = fields.AddField(2, QStringLiteral("_VT_PRIO_"), QStringLiteral("P"), QString());
@@ -32,16 +31,14 @@ TEST(ImportFields, LookupByTargetIgnoresAsciiCaseAndTakesTheFirst)
     EXPECT_EQ(fields.Count(), 0);
 }
 
-TEST(ImportFields, TakesPartNeedsTargetAndFieldNumber)
-{
+TEST(ImportFields, TakesPartNeedsTargetAndFieldNumber) {
     EXPECT_TRUE(TvtImportField(1, QStringLiteral("_VT_CITY_"), {}, {}).TakesPart());
     EXPECT_FALSE(TvtImportField(0, QStringLiteral("_VT_CITY_"), {}, {}).TakesPart());
     EXPECT_FALSE(TvtImportField(4, QString(), {}, {}).TakesPart());
     EXPECT_FALSE(TvtImportField(4, QStringLiteral("ignore"), {}, {}).TakesPart());
 }
 
-TEST(ImportInfo, JsonHasTheTenCountersInOrder)
-{
+TEST(ImportInfo, JsonHasTheTenCountersInOrder) {
     TVetapImportInfo info(QStringLiteral("FILENAME=a.csv"));
     EXPECT_EQ(info.AsJSON(),
               QStringLiteral("{\"EmptyLines\":\"0\",\"EmptyCompanies\":\"0\",\"EmptySexcodes\":\"0\","

@@ -1,13 +1,13 @@
 #include "results_project.h"
 
-#include "streams/ade_base.h"
+#include "import/vt_import_fields.h"
 #include "messages/ade_message_data.h"
 #include "messages/ade_message_server.h"
+#include "streams/ade_base.h"
 #include "streams/descriptor_parser.h"
 #include "streams/export_format.h"
 #include "streams/import_format.h"
 #include "streams/import_stream.h"
-#include "import/vt_import_fields.h"
 
 #include <QFile>
 
@@ -22,335 +22,354 @@ namespace {
 
 // Values read back from an export file through the CSV import stream.
 struct ReadBack {
-  QStringList header;
-  QList<QStringList> rows;
+    QStringList header;
+    QList<QStringList> rows;
 
-  // The named columns of every row joined with "|".
-  QStringList Columns(const QStringList &aNames) const {
-    QStringList result;
-    for (const QStringList &row : rows) {
-      QStringList values;
-      for (const QString &name : aNames) values << row.value(int(header.indexOf(name)), QStringLiteral("<none>"));
-      result << values.join(u'|');
+    // The named columns of every row joined with "|".
+    QStringList Columns(const QStringList &aNames) const {
+        QStringList result;
+        for (const QStringList &row : rows) {
+            QStringList values;
+            for (const QString &name : aNames)
+                values << row.value(int(header.indexOf(name)), QStringLiteral("<none>"));
+            result << values.join(u'|');
+        }
+        return result;
     }
-    return result;
-  }
 };
 
 class ExportTest : public ResultsProjectTest {
- protected:
-  void SetUp() override {
-    ResultsProjectTest::SetUp();
-    CreateResultsProject();
-  }
-
-  QString ExportFile() const { return fDir.filePath(QStringLiteral("export.csv")); }
-
-  // ";" between fields, values in double quotes, a header line.
-  QString Descriptor(const QString &aCharset) const {
-    TDescriptorParser parser;
-    parser.SetFilename(ExportFile());
-    parser.SetFieldDelimiter(u';');
-    parser.SetTextQualifier(u'"');
-    parser.SetHasHeader(true);
-    parser.SetCharset(aCharset);
-    return parser.Descriptor();
-  }
-
-  // Runs the export into a new file and returns its bytes.
-  QByteArray Export(TExportMode aMode, TExportFields aFields = {}, int aImportID = -1, int aExportImport = -1,
-                    const QString &aCharset = QStringLiteral("UTF8"), const TADEIdleNotify &aIdle = {},
-                    int aIdleCounter = 617) {
-    std::unique_ptr<TExportStream> stream = CreateExportStream(ExportFile());
-    stream->Open(Descriptor(aCharset));
-    fResult = fProject.ExportData(stream.get(), aImportID, fCounter, aMode, aFields, aExportImport, aIdle,
-                                  aIdleCounter);
-    stream->Close();
-    return FileBytes();
-  }
-
-  QByteArray FileBytes() const {
-    QFile file(ExportFile());
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-  }
-
-  ReadBack Reimport(const QString &aCharset = QStringLiteral("UTF8")) const {
-    std::unique_ptr<TImportStream> stream = CreateImportStream(ExportFile());
-    stream->Open(Descriptor(aCharset));
-    ReadBack result;
-    for (int i = 0; i < stream->FieldCount(); ++i) result.header << stream->GetField(i)->Fieldname();
-    for (; !stream->Eof(); stream->Next()) {
-      QStringList row;
-      for (int i = 0; i < stream->FieldCount(); ++i) row << stream->GetField(i)->AsString();
-      result.rows << row;
+protected:
+    void SetUp() override {
+        ResultsProjectTest::SetUp();
+        CreateResultsProject();
     }
-    return result;
-  }
 
-  bool fResult = false;
-  int fCounter = -7;
+    QString ExportFile() const { return fDir.filePath(QStringLiteral("export.csv")); }
+
+    // ";" between fields, values in double quotes, a header line.
+    QString Descriptor(const QString &aCharset) const {
+        TDescriptorParser parser;
+        parser.SetFilename(ExportFile());
+        parser.SetFieldDelimiter(u';');
+        parser.SetTextQualifier(u'"');
+        parser.SetHasHeader(true);
+        parser.SetCharset(aCharset);
+        return parser.Descriptor();
+    }
+
+    // Runs the export into a new file and returns its bytes.
+    QByteArray Export(TExportMode aMode, TExportFields aFields = {}, int aImportID = -1,
+                      int aExportImport = -1, const QString &aCharset = QStringLiteral("UTF8"),
+                      const TADEIdleNotify &aIdle = {}, int aIdleCounter = 617) {
+        std::unique_ptr<TExportStream> stream = CreateExportStream(ExportFile());
+        stream->Open(Descriptor(aCharset));
+        fResult = fProject.ExportData(stream.get(), aImportID, fCounter, aMode, aFields, aExportImport, aIdle,
+                                      aIdleCounter);
+        stream->Close();
+        return FileBytes();
+    }
+
+    QByteArray FileBytes() const {
+        QFile file(ExportFile());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    ReadBack Reimport(const QString &aCharset = QStringLiteral("UTF8")) const {
+        std::unique_ptr<TImportStream> stream = CreateImportStream(ExportFile());
+        stream->Open(Descriptor(aCharset));
+        ReadBack result;
+        for (int i = 0; i < stream->FieldCount(); ++i)
+            result.header << stream->GetField(i)->Fieldname();
+        for (; !stream->Eof(); stream->Next()) {
+            QStringList row;
+            for (int i = 0; i < stream->FieldCount(); ++i)
+                row << stream->GetField(i)->AsString();
+            result.rows << row;
+        }
+        return result;
+    }
+
+    bool fResult = false;
+    int fCounter = -7;
 };
 
 TEST_F(ExportTest, NetListLeavesOutMembersAndHeadsOfGroupsWithANegativePoolMember) {
-  const QByteArray bytes = Export(TExportMode::emAllWithoutDublicates);
-  EXPECT_TRUE(fResult);
-  EXPECT_EQ(fCounter, 4);
-  // Heads 1 (members all in pool A) and the single addresses 6, 7, 8 of pool
-  // A; aliases from the source names (the zip code from its label), the head
-  // id left out, qualifiers inside a value doubled, CR LF, a UTF-8 BOM.
-  const QByteArray expected =
-      "\xEF\xBB\xBF"
-      "Vorname;Name;Ort;Kundennummer;Bemerkung;Postleitzahl;Strasse\r\n"
-      "\"Hans\";\"M\xC3\xBCller\";\"Berlin\";\"1001\";\"\";\"10115\";\"Hauptstr. 1\"\r\n"
-      "\"J\xC3\xB6rg\";\"Wei\xC3\x9F\";\"M\xC3\xBCnchen\";\"0\";\"Preis 5 \xE2\x82\xAC \"\"netto\"\"\";\"80331\";"
-      "\"Am Hang 3\"\r\n"
-      "\"Anna\";\"Berg\";\"Hamburg\";\"1007\";\"\";\"20095\";\"Seeweg 9\"\r\n"
-      "\"Paul\";\"Klein\";\"Bremen\";\"1008\";\"\";\"28195\";\"Markt 2\"\r\n";
-  EXPECT_EQ(bytes, expected);
+    const QByteArray bytes = Export(TExportMode::emAllWithoutDublicates);
+    EXPECT_TRUE(fResult);
+    EXPECT_EQ(fCounter, 4);
+    // Heads 1 (members all in pool A) and the single addresses 6, 7, 8 of pool
+    // A; aliases from the source names (the zip code from its label), the head
+    // id left out, qualifiers inside a value doubled, CR LF, a UTF-8 BOM.
+    const QByteArray expected =
+        "\xEF\xBB\xBF"
+        "Vorname;Name;Ort;Kundennummer;Bemerkung;Postleitzahl;Strasse\r\n"
+        "\"Hans\";\"M\xC3\xBCller\";\"Berlin\";\"1001\";\"\";\"10115\";\"Hauptstr. 1\"\r\n"
+        "\"J\xC3\xB6rg\";\"Wei\xC3\x9F\";\"M\xC3\xBCnchen\";\"0\";\"Preis 5 \xE2\x82\xAC "
+        "\"\"netto\"\"\";\"80331\";"
+        "\"Am Hang 3\"\r\n"
+        "\"Anna\";\"Berg\";\"Hamburg\";\"1007\";\"\";\"20095\";\"Seeweg 9\"\r\n"
+        "\"Paul\";\"Klein\";\"Bremen\";\"1008\";\"\";\"28195\";\"Markt 2\"\r\n";
+    EXPECT_EQ(bytes, expected);
 }
 
 TEST_F(ExportTest, EveryModeSelectsItsRowsAndColumns) {
-  struct Case {
-    TExportMode mode;
-    const char *header;  // after the mapped columns
-    QStringList rows;    // Interne_ID and the statement's own columns, in file order
-  };
-  const QStringList own{QStringLiteral("Interne_ID"), QStringLiteral("ID"), QStringLiteral("Interne_Kopf_ID"),
-                        QStringLiteral("KOPFDUBLETTE"), QStringLiteral("KOPFTABELLE"), QStringLiteral("KOPFPRIO"),
-                        QStringLiteral("GRUPPE")};
-  const Case cases[] = {
-      {TExportMode::emAll,
-       "ID;Interne_Kopf_ID;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO",
-       {"1|1|||||<none>", "2|2|1|K1|Kunden|1|<none>", "3|3|1|K1|Kunden|1|<none>", "4|4|||||<none>",
-        "5|5|11|B2|Altbestand|1|<none>", "6|6|||||<none>", "7|7|||||<none>", "8|8|||||<none>",
-        "9|9|1|K1|Kunden|1|<none>", "10|10|4|K4|Kunden|1|<none>", "11|11|||||<none>", "12|12|||||<none>"}},
-      {TExportMode::emAllWithoutDublicates,
-       "",
-       {"1|<none>|<none>|<none>|<none>|<none>|<none>", "6|<none>|<none>|<none>|<none>|<none>|<none>",
-        "7|<none>|<none>|<none>|<none>|<none>|<none>", "8|<none>|<none>|<none>|<none>|<none>|<none>"}},
-      {TExportMode::emDublicatesOnly,
-       "ID;Interne_Kopf_ID;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO",
-       {"2|2|1|K1|Kunden|1|<none>", "3|3|1|K1|Kunden|1|<none>", "5|5|11|B2|Altbestand|1|<none>",
-        "9|9|1|K1|Kunden|1|<none>", "10|10|4|K4|Kunden|1|<none>"}},
-      // Groups in order of their head id, the lowest priority first, the head
-      // before a member of the same priority.
-      {TExportMode::emDubAndHeadOnly,
-       "ID;Interne_Kopf_ID;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO;GRUPPE",
-       {"1|1|||||1", "3|3|1|K1|Kunden|1|1", "2|2|1|K1|Kunden|1|1", "9|9|1|K1|Kunden|1|1", "4|4|||||4",
-        "10|10|4|K4|Kunden|1|4", "11|11|||||11", "5|5|11|B2|Altbestand|1|11"}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(int(c.mode));
-    Export(c.mode, EF::efInternalID);
-    EXPECT_TRUE(fResult);
-    const ReadBack back = Reimport();
-    QString expectedHeader = QStringLiteral("Interne_ID;Vorname;Name;Ort;Kundennummer;Bemerkung;Postleitzahl;Strasse");
-    if (*c.header) expectedHeader += u';' + QString::fromUtf8(c.header);
-    EXPECT_EQ(back.header.join(u';'), expectedHeader);
-    // Rows in the order of the address table; groups in the order of their heads.
-    EXPECT_EQ(back.Columns(own), c.rows);
-    EXPECT_EQ(fCounter, c.rows.size());
-  }
+    struct Case {
+        TExportMode mode;
+        const char *header; // after the mapped columns
+        QStringList rows;   // Interne_ID and the statement's own columns, in file order
+    };
+    const QStringList own{QStringLiteral("Interne_ID"),      QStringLiteral("ID"),
+                          QStringLiteral("Interne_Kopf_ID"), QStringLiteral("KOPFDUBLETTE"),
+                          QStringLiteral("KOPFTABELLE"),     QStringLiteral("KOPFPRIO"),
+                          QStringLiteral("GRUPPE")};
+    const Case cases[] = {
+        {TExportMode::emAll,
+         "ID;Interne_Kopf_ID;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO",
+         {"1|1|||||<none>", "2|2|1|K1|Kunden|1|<none>", "3|3|1|K1|Kunden|1|<none>", "4|4|||||<none>",
+          "5|5|11|B2|Altbestand|1|<none>", "6|6|||||<none>", "7|7|||||<none>", "8|8|||||<none>",
+          "9|9|1|K1|Kunden|1|<none>", "10|10|4|K4|Kunden|1|<none>", "11|11|||||<none>", "12|12|||||<none>"}},
+        {TExportMode::emAllWithoutDublicates,
+         "",
+         {"1|<none>|<none>|<none>|<none>|<none>|<none>", "6|<none>|<none>|<none>|<none>|<none>|<none>",
+          "7|<none>|<none>|<none>|<none>|<none>|<none>", "8|<none>|<none>|<none>|<none>|<none>|<none>"}},
+        {TExportMode::emDublicatesOnly,
+         "ID;Interne_Kopf_ID;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO",
+         {"2|2|1|K1|Kunden|1|<none>", "3|3|1|K1|Kunden|1|<none>", "5|5|11|B2|Altbestand|1|<none>",
+          "9|9|1|K1|Kunden|1|<none>", "10|10|4|K4|Kunden|1|<none>"}},
+        // Groups in order of their head id, the lowest priority first, the head
+        // before a member of the same priority.
+        {TExportMode::emDubAndHeadOnly,
+         "ID;Interne_Kopf_ID;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO;GRUPPE",
+         {"1|1|||||1", "3|3|1|K1|Kunden|1|1", "2|2|1|K1|Kunden|1|1", "9|9|1|K1|Kunden|1|1", "4|4|||||4",
+          "10|10|4|K4|Kunden|1|4", "11|11|||||11", "5|5|11|B2|Altbestand|1|11"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        Export(c.mode, EF::efInternalID);
+        EXPECT_TRUE(fResult);
+        const ReadBack back = Reimport();
+        QString expectedHeader =
+            QStringLiteral("Interne_ID;Vorname;Name;Ort;Kundennummer;Bemerkung;Postleitzahl;Strasse");
+        if (*c.header)
+            expectedHeader += u';' + QString::fromUtf8(c.header);
+        EXPECT_EQ(back.header.join(u';'), expectedHeader);
+        // Rows in the order of the address table; groups in the order of their heads.
+        EXPECT_EQ(back.Columns(own), c.rows);
+        EXPECT_EQ(fCounter, c.rows.size());
+    }
 }
 
 TEST_F(ExportTest, CharsetsWriteTheirByteOrderMarksAndCodePages) {
-  struct Case {
-    const char *charset;
-    QByteArray start;
-    QList<QByteArray> inside;
-  };
-  const Case cases[] = {
-      {"UTF8", "\xEF\xBB\xBFVorname;", {"\"M\xC3\xBCller\"", "5 \xE2\x82\xAC \"\"netto\"\""}},
-      {"UTF16", QByteArray("\xFF\xFEV\0o\0", 6), {QByteArray("\xFC\0", 2), QByteArray("\xAC\x20", 2)}},
-      // 437: "ü" is 0x81 and "ö" 0x94; it has no euro sign.
-      {"MS-DOS", "Vorname;", {"\"M\x81ller\"", "\"J\x94rg\"", "5 ? \"\"netto\"\""}},
-      // 1252: "ü" is 0xFC and "€" 0x80.
-      {"Windows", "Vorname;", {"\"M\xFCller\"", "5 \x80 \"\"netto\"\""}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.charset);
-    const QByteArray bytes = Export(TExportMode::emAllWithoutDublicates, {}, -1, -1, QString::fromLatin1(c.charset));
-    EXPECT_TRUE(bytes.startsWith(c.start));
-    for (const QByteArray &part : c.inside) EXPECT_TRUE(bytes.contains(part)) << part.toHex().toStdString();
-    EXPECT_EQ(Reimport(QString::fromLatin1(c.charset)).rows.size(), 4);
-  }
+    struct Case {
+        const char *charset;
+        QByteArray start;
+        QList<QByteArray> inside;
+    };
+    const Case cases[] = {
+        {"UTF8", "\xEF\xBB\xBFVorname;", {"\"M\xC3\xBCller\"", "5 \xE2\x82\xAC \"\"netto\"\""}},
+        {"UTF16", QByteArray("\xFF\xFEV\0o\0", 6), {QByteArray("\xFC\0", 2), QByteArray("\xAC\x20", 2)}},
+        // 437: "ü" is 0x81 and "ö" 0x94; it has no euro sign.
+        {"MS-DOS", "Vorname;", {"\"M\x81ller\"", "\"J\x94rg\"", "5 ? \"\"netto\"\""}},
+        // 1252: "ü" is 0xFC and "€" 0x80.
+        {"Windows", "Vorname;", {"\"M\xFCller\"", "5 \x80 \"\"netto\"\""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.charset);
+        const QByteArray bytes =
+            Export(TExportMode::emAllWithoutDublicates, {}, -1, -1, QString::fromLatin1(c.charset));
+        EXPECT_TRUE(bytes.startsWith(c.start));
+        for (const QByteArray &part : c.inside)
+            EXPECT_TRUE(bytes.contains(part)) << part.toHex().toStdString();
+        EXPECT_EQ(Reimport(QString::fromLatin1(c.charset)).rows.size(), 4);
+    }
 }
 
 TEST_F(ExportTest, AReimportOfTheExportGivesTheSameValues) {
-  Export(TExportMode::emAll, EF::efInternalID | EF::efGEO | EF::efHasDub | EF::efAge | EF::efEthno);
-  EXPECT_TRUE(fResult);
-  const ReadBack back = Reimport();
-  EXPECT_EQ(back.header.join(u';'),
-            QStringLiteral("Interne_ID;Vorname;Name;Ort;Kundennummer;Bemerkung;Postleitzahl;Strasse;Longtitude;"
-                           "Latitude;IstKopfdublette;Geburtsjahr;Ethno;ID;Interne_Kopf_ID;KOPFDUBLETTE;KOPFTABELLE;"
-                           "KOPFPRIO"));
-  QStringList rows;
-  for (QStringList row : back.rows) {
-    row.erase(row.begin() + 13, row.end());  // the head's information is checked elsewhere
-    rows << row.join(u'|');
-  }
-  rows.sort();
-  QStringList stored = Rows(QStringLiteral(
-      "SELECT _VT_ID_, _VT_FIRSTNAME_, _VT_LASTNAME_, _VT_LOCATION1_, KUNDENNR, IFNULL(BEMERKUNG, ''), "
-      "_VT_ZIPCODE_, _VT_STREET1_, IFNULL(REPLACE(_VT_GEOLONGTITUDE_, '.', ','), ''), "
-      "IFNULL(REPLACE(_VT_GEOLATITUDE_, '.', ','), ''), IFNULL(_VT_HASDUPLICATES_, ''), "
-      "IFNULL(_VT_INTAVGBYear_, ''), IFNULL(_VT_INTETHNO_, '') FROM TABLE01"));
-  for (QString &row : stored) {
-    row.replace(QStringLiteral("<null>"), QString());
-    // The CSV import stream drops every double quote by design; the export
-    // doubles them (see the net list test), which other programs read back.
-    row.remove(u'"');
-  }
-  stored.sort();
-  EXPECT_EQ(rows, stored);
-  EXPECT_TRUE(stored.contains(QStringLiteral(
-      "1|Hans|Müller|Berlin|1001||10115|Hauptstr. 1|13,5|52,25|1|1960|DE")));
+    Export(TExportMode::emAll, EF::efInternalID | EF::efGEO | EF::efHasDub | EF::efAge | EF::efEthno);
+    EXPECT_TRUE(fResult);
+    const ReadBack back = Reimport();
+    EXPECT_EQ(back.header.join(u';'),
+              QStringLiteral(
+                  "Interne_ID;Vorname;Name;Ort;Kundennummer;Bemerkung;Postleitzahl;Strasse;Longtitude;"
+                  "Latitude;IstKopfdublette;Geburtsjahr;Ethno;ID;Interne_Kopf_ID;KOPFDUBLETTE;KOPFTABELLE;"
+                  "KOPFPRIO"));
+    QStringList rows;
+    for (QStringList row : back.rows) {
+        row.erase(row.begin() + 13, row.end()); // the head's information is checked elsewhere
+        rows << row.join(u'|');
+    }
+    rows.sort();
+    QStringList stored = Rows(QStringLiteral(
+        "SELECT _VT_ID_, _VT_FIRSTNAME_, _VT_LASTNAME_, _VT_LOCATION1_, KUNDENNR, IFNULL(BEMERKUNG, ''), "
+        "_VT_ZIPCODE_, _VT_STREET1_, IFNULL(REPLACE(_VT_GEOLONGTITUDE_, '.', ','), ''), "
+        "IFNULL(REPLACE(_VT_GEOLATITUDE_, '.', ','), ''), IFNULL(_VT_HASDUPLICATES_, ''), "
+        "IFNULL(_VT_INTAVGBYear_, ''), IFNULL(_VT_INTETHNO_, '') FROM TABLE01"));
+    for (QString &row : stored) {
+        row.replace(QStringLiteral("<null>"), QString());
+        // The CSV import stream drops every double quote by design; the export
+        // doubles them (see the net list test), which other programs read back.
+        row.remove(u'"');
+    }
+    stored.sort();
+    EXPECT_EQ(rows, stored);
+    EXPECT_TRUE(
+        stored.contains(QStringLiteral("1|Hans|Müller|Berlin|1001||10115|Hauptstr. 1|13,5|52,25|1|1960|DE")));
 }
 
 TEST_F(ExportTest, OneImportOnlyInEveryModeAndAnEmptySelectionWritesNothing) {
-  for (TExportMode mode : {TExportMode::emAll, TExportMode::emDublicatesOnly, TExportMode::emDubAndHeadOnly}) {
-    SCOPED_TRACE(int(mode));
-    Export(mode, EF::efInternalID, 2, 2);
-    const ReadBack back = Reimport();
-    // The columns and source names of import 2.
-    EXPECT_TRUE(back.header.join(u';').startsWith(QStringLiteral("Interne_ID;NACHNAME;VORNAME;STADT;ID;")));
-    for (const QString &id : back.Columns({QStringLiteral("Interne_ID")}))
-      EXPECT_TRUE(id == u"10" || id == u"11" || id == u"12") << id.toStdString();
-  }
-  // Import 2 lies in pool B, so its net list is empty.
-  fCounter = 42;
-  const QByteArray bytes = Export(TExportMode::emAllWithoutDublicates, {}, 2, 2);
-  EXPECT_TRUE(fResult);
-  EXPECT_EQ(fCounter, 42);
-  EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBF"));
+    for (TExportMode mode :
+         {TExportMode::emAll, TExportMode::emDublicatesOnly, TExportMode::emDubAndHeadOnly}) {
+        SCOPED_TRACE(int(mode));
+        Export(mode, EF::efInternalID, 2, 2);
+        const ReadBack back = Reimport();
+        // The columns and source names of import 2.
+        EXPECT_TRUE(
+            back.header.join(u';').startsWith(QStringLiteral("Interne_ID;NACHNAME;VORNAME;STADT;ID;")));
+        for (const QString &id : back.Columns({QStringLiteral("Interne_ID")}))
+            EXPECT_TRUE(id == u"10" || id == u"11" || id == u"12") << id.toStdString();
+    }
+    // Import 2 lies in pool B, so its net list is empty.
+    fCounter = 42;
+    const QByteArray bytes = Export(TExportMode::emAllWithoutDublicates, {}, 2, 2);
+    EXPECT_TRUE(fResult);
+    EXPECT_EQ(fCounter, 42);
+    EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBF"));
 }
 
 TEST_F(ExportTest, ProgressEvery617RowsAndOnceAtTheEnd) {
-  struct Case {
-    int added;  // addresses besides the twelve of the groups
-    std::vector<int> calls;
-  };
-  const Case cases[] = {{1488, {617, 1234, 1500}}, {1222, {617, 1234}}, {0, {12}}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.added);
-    CloseProject();
-    RunFileScript(ProjectFile(), QStringLiteral("DELETE FROM TABLE01 WHERE _VT_ID_ > 100"));
-    if (c.added) AddPlainAddresses(c.added);
-    OpenProject();
-    std::vector<int> calls;
-    Export(TExportMode::emAll, {}, -1, -1, QStringLiteral("UTF8"), [&](void *aSender, int aPos, int aMax, void *aData) {
-      EXPECT_EQ(aSender, &fProject);
-      EXPECT_EQ(aMax, -1);
-      EXPECT_EQ(aData, nullptr);
-      calls.push_back(aPos);
-      return true;
-    });
-    EXPECT_TRUE(fResult);
-    EXPECT_EQ(calls, c.calls);
-    EXPECT_EQ(fCounter, c.calls.back());
-    EXPECT_TRUE(fProject.EndTime().isValid());
-  }
+    struct Case {
+        int added; // addresses besides the twelve of the groups
+        std::vector<int> calls;
+    };
+    const Case cases[] = {{1488, {617, 1234, 1500}}, {1222, {617, 1234}}, {0, {12}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.added);
+        CloseProject();
+        RunFileScript(ProjectFile(), QStringLiteral("DELETE FROM TABLE01 WHERE _VT_ID_ > 100"));
+        if (c.added)
+            AddPlainAddresses(c.added);
+        OpenProject();
+        std::vector<int> calls;
+        Export(TExportMode::emAll, {}, -1, -1, QStringLiteral("UTF8"),
+               [&](void *aSender, int aPos, int aMax, void *aData) {
+                   EXPECT_EQ(aSender, &fProject);
+                   EXPECT_EQ(aMax, -1);
+                   EXPECT_EQ(aData, nullptr);
+                   calls.push_back(aPos);
+                   return true;
+               });
+        EXPECT_TRUE(fResult);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(fCounter, c.calls.back());
+        EXPECT_TRUE(fProject.EndTime().isValid());
+    }
 }
 
 TEST_F(ExportTest, ACancelStopsAfterWholeRowsAndSaysSo) {
-  CloseProject();
-  AddPlainAddresses(1488);
-  OpenProject();
-  struct Case {
-    const char *name;
-    bool byFlag;  // set Canceled instead of answering false
-    int expected;
-  };
-  for (const Case &c : {Case{"answer", false, 1234}, Case{"flag", true, 617}}) {
-    SCOPED_TRACE(c.name);
-    Export(TExportMode::emAll, {}, -1, -1, QStringLiteral("UTF8"), [&](void *, int aPos, int, void *) {
-      if (c.byFlag) {
-        fProject.SetCanceled(true);
-        return true;
-      }
-      return aPos < 1234;
-    });
-    EXPECT_FALSE(fResult);
-    EXPECT_EQ(fCounter, c.expected);
-    EXPECT_FALSE(fProject.EndTime().isValid());
-    // A header and exactly the rows counted, each whole.
-    const QByteArray bytes = FileBytes();
-    EXPECT_EQ(bytes.count("\r\n"), c.expected + 1);
-    EXPECT_TRUE(bytes.endsWith("\r\n"));
-    EXPECT_EQ(GetMessageServer()->GetItem(0)->Caption(),
-              QStringLiteral("Export abgebrochen, %1 Adressen geschrieben").arg(c.expected == 1234 ? "1.234" : "617"));
-  }
+    CloseProject();
+    AddPlainAddresses(1488);
+    OpenProject();
+    struct Case {
+        const char *name;
+        bool byFlag; // set Canceled instead of answering false
+        int expected;
+    };
+    for (const Case &c : {Case{"answer", false, 1234}, Case{"flag", true, 617}}) {
+        SCOPED_TRACE(c.name);
+        Export(TExportMode::emAll, {}, -1, -1, QStringLiteral("UTF8"), [&](void *, int aPos, int, void *) {
+            if (c.byFlag) {
+                fProject.SetCanceled(true);
+                return true;
+            }
+            return aPos < 1234;
+        });
+        EXPECT_FALSE(fResult);
+        EXPECT_EQ(fCounter, c.expected);
+        EXPECT_FALSE(fProject.EndTime().isValid());
+        // A header and exactly the rows counted, each whole.
+        const QByteArray bytes = FileBytes();
+        EXPECT_EQ(bytes.count("\r\n"), c.expected + 1);
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        EXPECT_EQ(GetMessageServer()->GetItem(0)->Caption(),
+                  QStringLiteral("Export abgebrochen, %1 Adressen geschrieben")
+                      .arg(c.expected == 1234 ? "1.234" : "617"));
+    }
 }
 
 TEST_F(ExportTest, AnEmptyFieldMapIsRefusedBeforeAnythingIsWritten) {
-  EXPECT_TRUE(fProject.HasExportFields(-1));
-  EXPECT_TRUE(fProject.HasExportFields(2));
-  EXPECT_FALSE(fProject.HasExportFields(3));  // no such import
-  RunFileScript(ProjectFile(), QStringLiteral("DELETE FROM FIELDS WHERE FLDIMPORTID = 2"));
-  EXPECT_FALSE(fProject.HasExportFields(2));
-  EXPECT_TRUE(fProject.HasExportFields(-1));
+    EXPECT_TRUE(fProject.HasExportFields(-1));
+    EXPECT_TRUE(fProject.HasExportFields(2));
+    EXPECT_FALSE(fProject.HasExportFields(3)); // no such import
+    RunFileScript(ProjectFile(), QStringLiteral("DELETE FROM FIELDS WHERE FLDIMPORTID = 2"));
+    EXPECT_FALSE(fProject.HasExportFields(2));
+    EXPECT_TRUE(fProject.HasExportFields(-1));
 
-  std::unique_ptr<TExportStream> stream = CreateExportStream(ExportFile());
-  stream->Open(Descriptor(QStringLiteral("UTF8")));
-  int counter = 5;
-  try {
-    fProject.ExportData(stream.get(), 2, counter, TExportMode::emAll, {}, 2, {}, 617);
-    ADD_FAILURE() << "no error";
-  } catch (const EADEError &e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Keine Exportfelder angegeben!"));
-  }
-  EXPECT_EQ(counter, 5);
-  EXPECT_EQ(stream->FieldCount(), 0);
-  stream->Close();
-  EXPECT_EQ(FileBytes(), QByteArray("\xEF\xBB\xBF"));
+    std::unique_ptr<TExportStream> stream = CreateExportStream(ExportFile());
+    stream->Open(Descriptor(QStringLiteral("UTF8")));
+    int counter = 5;
+    try {
+        fProject.ExportData(stream.get(), 2, counter, TExportMode::emAll, {}, 2, {}, 617);
+        ADD_FAILURE() << "no error";
+    } catch (const EADEError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Keine Exportfelder angegeben!"));
+    }
+    EXPECT_EQ(counter, 5);
+    EXPECT_EQ(stream->FieldCount(), 0);
+    stream->Close();
+    EXPECT_EQ(FileBytes(), QByteArray("\xEF\xBB\xBF"));
 
-  // The mapping form logs the refusal and answers false.
-  EXPECT_FALSE(fProject.ExportData(TvtImportFields(), stream.get(), counter, {}, TExportMode::emAll, {}, 617));
-  EXPECT_EQ(GetMessageServer()->GetItem(0)->Caption(), QStringLiteral("Keine Exportfelder angegeben!"));
+    // The mapping form logs the refusal and answers false.
+    EXPECT_FALSE(
+        fProject.ExportData(TvtImportFields(), stream.get(), counter, {}, TExportMode::emAll, {}, 617));
+    EXPECT_EQ(GetMessageServer()->GetItem(0)->Caption(), QStringLiteral("Keine Exportfelder angegeben!"));
 }
 
 TEST_F(ExportTest, TheMappingFormWritesTheMappedColumnsOfTheChosenImports) {
-  std::unique_ptr<TExportStream> stream = CreateExportStream(ExportFile());
-  stream->Open(Descriptor(QStringLiteral("UTF8")));
-  TvtImportFields mapping;
-  mapping.AddField(1, QStringLiteral("_VT_LASTNAME_"), QStringLiteral("NAME"), QStringLiteral("Nachname"));
-  mapping.AddField(2, QStringLiteral("IGNORE"), QStringLiteral("NOTIZ"), QString());  // no column
-  mapping.AddField(3, QStringLiteral("_VT_LOCATION1_"), QStringLiteral("ORT"), QString());
-  int counter = 0;
-  EXPECT_TRUE(fProject.ExportData(mapping, stream.get(), counter, {2, 1}, TExportMode::emDublicatesOnly, {}, 617));
-  stream->Close();
-  EXPECT_EQ(counter, 5);
-  const ReadBack back = Reimport();
-  // Nothing is ignored: the head id is written too.
-  EXPECT_EQ(back.header.join(u';'),
-            QStringLiteral("Nachname;ORT;ID;_VT_DUBHEADID_;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO"));
-  EXPECT_EQ(back.Columns({QStringLiteral("ID"), QStringLiteral("Nachname"), QStringLiteral("_VT_DUBHEADID_")}),
-            QStringList({"2|Mueller|1", "3|Müller|1", "5|Wolf|11", "9|Muller|1", "10|Schmitt|4"}));
+    std::unique_ptr<TExportStream> stream = CreateExportStream(ExportFile());
+    stream->Open(Descriptor(QStringLiteral("UTF8")));
+    TvtImportFields mapping;
+    mapping.AddField(1, QStringLiteral("_VT_LASTNAME_"), QStringLiteral("NAME"), QStringLiteral("Nachname"));
+    mapping.AddField(2, QStringLiteral("IGNORE"), QStringLiteral("NOTIZ"), QString()); // no column
+    mapping.AddField(3, QStringLiteral("_VT_LOCATION1_"), QStringLiteral("ORT"), QString());
+    int counter = 0;
+    EXPECT_TRUE(
+        fProject.ExportData(mapping, stream.get(), counter, {2, 1}, TExportMode::emDublicatesOnly, {}, 617));
+    stream->Close();
+    EXPECT_EQ(counter, 5);
+    const ReadBack back = Reimport();
+    // Nothing is ignored: the head id is written too.
+    EXPECT_EQ(back.header.join(u';'),
+              QStringLiteral("Nachname;ORT;ID;_VT_DUBHEADID_;KOPFDUBLETTE;KOPFTABELLE;KOPFPRIO"));
+    EXPECT_EQ(
+        back.Columns({QStringLiteral("ID"), QStringLiteral("Nachname"), QStringLiteral("_VT_DUBHEADID_")}),
+        QStringList({"2|Mueller|1", "3|Müller|1", "5|Wolf|11", "9|Muller|1", "10|Schmitt|4"}));
 
-  // Only the members of import 2.
-  stream = CreateExportStream(ExportFile());
-  stream->Open(Descriptor(QStringLiteral("UTF8")));
-  EXPECT_TRUE(fProject.ExportData(mapping, stream.get(), counter, {2}, TExportMode::emDublicatesOnly, {}, 617));
-  stream->Close();
-  EXPECT_EQ(counter, 1);
-  EXPECT_EQ(Reimport().Columns({QStringLiteral("Nachname"), QStringLiteral("KOPFDUBLETTE")}),
-            QStringList({"Schmitt|K4"}));
+    // Only the members of import 2.
+    stream = CreateExportStream(ExportFile());
+    stream->Open(Descriptor(QStringLiteral("UTF8")));
+    EXPECT_TRUE(
+        fProject.ExportData(mapping, stream.get(), counter, {2}, TExportMode::emDublicatesOnly, {}, 617));
+    stream->Close();
+    EXPECT_EQ(counter, 1);
+    EXPECT_EQ(Reimport().Columns({QStringLiteral("Nachname"), QStringLiteral("KOPFDUBLETTE")}),
+              QStringList({"Schmitt|K4"}));
 }
 
 TEST_F(ExportTest, TheFirstExportCreatesTheIndexOnTheHeadId) {
-  const QString indexes = QStringLiteral(
-      "SELECT COUNT(*) FROM pragma_index_list('TABLE01') AS il JOIN pragma_index_info(il.name) AS ii "
-      "WHERE ii.seqno = 0 AND ii.name = '_VT_DUBHEADID_'");
-  EXPECT_EQ(Scalar(indexes), QStringLiteral("0"));
-  Export(TExportMode::emAllWithoutDublicates);
-  EXPECT_EQ(Scalar(indexes), QStringLiteral("1"));
-  Export(TExportMode::emAll);
-  EXPECT_EQ(Scalar(indexes), QStringLiteral("1"));
+    const QString indexes = QStringLiteral(
+        "SELECT COUNT(*) FROM pragma_index_list('TABLE01') AS il JOIN pragma_index_info(il.name) AS ii "
+        "WHERE ii.seqno = 0 AND ii.name = '_VT_DUBHEADID_'");
+    EXPECT_EQ(Scalar(indexes), QStringLiteral("0"));
+    Export(TExportMode::emAllWithoutDublicates);
+    EXPECT_EQ(Scalar(indexes), QStringLiteral("1"));
+    Export(TExportMode::emAll);
+    EXPECT_EQ(Scalar(indexes), QStringLiteral("1"));
 }
 
 TEST_F(ExportTest, AnUnknownModeIsRefused) {
-  EXPECT_THROW(Export(static_cast<TExportMode>(4)), EADEError);
+    EXPECT_THROW(Export(static_cast<TExportMode>(4)), EADEError);
 }
 
-}  // namespace
+} // namespace

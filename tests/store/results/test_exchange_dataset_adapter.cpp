@@ -1,25 +1,23 @@
-#include "results/exchange_dataset_adapter.h"
 #include "datasets/sqlite3_row.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "results/exchange_dataset_adapter.h"
 #include "sqlite_test_support.h"
 
 #include <memory>
 
 namespace {
 
-class ExchangeDatasetAdapterTest : public SQLiteFileTest
-{
+class ExchangeDatasetAdapterTest : public SQLiteFileTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SQLiteFileTest::SetUp();
         fDb.Execute(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME NVARCHAR(50), AMOUNT FLOAT)"));
-        fDb.Execute(QStringLiteral("INSERT INTO T VALUES (1, 'Müller', 1.5), (2, 'Meier', NULL), (3, NULL, 2)"));
+        fDb.Execute(
+            QStringLiteral("INSERT INTO T VALUES (1, 'Müller', 1.5), (2, 'Meier', NULL), (3, NULL, 2)"));
     }
 
     // Every row as "id|name" in the order the adapter walks them.
-    static QStringList Walk(IExchangeDataset &aData)
-    {
+    static QStringList Walk(IExchangeDataset &aData) {
         QStringList rows;
         for (; !aData.Eof(); aData.Next())
             rows << QStringLiteral("%1|%2").arg(aData.FieldAsLargeInt(0)).arg(aData.FieldAsString(1));
@@ -27,10 +25,10 @@ protected:
     }
 };
 
-TEST_F(ExchangeDatasetAdapterTest, WalksEveryRowOfBothDatasetKinds)
-{
+TEST_F(ExchangeDatasetAdapterTest, WalksEveryRowOfBothDatasetKinds) {
     const QString sql = QStringLiteral("SELECT ID, NAME, AMOUNT FROM T ORDER BY ID");
-    const QStringList expected = {QStringLiteral("1|Müller"), QStringLiteral("2|Meier"), QStringLiteral("3|")};
+    const QStringList expected = {QStringLiteral("1|Müller"), QStringLiteral("2|Meier"),
+                                  QStringLiteral("3|")};
 
     TSQLiteMemDataset memory(nullptr, fDb, sql);
     TExchangeDatasetAdapter memoryAdapter(memory);
@@ -45,8 +43,7 @@ TEST_F(ExchangeDatasetAdapterTest, WalksEveryRowOfBothDatasetKinds)
     EXPECT_EQ(Walk(rowAdapter), expected);
 }
 
-TEST_F(ExchangeDatasetAdapterTest, EmptyQueryIsAtItsEnd)
-{
+TEST_F(ExchangeDatasetAdapterTest, EmptyQueryIsAtItsEnd) {
     TSQLite3Row row(nullptr, fDb, QStringLiteral("SELECT ID FROM T WHERE ID > 10"));
     TExchangeDatasetAdapter adapter(row);
     EXPECT_TRUE(adapter.IsEmpty());

@@ -4,17 +4,17 @@
 // the temporary sort database, cancelling and the pair log.
 
 #include "project/dedup_database.h"
+#include "project/vt_state_manager.h"
 #include "project_test_support.h"
 #include "settings/threshold_matrix.h"
 #include "settings/vetak_thresholds.h"
-#include "project/vt_state_manager.h"
 
-#include "streams/ade_base.h"
+#include "import/vt_import_fields.h"
 #include "messages/ade_message_data.h"
+#include "streams/ade_base.h"
 #include "streams/descriptor_parser.h"
 #include "streams/import_format.h"
 #include "streams/import_stream.h"
-#include "import/vt_import_fields.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -51,264 +51,268 @@ INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_SEXCODE_, _VT_FIRSTNAM
 
 // Forty addresses that resemble nothing else: different names, streets and places.
 QString FillerRows() {
-  const QStringList first = {"Ulrich", "Beate", "Dieter", "Helga", "Rainer", "Inge", "Volker", "Karin"};
-  const QStringList last = {"Albrecht", "Engel", "Friedrich", "Graf", "Horn", "Jansen", "Kuhn", "Lorenz",
-                            "Nagel", "Otto"};
-  const QStringList streets = {"Ahornring", "Birkenhof", "Eichendorffplatz", "Fliederbogen", "Tulpenpfad"};
-  const QStringList cities = {"Kiel", "Passau", "Erfurt", "Trier", "Görlitz", "Aachen", "Rostock", "Ulm"};
-  QStringList values;
-  for (int i = 0; i < 40; ++i)
-    values << QStringLiteral("(%1, 'A', 2, 'Herr', '%2', '%3', '', '%4', '%5', '%6', '%7', 'DEU', '+49%8', "
-                             "'filler%1@example.org')")
-                  .arg(1000 + i)
-                  .arg(first[i % first.size()], last[i % last.size()], streets[i % streets.size()])
-                  .arg(10 + 3 * i)
-                  .arg(QString::number(24000 + 1531 * i).rightJustified(5, u'0'))
-                  .arg(cities[(i / 5) % cities.size()])
-                  .arg(700000 + 97 * i);
-  return QStringLiteral("INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_SEXCODE_, _VT_FIRSTNAME_, "
-                        "_VT_LASTNAME_, _VT_COMPANY_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, "
-                        "_VT_COUNTRY_, _VT_INTPHONE_, _VT_INTEMAIL_) VALUES ") +
-         values.join(u',');
+    const QStringList first = {"Ulrich", "Beate", "Dieter", "Helga", "Rainer", "Inge", "Volker", "Karin"};
+    const QStringList last = {"Albrecht", "Engel", "Friedrich", "Graf",  "Horn",
+                              "Jansen",   "Kuhn",  "Lorenz",    "Nagel", "Otto"};
+    const QStringList streets = {"Ahornring", "Birkenhof", "Eichendorffplatz", "Fliederbogen", "Tulpenpfad"};
+    const QStringList cities = {"Kiel", "Passau", "Erfurt", "Trier", "Görlitz", "Aachen", "Rostock", "Ulm"};
+    QStringList values;
+    for (int i = 0; i < 40; ++i)
+        values << QStringLiteral(
+                      "(%1, 'A', 2, 'Herr', '%2', '%3', '', '%4', '%5', '%6', '%7', 'DEU', '+49%8', "
+                      "'filler%1@example.org')")
+                      .arg(1000 + i)
+                      .arg(first[i % first.size()], last[i % last.size()], streets[i % streets.size()])
+                      .arg(10 + 3 * i)
+                      .arg(QString::number(24000 + 1531 * i).rightJustified(5, u'0'))
+                      .arg(cities[(i / 5) % cities.size()])
+                      .arg(700000 + 97 * i);
+    return QStringLiteral(
+               "INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_SEXCODE_, _VT_FIRSTNAME_, "
+               "_VT_LASTNAME_, _VT_COMPANY_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, "
+               "_VT_COUNTRY_, _VT_INTPHONE_, _VT_INTEMAIL_) VALUES ") +
+           values.join(u',');
 }
 
 struct Call {
-  TDedupAction action;
-  int pos, max, dups;
+    TDedupAction action;
+    int pos, max, dups;
 };
 
 class DedupSearchTest : public ProjectFileTest {
- protected:
-  void CreateProject(const QString &aRows) {
-    OpenProject();
-    CloseProject();
-    CreateTable01(ProjectFile());
-    if (!aRows.isEmpty())
-      RunFileScript(ProjectFile(), aRows);
-    OpenProject();
-    fProject.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
-    fProject.SetAddressMode(TAddressDeDUBMode::admCustomer);
-    fProject.SetUsePhone(true);
-    fProject.SetUseEMail(true);
-    fProject.SetSearchEnv(10);
-    fProject.SetWindowCount(4);
-  }
-  void CreatePlantedProject() { CreateProject(QString::fromUtf8(cPlanted) + FillerRows()); }
+protected:
+    void CreateProject(const QString &aRows) {
+        OpenProject();
+        CloseProject();
+        CreateTable01(ProjectFile());
+        if (!aRows.isEmpty())
+            RunFileScript(ProjectFile(), aRows);
+        OpenProject();
+        fProject.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
+        fProject.SetAddressMode(TAddressDeDUBMode::admCustomer);
+        fProject.SetUsePhone(true);
+        fProject.SetUseEMail(true);
+        fProject.SetSearchEnv(10);
+        fProject.SetWindowCount(4);
+    }
+    void CreatePlantedProject() { CreateProject(QString::fromUtf8(cPlanted) + FillerRows()); }
 
-  bool Run(const std::function<bool(const Call &)> &aReact = {}) {
-    fCalls.clear();
-    return fProject.RunDedup(*fMatrices.ThresholdsByID(-2),
-                             [&](TDedupAction aAction, int aPos, int aMax, int aDups, TADEMessageData *aLine) {
-                               fCalls.push_back({aAction, aPos, aMax, aDups});
-                               if (aLine)
-                                 fLines << aLine->Caption();
-                               return aReact ? aReact(fCalls.back()) : true;
-                             });
-  }
+    bool Run(const std::function<bool(const Call &)> &aReact = {}) {
+        fCalls.clear();
+        return fProject.RunDedup(*fMatrices.ThresholdsByID(-2), [&](TDedupAction aAction, int aPos, int aMax,
+                                                                    int aDups, TADEMessageData *aLine) {
+            fCalls.push_back({aAction, aPos, aMax, aDups});
+            if (aLine)
+                fLines << aLine->Caption();
+            return aReact ? aReact(fCalls.back()) : true;
+        });
+    }
 
-  QString State(int aID) const { return fProject.State()->GetValueAsString(aID); }
-  QString Marked() const {
-    return Rows(QStringLiteral("SELECT _VT_ID_, _VT_HASDUPLICATES_, _VT_DUBHEADID_, _VT_SIMVALUE_, "
-                               "_VT_ADDRESSMODE_ FROM TABLE01 WHERE _VT_DUBHEADID_ IS NOT NULL ORDER BY _VT_ID_"))
-        .join(u' ');
-  }
-  bool SortDatabaseGone() const {
-    return !QFile::exists(fDir.filePath(QStringLiteral("projekt.tmp"))) &&
-           !fProject.Connection().IsAttached(QStringLiteral("SORTDB"));
-  }
+    QString State(int aID) const { return fProject.State()->GetValueAsString(aID); }
+    QString Marked() const {
+        return Rows(QStringLiteral(
+                        "SELECT _VT_ID_, _VT_HASDUPLICATES_, _VT_DUBHEADID_, _VT_SIMVALUE_, "
+                        "_VT_ADDRESSMODE_ FROM TABLE01 WHERE _VT_DUBHEADID_ IS NOT NULL ORDER BY _VT_ID_"))
+            .join(u' ');
+    }
+    bool SortDatabaseGone() const {
+        return !QFile::exists(fDir.filePath(QStringLiteral("projekt.tmp"))) &&
+               !fProject.Connection().IsAttached(QStringLiteral("SORTDB"));
+    }
 
-  TvetakThresholds fMatrices;
-  std::vector<Call> fCalls;
-  QStringList fLines;
+    TvetakThresholds fMatrices;
+    std::vector<Call> fCalls;
+    QStringList fLines;
 };
 
 TEST_F(DedupSearchTest, FindsThePlantedGroupsAndWritesTheirMarks) {
-  CreatePlantedProject();
-  ASSERT_TRUE(Run());
+    CreatePlantedProject();
+    ASSERT_TRUE(Run());
 
-  // Head: has duplicates, head id 0; member: head id, similarity, mode 1.
-  const QStringList marked = Marked().split(u' ');
-  auto row = [&](int aID) {
-    for (const QString &r : marked)
-      if (r.startsWith(QString::number(aID) + u'|'))
-        return r;
-    return QString();
-  };
-  struct Group {
-    int first, second;
-    bool exact;
-  };
-  for (const Group g : {Group{101, 102, false}, Group{201, 202, false}, Group{301, 302, false},
-                        Group{401, 402, true}, Group{501, 502, true}}) {
-    SCOPED_TRACE(Marked().toStdString());
-    // On equal priority the earlier row in sort order heads the group.
-    const bool firstHeads = row(g.first).endsWith(QStringLiteral("|1|0|0|0"));
-    const int head = firstHeads ? g.first : g.second;
-    EXPECT_EQ(row(head), QStringLiteral("%1|1|0|0|0").arg(head));
-    const QStringList member = row(firstHeads ? g.second : g.first).split(u'|');
-    ASSERT_EQ(member.size(), 5);
-    EXPECT_EQ(member[1], QStringLiteral("<null>"));
-    EXPECT_EQ(member[2].toInt(), head);
-    EXPECT_EQ(member[4], QStringLiteral("1"));
-    if (g.exact)
-      EXPECT_EQ(member[3], QStringLiteral("100"));
-    else
-      EXPECT_GT(member[3].toInt(), 50);
-  }
-  // The better priority heads: 302 has priority 3.
-  EXPECT_TRUE(row(301).endsWith(QStringLiteral("|1|0|0|0")));
-  // Nothing else is marked: not the umlaut-case e-mails, not the fillers.
-  EXPECT_EQ(marked.size(), 10) << marked.join(u' ').toStdString();
+    // Head: has duplicates, head id 0; member: head id, similarity, mode 1.
+    const QStringList marked = Marked().split(u' ');
+    auto row = [&](int aID) {
+        for (const QString &r : marked)
+            if (r.startsWith(QString::number(aID) + u'|'))
+                return r;
+        return QString();
+    };
+    struct Group {
+        int first, second;
+        bool exact;
+    };
+    for (const Group g : {Group{101, 102, false}, Group{201, 202, false}, Group{301, 302, false},
+                          Group{401, 402, true}, Group{501, 502, true}}) {
+        SCOPED_TRACE(Marked().toStdString());
+        // On equal priority the earlier row in sort order heads the group.
+        const bool firstHeads = row(g.first).endsWith(QStringLiteral("|1|0|0|0"));
+        const int head = firstHeads ? g.first : g.second;
+        EXPECT_EQ(row(head), QStringLiteral("%1|1|0|0|0").arg(head));
+        const QStringList member = row(firstHeads ? g.second : g.first).split(u'|');
+        ASSERT_EQ(member.size(), 5);
+        EXPECT_EQ(member[1], QStringLiteral("<null>"));
+        EXPECT_EQ(member[2].toInt(), head);
+        EXPECT_EQ(member[4], QStringLiteral("1"));
+        if (g.exact)
+            EXPECT_EQ(member[3], QStringLiteral("100"));
+        else
+            EXPECT_GT(member[3].toInt(), 50);
+    }
+    // The better priority heads: 302 has priority 3.
+    EXPECT_TRUE(row(301).endsWith(QStringLiteral("|1|0|0|0")));
+    // Nothing else is marked: not the umlaut-case e-mails, not the fillers.
+    EXPECT_EQ(marked.size(), 10) << marked.join(u' ').toStdString();
 
-  EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
-  EXPECT_EQ(State(sidAddressCount), QStringLiteral("52"));
-  EXPECT_EQ(State(sidHeadCount), QStringLiteral("5"));
-  EXPECT_EQ(State(sidDupCount), QStringLiteral("5"));
-  EXPECT_EQ(State(sidDupsPhone), QStringLiteral("1"));
-  EXPECT_EQ(State(sidDupsEMail), QStringLiteral("1"));
-  EXPECT_GE(State(sidDupsIndex1).toInt() + State(sidDupsIndex2).toInt() + State(sidDupsIndex3).toInt(), 3);
-  EXPECT_FALSE(State(sidStartedAt).isEmpty());
-  EXPECT_FALSE(State(sidEndedAt).isEmpty());
-  EXPECT_FALSE(State(sidDuration).isEmpty());
-  // The figures reach the file together at the end of the run.
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT PSTVALUE FROM PROJECTSTATE WHERE PSTVALUEID = 359")),
-            QStringLiteral("durchgeführt"));
+    EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
+    EXPECT_EQ(State(sidAddressCount), QStringLiteral("52"));
+    EXPECT_EQ(State(sidHeadCount), QStringLiteral("5"));
+    EXPECT_EQ(State(sidDupCount), QStringLiteral("5"));
+    EXPECT_EQ(State(sidDupsPhone), QStringLiteral("1"));
+    EXPECT_EQ(State(sidDupsEMail), QStringLiteral("1"));
+    EXPECT_GE(State(sidDupsIndex1).toInt() + State(sidDupsIndex2).toInt() + State(sidDupsIndex3).toInt(), 3);
+    EXPECT_FALSE(State(sidStartedAt).isEmpty());
+    EXPECT_FALSE(State(sidEndedAt).isEmpty());
+    EXPECT_FALSE(State(sidDuration).isEmpty());
+    // The figures reach the file together at the end of the run.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT PSTVALUE FROM PROJECTSTATE WHERE PSTVALUEID = 359")),
+              QStringLiteral("durchgeführt"));
 
-  EXPECT_TRUE(SortDatabaseGone());
-  ASSERT_FALSE(fCalls.empty());
-  EXPECT_EQ(fCalls.front().action, TDedupAction::daReset);
-  EXPECT_EQ(fCalls.back().action, TDedupAction::daReload);
-  EXPECT_TRUE(fLines.contains(QStringLiteral("Erstelle neue Sortierung")));
-  EXPECT_TRUE(fLines.contains(QStringLiteral("Index 5 bearbeitet, 1 Dubletten gefunden")) ||
-              fLines.contains(QStringLiteral("Bearbeite Index 5")));
-  EXPECT_FALSE(fProject.Canceled());
+    EXPECT_TRUE(SortDatabaseGone());
+    ASSERT_FALSE(fCalls.empty());
+    EXPECT_EQ(fCalls.front().action, TDedupAction::daReset);
+    EXPECT_EQ(fCalls.back().action, TDedupAction::daReload);
+    EXPECT_TRUE(fLines.contains(QStringLiteral("Erstelle neue Sortierung")));
+    EXPECT_TRUE(fLines.contains(QStringLiteral("Index 5 bearbeitet, 1 Dubletten gefunden")) ||
+                fLines.contains(QStringLiteral("Bearbeite Index 5")));
+    EXPECT_FALSE(fProject.Canceled());
 
-  // Every sorted pass ends with the final report of addresses + 1.
-  for (const TDedupAction pass : {TDedupAction::daIndex1, TDedupAction::daIndex2, TDedupAction::daIndex3}) {
-    bool ended = false;
-    for (const Call &c : fCalls)
-      ended = ended || (c.action == pass && c.pos == 53 && c.max == 52);
-    EXPECT_TRUE(ended) << int(pass);
-  }
+    // Every sorted pass ends with the final report of addresses + 1.
+    for (const TDedupAction pass : {TDedupAction::daIndex1, TDedupAction::daIndex2, TDedupAction::daIndex3}) {
+        bool ended = false;
+        for (const Call &c : fCalls)
+            ended = ended || (c.action == pass && c.pos == 53 && c.max == 52);
+        EXPECT_TRUE(ended) << int(pass);
+    }
 }
 
 TEST_F(DedupSearchTest, CancelInTheSecondPassWritesNothing) {
-  CreatePlantedProject();
-  EXPECT_FALSE(Run([&](const Call &c) {
-    if (c.action == TDedupAction::daIndex2)
-      fProject.SetCanceled(true);
-    return true;
-  }));
-  EXPECT_TRUE(Marked().isEmpty());
-  EXPECT_EQ(State(sidSearchStatus), QStringLiteral("abgebrochen"));
-  EXPECT_GE(State(sidDupsIndex1).toInt(), 1);
-  EXPECT_EQ(State(sidDupsIndex3), QString());
-  EXPECT_EQ(State(sidDupsPhone), QString());
-  for (const Call &c : fCalls)
-    EXPECT_NE(c.action, TDedupAction::daIndex3);
-  EXPECT_TRUE(fLines.contains(QStringLiteral("Deduplizierung vom Anwender abgebrochen!")));
-  EXPECT_TRUE(SortDatabaseGone());
-  EXPECT_FALSE(fProject.Canceled());
+    CreatePlantedProject();
+    EXPECT_FALSE(Run([&](const Call &c) {
+        if (c.action == TDedupAction::daIndex2)
+            fProject.SetCanceled(true);
+        return true;
+    }));
+    EXPECT_TRUE(Marked().isEmpty());
+    EXPECT_EQ(State(sidSearchStatus), QStringLiteral("abgebrochen"));
+    EXPECT_GE(State(sidDupsIndex1).toInt(), 1);
+    EXPECT_EQ(State(sidDupsIndex3), QString());
+    EXPECT_EQ(State(sidDupsPhone), QString());
+    for (const Call &c : fCalls)
+        EXPECT_NE(c.action, TDedupAction::daIndex3);
+    EXPECT_TRUE(fLines.contains(QStringLiteral("Deduplizierung vom Anwender abgebrochen!")));
+    EXPECT_TRUE(SortDatabaseGone());
+    EXPECT_FALSE(fProject.Canceled());
 }
 
 TEST_F(DedupSearchTest, CancelWhileWritingTheMarksRollsBack) {
-  CreatePlantedProject();
-  EXPECT_FALSE(Run([&](const Call &c) {
-    if (c.action == TDedupAction::daMarking)
-      fProject.SetCanceled(true);
-    return true;
-  }));
-  EXPECT_TRUE(Marked().isEmpty());
-  EXPECT_EQ(State(sidSearchStatus), QStringLiteral("abgebrochen"));
-  EXPECT_EQ(State(sidHeadCount), QStringLiteral("0"));
-  EXPECT_FALSE(fProject.Connection().InTransaction());
+    CreatePlantedProject();
+    EXPECT_FALSE(Run([&](const Call &c) {
+        if (c.action == TDedupAction::daMarking)
+            fProject.SetCanceled(true);
+        return true;
+    }));
+    EXPECT_TRUE(Marked().isEmpty());
+    EXPECT_EQ(State(sidSearchStatus), QStringLiteral("abgebrochen"));
+    EXPECT_EQ(State(sidHeadCount), QStringLiteral("0"));
+    EXPECT_FALSE(fProject.Connection().InTransaction());
 }
 
 TEST_F(DedupSearchTest, CallbackRefusingTheStartChangesNothing) {
-  CreatePlantedProject();
-  EXPECT_FALSE(Run([](const Call &) { return false; }));
-  EXPECT_EQ(fCalls.size(), 1u);
-  EXPECT_EQ(State(sidSearchStatus), QString());
-  EXPECT_TRUE(Marked().isEmpty());
+    CreatePlantedProject();
+    EXPECT_FALSE(Run([](const Call &) { return false; }));
+    EXPECT_EQ(fCalls.size(), 1u);
+    EXPECT_EQ(State(sidSearchStatus), QString());
+    EXPECT_TRUE(Marked().isEmpty());
 }
 
 TEST_F(DedupSearchTest, CallbackStoppingAPassKeepsTheGroupsFoundSoFar) {
-  CreatePlantedProject();
-  // Pass 1 is stopped at its start; no later pass runs, but nothing was cancelled.
-  EXPECT_TRUE(Run([](const Call &c) { return c.action != TDedupAction::daIndex1 || c.pos != 0; }));
-  EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
-  for (const Call &c : fCalls)
-    EXPECT_NE(c.action, TDedupAction::daIndex2);
-  EXPECT_TRUE(SortDatabaseGone());
+    CreatePlantedProject();
+    // Pass 1 is stopped at its start; no later pass runs, but nothing was cancelled.
+    EXPECT_TRUE(Run([](const Call &c) { return c.action != TDedupAction::daIndex1 || c.pos != 0; }));
+    EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
+    for (const Call &c : fCalls)
+        EXPECT_NE(c.action, TDedupAction::daIndex2);
+    EXPECT_TRUE(SortDatabaseGone());
 }
 
 TEST_F(DedupSearchTest, ProjectsWithoutPairsSkipTheSortedPasses) {
-  for (const char *rows : {"", "INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_LASTNAME_) "
-                               "VALUES (1, 'A', 2, 'Meyer')"}) {
-    SCOPED_TRACE(rows);
-    CloseProject();
-    QFile::remove(ProjectFile());
-    CreateProject(QLatin1String(rows));
-    EXPECT_TRUE(Run());
-    EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
-    EXPECT_EQ(State(sidDupsIndex1), QStringLiteral("0"));
-    EXPECT_TRUE(Marked().isEmpty());
-    EXPECT_FALSE(fLines.contains(QStringLiteral("Erstelle neue Sortierung")));
-  }
+    for (const char *rows : {"", "INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_LASTNAME_) "
+                                 "VALUES (1, 'A', 2, 'Meyer')"}) {
+        SCOPED_TRACE(rows);
+        CloseProject();
+        QFile::remove(ProjectFile());
+        CreateProject(QLatin1String(rows));
+        EXPECT_TRUE(Run());
+        EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
+        EXPECT_EQ(State(sidDupsIndex1), QStringLiteral("0"));
+        EXPECT_TRUE(Marked().isEmpty());
+        EXPECT_FALSE(fLines.contains(QStringLiteral("Erstelle neue Sortierung")));
+    }
 }
 
 TEST_F(DedupSearchTest, WindowsBeyondTheRingAreRefusedBeforeSorting) {
-  CreateProject(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) "
-                               "INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_LASTNAME_) "
-                               "SELECT i, 'A', 2, 'Name' || i FROM n"));
-  fProject.SetSearchEnv(2000);
-  fProject.SetWindowCount(48);
-  EXPECT_THROW(Run(), EADEError);
-  EXPECT_FALSE(fLines.contains(QStringLiteral("Erstelle neue Sortierung")));
-  EXPECT_TRUE(SortDatabaseGone());
-  EXPECT_EQ(State(sidSearchStatus), QStringLiteral("abgebrochen"));
-  EXPECT_FALSE(State(sidEndedAt).isEmpty());
+    CreateProject(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) "
+                       "INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_LASTNAME_) "
+                       "SELECT i, 'A', 2, 'Name' || i FROM n"));
+    fProject.SetSearchEnv(2000);
+    fProject.SetWindowCount(48);
+    EXPECT_THROW(Run(), EADEError);
+    EXPECT_FALSE(fLines.contains(QStringLiteral("Erstelle neue Sortierung")));
+    EXPECT_TRUE(SortDatabaseGone());
+    EXPECT_EQ(State(sidSearchStatus), QStringLiteral("abgebrochen"));
+    EXPECT_FALSE(State(sidEndedAt).isEmpty());
 }
 
 TEST_F(DedupSearchTest, SortDatabaseGoesToTheTemporaryFolderWhenItExists) {
-  CreateProject({});
-  EXPECT_EQ(fProject.SortDatabaseFile(), fDir.filePath(QStringLiteral("projekt.tmp")));
-  fProject.SetTempDirectory(fDir.filePath(QStringLiteral("fehlt")));
-  EXPECT_EQ(fProject.SortDatabaseFile(), fDir.filePath(QStringLiteral("projekt.tmp")));
-  fProject.SetTempDirectory(QDir::tempPath());
-  EXPECT_EQ(fProject.SortDatabaseFile(), QDir(QDir::tempPath()).filePath(QStringLiteral("projekt.tmp")));
+    CreateProject({});
+    EXPECT_EQ(fProject.SortDatabaseFile(), fDir.filePath(QStringLiteral("projekt.tmp")));
+    fProject.SetTempDirectory(fDir.filePath(QStringLiteral("fehlt")));
+    EXPECT_EQ(fProject.SortDatabaseFile(), fDir.filePath(QStringLiteral("projekt.tmp")));
+    fProject.SetTempDirectory(QDir::tempPath());
+    EXPECT_EQ(fProject.SortDatabaseFile(), QDir(QDir::tempPath()).filePath(QStringLiteral("projekt.tmp")));
 }
 
 TEST_F(DedupSearchTest, PairLogOnlyWithTheSwitch) {
-  CreatePlantedProject();
-  fProject.SetUsePhone(false);
-  fProject.SetUseEMail(false);
-  const QString log = fDir.filePath(QStringLiteral("simlog.txt"));
-  ASSERT_TRUE(Run());
-  EXPECT_FALSE(QFile::exists(log));
+    CreatePlantedProject();
+    fProject.SetUsePhone(false);
+    fProject.SetUseEMail(false);
+    const QString log = fDir.filePath(QStringLiteral("simlog.txt"));
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(QFile::exists(log));
 
-  int argc = 2;
-  char program[] = "vetak";
-  char simlog[] = "/SIMLOG";
-  char *argv[] = {program, simlog, nullptr};
-  QCoreApplication app(argc, argv);
-  ASSERT_TRUE(Run());
-  QFile file(log);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = file.readAll().split('\n');
-  file.close();
-  ASSERT_GT(lines.size(), 3);
-  EXPECT_TRUE(lines[0].startsWith("LID\tLFirma\tLAnrede"));
-  EXPECT_TRUE(lines[1].startsWith(QByteArray(20, '\t')));
-  const QList<QByteArray> row = lines[2].trimmed().split('\t');
-  EXPECT_EQ(row.size(), 31);
-  const qsizetype rows = lines.size();
+    int argc = 2;
+    char program[] = "vetak";
+    char simlog[] = "/SIMLOG";
+    char *argv[] = {program, simlog, nullptr};
+    QCoreApplication app(argc, argv);
+    ASSERT_TRUE(Run());
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("LID\tLFirma\tLAnrede"));
+    EXPECT_TRUE(lines[1].startsWith(QByteArray(20, '\t')));
+    const QList<QByteArray> row = lines[2].trimmed().split('\t');
+    EXPECT_EQ(row.size(), 31);
+    const qsizetype rows = lines.size();
 
-  ASSERT_TRUE(Run());
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QList<QByteArray> again = file.readAll().split('\n');
-  EXPECT_EQ(again.size(), 2 * rows - 3);  // the rows once more, no second header
-  EXPECT_EQ(again.count(lines[0]), 1);
+    ASSERT_TRUE(Run());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> again = file.readAll().split('\n');
+    EXPECT_EQ(again.size(), 2 * rows - 3); // the rows once more, no second header
+    EXPECT_EQ(again.count(lines[0]), 1);
 }
 
 // The planted groups as a CSV file the user would import: street and house
@@ -328,52 +332,52 @@ const char *const cPlantedCsv[] = {
 };
 
 TEST_F(DedupSearchTest, FindsThePlantedGroupsOfAnImportedCsvFile) {
-  CreateProject({});
-  QStringList lines;
-  for (const char *line : cPlantedCsv)
-    lines << QString::fromUtf8(line);
-  const QStringList first = {"Ulrich", "Beate", "Dieter", "Helga", "Rainer", "Inge", "Volker", "Karin"};
-  const QStringList last = {"Albrecht", "Engel", "Friedrich", "Graf", "Horn", "Jansen", "Kuhn", "Lorenz",
-                            "Nagel", "Otto"};
-  const QStringList streets = {"Ahornring", "Birkenhof", "Eichendorffplatz", "Fliederbogen", "Tulpenpfad"};
-  for (int i = 0; i < 40; ++i)
-    lines << QStringLiteral("F%1;Herr;%2;%3;%4 %5;%6;Kiel;;0431 %7;f%1@example.org")
-                 .arg(i)
-                 .arg(first[i % first.size()], last[i % last.size()], streets[i % streets.size()])
-                 .arg(10 + 3 * i)
-                 .arg(24000 + 1531 * i)
-                 .arg(700000 + 97 * i);
-  const QString path = fDir.filePath(QStringLiteral("adressen.csv"));
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-  file.close();
-  std::unique_ptr<TImportStream> stream = CreateImportStream(path);
-  stream->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
-                   .arg(TDescriptorParser::EscapeValue(path)));
-  TvtImportFields fields;
-  const char *const targets[] = {"_VT_IMPORTKEY_", "_VT_SEXCODE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_",
-                                 "_VT_STREET1_",   "_VT_ZIPCODE_", "_VT_LOCATION1_", "_VT_COUNTRY_",
-                                 "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
-  for (int i = 0; i < 10; ++i)
-    fields.AddField(i + 1, QLatin1String(targets[i]), QString(), QString());
-  int importID = 0, counter = 0;
-  fProject.StartTransaction();
-  ASSERT_TRUE(fProject.ImportData(QStringLiteral("Kunden"), QStringLiteral("FILE: adressen.csv"), importID, fields,
-                                  *stream, imOverride, 2, QStringLiteral("A"), counter, {}, 617));
-  fProject.Commit();
+    CreateProject({});
+    QStringList lines;
+    for (const char *line : cPlantedCsv)
+        lines << QString::fromUtf8(line);
+    const QStringList first = {"Ulrich", "Beate", "Dieter", "Helga", "Rainer", "Inge", "Volker", "Karin"};
+    const QStringList last = {"Albrecht", "Engel", "Friedrich", "Graf",  "Horn",
+                              "Jansen",   "Kuhn",  "Lorenz",    "Nagel", "Otto"};
+    const QStringList streets = {"Ahornring", "Birkenhof", "Eichendorffplatz", "Fliederbogen", "Tulpenpfad"};
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("F%1;Herr;%2;%3;%4 %5;%6;Kiel;;0431 %7;f%1@example.org")
+                     .arg(i)
+                     .arg(first[i % first.size()], last[i % last.size()], streets[i % streets.size()])
+                     .arg(10 + 3 * i)
+                     .arg(24000 + 1531 * i)
+                     .arg(700000 + 97 * i);
+    const QString path = fDir.filePath(QStringLiteral("adressen.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    file.close();
+    std::unique_ptr<TImportStream> stream = CreateImportStream(path);
+    stream->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
+                     .arg(TDescriptorParser::EscapeValue(path)));
+    TvtImportFields fields;
+    const char *const targets[] = {"_VT_IMPORTKEY_",      "_VT_SEXCODE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_",
+                                   "_VT_STREET1_",        "_VT_ZIPCODE_", "_VT_LOCATION1_", "_VT_COUNTRY_",
+                                   "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
+    for (int i = 0; i < 10; ++i)
+        fields.AddField(i + 1, QLatin1String(targets[i]), QString(), QString());
+    int importID = 0, counter = 0;
+    fProject.StartTransaction();
+    ASSERT_TRUE(fProject.ImportData(QStringLiteral("Kunden"), QStringLiteral("FILE: adressen.csv"), importID,
+                                    fields, *stream, imOverride, 2, QStringLiteral("A"), counter, {}, 617));
+    fProject.Commit();
 
-  ASSERT_TRUE(Run());
-  // Each key with the key of its head ("-" for a head itself).
-  const QStringList marked = Rows(QStringLiteral(
-      "SELECT d._VT_IMPORTKEY_, COALESCE(h._VT_IMPORTKEY_, '-') FROM TABLE01 d LEFT JOIN TABLE01 h "
-      "ON h._VT_ID_ = d._VT_DUBHEADID_ WHERE d._VT_DUBHEADID_ IS NOT NULL ORDER BY d._VT_IMPORTKEY_"));
-  // Mueller sorts before Müller and heads on equal priority.
-  EXPECT_EQ(marked, (QStringList{"G1a|G1b", "G1b|-", "G2a|-", "G2b|G2a", "G3a|-", "G3b|G3a", "G4a|-",
-                                 "G4b|G4a", "G5a|-", "G5b|G5a"}))
-      << marked.join(u' ').toStdString();
-  EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
-  EXPECT_TRUE(SortDatabaseGone());
+    ASSERT_TRUE(Run());
+    // Each key with the key of its head ("-" for a head itself).
+    const QStringList marked = Rows(QStringLiteral(
+        "SELECT d._VT_IMPORTKEY_, COALESCE(h._VT_IMPORTKEY_, '-') FROM TABLE01 d LEFT JOIN TABLE01 h "
+        "ON h._VT_ID_ = d._VT_DUBHEADID_ WHERE d._VT_DUBHEADID_ IS NOT NULL ORDER BY d._VT_IMPORTKEY_"));
+    // Mueller sorts before Müller and heads on equal priority.
+    EXPECT_EQ(marked, (QStringList{"G1a|G1b", "G1b|-", "G2a|-", "G2b|G2a", "G3a|-", "G3b|G3a", "G4a|-",
+                                   "G4b|G4a", "G5a|-", "G5b|G5a"}))
+        << marked.join(u' ').toStdString();
+    EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
+    EXPECT_TRUE(SortDatabaseGone());
 }
 
-}  // namespace
+} // namespace

@@ -19,8 +19,7 @@ const QString kIncomplete = QStringLiteral(SIM_STUB_INCOMPLETE);
 const QString kMissing = QStringLiteral(VETAK_TEST_BINARY_DIR "/no-such-folder/libvetak32sim.so");
 const std::string kNotLoaded = "DLL \"libvetak32sim.so\" not loaded!";
 
-bool IsLoaded(const QString &aFile)
-{
+bool IsLoaded(const QString &aFile) {
     void *h = dlopen(aFile.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD);
     if (h)
         dlclose(h);
@@ -29,11 +28,9 @@ bool IsLoaded(const QString &aFile)
 
 // Holds the stand-in loaded for the whole test so its call log survives the
 // instances that load and unload it.
-class StubLibrary : public ::testing::Test
-{
+class StubLibrary : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fHandle = dlopen(kStub.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(fHandle, nullptr) << dlerror();
         fLog = reinterpret_cast<const char *(*)()>(dlsym(fHandle, "stub_log"));
@@ -44,14 +41,12 @@ protected:
     }
     void TearDown() override { dlclose(fHandle); }
 
-    std::string TakeLog()
-    {
+    std::string TakeLog() {
         std::string log = fLog();
         fClear();
         return log;
     }
-    std::unique_ptr<TSimilarityCheck> Make(bool aUseThread)
-    {
+    std::unique_ptr<TSimilarityCheck> Make(bool aUseThread) {
         return std::make_unique<TSimilarityCheck>(aUseThread, kStub);
     }
 
@@ -61,18 +56,17 @@ protected:
     void (*fSetInitResult)(int) = nullptr;
 };
 
-TSimAddress MakeAddress(uint32_t aID, const char16_t *aCompany = u"")
-{
+TSimAddress MakeAddress(uint32_t aID, const char16_t *aCompany = u"") {
     TSimAddress a{};
     a.dwSize = sizeof(TSimAddress);
     a.ID = aID;
     a.Prio = 2;
-    std::memcpy(reinterpret_cast<char *>(&a) + 12, aCompany, std::char_traits<char16_t>::length(aCompany) * 2);
+    std::memcpy(reinterpret_cast<char *>(&a) + 12, aCompany,
+                std::char_traits<char16_t>::length(aCompany) * 2);
     return a;
 }
 
-std::u16string Field(const TSimAddress &aAddress, std::size_t aOffset, std::size_t aUnits)
-{
+std::u16string Field(const TSimAddress &aAddress, std::size_t aOffset, std::size_t aUnits) {
     std::u16string text(aUnits, u'\0');
     std::memcpy(text.data(), reinterpret_cast<const char *>(&aAddress) + aOffset, aUnits * 2);
     return text.substr(0, text.find(u'\0'));
@@ -80,8 +74,7 @@ std::u16string Field(const TSimAddress &aAddress, std::size_t aOffset, std::size
 
 } // namespace
 
-TEST(SimilarityCheckMissing, CreateSucceedsAndEveryOperationReportsTheLibrary)
-{
+TEST(SimilarityCheckMissing, CreateSucceedsAndEveryOperationReportsTheLibrary) {
     TSimilarityCheck check(true, kMissing);
     EXPECT_FALSE(check.Loaded());
     TSimAddress a = MakeAddress(1), b = MakeAddress(2);
@@ -104,8 +97,7 @@ TEST(SimilarityCheckMissing, CreateSucceedsAndEveryOperationReportsTheLibrary)
     EXPECT_FALSE(check.Initialized());
 }
 
-TEST(SimilarityCheckIncomplete, CreateFailsAndUnloadsTheLibrary)
-{
+TEST(SimilarityCheckIncomplete, CreateFailsAndUnloadsTheLibrary) {
     try {
         TSimilarityCheck check(true, kIncomplete);
         ADD_FAILURE() << "no exception";
@@ -115,8 +107,7 @@ TEST(SimilarityCheckIncomplete, CreateFailsAndUnloadsTheLibrary)
     EXPECT_FALSE(IsLoaded(kIncomplete));
 }
 
-TEST(SimilarityCheckStub, LibraryIsUnloadedWhenFreed)
-{
+TEST(SimilarityCheckStub, LibraryIsUnloadedWhenFreed) {
     {
         TSimilarityCheck check(false, kStub);
         EXPECT_TRUE(IsLoaded(kStub));
@@ -124,8 +115,7 @@ TEST(SimilarityCheckStub, LibraryIsUnloadedWhenFreed)
     EXPECT_FALSE(IsLoaded(kStub));
 }
 
-TEST(SimilarityCheckDefaults, BuiltInThresholdSets)
-{
+TEST(SimilarityCheckDefaults, BuiltInThresholdSets) {
     const TSimThresholdArr sets = TSimilarityCheck::DefaultThresholds();
     const float expected[2][9] = {{0.55f, 0.8f, 0.75f, 0.75f, 0.55f, 0.25f, 0.55f, 0.55f, 0.8f},
                                   {0.99f, 0.0f, 0.99f, 0.99f, 0.99f, 0.0f, 0.99f, 0.99f, 0.99f}};
@@ -141,8 +131,7 @@ TEST(SimilarityCheckDefaults, BuiltInThresholdSets)
         EXPECT_EQ(std::memcmp(&sets[s], &empty, sizeof empty), 0);
 }
 
-TEST_F(StubLibrary, NewInstanceHasDefaultsAndTheBuiltInSets)
-{
+TEST_F(StubLibrary, NewInstanceHasDefaultsAndTheBuiltInSets) {
     auto check = Make(true);
     EXPECT_TRUE(check->FastCompare());
     EXPECT_EQ(check->WindowSize(), 100);
@@ -155,8 +144,7 @@ TEST_F(StubLibrary, NewInstanceHasDefaultsAndTheBuiltInSets)
 }
 
 // Init's calls into the library for the settings made before it.
-TEST_F(StubLibrary, InitCallSequences)
-{
+TEST_F(StubLibrary, InitCallSequences) {
     struct Case {
         const char *name;
         bool useThread;
@@ -191,8 +179,7 @@ TEST_F(StubLibrary, InitCallSequences)
     }
 }
 
-TEST_F(StubLibrary, InitHandsOverTheCallersSets)
-{
+TEST_F(StubLibrary, InitHandsOverTheCallersSets) {
     TSimThresholdArr sets{};
     sets[0].dwSize = 40;
     sets[0].th_company = 0.42f;
@@ -202,8 +189,7 @@ TEST_F(StubLibrary, InitHandsOverTheCallersSets)
     EXPECT_EQ(check->Thresholds()->th_company, 0.42f);
 }
 
-TEST_F(StubLibrary, FastCompareSetterCallsOnlyOnChangeAndOnlyWhenInitialised)
-{
+TEST_F(StubLibrary, FastCompareSetterCallsOnlyOnChangeAndOnlyWhenInitialised) {
     auto check = Make(false);
     check->SetFastCompare(true);
     check->SetFastCompare(false);
@@ -218,8 +204,7 @@ TEST_F(StubLibrary, FastCompareSetterCallsOnlyOnChangeAndOnlyWhenInitialised)
     EXPECT_EQ(TakeLog(), "disable_fast_comparison;enable_fast_comparison;");
 }
 
-TEST_F(StubLibrary, AddressesAndSingleComparisonReachTheLibrary)
-{
+TEST_F(StubLibrary, AddressesAndSingleComparisonReachTheLibrary) {
     auto check = Make(true);
     ASSERT_EQ(check->Init(TSimilarityCheck::DefaultThresholds(), 2), 0);
     TakeLog();
@@ -235,8 +220,7 @@ TEST_F(StubLibrary, AddressesAndSingleComparisonReachTheLibrary)
     EXPECT_EQ(TakeLog(), "add_address(11);add_address(-1);add_address_array(3);calculate_similarity(11,12);");
 }
 
-TEST_F(StubLibrary, BatchCallsTheWaitEventOnceAndForgetsIt)
-{
+TEST_F(StubLibrary, BatchCallsTheWaitEventOnceAndForgetsIt) {
     auto check = Make(true);
     ASSERT_EQ(check->Init(TSimilarityCheck::DefaultThresholds(), 2), 0);
     TakeLog();
@@ -254,8 +238,7 @@ TEST_F(StubLibrary, BatchCallsTheWaitEventOnceAndForgetsIt)
     EXPECT_EQ(TakeLog(), "calculate_similarity_array;calculate_similarity_array;calculate_similarity_array;");
 }
 
-TEST_F(StubLibrary, BatchEventIsResetWhenItThrows)
-{
+TEST_F(StubLibrary, BatchEventIsResetWhenItThrows) {
     auto check = Make(true);
     ASSERT_EQ(check->Init(TSimilarityCheck::DefaultThresholds(), 2), 0);
     int calls = 0;
@@ -268,16 +251,14 @@ TEST_F(StubLibrary, BatchEventIsResetWhenItThrows)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(SimCheckCallback, IgnoresAnOwnerThatIsNoInstance)
-{
+TEST(SimCheckCallback, IgnoresAnOwnerThatIsNoInstance) {
     int notAnInstance = 0;
     SimCheckCallback(&notAnInstance);
     SimCheckCallback(nullptr);
     EXPECT_EQ(notAnInstance, 0);
 }
 
-TEST_F(StubLibrary, OnlyOneInstanceMayHoldTheEngine)
-{
+TEST_F(StubLibrary, OnlyOneInstanceMayHoldTheEngine) {
     auto first = Make(true);
     auto second = Make(true);
     ASSERT_EQ(first->Init(TSimilarityCheck::DefaultThresholds(), 2), 0);
@@ -306,8 +287,7 @@ TEST_F(StubLibrary, OnlyOneInstanceMayHoldTheEngine)
     EXPECT_EQ(second->Init(TSimilarityCheck::DefaultThresholds(), 1), 0);
 }
 
-TEST_F(StubLibrary, FieldwiseConversionIntoASecondRecord)
-{
+TEST_F(StubLibrary, FieldwiseConversionIntoASecondRecord) {
     auto check = Make(false);
     TSimAddress in = MakeAddress(7, u"abc");
     std::memcpy(reinterpret_cast<char *>(&in) + 1922, u"de", 4); // country

@@ -14,21 +14,18 @@
 
 namespace {
 
-void SetText(TSimAddress &aAddress, std::size_t aOffset, const char16_t *aText)
-{
+void SetText(TSimAddress &aAddress, std::size_t aOffset, const char16_t *aText) {
     std::memcpy(reinterpret_cast<char *>(&aAddress) + aOffset, aText,
                 std::char_traits<char16_t>::length(aText) * sizeof(char16_t));
 }
 
-std::u16string Text(const TSimAddress &aAddress, std::size_t aOffset, std::size_t aUnits)
-{
+std::u16string Text(const TSimAddress &aAddress, std::size_t aOffset, std::size_t aUnits) {
     std::u16string text(aUnits, u'\0');
     std::memcpy(text.data(), reinterpret_cast<const char *>(&aAddress) + aOffset, aUnits * sizeof(char16_t));
     return text.substr(0, text.find(u'\0'));
 }
 
-TSimAddress Address(uint32_t aID, const char16_t *aLastName, const char16_t *aStreet = u"Hauptstraße")
-{
+TSimAddress Address(uint32_t aID, const char16_t *aLastName, const char16_t *aStreet = u"Hauptstraße") {
     TSimAddress a{};
     a.dwSize = sizeof(TSimAddress);
     a.ID = aID;
@@ -46,22 +43,21 @@ TSimAddress Address(uint32_t aID, const char16_t *aLastName, const char16_t *aSt
 
 } // namespace
 
-TEST(SimilarityLibrary, IsFoundInTheProgramsFolder)
-{
+TEST(SimilarityLibrary, IsFoundInTheProgramsFolder) {
     TSimilarityCheck check(false);
     ASSERT_TRUE(check.Loaded());
     EXPECT_EQ(QFileInfo(check.LibraryFile()).canonicalFilePath(),
               QFileInfo(QStringLiteral(VETAK_SIM_LIBRARY)).canonicalFilePath());
 }
 
-TEST(SimilarityLibrary, SingleComparisonWithAndWithoutFastComparison)
-{
+TEST(SimilarityLibrary, SingleComparisonWithAndWithoutFastComparison) {
     for (bool fast : {true, false}) {
         SCOPED_TRACE(fast ? "fast" : "full");
         TSimilarityCheck check(true, QStringLiteral(VETAK_SIM_LIBRARY));
         check.SetFastCompare(fast);
         ASSERT_EQ(check.Init(TSimilarityCheck::DefaultThresholds(), 2), 0);
-        TSimAddress a = Address(1, u"Müller"), b = Address(2, u"Müller"), c = Address(3, u"Schmidt", u"Am Ring");
+        TSimAddress a = Address(1, u"Müller"), b = Address(2, u"Müller"),
+                    c = Address(3, u"Schmidt", u"Am Ring");
         PSimResult same = check.Check(a, b);
         ASSERT_NE(same, nullptr);
         EXPECT_EQ(same->dwSize, sizeof(TSimResult));
@@ -75,8 +71,7 @@ TEST(SimilarityLibrary, SingleComparisonWithAndWithoutFastComparison)
     }
 }
 
-TEST(SimilarityLibrary, InitReportsASetWithAWrongSizeTag)
-{
+TEST(SimilarityLibrary, InitReportsASetWithAWrongSizeTag) {
     TSimilarityCheck check(true, QStringLiteral(VETAK_SIM_LIBRARY));
     TSimThresholdArr sets = TSimilarityCheck::DefaultThresholds();
     sets[1].dwSize = 39;
@@ -87,8 +82,7 @@ TEST(SimilarityLibrary, InitReportsASetWithAWrongSizeTag)
     EXPECT_TRUE(check.Initialized());
 }
 
-TEST(SimilarityLibrary, BatchComparesTheWindowsOfTheAddedRecords)
-{
+TEST(SimilarityLibrary, BatchComparesTheWindowsOfTheAddedRecords) {
     TSimilarityCheck check(true, QStringLiteral(VETAK_SIM_LIBRARY));
     check.SetThreads(2);
     check.SetWindowCount(2);
@@ -121,8 +115,7 @@ TEST(SimilarityLibrary, BatchComparesTheWindowsOfTheAddedRecords)
     EXPECT_EQ(check.AddAddress(nullptr), SIM_PLACEHOLDER_ADDED);
 }
 
-TEST(SimilarityLibrary, ASecondInstanceCannotTakeOverTheEngine)
-{
+TEST(SimilarityLibrary, ASecondInstanceCannotTakeOverTheEngine) {
     TSimilarityCheck first(true, QStringLiteral(VETAK_SIM_LIBRARY));
     ASSERT_EQ(first.Init(TSimilarityCheck::DefaultThresholds(), 2), 0);
     TSimAddress a = Address(1, u"Müller"), b = Address(2, u"Mueller");
@@ -139,8 +132,7 @@ TEST(SimilarityLibrary, ASecondInstanceCannotTakeOverTheEngine)
     EXPECT_FLOAT_EQ(after->similarity, before);
 }
 
-TEST(SimilarityLibrary, FieldwiseTransliterationAndNormalisation)
-{
+TEST(SimilarityLibrary, FieldwiseTransliterationAndNormalisation) {
     TSimilarityCheck check(false, QStringLiteral(VETAK_SIM_LIBRARY));
     TSimAddress in = Address(5, u"Müller", u"Große Straße");
     SetText(in, 12, u"Bäckerei Groß");

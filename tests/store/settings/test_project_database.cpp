@@ -1,13 +1,13 @@
 // ctest-labels: no-asan
 // The encrypted projects database in a temporary application-data folder.
 
-#include "settings/project_database.h"
 #include "connection/sqlcipher_library.h"
 #include "connection/sqlite3_database.h"
 #include "connection/sqlite3_exception.h"
-#include "statements/sqlite3_resultset.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "settings/project_database.h"
 #include "settings/vetak_thresholds.h"
+#include "statements/sqlite3_resultset.h"
 
 #include <gtest/gtest.h>
 
@@ -26,23 +26,19 @@ namespace {
 const QByteArray kPlainHeader("SQLite format 3\0", 16);
 const std::string kOpenError = "Projektdatenbank konnte nicht erstellt oder geöffnet werden!";
 
-QByteArray FileBytes(const QString &aFile)
-{
+QByteArray FileBytes(const QString &aFile) {
     QFile f(aFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString Scalar(TSQLite3Database &aDb, const QString &aSQL)
-{
+QString Scalar(TSQLite3Database &aDb, const QString &aSQL) {
     auto q = aDb.RunQuery(aSQL);
     return q && !q->Eof() ? q->Fields(0).AsString() : QString();
 }
 
-class ProjectsFolder : public ::testing::Test
-{
+class ProjectsFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(fDir.isValid());
         fOldData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", fDir.path().toLocal8Bit());
@@ -54,8 +50,7 @@ protected:
 
     // A file of the projects database's name written by hand: plain (no key)
     // or encrypted under aKey.
-    void MakeFile(const QByteArray &aKey, const std::function<void(TSQLite3Database &)> &aFill)
-    {
+    void MakeFile(const QByteArray &aKey, const std::function<void(TSQLite3Database &)> &aFill) {
         ASSERT_TRUE(QDir().mkpath(Folder()));
         const TSQLCipherLibrary &cipher = TSQLCipherLibrary::Instance();
         TSQLite3Database db(cipher.Api());
@@ -66,8 +61,7 @@ protected:
     }
 
     // Opening fails with the German message and leaves the file as it was.
-    void ExpectRefusedUntouched()
-    {
+    void ExpectRefusedUntouched() {
         const QByteArray before = FileBytes(File());
         try {
             TProjectDatabase projects;
@@ -78,8 +72,7 @@ protected:
         EXPECT_EQ(FileBytes(File()), before);
     }
 
-    QStringList Tables(TProjectDatabase &aProjects)
-    {
+    QStringList Tables(TProjectDatabase &aProjects) {
         QStringList tables;
         aProjects.Database().GetTablenames(tables);
         tables.removeAll(QStringLiteral("sqlite_sequence"));
@@ -90,18 +83,19 @@ protected:
     QByteArray fOldData;
 };
 
-const QStringList kAllTables = {QStringLiteral("CONFIG"), QStringLiteral("PROJECTS"), QStringLiteral("SIMMATRIXDETAIL"),
-                                QStringLiteral("SIMMATRIXHEADER"), QStringLiteral("VERSION")};
+const QStringList kAllTables = {QStringLiteral("CONFIG"), QStringLiteral("PROJECTS"),
+                                QStringLiteral("SIMMATRIXDETAIL"), QStringLiteral("SIMMATRIXHEADER"),
+                                QStringLiteral("VERSION")};
 
 } // namespace
 
-TEST_F(ProjectsFolder, FirstStartCreatesAnEncryptedFileWithItsTables)
-{
+TEST_F(ProjectsFolder, FirstStartCreatesAnEncryptedFileWithItsTables) {
     {
         TProjectDatabase projects;
         EXPECT_EQ(projects.ProjectFile(), File());
         EXPECT_EQ(Tables(projects), kAllTables);
-        EXPECT_EQ(Scalar(projects.Database(), QStringLiteral("SELECT count(*) FROM VERSION")), QStringLiteral("1"));
+        EXPECT_EQ(Scalar(projects.Database(), QStringLiteral("SELECT count(*) FROM VERSION")),
+                  QStringLiteral("1"));
         EXPECT_EQ(Scalar(projects.Database(), QStringLiteral("SELECT VERNO || VERNAME FROM VERSION")),
                   QStringLiteral("1Database"));
         EXPECT_TRUE(projects.Filename().isEmpty());
@@ -122,15 +116,13 @@ TEST_F(ProjectsFolder, FirstStartCreatesAnEncryptedFileWithItsTables)
     }
 }
 
-TEST_F(ProjectsFolder, PrefixNamesTheFile)
-{
+TEST_F(ProjectsFolder, PrefixNamesTheFile) {
     TProjectDatabase projects(QStringLiteral("Test"));
     EXPECT_EQ(projects.ProjectFile(), Folder() + QStringLiteral("/TestveTAKv2.sdb"));
     EXPECT_TRUE(QFile::exists(projects.ProjectFile()));
 }
 
-TEST_F(ProjectsFolder, ProjectRowsGoStraightToTheTable)
-{
+TEST_F(ProjectsFolder, ProjectRowsGoStraightToTheTable) {
     {
         TProjectDatabase projects;
         TSQLiteMemDataset &rows = projects.Projects();
@@ -147,8 +139,7 @@ TEST_F(ProjectsFolder, ProjectRowsGoStraightToTheTable)
     EXPECT_EQ(again.Projects().FieldByName(QStringLiteral("PRJNAME")).AsString(), QStringLiteral("Kunden"));
 }
 
-TEST_F(ProjectsFolder, PlainFileIsEncryptedWithItsContent)
-{
+TEST_F(ProjectsFolder, PlainFileIsEncryptedWithItsContent) {
     MakeFile({}, [](TSQLite3Database &db) {
         db.Execute(QStringLiteral("CREATE TABLE VERSION(VERID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
                                   "VERNO INTEGER NOT NULL, VERNAME NVARCHAR(255) NOT NULL)"));
@@ -162,27 +153,29 @@ TEST_F(ProjectsFolder, PlainFileIsEncryptedWithItsContent)
         db.Execute(QStringLiteral("CREATE TABLE CONFIG(CFGID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "
                                   "CFGPROJECTID INTEGER NOT NULL, CFGNAME NVARCHAR(255) NOT NULL, "
                                   "CFGVALUE NVARCHAR(255) NOT NULL)"));
-        db.Execute(QStringLiteral("INSERT INTO CONFIG(CFGPROJECTID, CFGNAME, CFGVALUE) VALUES (7, 'a', 'b')"));
+        db.Execute(
+            QStringLiteral("INSERT INTO CONFIG(CFGPROJECTID, CFGNAME, CFGVALUE) VALUES (7, 'a', 'b')"));
     });
     ASSERT_TRUE(FileBytes(File()).startsWith(kPlainHeader));
     {
         TProjectDatabase projects;
         EXPECT_EQ(Tables(projects), kAllTables);
         EXPECT_EQ(projects.Filename(), QStringLiteral("/alt.sdb"));
-        EXPECT_EQ(Scalar(projects.Database(), QStringLiteral("SELECT CFGVALUE || ifnull(CFGSECTION, '-') FROM CONFIG")),
+        EXPECT_EQ(Scalar(projects.Database(),
+                         QStringLiteral("SELECT CFGVALUE || ifnull(CFGSECTION, '-') FROM CONFIG")),
                   QStringLiteral("b-"));
-        EXPECT_EQ(Scalar(projects.Database(), QStringLiteral("SELECT VERNO FROM VERSION")), QStringLiteral("1"));
+        EXPECT_EQ(Scalar(projects.Database(), QStringLiteral("SELECT VERNO FROM VERSION")),
+                  QStringLiteral("1"));
         // AUTOINCREMENT keeps counting after the copy.
-        projects.Database().Execute(
-            QStringLiteral("INSERT INTO PROJECTS(PRJNAME, PRJCREATED, PRJFILENAME) VALUES ('Neu', 2, '/neu.sdb')"));
+        projects.Database().Execute(QStringLiteral(
+            "INSERT INTO PROJECTS(PRJNAME, PRJCREATED, PRJFILENAME) VALUES ('Neu', 2, '/neu.sdb')"));
         EXPECT_EQ(projects.Database().LastInsertRowID(), 8);
     }
     EXPECT_FALSE(FileBytes(File()).startsWith(kPlainHeader));
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{QStringLiteral("veTAKv2.sdb")});
 }
 
-TEST_F(ProjectsFolder, FileThatIsNoProjectsDatabaseStaysUntouched)
-{
+TEST_F(ProjectsFolder, FileThatIsNoProjectsDatabaseStaysUntouched) {
     struct Case {
         const char *name;
         std::function<void()> make;
@@ -190,9 +183,8 @@ TEST_F(ProjectsFolder, FileThatIsNoProjectsDatabaseStaysUntouched)
     const Case cases[] = {
         {"other key",
          [this] {
-             MakeFile("anderes Passwort", [](TSQLite3Database &db) {
-                 db.Execute(QStringLiteral("CREATE TABLE T(A INTEGER)"));
-             });
+             MakeFile("anderes Passwort",
+                      [](TSQLite3Database &db) { db.Execute(QStringLiteral("CREATE TABLE T(A INTEGER)")); });
          }},
         {"no database",
          [this] {
@@ -203,7 +195,8 @@ TEST_F(ProjectsFolder, FileThatIsNoProjectsDatabaseStaysUntouched)
          }},
         {"damaged plain file",
          [this] {
-             MakeFile({}, [](TSQLite3Database &db) { db.Execute(QStringLiteral("CREATE TABLE T(A INTEGER)")); });
+             MakeFile({},
+                      [](TSQLite3Database &db) { db.Execute(QStringLiteral("CREATE TABLE T(A INTEGER)")); });
              QFile f(File());
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              f.seek(100);
@@ -219,8 +212,7 @@ TEST_F(ProjectsFolder, FileThatIsNoProjectsDatabaseStaysUntouched)
     }
 }
 
-TEST_F(ProjectsFolder, HalfMadeFilesAreCompleted)
-{
+TEST_F(ProjectsFolder, HalfMadeFilesAreCompleted) {
     struct Case {
         const char *name;
         QString fill;
@@ -228,11 +220,14 @@ TEST_F(ProjectsFolder, HalfMadeFilesAreCompleted)
     const Case cases[] = {
         {"empty file", QString()},
         {"only VERSION, no row",
-         QStringLiteral("CREATE TABLE VERSION(VERID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, VERNO INTEGER NOT NULL, "
-                        "VERNAME NVARCHAR(255) NOT NULL)")},
+         QStringLiteral(
+             "CREATE TABLE VERSION(VERID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, VERNO INTEGER NOT NULL, "
+             "VERNAME NVARCHAR(255) NOT NULL)")},
         {"version 0 with the matrix tables already there",
-         QStringLiteral("CREATE TABLE VERSION(VERID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, VERNO INTEGER NOT NULL, "
-                        "VERNAME NVARCHAR(255) NOT NULL); INSERT INTO VERSION(VERNO, VERNAME) VALUES (0, 'Database'); ") +
+         QStringLiteral(
+             "CREATE TABLE VERSION(VERID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, VERNO INTEGER NOT NULL, "
+             "VERNAME NVARCHAR(255) NOT NULL); INSERT INTO VERSION(VERNO, VERNAME) VALUES (0, "
+             "'Database'); ") +
              QString::fromLatin1(TvetakThresholds::CreateHeaderSQL) + QStringLiteral("; ") +
              QString::fromLatin1(TvetakThresholds::CreateDetailSQL)},
     };
@@ -250,19 +245,23 @@ TEST_F(ProjectsFolder, HalfMadeFilesAreCompleted)
         {
             TProjectDatabase projects;
             EXPECT_EQ(Tables(projects), kAllTables);
-            EXPECT_EQ(Scalar(projects.Database(), QStringLiteral("SELECT count(*) || max(VERNO) FROM VERSION")),
-                      QStringLiteral("11"));
-            schema = Scalar(projects.Database(), QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master"));
+            EXPECT_EQ(
+                Scalar(projects.Database(), QStringLiteral("SELECT count(*) || max(VERNO) FROM VERSION")),
+                QStringLiteral("11"));
+            schema = Scalar(projects.Database(),
+                            QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master"));
         }
         // A second start finds nothing to do.
         TProjectDatabase again;
-        EXPECT_EQ(Scalar(again.Database(), QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master")), schema);
-        EXPECT_EQ(Scalar(again.Database(), QStringLiteral("SELECT count(*) FROM VERSION")), QStringLiteral("1"));
+        EXPECT_EQ(
+            Scalar(again.Database(), QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master")),
+            schema);
+        EXPECT_EQ(Scalar(again.Database(), QStringLiteral("SELECT count(*) FROM VERSION")),
+                  QStringLiteral("1"));
     }
 }
 
-TEST_F(ProjectsFolder, FileHeldByAnotherProgramIsRefused)
-{
+TEST_F(ProjectsFolder, FileHeldByAnotherProgramIsRefused) {
     int ready[2], release[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(release), 0);
@@ -294,8 +293,7 @@ TEST_F(ProjectsFolder, FileHeldByAnotherProgramIsRefused)
     EXPECT_EQ(Tables(afterwards), kAllTables);
 }
 
-TEST_F(ProjectsFolder, MatricesRoundTripThroughTheEncryptedFile)
-{
+TEST_F(ProjectsFolder, MatricesRoundTripThroughTheEncryptedFile) {
     {
         TProjectDatabase projects;
         TvetakThresholds list;
@@ -317,14 +315,14 @@ TEST_F(ProjectsFolder, MatricesRoundTripThroughTheEncryptedFile)
     EXPECT_EQ(m->GetColumn(2)->MinSimularity(), 85);
 }
 
-TEST(ApplicationDataFolder, FollowsXdgDataHome)
-{
+TEST(ApplicationDataFolder, FollowsXdgDataHome) {
     const QByteArray old = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", "/tmp/somewhere");
     EXPECT_EQ(TProjectDatabase::ApplicationDataFolder(), QStringLiteral("/tmp/somewhere/veTAK"));
     for (const char *unusable : {"", "relative/path"}) {
         qputenv("XDG_DATA_HOME", unusable);
-        EXPECT_EQ(TProjectDatabase::ApplicationDataFolder(), QDir::homePath() + QStringLiteral("/.local/share/veTAK"));
+        EXPECT_EQ(TProjectDatabase::ApplicationDataFolder(),
+                  QDir::homePath() + QStringLiteral("/.local/share/veTAK"));
     }
     qputenv("XDG_DATA_HOME", old);
 }

@@ -2,8 +2,8 @@
 // with the tables of the projects database).
 
 #include "connection/sqlite3_database.h"
-#include "statements/sqlite3_resultset.h"
 #include "settings/vetak_thresholds.h"
+#include "statements/sqlite3_resultset.h"
 
 #include <gtest/gtest.h>
 
@@ -16,32 +16,27 @@ namespace {
 
 using Values = std::array<int, TThresholdColumn::tvCount>;
 
-Values ValuesOf(const TThresholdColumn &aColumn)
-{
+Values ValuesOf(const TThresholdColumn &aColumn) {
     Values v{};
     for (int i = 0; i < TThresholdColumn::tvCount; ++i)
         v[i] = aColumn.Value(TThresholdColumn::TValue(i));
     return v;
 }
 
-void SetValues(TThresholdColumn &aColumn, const Values &aValues)
-{
+void SetValues(TThresholdColumn &aColumn, const Values &aValues) {
     for (int i = 0; i < TThresholdColumn::tvCount; ++i)
         aColumn.SetValue(TThresholdColumn::TValue(i), aValues[i]);
 }
 
-Values Uniform(int aPercent)
-{
+Values Uniform(int aPercent) {
     Values v;
     v.fill(aPercent);
     return v;
 }
 
-class MatrixTables : public ::testing::Test
-{
+class MatrixTables : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(fDir.isValid());
         fDb.OpenDatabase(fDir.filePath(QStringLiteral("matrices.sdb")));
         fDb.Execute(QString::fromLatin1(TvetakThresholds::CreateHeaderSQL));
@@ -49,8 +44,7 @@ protected:
     }
 
     // Every detail row as "header:id:company..min" in id order.
-    std::vector<QString> DetailRows()
-    {
+    std::vector<QString> DetailRows() {
         std::vector<QString> rows;
         auto q = fDb.RunQuery(QStringLiteral("SELECT * FROM SIMMATRIXDETAIL ORDER BY SMDID"));
         for (; q && !q->Eof(); q->Next()) {
@@ -61,15 +55,14 @@ protected:
         }
         return rows;
     }
-    qint64 Count(const QString &aTable)
-    {
+    qint64 Count(const QString &aTable) {
         auto q = fDb.RunQuery(QStringLiteral("SELECT count(*) FROM ") + aTable);
         return q->Fields(0).AsInteger();
     }
 
     // A new matrix with columns of the given uniform values, saved.
-    TThresholdMatrix *SaveNew(TvetakThresholds &aList, const QString &aLabel, std::initializer_list<int> aColumns)
-    {
+    TThresholdMatrix *SaveNew(TvetakThresholds &aList, const QString &aLabel,
+                              std::initializer_list<int> aColumns) {
         TThresholdMatrix *m = aList.AddThreshold(true, 0, QString());
         m->SetDisplayLabel(aLabel);
         for (int percent : aColumns)
@@ -84,8 +77,7 @@ protected:
 
 } // namespace
 
-TEST(ThresholdsInMemory, FreshListHoldsTheThreeBuiltInMatrices)
-{
+TEST(ThresholdsInMemory, FreshListHoldsTheThreeBuiltInMatrices) {
     TvetakThresholds list;
     ASSERT_EQ(list.Count(), 3);
     const Values expected[3] = {{75, 80, 85, 85, 80, 50, 75, 80, 55, 90},
@@ -105,8 +97,7 @@ TEST(ThresholdsInMemory, FreshListHoldsTheThreeBuiltInMatrices)
     EXPECT_EQ(list.ThresholdsByID(7), nullptr);
 }
 
-TEST(ThresholdsInMemory, ColumnMarksOnlyRealChanges)
-{
+TEST(ThresholdsInMemory, ColumnMarksOnlyRealChanges) {
     TThresholdColumn column;
     EXPECT_EQ(ValuesOf(column), (Values{80, 80, 80, 80, 80, 50, 60, 80, 80, 85}));
     column.SetStreetNo(50);
@@ -123,8 +114,7 @@ TEST(ThresholdsInMemory, ColumnMarksOnlyRealChanges)
     EXPECT_EQ(column.StreetNo(), 50);
 }
 
-TEST(ThresholdsInMemory, DelColumnRefusals)
-{
+TEST(ThresholdsInMemory, DelColumnRefusals) {
     TThresholdMatrix m(true, 0, QStringLiteral("M"));
     TThresholdColumn *first = m.AddColumn();
     EXPECT_FALSE(m.DelColumn(first)); // the only live column
@@ -134,14 +124,13 @@ TEST(ThresholdsInMemory, DelColumnRefusals)
     EXPECT_FALSE(m.DelColumn(&foreign));
     EXPECT_FALSE(m.DelColumn(5));
     EXPECT_TRUE(m.DelColumn(0));
-    EXPECT_FALSE(m.DelColumn(first)); // already deleted
+    EXPECT_FALSE(m.DelColumn(first));  // already deleted
     EXPECT_FALSE(m.DelColumn(second)); // now the only live one
     EXPECT_EQ(m.Count(), 2);
     EXPECT_EQ(m.IndexOf(second), 1);
 }
 
-TEST(ThresholdsInMemory, MatrixModifiedByLabelOrColumn)
-{
+TEST(ThresholdsInMemory, MatrixModifiedByLabelOrColumn) {
     TThresholdMatrix m(true, 3, QStringLiteral("M"));
     m.Clear();
     ASSERT_EQ(m.Count(), 1);
@@ -155,15 +144,13 @@ TEST(ThresholdsInMemory, MatrixModifiedByLabelOrColumn)
     EXPECT_FALSE(m.Visible());
 }
 
-TEST_F(MatrixTables, LoadingAnEmptyDatabaseKeepsTheBuiltIns)
-{
+TEST_F(MatrixTables, LoadingAnEmptyDatabaseKeepsTheBuiltIns) {
     TvetakThresholds list;
     EXPECT_FALSE(list.LoadFromDatabase(fDb));
     EXPECT_EQ(list.Count(), 3);
 }
 
-TEST_F(MatrixTables, MatricesAndColumnsComeBackInTheirOrder)
-{
+TEST_F(MatrixTables, MatricesAndColumnsComeBackInTheirOrder) {
     TvetakThresholds list;
     SaveNew(list, QStringLiteral("Erste"), {70, 60, 50});
     SaveNew(list, QStringLiteral("Zweite"), {90});
@@ -190,8 +177,7 @@ TEST_F(MatrixTables, MatricesAndColumnsComeBackInTheirOrder)
     EXPECT_EQ(list.GetItem(3)->GetColumn(1)->ID(), first->GetColumn(1)->ID());
 }
 
-TEST_F(MatrixTables, ColumnAddedToAStoredMatrixGetsItsOwnRow)
-{
+TEST_F(MatrixTables, ColumnAddedToAStoredMatrixGetsItsOwnRow) {
     TvetakThresholds list;
     TThresholdMatrix *m = SaveNew(list, QStringLiteral("M"), {70, 60});
     const std::vector<QString> before = DetailRows();
@@ -206,8 +192,7 @@ TEST_F(MatrixTables, ColumnAddedToAStoredMatrixGetsItsOwnRow)
     EXPECT_FALSE(list.Modified());
 }
 
-TEST_F(MatrixTables, ChangedAndDeletedColumnsOfAStoredMatrix)
-{
+TEST_F(MatrixTables, ChangedAndDeletedColumnsOfAStoredMatrix) {
     TvetakThresholds list;
     TThresholdMatrix *m = SaveNew(list, QStringLiteral("M"), {70, 60, 50});
     m->GetColumn(0)->SetCompany(11);
@@ -228,8 +213,7 @@ TEST_F(MatrixTables, ChangedAndDeletedColumnsOfAStoredMatrix)
     EXPECT_EQ(back->GetColumn(1)->Company(), 50);
 }
 
-TEST_F(MatrixTables, DeletingAMatrixLeavesNoDetailRows)
-{
+TEST_F(MatrixTables, DeletingAMatrixLeavesNoDetailRows) {
     TvetakThresholds list;
     TThresholdMatrix *keep = SaveNew(list, QStringLiteral("Bleibt"), {70});
     TThresholdMatrix *gone = SaveNew(list, QStringLiteral("Weg"), {70, 60});
@@ -246,8 +230,7 @@ TEST_F(MatrixTables, DeletingAMatrixLeavesNoDetailRows)
     EXPECT_EQ(loaded.GetItem(3)->ID(), keepId);
 }
 
-TEST_F(MatrixTables, MatrixWhoseHeaderWasDeletedElsewhereIsNotWritten)
-{
+TEST_F(MatrixTables, MatrixWhoseHeaderWasDeletedElsewhereIsNotWritten) {
     TvetakThresholds list;
     TThresholdMatrix *m = SaveNew(list, QStringLiteral("M"), {70});
     fDb.Execute(QStringLiteral("DELETE FROM SIMMATRIXHEADER"));
@@ -259,8 +242,7 @@ TEST_F(MatrixTables, MatrixWhoseHeaderWasDeletedElsewhereIsNotWritten)
     EXPECT_EQ(DetailRows()[0].count(QStringLiteral("70")), 10);
 }
 
-TEST_F(MatrixTables, OrphanedDetailRowsAreSkipped)
-{
+TEST_F(MatrixTables, OrphanedDetailRowsAreSkipped) {
     fDb.Execute(QStringLiteral("INSERT INTO SIMMATRIXDETAIL(SMDHEADERID, SMDCOMPANY) VALUES (42, 10)"));
     fDb.Execute(QStringLiteral("INSERT INTO SIMMATRIXDETAIL(SMDHEADERID, SMDCOMPANY) VALUES (-1, 10)"));
     TvetakThresholds list;
@@ -268,8 +250,7 @@ TEST_F(MatrixTables, OrphanedDetailRowsAreSkipped)
     EXPECT_EQ(list.ThresholdsByID(-1)->Count(), 1);
 }
 
-TEST_F(MatrixTables, ReloadAfterAnUnsavedDeletionListsTheMatrixOnce)
-{
+TEST_F(MatrixTables, ReloadAfterAnUnsavedDeletionListsTheMatrixOnce) {
     TvetakThresholds list;
     SaveNew(list, QStringLiteral("M"), {70});
     list.GetItem(3)->Delete();
@@ -278,8 +259,7 @@ TEST_F(MatrixTables, ReloadAfterAnUnsavedDeletionListsTheMatrixOnce)
     EXPECT_FALSE(list.Modified());
 }
 
-TEST_F(MatrixTables, FailedSaveRollsBackAndLeavesTheMatrixUnsaved)
-{
+TEST_F(MatrixTables, FailedSaveRollsBackAndLeavesTheMatrixUnsaved) {
     TvetakThresholds list;
     TThresholdMatrix *m = list.AddThreshold(true, 0, QStringLiteral("M"));
     SetValues(*m->AddColumn(), Uniform(70));
