@@ -6,6 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 
+echo "== code format"
+bash "$root/scripts/check-format.sh"
+
 out=${VETAK_TEST_BUILD:-$root/build-test}
 mkdir -p "$out"
 db=$(mktemp -d /tmp/vetak-mariadb.XXXXXX)
