@@ -41,6 +41,11 @@ function(vetak_test_folder label)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   vetak_folder_programs(test_ vetak_testsupport_${label} tests support_target
     LIBS ${ARG_LIBS} GTest::gtest)
+  if(support_target)
+    target_compile_definitions(${support_target} PRIVATE
+      VETAK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+      VETAK_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     set(exe ${label}_${name})
@@ -82,14 +87,16 @@ function(vetak_bench_folder label)
 endfunction()
 
 # A folder's library from the sources of its job folders, linked PUBLIC to
-# LIBS. Headers are listed too, so AUTOMOC scans every Q_OBJECT header. Others
+# LIBS. Headers are listed too, so AUTOMOC scans every Q_OBJECT header; Designer
+# forms and resource files go through AUTOUIC and AUTORCC. Others
 # include a header by its job folder ("csv/cvs_text_stream.h"), so only the
 # folder itself is on the include path.
 #   vetak_folder_library(<name> LIBS <libs...> [EXCLUDE <files...>])
 function(vetak_folder_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   if(ARG_EXCLUDE)
     list(REMOVE_ITEM ARG_SOURCES ${ARG_EXCLUDE})
   endif()
@@ -99,7 +106,7 @@ function(vetak_folder_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
     vetak_warnings(${name})
   else()
     add_library(${name} INTERFACE)

@@ -1,13 +1,13 @@
-#include <QApplication>
-#include <QLabel>
+#include "shell/main_form.h"
+#include "shell/ui_services.h"
 
-// Stands in for the main window until the wizard is built.
+#include <QApplication>
+
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("veTAK Dublettenerkennung\n\nDie Benutzeroberfläche ist noch nicht fertig."));
-    label.setWindowTitle(QStringLiteral("veTAK Dublettenerkennung"));
-    label.setAlignment(Qt::AlignCenter);
-    label.resize(480, 160);
-    label.show();
+    QApplication::setApplicationName(QStringLiteral("veTAK Dublettenerkennung"));
+    UiServices services;
+    TMainForm window(services);
+    window.show();
     return app.exec();
 }

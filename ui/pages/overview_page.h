@@ -1,0 +1,16 @@
+#pragma once
+
+#include "shell/wizard_page.h"
+
+class TOverviewPage : public TWizardPage {
+    Q_OBJECT
+
+public:
+    explicit TOverviewPage(TMainForm &aMain, QWidget *aParent = nullptr);
+
+    QString Title() const override;
+    QString Subtitle() const override;
+
+    // Follows the current row of the projects grid: opens its project.
+    void ProjectsAfterScroll();
+};

@@ -1,0 +1,88 @@
+#include "shell/ui_services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+TModalResult UiServices::MessageDialog(QWidget *aParent, const QString &aText, TMsgDlgType aType,
+                                       TMsgDlgButtons aButtons) {
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QString title = QStringLiteral("Warnung");
+    switch (aType) {
+    case TMsgDlgType::Warning:
+        break;
+    case TMsgDlgType::Error:
+        icon = QMessageBox::Critical;
+        title = QStringLiteral("Fehler");
+        break;
+    case TMsgDlgType::Information:
+        icon = QMessageBox::Information;
+        title = QStringLiteral("Information");
+        break;
+    case TMsgDlgType::Confirmation:
+        icon = QMessageBox::Question;
+        title = QStringLiteral("Bestätigung");
+        break;
+    }
+    QMessageBox box(icon, title, aText, QMessageBox::NoButton, aParent);
+    if (aButtons == TMsgDlgButtons::YesNo) {
+        box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+        box.setDefaultButton(box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole));
+    } else {
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    }
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (!clicked)
+        return aButtons == TMsgDlgButtons::YesNo ? TModalResult::No : TModalResult::Ok;
+    switch (box.buttonRole(clicked)) {
+    case QMessageBox::YesRole:
+        return TModalResult::Yes;
+    case QMessageBox::NoRole:
+        return TModalResult::No;
+    default:
+        return TModalResult::Ok;
+    }
+}
+
+QString UiServices::OpenFileName(QWidget *aParent, const QString &aCaption, const QString &aFileName,
+                                 const QString &aFilter) {
+    return QFileDialog::getOpenFileName(aParent, aCaption, aFileName, aFilter);
+}
+
+QString UiServices::SaveFileName(QWidget *aParent, const QString &aCaption, const QString &aFileName,
+                                 const QString &aFilter) {
+    // The pages ask before overwriting, whatever way the name was given.
+    return QFileDialog::getSaveFileName(aParent, aCaption, aFileName, aFilter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+std::optional<QString> UiServices::InputText(QWidget *aParent, const QString &aTitle, const QString &aLabel,
+                                             const QString &aText, bool aPassword) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        aParent, aTitle, aLabel, aPassword ? QLineEdit::Password : QLineEdit::Normal, aText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+int UiServices::ExecDialog(QDialog &aDialog) {
+    return aDialog.exec();
+}
+
+bool UiServices::OpenUrl(const QUrl &aUrl) {
+    return QDesktopServices::openUrl(aUrl);
+}
+
+bool UiServices::ShowInFolder(const QString &aFile) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(aFile).absolutePath()));
+}
+
+void UiServices::Beep() {
+    QApplication::beep();
+}

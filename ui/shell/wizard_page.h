@@ -1,0 +1,33 @@
+#pragma once
+
+// One page of the wizard: its header texts and the hooks the wizard frame
+// calls. Pages hold behaviour; the frame holds the button sets and routing.
+
+#include <QString>
+#include <QWidget>
+
+enum class TWizardPageId { Welcome = 1, Overview, ImportFiles, Datasource, DedupOptions, Dedup, Export };
+
+class TMainForm;
+
+class TWizardPage : public QWidget {
+    Q_OBJECT
+
+public:
+    TWizardPage(TMainForm &aMain, TWizardPageId aId, QWidget *aParent = nullptr);
+
+    TWizardPageId Id() const { return fId; }
+    virtual QString Title() const = 0;
+    virtual QString Subtitle() const = 0;
+    // The page's own Next handler: false stops the move.
+    virtual bool NextClicked() { return true; }
+    // The page became the active page.
+    virtual void Activated() {}
+
+protected:
+    TMainForm &Main() const { return fMain; }
+
+private:
+    TMainForm &fMain;
+    TWizardPageId fId;
+};
