@@ -14,9 +14,10 @@ void PutUInt32(QByteArray &aBytes, int aAt, quint32 aValue) {
 
 QByteArray DbfBuilder::Bytes() const {
     int recordLength = 1;
+    // Character fields keep their length's high byte in the decimals.
     for (const Field &f : fields)
-        recordLength += f.length;
-    const int headerLength = 32 + 32 * int(fields.size()) + 1;
+        recordLength += f.type == 'C' ? f.length + 256 * f.decimals : f.length;
+    const int headerLength = 32 + 32 * int(fields.size()) + 1 + backlink;
     QByteArray bytes(headerLength, '\0');
     bytes[0] = char(version);
     bytes[1] = 124;
@@ -32,8 +33,9 @@ QByteArray DbfBuilder::Bytes() const {
         d[11] = fields[i].type;
         d[16] = char(fields[i].length);
         d[17] = char(fields[i].decimals);
+        d[18] = char(fields[i].flags);
     }
-    bytes[headerLength - 1] = 0x0D;
+    bytes[FieldDescriptorAt(int(fields.size()))] = 0x0D;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         QByteArray row = rows[r].leftJustified(recordLength - 1, ' ', true);
         bytes += (r < deleted.size() && deleted[r] ? '*' : ' ') + row;

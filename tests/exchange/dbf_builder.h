@@ -12,10 +12,13 @@ struct DbfBuilder {
         char type;
         int length;
         int decimals = 0;
+        unsigned char flags = 0; // Visual FoxPro: 1 system, 2 nullable
     };
 
     unsigned char version = 0x03;
     unsigned char languageDriver = 0x00;
+    // Bytes between the field descriptors and the rows (263 in Visual FoxPro).
+    int backlink = 0;
     std::vector<Field> fields;
     // Each row's field bytes in order, without the deletion mark.
     std::vector<QByteArray> rows;

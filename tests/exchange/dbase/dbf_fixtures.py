@@ -79,9 +79,10 @@ path = make("fox", "NAME C(20); NOTIZ M; WERT F(10,3); MENGE N(12,0)",
 record("foxpro_fpt_windows", path)
 
 # Visual FoxPro: backlink, binary memo pointers, integer, currency, date-time, double.
-path = make("visual", "NAME C(20); NOTIZ M; ANZAHL I; PREIS Y; ZEIT T; FAKTOR B",
-            [("Jörg", "Memo öäü", 7, decimal.Decimal("1.5"), datetime.datetime(2020, 1, 2, 3, 4, 5), 2.5),
-             ("Zoë", "", -3, decimal.Decimal("-12.3456"), None, -0.125)], "vfp", "cp1252")
+# A nullable column brings the hidden null-flags column, which is skipped.
+path = make("visual", "TITEL C(10) NULL; NAME C(20); NOTIZ M; ANZAHL I; PREIS Y; ZEIT T; FAKTOR B",
+            [("Dr.", "Jörg", "Memo öäü", 7, decimal.Decimal("1.5"), datetime.datetime(2020, 1, 2, 3, 4, 5), 2.5),
+             (None, "Zoë", "", -3, decimal.Decimal("-12.3456"), None, -0.125)], "vfp", "cp1252")
 record("visual_foxpro", path)
 
 # Language drivers 0x57 (ANSI) and 0x01 (US DOS), and none (0x00) read as DOS.

@@ -9,6 +9,7 @@
 #include "streams/import_format.h"
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,70 @@ TEST(DbfTable, MissingFile) {
     } catch (const EADEError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("kann nicht geöffnet werden")));
     }
+}
+
+} // namespace
+
+namespace {
+
+struct ValueCase {
+    const char *name;
+    DbfBuilder::Field field;
+    QByteArray bytes;
+    const char16_t *text;
+};
+
+const std::u16string kLongText(259, u'x');
+
+class DbfValues : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(DbfValues, AsTheUserReadsThem) {
+    const ValueCase &c = GetParam();
+    DbfBuilder table;
+    table.fields = {c.field};
+    table.rows = {c.bytes};
+    FixtureDir dir;
+    auto stream = OpenTable(dir.Write(QStringLiteral("werte.dbf"), table.Bytes()));
+    EXPECT_EQ(stream->GetField(0)->AsString(), QString::fromUtf16(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DbfValues,
+    testing::Values(ValueCase{"char_right_trimmed", {"C", 'C', 8}, QByteArray("  ab \0\0 ", 8), u"  ab"},
+                    ValueCase{
+                        "char_longer_than_255", {"C", 'C', 3, 1}, QByteArray(259, 'x'), kLongText.c_str()},
+                    ValueCase{"number_blank", {"N", 'N', 5}, "     ", u""},
+                    ValueCase{"number_overflow", {"N", 'N', 5, 2}, "*****", u""},
+                    ValueCase{"number_whole", {"N", 'N', 6}, "  -042", u"-42"},
+                    ValueCase{"number_decimals", {"N", 'N', 8, 2}, "   12.50", u"12,5"},
+                    ValueCase{"float", {"F", 'F', 10, 3}, "    -0.125", u"-0,125"},
+                    ValueCase{"number_not_a_number", {"N", 'N', 5}, "  abc", u"abc"},
+                    ValueCase{"date", {"D", 'D', 8}, "20240229", u"29.02.2024"},
+                    ValueCase{"date_invalid", {"D", 'D', 8}, "20231345", u""},
+                    ValueCase{"date_zeros", {"D", 'D', 8}, "00000000", u""},
+                    ValueCase{"date_too_short", {"D", 'D', 4}, "2024", u""},
+                    ValueCase{"logical_true", {"L", 'L', 1}, "t", u"Ja"},
+                    ValueCase{"logical_false", {"L", 'L', 1}, "N", u"Nein"},
+                    ValueCase{"logical_unknown", {"L", 'L', 1}, "?", u""},
+                    ValueCase{"general_is_binary", {"G", 'G', 10}, "         1", u""}),
+    [](const testing::TestParamInfo<ValueCase> &i) { return std::string(i.param.name); });
+
+TEST(DbfValues, VisualFoxProNullAndVariableLength) {
+    DbfBuilder table;
+    table.version = 0x30;
+    table.languageDriver = 0x03;
+    table.backlink = 263;
+    table.fields = {
+        {"PLAIN", 'C', 3}, {"TITEL", 'C', 5, 0, 2}, {"KURZ", 'V', 6}, {"_NullFlags", '0', 1, 0, 1 | 4}};
+    // Null bits: TITEL 0, the length bit of KURZ 1.
+    table.rows = {QByteArray("abcDr.  ab\0\0\0\x02\x02", 15), QByteArray("xyzDr.  abcdef\0", 15),
+                  QByteArray("   \xC4rz  abcd\0\x04\x03", 15)};
+    FixtureDir dir;
+    auto stream = OpenTable(dir.Write(QStringLiteral("vfp.dbf"), table.Bytes()));
+    const StreamContent content = ReadContent(*stream);
+    EXPECT_EQ(content.fields, (QStringList{"PLAIN", "TITEL", "KURZ"}));
+    EXPECT_EQ(content.records,
+              (std::vector<QStringList>{{"abc", "Dr.", "ab"}, {"xyz", "Dr.", "abcdef"}, {"", "", "abcd"}}));
 }
 
 } // namespace
