@@ -16,7 +16,7 @@ constexpr qint64 kStep = 512;
 } // namespace
 
 TDbfMemoFile::TDbfMemoFile(const QString &aFilename, TKind aKind) : fFile(aFilename), fKind(aKind) {
-    if (!fFile.open(QIODevice::ReadOnly))
+    if (!fFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EADEError(QStringLiteral("Die Memodatei \"%1\" kann nicht geöffnet werden.").arg(aFilename));
     fSize = fFile.size();
     unsigned char header[8] = {};

@@ -109,7 +109,8 @@ void SetDataType(TDbfField &aField, bool aVisualFoxPro) {
 
 TDbfTable::TDbfTable(const QString &aFilename, int aDefaultCodePage)
     : fFilename(aFilename), fFile(aFilename) {
-    if (!fFile.open(QIODevice::ReadOnly))
+    // Rows are read in large blocks: no buffer of the device's own.
+    if (!fFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EADEError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(aFilename));
     ReadHeader(aDefaultCodePage);
     OpenMemo();
@@ -250,16 +251,50 @@ QStringView TDbfTable::Number(const TDbfField &aField, const char *aBytes) {
     bool ok = false;
     if (aField.Type == 'N' && aField.Decimals == 0) {
         const qlonglong whole = digits.toLongLong(&ok);
-        if (ok) {
-            fValue.setNum(whole);
-            return fValue;
-        }
+        if (ok)
+            return Whole(whole);
     }
     const double value = digits.toDouble(&ok);
     if (ok)
         fValue = TImportExportField::FloatToText(value);
     else
         return Text(aBytes + begin, end - begin);
+    return fValue;
+}
+
+QStringView TDbfTable::Whole(qint64 aValue) {
+    char16_t digits[24];
+    int n = 0;
+    quint64 rest = aValue < 0 ? 0 - quint64(aValue) : quint64(aValue);
+    do {
+        digits[n++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (aValue < 0)
+        digits[n++] = u'-';
+    fValue.resize(n);
+    std::reverse_copy(digits, digits + n, reinterpret_cast<char16_t *>(fValue.data()));
+    return fValue;
+}
+
+QStringView TDbfTable::Date(const char *aBytes) {
+    int parts[3] = {};
+    const int widths[3] = {4, 2, 2};
+    const char *p = aBytes;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < widths[i]; ++k, ++p) {
+            if (*p < '0' || *p > '9')
+                return {};
+            parts[i] = parts[i] * 10 + (*p - '0');
+        }
+    if (!QDate::isValid(parts[0], parts[1], parts[2]))
+        return {};
+    const char16_t text[10] = {char16_t(aBytes[6]), char16_t(aBytes[7]), u'.',
+                               char16_t(aBytes[4]), char16_t(aBytes[5]), u'.',
+                               char16_t(aBytes[0]), char16_t(aBytes[1]), char16_t(aBytes[2]),
+                               char16_t(aBytes[3])};
+    fValue.resize(10);
+    std::copy(text, text + 10, reinterpret_cast<char16_t *>(fValue.data()));
     return fValue;
 }
 
@@ -300,15 +335,8 @@ QStringView TDbfTable::Value(int aField) {
     case 'N':
     case 'F':
         return Number(field, bytes);
-    case 'D': {
-        if (field.Length != 8)
-            return {};
-        const QDate date = QDate::fromString(QLatin1String(bytes, 8), QStringLiteral("yyyyMMdd"));
-        if (!date.isValid())
-            return {};
-        fValue = date.toString(QStringLiteral("dd.MM.yyyy"));
-        return fValue;
-    }
+    case 'D':
+        return field.Length == 8 ? Date(bytes) : QStringView();
     case 'L':
         switch (field.Length > 0 ? bytes[0] : ' ') {
         case 'T':
@@ -331,8 +359,7 @@ QStringView TDbfTable::Value(int aField) {
     case 'I':
         if (field.Length != 4)
             return {};
-        fValue.setNum(qFromLittleEndian<qint32>(bytes));
-        return fValue;
+        return Whole(qFromLittleEndian<qint32>(bytes));
     case 'Y':
         if (field.Length != 8)
             return {};

@@ -48,6 +48,9 @@ private:
     QStringView Text(const char *aBytes, qsizetype aCount);
     QStringView Number(const TDbfField &aField, const char *aBytes);
     QStringView Memo(const char *aBytes, int aLength);
+    QStringView Whole(qint64 aValue);
+    // "yyyymmdd" as dd.mm.yyyy; empty when it is no date.
+    QStringView Date(const char *aBytes);
 
     QString fFilename;
     QFile fFile;
