@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -378,7 +379,7 @@ QStringView TDbfTable::Value(int aField) {
         const QDate date = QDate::fromJulianDay(day);
         if (day <= 0 || !date.isValid() || ms < 0 || ms >= 86400000)
             return {};
-        const QTime time = QTime::fromMSecsSinceStartOfDay((ms + 500) / 1000 * 1000 % 86400000);
+        const QTime time = QTime::fromMSecsSinceStartOfDay(ms / 1000 * 1000);
         fValue =
             date.toString(QStringLiteral("dd.MM.yyyy")) + u' ' + time.toString(QStringLiteral("hh:mm:ss"));
         return fValue;

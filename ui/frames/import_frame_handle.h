@@ -26,15 +26,13 @@ private:
     QPointer<TImportOptionFrame> fFrame;
 };
 
-// Makes a frame of type T on aParent, filling it (aOwner when aParent is no
-// widget); the parent owns the frame. Raises EADEError without a widget.
-template <class T>
-std::shared_ptr<IImportFrame> CreateImportFrame(QObject *aOwner, QObject *aParent);
-
-// The non-template part: places aFrame on its parent widget.
+// The widget a frame lies on: aParent, else aOwner when aParent is no
+// widget. Raises EADEError when neither is one.
 QWidget *FrameParent(QObject *aOwner, QObject *aParent);
+// Puts aFrame into aParent's layout (a new one without margins when it has none).
 void FillParent(QWidget *aParent, QWidget *aFrame);
 
+// Makes a frame of type T filling its parent, which owns it.
 template <class T>
 std::shared_ptr<IImportFrame> CreateImportFrame(QObject *aOwner, QObject *aParent) {
     QWidget *parent = FrameParent(aOwner, aParent);
