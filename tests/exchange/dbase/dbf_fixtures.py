@@ -49,9 +49,9 @@ def set_language_byte(path, byte):
         f.write(bytes([byte]))
 
 
-def make(name, spec, rows, dbf_type, codepage, delete=()):
+def make(name, layout, rows, dbf_type, codepage, delete=()):
     path = os.path.join(out, name + ".dbf")
-    table = dbf.Table(path, spec, dbf_type=dbf_type, codepage=codepage)
+    table = dbf.Table(path, layout, dbf_type=dbf_type, codepage=codepage)
     table.open(dbf.READ_WRITE)
     for row in rows:
         table.append(row)
