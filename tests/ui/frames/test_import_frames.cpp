@@ -7,6 +7,7 @@
 #include "streams/descriptor_parser.h"
 #include "streams/import_format.h"
 #include "streams/import_frame.h"
+#include "ui_test_environment.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,33 +21,18 @@
 
 namespace {
 
-// One application for the whole program, with its folders in a temporary place.
+// The program's frames, registered once for the whole test program (the
+// QApplication comes from the shared test main).
 class WidgetEnvironment : public testing::Environment {
 public:
     void SetUp() override {
-        fDir = std::make_unique<QTemporaryDir>();
-        QDir(fDir->path()).mkpath(QStringLiteral("run"));
-        QFile::setPermissions(fDir->filePath(QStringLiteral("run")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_DATA_HOME", fDir->filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_RUNTIME_DIR", fDir->filePath(QStringLiteral("run")).toUtf8());
-        qputenv("TEMP", fDir->path().toUtf8());
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        fApp = std::make_unique<QApplication>(fArgc, fArgv);
+        fEnvironment = std::make_unique<UiTestEnvironment>();
         RegisterImportFrames();
     }
-    void TearDown() override {
-        fApp.reset();
-        fDir.reset();
-    }
+    void TearDown() override { fEnvironment.reset(); }
 
 private:
-    int fArgc = 1;
-    char fName[8] = "frames";
-    char *fArgv[2] = {fName, nullptr};
-    std::unique_ptr<QTemporaryDir> fDir;
-    std::unique_ptr<QApplication> fApp;
+    std::unique_ptr<UiTestEnvironment> fEnvironment;
 };
 
 const auto *const kEnvironment = testing::AddGlobalTestEnvironment(new WidgetEnvironment);
