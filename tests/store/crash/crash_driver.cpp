@@ -1,0 +1,89 @@
+// A process for the kill tests: runs one long project operation as the window
+// does and reports its steps on standard output, so the test knows when to
+// kill it.
+//   crash_driver import <project> <csv file>
+//   crash_driver search <project> <similarity library> <milliseconds per marking step>
+// Prints "start" before the operation, "marking" at each progress step of
+// writing the marks, "done" after the commit; exit code 0 only then.
+
+#include "planted_address_list.h"
+
+#include "import/vt_import_fields.h"
+#include "project/dedup_database.h"
+#include "settings/vetak_thresholds.h"
+#include "streams/descriptor_parser.h"
+#include "streams/import_format.h"
+#include "streams/import_stream.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void Say(const char *aLine) {
+    std::fputs(aLine, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+bool Import(TDedupDatabase &aProject, const QString &aCsv) {
+    std::unique_ptr<TImportStream> stream = CreateImportStream(aCsv);
+    stream->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
+                     .arg(TDescriptorParser::EscapeValue(aCsv)));
+    int importID = 0, counter = 0;
+    Say("start");
+    aProject.StartTransaction();
+    if (!aProject.ImportData(QStringLiteral("Adressen"), QStringLiteral("FILE: ") + aCsv, importID,
+                             PlantedListMapping(), *stream, imOverride, 2, QStringLiteral("A"), counter, {},
+                             1000)) {
+        aProject.Rollback();
+        return false;
+    }
+    aProject.Commit();
+    return true;
+}
+
+bool Search(TDedupDatabase &aProject, const QString &aLibrary, int aMarkingPause) {
+    aProject.SetSimLibraryFile(aLibrary);
+    TvetakThresholds matrices;
+    Say("start");
+    return aProject.RunDedup(*matrices.ThresholdsByID(-2),
+                             [&](TDedupAction aAction, int, int, int, TADEMessageData *) {
+                                 if (aAction == TDedupAction::daMarking) {
+                                     Say("marking");
+                                     // A progress display that takes its time keeps the
+                                     // transaction open long enough to be killed in.
+                                     QThread::msleep(unsigned(aMarkingPause));
+                                 }
+                                 return true;
+                             });
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fputs("usage: crash_driver import <project> <csv> | search <project> <library> <ms>\n", stderr);
+        return 2;
+    }
+    try {
+        TDedupDatabase project;
+        project.OpenDatabase(args[2]);
+        const bool ok = args[1] == QLatin1String("import")
+                            ? Import(project, args[3])
+                            : Search(project, args[3], args.size() > 4 ? args[4].toInt() : 0);
+        project.Close();
+        if (!ok)
+            return 1;
+        Say("done");
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
