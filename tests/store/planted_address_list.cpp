@@ -36,8 +36,9 @@ void Change(PlantedAddress &a, Random &aRandom) {
     case 1: // street abbreviated
         a.strasse.replace(QStringLiteral("straße"), QStringLiteral("str."));
         break;
-    case 2: // first name left out
-        a.vorname.clear();
+    case 2: // first name as its initial
+        if (!a.vorname.isEmpty())
+            a.vorname = a.vorname.left(1) + u'.';
         break;
     case 3: // city in capitals
         a.ort = a.ort.toUpper();

@@ -7,13 +7,12 @@
 // writing the marks, "done" after the commit; exit code 0 only then.
 
 #include "planted_address_list.h"
+#include "window_import.h"
 
 #include "import/vt_import_fields.h"
 #include "project/dedup_database.h"
 #include "settings/vetak_thresholds.h"
 #include "streams/descriptor_parser.h"
-#include "streams/import_format.h"
-#include "streams/import_stream.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -30,19 +29,11 @@ void Say(const char *aLine) {
 }
 
 bool Import(TDedupDatabase &aProject, const QString &aCsv) {
-    std::unique_ptr<TImportStream> stream = CreateImportStream(aCsv);
-    stream->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
-                     .arg(TDescriptorParser::EscapeValue(aCsv)));
-    int importID = 0, counter = 0;
     Say("start");
-    aProject.StartTransaction();
-    if (!aProject.ImportData(QStringLiteral("Adressen"), QStringLiteral("FILE: ") + aCsv, importID,
-                             PlantedListMapping(), *stream, imOverride, 2, QStringLiteral("A"), counter, {},
-                             1000)) {
-        aProject.Rollback();
-        return false;
-    }
-    aProject.Commit();
+    ImportAsTheWindowDoes(aProject, aCsv,
+                          QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
+                              .arg(TDescriptorParser::EscapeValue(aCsv)),
+                          PlantedListMapping(), imOverride);
     return true;
 }
 
