@@ -1,4 +1,6 @@
+#include "shell/look.h"
 #include "shell/main_form.h"
+#include "shell/single_instance.h"
 #include "shell/ui_services.h"
 
 #include <QApplication>
@@ -7,6 +9,21 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veTAK Dublettenerkennung"));
     UiServices services;
+
+    // Held until the program ends.
+    TSingleInstance instance;
+    if (!instance.TryAcquire()) {
+        services.MessageDialog(nullptr, QString::fromUtf8(TSingleInstance::RefusalText), TMsgDlgType::Warning,
+                               TMsgDlgButtons::Ok);
+        return 1;
+    }
+
+    QApplication::setFont(VetakLook::ProgramFont(13));
+    InitUiResources();
+    // TODO(main window): call RegisterImportFrames() (frames/import_frames_registration.h)
+    // and RegisterDatabasePrompts() (dialogs/database_prompts_registration.h) here
+    // once both are on main.
+
     TMainForm window(services);
     window.show();
     return app.exec();
