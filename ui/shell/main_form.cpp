@@ -319,13 +319,13 @@ void TMainForm::FreeProject() {
     std::unique_ptr<TDedupDatabase> project = std::move(fDBDedup);
     if (!project)
         return;
+    const QString file = project->Filename();
     try {
         project->Close();
     } catch (const std::exception &error) {
-        AddLogMessage(QStringLiteral("Projekt \"%1\" nicht sauber geschlossen: %2")
-                          .arg(project->Filename(), ErrorText(error)));
+        AddLogMessage(QStringLiteral("Projekt \"%1\" nicht sauber geschlossen: %2").arg(file, ErrorText(error)));
     } catch (...) {
-        AddLogMessage(QStringLiteral("Projekt \"%1\" nicht sauber geschlossen").arg(project->Filename()));
+        AddLogMessage(QStringLiteral("Projekt \"%1\" nicht sauber geschlossen").arg(file));
     }
 }
 
