@@ -323,7 +323,8 @@ void TMainForm::FreeProject() {
     try {
         project->Close();
     } catch (const std::exception &error) {
-        AddLogMessage(QStringLiteral("Projekt \"%1\" nicht sauber geschlossen: %2").arg(file, ErrorText(error)));
+        AddLogMessage(
+            QStringLiteral("Projekt \"%1\" nicht sauber geschlossen: %2").arg(file, ErrorText(error)));
     } catch (...) {
         AddLogMessage(QStringLiteral("Projekt \"%1\" nicht sauber geschlossen").arg(file));
     }

@@ -6,10 +6,13 @@
 #include <QTimer>
 
 TMessageList::TMessageList(QWidget *aParent) : QTreeWidget(aParent) {
+    setFont(VetakLook::ProgramFont(11));
     setColumnCount(2);
     setHeaderHidden(true);
     header()->setStretchLastSection(true);
-    setColumnWidth(0, 120);
+    // 120 pixels hold the time in Tahoma; a wider substitute font gets what it needs.
+    const int timeWidth = fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 00.00.0000")) + 16;
+    setColumnWidth(0, qMax(120, timeWidth));
     setColumnWidth(1, 700);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
@@ -17,7 +20,6 @@ TMessageList::TMessageList(QWidget *aParent) : QTreeWidget(aParent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::ClickFocus);
-    setFont(VetakLook::ProgramFont(11));
 }
 
 TMessageList::~TMessageList() {
