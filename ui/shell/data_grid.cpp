@@ -36,6 +36,9 @@ void TDataGrid::SetDataSet(TMemDataset *aDataSet) {
     fConnections << connect(aDataSet, &QAbstractItemModel::modelReset, this, &TDataGrid::ApplyDisplayWidths);
     fConnections << connect(aDataSet, &QAbstractItemModel::layoutChanged, this,
                             &TDataGrid::ApplyDisplayWidths);
+    // A display width set later (the store's ApplyWidth) reaches the grid this way.
+    fConnections << connect(aDataSet, &QAbstractItemModel::headerDataChanged, this,
+                            &TDataGrid::ApplyDisplayWidths);
     fConnections << connect(aDataSet, &TMemDataset::AfterScroll, this, &TDataGrid::FollowCursor);
     fConnections << connect(aDataSet, &QAbstractItemModel::modelReset, this, &TDataGrid::FollowCursor);
     fConnections << connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
