@@ -8,7 +8,7 @@
 
 #include "shell/busy_state.h"
 #include "shell/field_targets.h"
-#include "shell/ui_services.h"
+#include "shell/services.h"
 #include "shell/wizard_page.h"
 
 #include <QMainWindow>
