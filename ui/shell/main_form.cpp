@@ -2,6 +2,7 @@
 
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/cancel_dialog.h"
+#include "dialogs/review_actions.h"
 #include "messages/ade_message_server.h"
 #include "pages/datasource_page.h"
 #include "pages/dedup_options_page.h"
@@ -105,6 +106,8 @@ void TMainForm::BuildMenus() {
     fIOTestAction->setStatusTip(ioHint);
 
     fSearchAddressAction = new QAction(QStringLiteral("Adresse suchen"), this);
+    connect(fSearchAddressAction, &QAction::triggered, this,
+            [this] { RunAction([this] { ShowAddressSearch(*this); }); });
     fSearchAddressSeparator = new QAction(this);
     fSearchAddressSeparator->setSeparator(true);
 }

@@ -100,10 +100,10 @@ public:
     // Start-up failed: only closing is possible.
     bool StartupFailed() const { return fStartupFailed; }
 
-    // Menu entries that other parts of the window connect: "Adresse suchen"
-    // and the separator below it (shown with the switch IDE; they belong at
-    // the top of the imports grid's popup menu), "IO Test durchführen",
-    // "Stützpunkte importieren" (hidden), "Beenden".
+    // Menu entries: "Adresse suchen" (opens the address search) and the
+    // separator below it, shown with the switch IDE, belong at the top of the
+    // imports grid's popup menu; "IO Test durchführen" and "Stützpunkte
+    // importieren" (hidden) are connected by the pages that own their work.
     QAction *SearchAddressAction() const { return fSearchAddressAction; }
     QAction *SearchAddressSeparator() const { return fSearchAddressSeparator; }
     QAction *IOTestAction() const { return fIOTestAction; }

@@ -77,6 +77,8 @@ TEST(MainFormStartup, UnreadableProjectsDatabaseLeavesOnlyClosing) {
     EXPECT_EQ(window.ProjectDatabase(), nullptr);
     EXPECT_FALSE(window.Wizard().IsButtonVisible(TWizardPageId::Welcome, TWizardButton::Next));
     EXPECT_FALSE(window.Wizard().GoNext());
+    window.UpdatePageButtons(TWizardPageId::Overview);
+    EXPECT_FALSE(window.Wizard().IsButtonEnabled(TWizardPageId::Overview, TWizardButton::Next));
     EXPECT_TRUE(window.Wizard().Button(TWizardButton::Cancel)->isVisibleTo(&window));
 
     services.fAnswers = {TModalResult::Yes};
