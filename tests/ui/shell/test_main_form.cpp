@@ -59,6 +59,17 @@ TEST(MainFormStartup, ProjectsListDecidesNextOfTheProjectsPage) {
     }
 }
 
+TEST(MainFormStartup, MessageListIsUnboundWhenTheWindowGoes) {
+    UiTestEnvironment environment;
+    {
+        FakeUiServices services;
+        TMainForm window(services);
+        EXPECT_EQ(GetMessageServer()->MessageControl(), &window.MessageList());
+    }
+    EXPECT_EQ(GetMessageServer()->MessageControl(), nullptr);
+    EXPECT_NE(AddMessage(QStringLiteral("nach dem Fenster"), 0, TADEMessageState::msStarting), nullptr);
+}
+
 TEST(MainFormStartup, UnreadableProjectsDatabaseLeavesOnlyClosing) {
     UiTestEnvironment environment;
     const QString folder = TProjectDatabase::ApplicationDataFolder();
