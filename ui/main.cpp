@@ -1,7 +1,7 @@
 #include "shell/look.h"
 #include "shell/main_form.h"
-#include "shell/single_instance.h"
 #include "shell/services.h"
+#include "shell/single_instance.h"
 
 #include <QApplication>
 
