@@ -14,6 +14,7 @@
 #include "project/dedup_database.h"
 #include "settings/project_database.h"
 #include "settings/vetak_thresholds.h"
+#include "shell/cancel_dialog_host.h"
 #include "shell/look.h"
 #include "shell/message_list.h"
 #include "shell/wizard_frame.h"
@@ -46,7 +47,8 @@ QString ErrorText(const std::exception &aError) {
 
 TMainForm::TMainForm(UiServices &aServices, QWidget *aParent)
     : QMainWindow(aParent), fServices(aServices),
-      fExportOptions(std::make_unique<TDescriptorParser>(QString())) {
+      fExportOptions(std::make_unique<TDescriptorParser>(QString())),
+      fCancelDialogs(std::make_unique<TCancelDialogHost>(*this, fBusy)) {
     InitUiResources();
     setWindowTitle(QStringLiteral("veTAK Dublettenerkennung"));
     setFont(VetakLook::ProgramFont(13));
@@ -65,7 +67,7 @@ TMainForm::TMainForm(UiServices &aServices, QWidget *aParent)
 
 TMainForm::~TMainForm() {
     // Nothing of the window may run a statement from here on.
-    fCancelDialog.reset();
+    fCancelDialogs->Free();
     try {
         DatasourcePage().ClearPreview();
     } catch (...) {
@@ -313,9 +315,7 @@ void TMainForm::SetDedupDatabase(std::unique_ptr<TDedupDatabase> aProject) {
     fDBDedup = std::move(aProject);
     if (!fDBDedup)
         return;
-    fDBDedup->SetOnStartCmd([this](TSQLite3CustomObj *aSQLite) { return DatabaseStartCmd(aSQLite); });
-    fDBDedup->SetOnProgressCmd([this](TSQLite3CustomObj *aSQLite) { return DatabaseProgressCmd(aSQLite); });
-    fDBDedup->SetOnEndCmd([this](TSQLite3CustomObj *aSQLite) { DatabaseEndCmd(aSQLite); });
+    fCancelDialogs->Attach(*fDBDedup);
 }
 
 void TMainForm::FreeProject() {
@@ -334,31 +334,23 @@ void TMainForm::FreeProject() {
 }
 
 bool TMainForm::OperationRunning() const {
-    return Busy() || fCancelDialog != nullptr;
+    return Busy() || CancelDialog() != nullptr;
 }
 
-bool TMainForm::DatabaseStartCmd(TSQLite3CustomObj *) {
-    // One dialog per window: a statement that starts while one exists re-arms it.
-    if (fCancelDialog)
-        fCancelDialog->Rearm();
-    else
-        fCancelDialog = std::make_unique<TCancelDialog>(this);
-    return true;
+TCancelDialog *TMainForm::CancelDialog() const {
+    return fCancelDialogs->Dialog();
 }
 
-bool TMainForm::DatabaseProgressCmd(TSQLite3CustomObj *) {
-    if (!fCancelDialog)
-        return true;
-    // Only the busy flag keeps events processed meanwhile from starting work.
-    TBusyGuard busy(fBusy);
-    return fCancelDialog->Progress();
+bool TMainForm::DatabaseStartCmd(TSQLite3CustomObj *aSQLite) {
+    return fCancelDialogs->StartCmd(aSQLite);
 }
 
-void TMainForm::DatabaseEndCmd(TSQLite3CustomObj *) {
-    if (!fCancelDialog)
-        return;
-    std::unique_ptr<TCancelDialog> dialog = std::move(fCancelDialog);
-    dialog->CloseDialog();
+bool TMainForm::DatabaseProgressCmd(TSQLite3CustomObj *aSQLite) {
+    return fCancelDialogs->ProgressCmd(aSQLite);
+}
+
+void TMainForm::DatabaseEndCmd(TSQLite3CustomObj *aSQLite) {
+    fCancelDialogs->EndCmd(aSQLite);
 }
 
 bool TMainForm::OverviewNextClicked() {

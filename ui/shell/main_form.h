@@ -23,6 +23,7 @@ class QAction;
 class QMenu;
 class TADEMessageData;
 class TCancelDialog;
+class TCancelDialogHost;
 class TMessageList;
 class TSQLite3CustomObj;
 class TDedupDatabase;
@@ -83,7 +84,7 @@ public:
     // cancel dialog. Closing is refused meanwhile.
     bool OperationRunning() const;
     // The cancel dialog of the running statement; null between statements.
-    TCancelDialog *CancelDialog() const { return fCancelDialog.get(); }
+    TCancelDialog *CancelDialog() const;
     // The three command events every open project is given (also for tests).
     bool DatabaseStartCmd(TSQLite3CustomObj *aSQLite);
     bool DatabaseProgressCmd(TSQLite3CustomObj *aSQLite);
@@ -140,7 +141,7 @@ private:
     std::unique_ptr<TDedupDatabase> fDBDedup;
     std::unique_ptr<TvetakThresholds> fThresholds;
     std::unique_ptr<TDescriptorParser> fExportOptions;
-    std::unique_ptr<TCancelDialog> fCancelDialog;
+    std::unique_ptr<TCancelDialogHost> fCancelDialogs;
     std::vector<TFieldAlias> fFieldAliases;
     bool fStartupFailed = false;
 

@@ -1,12 +1,8 @@
-// ctest-labels: no-asan
-// The window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/cancel_dialog.h"
-#include "fake_ui_services.h"
 #include "main_window_fixture.h"
 #include "project/dedup_database.h"
-#include "shell/main_form.h"
-#include "shell/wizard_frame.h"
+#include "shell/cancel_dialog_host.h"
 #include "ui_test_environment.h"
 
 #include <QApplication>
@@ -14,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -31,15 +28,20 @@ void MouseClick(QWidget *aWidget) {
     QApplication::sendEvent(aWidget, &release);
 }
 
-// A window with an open project whose statements run under the cancel dialog.
+// A window with a button and an open project whose statements run under the
+// cancel dialog, as the main window holds them.
 class CancelDialogTest : public testing::Test {
 protected:
     CancelDialogTest() {
+        auto *layout = new QVBoxLayout(&fWindow);
+        layout->addWidget(fButton);
+        QObject::connect(fButton, &QPushButton::clicked, [this] { ++fClicks; });
         fWindow.show();
-        fWindow.SetDedupDatabase(MakeProject(TProjectKind::WithoutImports, fEnvironment.Root() + "/p.sdb"));
+        fHost.Attach(*fProject);
     }
 
-    TDedupDatabase &Project() { return *fWindow.DedupDatabase(); }
+    TDedupDatabase &Project() { return *fProject; }
+    TCancelDialog *Dialog() const { return fHost.Dialog(); }
 
     // A recursive count whose run takes about aMilliseconds on this machine.
     QString StatementOf(int aMilliseconds) {
@@ -80,8 +82,13 @@ protected:
     }
 
     UiTestEnvironment fEnvironment;
-    FakeUiServices fServices;
-    TMainForm fWindow{fServices};
+    QWidget fWindow;
+    QPushButton *fButton = new QPushButton(QStringLiteral("Weiter"), &fWindow);
+    int fClicks = 0;
+    TBusyState fBusy;
+    TCancelDialogHost fHost{fWindow, fBusy};
+    std::unique_ptr<TDedupDatabase> fProject =
+        MakeProject(TProjectKind::WithoutImports, fEnvironment.Root() + QStringLiteral("/p.sdb"));
     qint64 fElapsed = 0;
 };
 
@@ -91,13 +98,13 @@ TEST_F(CancelDialogTest, ShortStatementNeverShowsTheDialog) {
     bool shown = false;
     EXPECT_EQ(RunWatched(sql,
                          [&](qint64) {
-                             created = created || fWindow.CancelDialog() != nullptr;
-                             shown = shown || (fWindow.CancelDialog() && fWindow.CancelDialog()->isVisible());
+                             created = created || Dialog() != nullptr;
+                             shown = shown || (Dialog() && Dialog()->isVisible());
                          }),
               QString());
     EXPECT_TRUE(created);
     EXPECT_FALSE(shown);
-    EXPECT_EQ(fWindow.CancelDialog(), nullptr);
+    EXPECT_EQ(Dialog(), nullptr);
     EXPECT_TRUE(fWindow.isEnabled());
 }
 
@@ -114,7 +121,7 @@ TEST_F(CancelDialogTest, LongStatementDisablesOnlyWhatWasEnabledAndBlocksClicks)
     bool clickedWhileShown = false;
     EXPECT_EQ(RunWatched(sql,
                          [&](qint64 aElapsed) {
-                             TCancelDialog *dialog = fWindow.CancelDialog();
+                             TCancelDialog *dialog = Dialog();
                              if (!dialog || !dialog->isVisible())
                                  return;
                              if (shownAt < 0)
@@ -122,16 +129,16 @@ TEST_F(CancelDialogTest, LongStatementDisablesOnlyWhatWasEnabledAndBlocksClicks)
                              othersDisabled = othersDisabled && !fWindow.isEnabled() && !other.isEnabled();
                              if (!clickedWhileShown) {
                                  clickedWhileShown = true;
-                                 MouseClick(fWindow.Wizard().Button(TWizardButton::Next));
+                                 MouseClick(fButton);
                              }
                          }),
               QString());
     EXPECT_GE(shownAt, TCancelDialog::ShowAfterMs);
     EXPECT_TRUE(clickedWhileShown);
     EXPECT_TRUE(othersDisabled);
-    EXPECT_EQ(fWindow.Wizard().ActivePage(), TWizardPageId::Welcome);
+    EXPECT_EQ(fClicks, 0);
     // Afterwards everything is as before.
-    EXPECT_EQ(fWindow.CancelDialog(), nullptr);
+    EXPECT_EQ(Dialog(), nullptr);
     EXPECT_TRUE(fWindow.isEnabled());
     EXPECT_TRUE(other.isEnabled());
     EXPECT_FALSE(disabledBefore.isEnabled());
@@ -141,13 +148,13 @@ TEST_F(CancelDialogTest, LongStatementDisablesOnlyWhatWasEnabledAndBlocksClicks)
 TEST_F(CancelDialogTest, AbbruchInterruptsTheStatement) {
     const QString sql = StatementOf(20000);
     const QString error = RunWatched(sql, [&](qint64) {
-        TCancelDialog *dialog = fWindow.CancelDialog();
+        TCancelDialog *dialog = Dialog();
         if (dialog && dialog->isVisible() && !dialog->CancelPressed())
             MouseClick(dialog->CancelButton());
     });
     EXPECT_EQ(error, QStringLiteral("interrupted"));
     EXPECT_LT(fElapsed, 10000);
-    EXPECT_EQ(fWindow.CancelDialog(), nullptr);
+    EXPECT_EQ(Dialog(), nullptr);
     EXPECT_TRUE(fWindow.isEnabled());
 }
 
@@ -158,7 +165,7 @@ TEST_F(CancelDialogTest, ClosingTheFrameHidesWithoutCancelling) {
     bool wasHidden = false;
     EXPECT_EQ(RunWatched(sql,
                          [&](qint64) {
-                             TCancelDialog *dialog = fWindow.CancelDialog();
+                             TCancelDialog *dialog = Dialog();
                              if (!dialog)
                                  return;
                              if (dialog->isVisible() && closes == 0) {
@@ -175,22 +182,25 @@ TEST_F(CancelDialogTest, ClosingTheFrameHidesWithoutCancelling) {
     EXPECT_GT(showsAfterClose, 0);
 }
 
-TEST_F(CancelDialogTest, OneDialogPerWindowAndClosingWaitsForTheStatement) {
+TEST_F(CancelDialogTest, OneDialogPerWindowAndEventsInsideAStatementFindTheWindowBusy) {
     // A second start while a dialog exists re-arms it.
-    fWindow.DatabaseStartCmd(nullptr);
-    TCancelDialog *first = fWindow.CancelDialog();
+    fHost.StartCmd(nullptr);
+    TCancelDialog *first = Dialog();
     ASSERT_NE(first, nullptr);
-    fWindow.DatabaseStartCmd(nullptr);
-    EXPECT_EQ(fWindow.CancelDialog(), first);
-    // Closing is refused while a statement runs.
-    EXPECT_FALSE(fWindow.close());
-    EXPECT_TRUE(fServices.fMessages.empty());
-    fWindow.DatabaseEndCmd(nullptr);
-    EXPECT_EQ(fWindow.CancelDialog(), nullptr);
+    fHost.StartCmd(nullptr);
+    EXPECT_EQ(Dialog(), first);
+    fHost.EndCmd(nullptr);
+    EXPECT_EQ(Dialog(), nullptr);
     // An end without a dialog (no statement ran) changes nothing.
-    fWindow.DatabaseEndCmd(nullptr);
+    fHost.EndCmd(nullptr);
     { TWaitDialogScope scope(Project()); }
-    EXPECT_EQ(fWindow.CancelDialog(), nullptr);
+    EXPECT_EQ(Dialog(), nullptr);
+
+    bool busyInside = false;
+    EXPECT_EQ(RunWatched(StatementOf(300), [&](qint64) { busyInside = busyInside || fBusy.Busy(); }),
+              QString());
+    EXPECT_TRUE(busyInside);
+    EXPECT_FALSE(fBusy.Busy());
 }
 
 } // namespace

@@ -195,6 +195,11 @@ TEST(MainFormClosing, QuestionBusyFlagAndMenu) {
         EXPECT_GE(services.fBeeps, 1);
         window.Wizard().SetNavigationLocked(false);
     }
+    // So is closing while a statement runs under the cancel dialog.
+    window.DatabaseStartCmd(nullptr);
+    EXPECT_FALSE(window.close());
+    window.DatabaseEndCmd(nullptr);
+    EXPECT_EQ(services.fMessages.size(), 1U);
 
     // The wizard's "Beenden" asks; "Ja" closes.
     services.fAnswers = {TModalResult::Yes};
