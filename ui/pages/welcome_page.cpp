@@ -22,7 +22,7 @@ TWelcomePage::TWelcomePage(TMainForm &aMain, QWidget *aParent)
     QPalette colors = fBrowser->palette();
     colors.setColor(QPalette::Base, VetakLook::FormColor);
     fBrowser->setPalette(colors);
-    // 10 points of the design at 96 dots per inch.
+    // 10 points at 96 dots per inch.
     fBrowser->setFont(VetakLook::ProgramFont(13));
     fBrowser->document()->setDocumentMargin(5);
     fBrowser->SetLogo(VetakLook::Picture(QStringLiteral("logo")));

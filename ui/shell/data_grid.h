@@ -1,7 +1,7 @@
 #pragma once
 
 // The grid every page uses: a table view over a store dataset with the
-// design's odd and even row colours, column widths from the fields' display
+// program's odd and even row colours, column widths from the fields' display
 // widths, and the view's current row kept in step with the dataset's cursor.
 
 #include "datasets/mem_dataset.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The program's look: the design's colours (its blue-green-red values turned
+// The program's look: its colours (blue-green-red platform values turned
 // into RGB), the fonts and the pictures of the resource file.
 
 #include <QColor>

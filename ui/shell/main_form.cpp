@@ -34,7 +34,7 @@ using SQLite3Datasets::TField;
 
 namespace {
 
-// The client area of the design, in device-independent pixels.
+// The fixed client area, in device-independent pixels.
 constexpr int cClientWidth = 844;
 constexpr int cClientHeight = 692;
 constexpr int cMessagePanelHeight = 96;

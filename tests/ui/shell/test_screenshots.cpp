@@ -87,7 +87,7 @@ TEST(Screenshots, EveryPageAndTheCancelDialog) {
     dialog.CloseDialog();
 }
 
-TEST(Screenshots, ClientAreaOfTheDesignWhereTheScreenHasRoom) {
+TEST(Screenshots, FixedClientAreaWhereTheScreenHasRoom) {
     UiTestEnvironment environment;
     FakeUiServices services;
     TMainForm window(services);
