@@ -316,9 +316,9 @@ void TBiff8Writer::Save() {
         fail("OLE2");
     const bool written = gsf_output_write(workbook.get(), static_cast<size_t>(stream.size()),
                                           reinterpret_cast<const guint8 *>(stream.constData()));
+    // Closing the OLE2 file closes its sink, which is where a full disk shows.
     const bool closed = gsf_output_close(workbook.get()) && gsf_output_close(GSF_OUTPUT(ole.get()));
-    const bool sunk = gsf_output_close(sink.get());
-    if (!written || !closed || !sunk) {
+    if (!written || !closed || !gsf_output_is_closed(sink.get())) {
         const GError *reason = gsf_output_error(sink.get());
         fail(reason ? reason->message : "OLE2");
     }

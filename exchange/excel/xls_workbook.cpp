@@ -161,7 +161,12 @@ private:
         std::map<int, QString> formats;
         std::vector<quint16> xfFormats;
         qint64 sheetOffset = -1;
-        while (fCursor.Next(fRecord) && fRecord.Id() != rtEOF) {
+        // A stream that ends before its EOF record was cut short.
+        for (;;) {
+            if (!fCursor.Next(fRecord))
+                throw EBiffDamaged();
+            if (fRecord.Id() == rtEOF)
+                break;
             switch (fRecord.Id()) {
             case rtFilePass:
                 Fail(QStringLiteral(
@@ -253,7 +258,9 @@ private:
             throw EBiffDamaged();
         int depth = 1;
         qsizetype pendingFormula = -1;
-        while (depth > 0 && fCursor.Next(fRecord)) {
+        while (depth > 0) {
+            if (!fCursor.Next(fRecord))
+                throw EBiffDamaged();
             const quint16 id = fRecord.Id();
             if (id == rtBOF) {
                 ++depth;
@@ -266,9 +273,11 @@ private:
             if (depth > 1)
                 continue; // an embedded chart
             switch (id) {
-            case rtNumber:
-                AddCell(TCellKind::Number).Number = fRecord.ReadDouble();
+            case rtNumber: {
+                TCell &cell = AddCell(TCellKind::Number);
+                cell.Number = fRecord.ReadDouble();
                 break;
+            }
             case rtRK: {
                 TCell &cell = AddCell(TCellKind::Number);
                 cell.Number = DecodeRK(fRecord.ReadU32());
@@ -280,8 +289,8 @@ private:
                 const qsizetype count = (fRecord.Size() - 6) / 6;
                 for (qsizetype i = 0; i < count; ++i) {
                     const quint16 xf = fRecord.ReadU16();
-                    AddCell(row, static_cast<quint16>(first + i), xf, TCellKind::Number).Number =
-                        DecodeRK(fRecord.ReadU32());
+                    const double value = DecodeRK(fRecord.ReadU32());
+                    AddCell(row, static_cast<quint16>(first + i), xf, TCellKind::Number).Number = value;
                 }
                 break;
             }
