@@ -7,8 +7,6 @@
 
 #include <QFileInfo>
 
-#include <cmath>
-
 namespace {
 
 // The largest value below which a non-text value becomes a number cell.
@@ -145,9 +143,9 @@ void TADEXLSExporter::WriteRecord(IExchangeDataset *aDataset) {
                             .arg(FormatGroupedInteger(cMaxCellTextLength)));
                 if (text.isEmpty()) {
                 } else if (aDataset->FieldKind(column) != TDatasetFieldKind::Text && IsNumberText(text)) {
-                    const double value = aDataset->FieldAsFloat(column);
-                    const double whole = std::trunc(value);
-                    fXLSFile->WriteNumber(fLine, col, std::fabs(value - whole) < 0.00001 ? whole : value);
+                    // A value near a whole number keeps its fraction: rounding it
+                    // to the whole number would change the data.
+                    fXLSFile->WriteNumber(fLine, col, aDataset->FieldAsFloat(column));
                 } else {
                     fXLSFile->WriteText(fLine, col, text);
                 }

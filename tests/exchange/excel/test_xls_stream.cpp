@@ -22,9 +22,10 @@ std::unique_ptr<TImportStream> OpenXLS(const QString &aPath, bool aHeader) {
 }
 
 StreamContent Oracle(const QString &aPath, bool aHeader) {
-    const QJsonObject json = QJsonDocument::fromJson(RunPythonScript(QStringLiteral(VETAK_TEST_SOURCE_DIR "/excel/xls_oracle.py"),
-                                                                     {aPath, aHeader ? "1" : "0"}))
-                                 .object();
+    const QJsonObject json =
+        QJsonDocument::fromJson(RunPythonScript(QStringLiteral(VETAK_TEST_SOURCE_DIR "/excel/xls_oracle.py"),
+                                                {aPath, aHeader ? "1" : "0"}))
+            .object();
     StreamContent content;
     for (const QJsonValue &name : json.value("fields").toArray())
         content.fields << name.toString();
@@ -139,10 +140,12 @@ TEST(XLSStream, CursorCountsFromTheFirstUsedRow) {
 TEST(XLSStream, EveryCursorOperationNeedsAnOpenWorkbook) {
     auto stream = TImportStream::Create<TXLSStream>();
     EXPECT_EQ(stream->RecordCount(), -1);
-    const QString message = QStringLiteral("Fehler in der Importdefinition \"\": Fehlender Aufruf der Methode OPEN.");
+    const QString message =
+        QStringLiteral("Fehler in der Importdefinition \"\": Fehlender Aufruf der Methode OPEN.");
     const std::vector<std::function<void()>> operations = {
-        [&] { stream->First(); }, [&] { stream->Next(); },  [&] { stream->Prev(); },      [&] { stream->Last(); },
-        [&] { stream->Bof(); },   [&] { stream->Eof(); },   [&] { stream->RecordPos(); },
+        [&] { stream->First(); },     [&] { stream->Next(); }, [&] { stream->Prev(); },
+        [&] { stream->Last(); },      [&] { stream->Bof(); },  [&] { stream->Eof(); },
+        [&] { stream->RecordPos(); },
     };
     for (const auto &operation : operations) {
         try {
@@ -164,31 +167,57 @@ TEST(XLSStream, CraftedWorkbooks) {
         std::vector<QStringList> records; // empty when an error is expected
         const char *error;
     } cases[] = {
-        {"BIFF5 texts in the workbook's code page", "Book",
+        {"BIFF5 texts in the workbook's code page",
+         "Book",
          Workbook(0x0500, cp850,
                   Record(0x0204, Cell(0, 0, U16(6) + QByteArray("M\x81ller", 6))) +
-                      Record(0x0203, Cell(0, 1, F64(1067))) + Record(0x027E, Cell(1, 0, U32((80331u << 2) | 2))) +
+                      Record(0x0203, Cell(0, 1, F64(1067))) +
+                      Record(0x027E, Cell(1, 0, U32((80331u << 2) | 2))) +
                       Record(0x027E, Cell(1, 1, U32(0x3FF00000u | 1)))),
          {{"Müller", "1067"}, {"80331", "0,01"}},
          nullptr},
-        {"formula results, multiple cells, cells out of order", "Workbook",
-         Workbook(0x0600, sst,
-                  Record(0x00BD, U16(1) + U16(0) + U16(15) + U32((7u << 2) | 2) + U16(15) + U32((8u << 2) | 2) +
-                                     U16(15) + U32((9u << 2) | 2) + U16(2)) +
-                      Record(0x0006, Cell(0, 0, QByteArray("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) + QByteArray(6, 0))) +
-                      Record(0x04BC, QByteArray(8, 0)) + Record(0x0207, U16(3) + QByteArray("\x00" "abc", 4)) +
-                      Record(0x0006, Cell(0, 1, QByteArray("\x01\x00\x01\x00\x00\x00\xFF\xFF", 8) + QByteArray(6, 0))) +
-                      Record(0x0205, Cell(0, 2, QByteArray("\x07\x01", 2))) + Record(0x00FD, Cell(2, 1, U32(0))) +
-                      Record(0x00FD, Cell(2, 1, U32(0)))),
+        {"formula results, multiple cells, cells out of order",
+         "Workbook",
+         Workbook(
+             0x0600, sst,
+             Record(0x00BD, U16(1) + U16(0) + U16(15) + U32((7u << 2) | 2) + U16(15) + U32((8u << 2) | 2) +
+                                U16(15) + U32((9u << 2) | 2) + U16(2)) +
+                 Record(0x0006,
+                        Cell(0, 0, QByteArray("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) + QByteArray(6, 0))) +
+                 Record(0x04BC, QByteArray(8, 0)) +
+                 Record(0x0207, U16(3) + QByteArray("\x00"
+                                                    "abc",
+                                                    4)) +
+                 Record(0x0006,
+                        Cell(0, 1, QByteArray("\x01\x00\x01\x00\x00\x00\xFF\xFF", 8) + QByteArray(6, 0))) +
+                 Record(0x0205, Cell(0, 2, QByteArray("\x07\x01", 2))) + Record(0x00FD, Cell(2, 1, U32(0))) +
+                 Record(0x00FD, Cell(2, 1, U32(0)))),
          {{"abc", "WAHR", "#DIV/0!"}, {"7", "8", "9"}, {"", "Ort", ""}},
          nullptr},
-        {"encrypted", "Workbook", Workbook(0x0600, Record(0x002F, QByteArray(54, 0)), {}), {}, "verschlüsselt"},
-        {"shared string index past the table", "Workbook", Workbook(0x0600, sst, Record(0x00FD, Cell(0, 0, U32(1)))),
-         {}, "beschädigt"},
-        {"string longer than its record", "Workbook",
-         Workbook(0x0600, {}, Record(0x0204, Cell(0, 0, U16(500) + QByteArray("\x00" "ab", 3)))), {}, "beschädigt"},
-        {"column beyond the format", "Workbook", Workbook(0x0600, {}, Record(0x0203, U16(0) + U16(300) + U16(15) + F64(1))),
-         {}, "beschädigt"},
+        {"encrypted",
+         "Workbook",
+         Workbook(0x0600, Record(0x002F, QByteArray(54, 0)), {}),
+         {},
+         "verschlüsselt"},
+        {"shared string index past the table",
+         "Workbook",
+         Workbook(0x0600, sst, Record(0x00FD, Cell(0, 0, U32(1)))),
+         {},
+         "beschädigt"},
+        {"string longer than its record",
+         "Workbook",
+         Workbook(0x0600, {},
+                  Record(0x0204, Cell(0, 0,
+                                      U16(500) + QByteArray("\x00"
+                                                            "ab",
+                                                            3)))),
+         {},
+         "beschädigt"},
+        {"column beyond the format",
+         "Workbook",
+         Workbook(0x0600, {}, Record(0x0203, U16(0) + U16(300) + U16(15) + F64(1))),
+         {},
+         "beschädigt"},
         {"older format", "Book", Record(0x0809, U16(0x0400) + U16(5)), {}, "älteres Format"},
         {"no workbook stream", "Daten", Record(0x0809, U16(0x0600) + U16(5)), {}, "keine Excel-Arbeitsmappe"},
     };
@@ -242,10 +271,10 @@ TEST(XLSNumberFormat, DateFormats) {
         const char *format;
         bool date;
     } cases[] = {
-        {"dd/mm/yy", true},     {"yyyy-mm-dd", true}, {"m-y", true},    {"dd.mm.yyyy", true},
-        {"M/D/YY", true},       {"h:mm", true},       {"[h]:mm", true}, {"[$-407]dd.mm.yyyy", true},
-        {"General", false},     {"0.00", false},      {"@", false},     {"#,##0 \"Tage\"", false},
-        {"[Red]0;-0", false},   {"\"d\"0", false},    {"", false},      {"0;dd.mm.yy", false},
+        {"dd/mm/yy", true},   {"yyyy-mm-dd", true}, {"m-y", true},    {"dd.mm.yyyy", true},
+        {"M/D/YY", true},     {"h:mm", true},       {"[h]:mm", true}, {"[$-407]dd.mm.yyyy", true},
+        {"General", false},   {"0.00", false},      {"@", false},     {"#,##0 \"Tage\"", false},
+        {"[Red]0;-0", false}, {"\"d\"0", false},    {"", false},      {"0;dd.mm.yy", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsDateNumberFormat(QString::fromUtf8(c.format)), c.date) << c.format;
@@ -276,6 +305,7 @@ TEST(XLSNumberFormat, CellTexts) {
         {-1, true, false, "-1"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(c.date ? DateCellText(c.value, c.is1904) : NumberCellText(c.value), QString::fromUtf8(c.text))
+        EXPECT_EQ(c.date ? DateCellText(c.value, c.is1904) : NumberCellText(c.value),
+                  QString::fromUtf8(c.text))
             << c.value;
 }
