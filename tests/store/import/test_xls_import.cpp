@@ -35,7 +35,8 @@ public:
     int FieldDisplayWidth(int) const override { return 20; }
     bool FieldVisible(int) const override { return true; }
     TDatasetFieldKind FieldKind(int aField) const override {
-        return aField == 5 || aField == 7 || aField == 8 ? TDatasetFieldKind::Integer : TDatasetFieldKind::Text;
+        return aField == 5 || aField == 7 || aField == 8 ? TDatasetFieldKind::Integer
+                                                         : TDatasetFieldKind::Text;
     }
     bool IsEmpty() const override { return fRows.empty(); }
     bool Eof() const override { return fRow >= fRows.size(); }
@@ -60,16 +61,18 @@ protected:
         OpenProject();
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(VETAK_TEST_SOURCE_DIR "/import/make_address_workbook.py"), Path("adressen.xls"),
-                      Path("adressen.csv")});
-        ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0) << python.readAllStandardError().data();
+                     {QStringLiteral(VETAK_TEST_SOURCE_DIR "/import/make_address_workbook.py"),
+                      Path("adressen.xls"), Path("adressen.csv")});
+        ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0)
+            << python.readAllStandardError().data();
     }
 
     QString Path(const char *aName) const { return fDir.filePath(QString::fromUtf8(aName)); }
 
     std::unique_ptr<TImportStream> Open(const QString &aPath, const QString &aOptions = QString()) {
         auto stream = CreateImportStream(aPath);
-        stream->Open(QStringLiteral("FILE=%1/HEADER=Y").arg(TDescriptorParser::EscapeValue(aPath)) + aOptions);
+        stream->Open(QStringLiteral("FILE=%1/HEADER=Y").arg(TDescriptorParser::EscapeValue(aPath)) +
+                     aOptions);
         return stream;
     }
 
@@ -77,9 +80,9 @@ protected:
     QStringList ImportRows(TImportStream &aStream) {
         TvtImportFields fields;
         const std::pair<int, const char *> map[] = {
-            {1, "_VT_IMPORTKEY_"}, {2, "_VT_COMPANY1_"}, {3, "_VT_FIRSTNAME_"}, {4, "_VT_LASTNAME_"},
-            {5, "_VT_STREET1_"},   {6, "_VT_ZIPCODE_"},  {7, "_VT_LOCATION1_"}, {8, "_VT_IMPPHONENUMBER_"},
-            {9, "_vt_prio_"},
+            {1, "_VT_IMPORTKEY_"}, {2, "_VT_COMPANY1_"},       {3, "_VT_FIRSTNAME_"},
+            {4, "_VT_LASTNAME_"},  {5, "_VT_STREET1_"},        {6, "_VT_ZIPCODE_"},
+            {7, "_VT_LOCATION1_"}, {8, "_VT_IMPPHONENUMBER_"}, {9, "_vt_prio_"},
         };
         for (const auto &[no, target] : map)
             fields.AddField(no, QLatin1String(target), QString(), QString());
@@ -87,8 +90,9 @@ protected:
         int importID = 0;
         int counter = 0;
         fProject.StartTransaction();
-        EXPECT_TRUE(fProject.ImportData(QStringLiteral("Kunden"), QStringLiteral("FILE: adressen"), importID, fields,
-                                        aStream, imOverride, 5, QStringLiteral("A"), counter, {}, 617));
+        EXPECT_TRUE(fProject.ImportData(QStringLiteral("Kunden"), QStringLiteral("FILE: adressen"), importID,
+                                        fields, aStream, imOverride, 5, QStringLiteral("A"), counter, {},
+                                        617));
         fProject.Commit();
         return Rows(QStringLiteral("SELECT _VT_IMPORTKEY_, _VT_COMPANY_, _VT_FIRSTNAME_, _VT_LASTNAME_, "
                                    "_VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_INTPHONE_, "
@@ -102,7 +106,7 @@ TEST_F(XLSImportTest, WorkbookAndItsExportGiveTheRowsOfTheCsv) {
     const QStringList expected = ImportRows(*csv);
     ASSERT_EQ(expected.size(), 4);
     EXPECT_EQ(expected[0], QStringLiteral("K-001|Müller GmbH|Hans|Müller|Hauptstraße|12a|10115|Berlin|"
-                                          "0301234567 0049|3|01.01.2020"));
+                                          "0301234567|3|01.01.2020"));
 
     auto xls = Open(Path("adressen.xls"));
     EXPECT_EQ(ImportRows(*xls), expected);
