@@ -3,9 +3,8 @@
 // workbook import; rows per second, and the peak memory an export adds to the
 // process. ".xlsx" takes 100,000 rows; an ".xls" sheet holds 65,536 rows, so
 // it takes the header and 65,535 rows.
-#include "german_address_generator.h"
+#include "generated_address_rows.h"
 #include "streams/descriptor_parser.h"
-#include "streams/exchange_dataset.h"
 #include "streams/export_format.h"
 #include "streams/import_format.h"
 #include "streams/import_stream.h"
@@ -15,65 +14,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <vector>
-
 namespace {
 
 constexpr int kRows = 100'000;
 constexpr int kXlsRows = 65'535;
-constexpr int kColumns = 11;
 constexpr int kZipColumn = 6;
 
-// Distinct generated rows; the postcode column is a number column, so
-// postcodes without a leading zero become number cells.
-class TGeneratedRows : public IExchangeDataset {
-public:
-    TGeneratedRows() {
-        vetak::bench::GermanAddressGenerator generator;
-        fRows.reserve(kRows);
-        for (int i = 0; i < kRows; ++i) {
-            const vetak::bench::GermanAddress a = generator.Next();
-            const std::string *values[kColumns] = {&a.salutation, &a.firstName, &a.lastName, &a.company,
-                                                   &a.street,     &a.houseNo,   &a.zip,      &a.city,
-                                                   &a.country,    &a.phone,     &a.email};
-            std::array<QString, kColumns> row;
-            for (int c = 0; c < kColumns; ++c)
-                row[size_t(c)] = QString::fromStdString(*values[c]);
-            fRows.push_back(std::move(row));
-        }
-    }
-
-    // The next walk stops after aCount rows.
-    void First(int aCount) {
-        fRecord = 0;
-        fCount = aCount;
-    }
-
-    int FieldCount() const override { return kColumns; }
-    QString FieldName(int aField) const override { return QStringLiteral("F%1").arg(aField); }
-    QString FieldDisplayLabel(int aField) const override { return FieldName(aField); }
-    int FieldDisplayWidth(int) const override { return 20; }
-    bool FieldVisible(int) const override { return true; }
-    TDatasetFieldKind FieldKind(int aField) const override {
-        return aField == kZipColumn ? TDatasetFieldKind::Integer : TDatasetFieldKind::Text;
-    }
-    bool IsEmpty() const override { return false; }
-    bool Eof() const override { return fRecord >= fCount; }
-    void Next() override { ++fRecord; }
-    qint64 FieldAsLargeInt(int aField) const override { return FieldAsString(aField).toLongLong(); }
-    double FieldAsFloat(int aField) const override { return FieldAsString(aField).toDouble(); }
-    QString FieldAsString(int aField) const override { return fRows[size_t(fRecord)][size_t(aField)]; }
-    QString FieldDisplayText(int aField) const override { return FieldAsString(aField); }
-
-private:
-    std::vector<std::array<QString, kColumns>> fRows;
-    int fRecord = 0;
-    int fCount = kRows;
-};
-
-TGeneratedRows &Rows() {
-    static TGeneratedRows rows;
+// The postcode column is a number column, so postcodes without a leading
+// zero become number cells.
+TGeneratedAddressRows &Rows() {
+    static TGeneratedAddressRows rows(kRows, kZipColumn);
     return rows;
 }
 
@@ -82,7 +32,7 @@ QString FileItem(const QString &aPath) {
 }
 
 void Export(const QString &aPath, int aRows) {
-    TGeneratedRows &rows = Rows();
+    TGeneratedAddressRows &rows = Rows();
     std::unique_ptr<TExportStream> stream = CreateExportStream(aPath);
     stream->Open(FileItem(aPath));
     rows.First(aRows);
@@ -146,7 +96,7 @@ void BM_ReadXls(benchmark::State &aState) {
         stream->Open(FileItem(path) + QStringLiteral("/HEADER=Y"));
         qsizetype chars = 0;
         for (; !stream->Eof(); stream->Next()) {
-            chars += stream->GetField(kColumns - 1)->Data().size();
+            chars += stream->GetField(TGeneratedAddressRows::kColumns - 1)->Data().size();
             ++read;
         }
         benchmark::DoNotOptimize(chars);

@@ -1,5 +1,7 @@
 #include "excel/biff8_writer.h"
 
+#include "excel/biff_record_ids.h"
+
 #include "excel/gsf_object.h"
 #include "streams/ade_base.h"
 
@@ -15,25 +17,6 @@
 #include <cstring>
 
 namespace {
-
-enum : quint16 {
-    rtEOF = 0x000A,
-    rtFont = 0x0031,
-    rtContinue = 0x003C,
-    rtWindow1 = 0x003D,
-    rtCodePage = 0x0042,
-    rtBoundSheet = 0x0085,
-    rtXF = 0x00E0,
-    rtSST = 0x00FC,
-    rtLabelSST = 0x00FD,
-    rtExtSST = 0x00FF,
-    rtDimensions = 0x0200,
-    rtNumber = 0x0203,
-    rtWindow2 = 0x023E,
-    rtRK = 0x027E,
-    rtStyle = 0x0293,
-    rtBOF = 0x0809,
-};
 
 // The most bytes a record body holds; longer ones continue in CONTINUE records.
 constexpr int cMaxRecordData = 8224;

@@ -1,5 +1,7 @@
 #include "excel/biff_record_reader.h"
 
+#include "excel/biff_record_ids.h"
+
 #include "text/single_byte_code_page.h"
 
 #include <QtEndian>
@@ -8,7 +10,6 @@
 
 namespace {
 
-constexpr quint16 cContinue = 0x003C;
 constexpr qsizetype cHeaderSize = 4;
 
 } // namespace
@@ -149,7 +150,7 @@ bool TBiffStreamCursor::Next(TBiffRecordReader &aRecord) {
     aRecord.fPos = 0;
     aRecord.fSegments.push_back({fData + fPos + cHeaderSize, length});
     fPos += cHeaderSize + length;
-    while (fSize - fPos >= cHeaderSize && qFromLittleEndian<quint16>(fData + fPos) == cContinue) {
+    while (fSize - fPos >= cHeaderSize && qFromLittleEndian<quint16>(fData + fPos) == rtContinue) {
         header(id, length);
         aRecord.fSegments.push_back({fData + fPos + cHeaderSize, length});
         fPos += cHeaderSize + length;

@@ -1,5 +1,7 @@
 #include "excel/xls_workbook.h"
 
+#include "excel/biff_record_ids.h"
+
 #include "excel/biff_record_reader.h"
 #include "excel/gsf_object.h"
 #include "excel/xls_number_format.h"
@@ -18,29 +20,6 @@
 #include <map>
 
 namespace {
-
-enum : quint16 {
-    rtFormula = 0x0006,
-    rtEOF = 0x000A,
-    rtDateMode = 0x0022,
-    rtFilePass = 0x002F,
-    rtCodePage = 0x0042,
-    rtBoundSheet = 0x0085,
-    rtMulRK = 0x00BD,
-    rtMulBlank = 0x00BE,
-    rtRString = 0x00D6,
-    rtXF = 0x00E0,
-    rtSST = 0x00FC,
-    rtLabelSST = 0x00FD,
-    rtBlank = 0x0201,
-    rtNumber = 0x0203,
-    rtLabel = 0x0204,
-    rtBoolErr = 0x0205,
-    rtString = 0x0207,
-    rtRK = 0x027E,
-    rtFormat = 0x041E,
-    rtBOF = 0x0809,
-};
 
 constexpr quint16 cBiff8 = 0x0600;
 constexpr quint16 cBiff5 = 0x0500;
