@@ -78,8 +78,8 @@ TEST(XLSDamaged, RandomBytesInRecordsGiveTheMessageOrValues) {
         const int hits = 1 + static_cast<int>(random() % 4);
         for (int i = 0; i < hits; ++i) {
             // Mostly the body, sometimes the length in the header.
-            const qsizetype at = random() % 5 == 0 ? start + 2 + random() % 2
-                                                    : start + 4 + (length ? random() % length : 0);
+            const qsizetype at =
+                random() % 5 == 0 ? start + 2 + random() % 2 : start + 4 + (length ? random() % length : 0);
             if (at < damaged.size())
                 damaged[at] = static_cast<char>(random());
         }
