@@ -2,6 +2,7 @@
 
 #include "excel/biff8_writer.h"
 #include "excel/xlsx_writer.h"
+#include "messages/ade_message_server.h"
 #include "streams/exchange_dataset.h"
 #include "text/german_number.h"
 
@@ -20,10 +21,13 @@ constexpr double cNumberLimit = 9223372036854775807.0;
 } // namespace
 
 TADEXLSExporter::~TADEXLSExporter() {
+    // A destructor cannot raise: a workbook that could not be saved here
+    // reaches the user through the message log. Callers that care call Close.
     try {
         Close();
+    } catch (const EADEError &e) {
+        AddMessage(e.Message(), 0, TADEMessageState::msFailed);
     } catch (...) {
-        // A destructor cannot report; callers that care call Close themselves.
     }
 }
 

@@ -30,7 +30,10 @@ void TXLSXWriter::Check(lxw_error aError) const {
 }
 
 void TXLSXWriter::WriteText(int aRow, int aCol, const QString &aText) {
-    fText = aText.toUtf8();
+    // One buffer for every cell: a row allocates nothing once it has grown.
+    fText.resize(fEncoder.requiredSpace(aText.size()) + 1);
+    char *end = fEncoder.appendToBuffer(fText.data(), aText);
+    *end = '\0';
     Check(worksheet_write_string(fSheet, static_cast<lxw_row_t>(aRow), static_cast<lxw_col_t>(aCol),
                                  fText.constData(), nullptr));
 }

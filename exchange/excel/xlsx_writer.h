@@ -3,6 +3,7 @@
 #include "excel/workbook_writer.h"
 
 #include <QByteArray>
+#include <QStringEncoder>
 
 #include <xlsxwriter.h>
 
@@ -27,6 +28,7 @@ private:
 
     QByteArray fFilename;
     QByteArray fTempFolder;
+    QStringEncoder fEncoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     QByteArray fText; // the UTF-8 of the cell being written, reused
     lxw_workbook *fWorkbook = nullptr;
     lxw_worksheet *fSheet = nullptr;

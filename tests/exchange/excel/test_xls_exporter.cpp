@@ -287,8 +287,10 @@ TEST(XLSExporter, FailuresLeaveTheEarlierFile) {
         } catch (const EADEError &e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.error))) << e.what();
         }
-        EXPECT_THROW(exporter->Close(), EADEError);
-        exporter.reset();
+        // Closed or only destroyed: nothing is saved after the failure.
+        if (&c != &cases[0])
+            EXPECT_THROW(exporter->Close(), EADEError);
+        EXPECT_NO_THROW(exporter.reset());
         EXPECT_EQ(FileBytes(path), QByteArray("frühere Datei"));
         EXPECT_EQ(FolderEntries(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()});
     }
