@@ -288,8 +288,9 @@ TEST(XLSExporter, FailuresLeaveTheEarlierFile) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.error))) << e.what();
         }
         // Closed or only destroyed: nothing is saved after the failure.
-        if (&c != &cases[0])
+        if (&c != &cases[0]) {
             EXPECT_THROW(exporter->Close(), EADEError);
+        }
         EXPECT_NO_THROW(exporter.reset());
         EXPECT_EQ(FileBytes(path), QByteArray("frühere Datei"));
         EXPECT_EQ(FolderEntries(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()});
