@@ -1,7 +1,6 @@
 #include "excel/xls_workbook.h"
 
 #include "excel/biff_record_ids.h"
-
 #include "excel/biff_record_reader.h"
 #include "excel/gsf_object.h"
 #include "excel/xls_number_format.h"
@@ -61,6 +60,15 @@ QString ErrorText(quint8 aCode) {
     throw EADEError(aMessage.arg(aFilename));
 }
 
+[[noreturn]] void NotAWorkbook(const QString &aFilename) {
+    Fail(QStringLiteral("Die Datei \"%1\" ist keine Excel-Arbeitsmappe im Format Excel 5.0 bis 2003 (.xls)."),
+         aFilename);
+}
+
+[[noreturn]] void Damaged(const QString &aFilename) {
+    Fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist beschädigt und kann nicht gelesen werden."), aFilename);
+}
+
 // The workbook stream of the OLE2 file: "Workbook" (BIFF8) or "Book" (BIFF5).
 QByteArray ReadWorkbookStream(const QString &aFilename) {
     static const bool initialised = [] {
@@ -82,9 +90,7 @@ QByteArray ReadWorkbookStream(const QString &aFilename) {
     TGsfPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), &error));
     const TGErrorPtr oleError(error);
     if (!ole)
-        Fail(QStringLiteral(
-                 "Die Datei \"%1\" ist keine Excel-Arbeitsmappe im Format Excel 5.0 bis 2003 (.xls)."),
-             aFilename);
+        NotAWorkbook(aFilename);
     TGsfPtr<GsfInput> stream(gsf_infile_child_by_name(ole.get(), "Workbook"));
     if (!stream)
         stream.reset(gsf_infile_child_by_name(ole.get(), "Book"));
@@ -92,9 +98,7 @@ QByteArray ReadWorkbookStream(const QString &aFilename) {
         if (TGsfPtr<GsfInput>(gsf_infile_child_by_name(ole.get(), "EncryptedPackage")))
             Fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist verschlüsselt und kann nicht gelesen werden."),
                  aFilename);
-        Fail(QStringLiteral(
-                 "Die Datei \"%1\" ist keine Excel-Arbeitsmappe im Format Excel 5.0 bis 2003 (.xls)."),
-             aFilename);
+        NotAWorkbook(aFilename);
     }
     // A stream cannot hold more than the file: a larger size is damage, and
     // is not allocated.
@@ -128,9 +132,7 @@ public:
 private:
     qint64 ReadGlobals() {
         if (!fCursor.Next(fRecord) || fRecord.Id() != rtBOF)
-            Fail(QStringLiteral(
-                     "Die Datei \"%1\" ist keine Excel-Arbeitsmappe im Format Excel 5.0 bis 2003 (.xls)."),
-                 fFilename);
+            NotAWorkbook(fFilename);
         const quint16 version = fRecord.ReadU16();
         if (version != cBiff8 && version != cBiff5)
             Fail(QStringLiteral("Die Arbeitsmappe \"%1\" hat ein älteres Format als Excel 5.0 und kann nicht "
@@ -360,15 +362,13 @@ TXLSWorkbook::TXLSWorkbook(const QString &aFilename) {
         try {
             return ReadWorkbookStream(aFilename);
         } catch (const EBiffDamaged &) {
-            Fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist beschädigt und kann nicht gelesen werden."),
-                 aFilename);
+            Damaged(aFilename);
         }
     }();
     try {
         TReader(*this, aFilename, stream).Run();
     } catch (const EBiffDamaged &) {
-        Fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist beschädigt und kann nicht gelesen werden."),
-             aFilename);
+        Damaged(aFilename);
     }
     const auto byPosition = [](const TCell &a, const TCell &b) {
         return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
