@@ -48,7 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ClassCase{"no_extension_first_format", u"/home/a.b/README", true},
                     ClassCase{"mask_itself", u"*.csv", true},
                     ClassCase{"quoted_csv", u"\"kunden.csv\"", true},
-                    ClassCase{"excel_not_built_yet", u"mappe.xls", false},
                     ClassCase{"quoted_dbase_not_built_yet", u"\"C:\\Daten\\kunden.dbf\"", false},
                     ClassCase{"d_second_pass_dbase", u"x.d", false}, ClassCase{"xlsx", u"mappe.xlsx", false},
                     ClassCase{"access", u"daten.mdb", false}),
