@@ -283,7 +283,11 @@ void TBiff8Writer::Save() {
     }();
     Q_UNUSED(initialised);
 
-    const QByteArray stream = WorkbookStream();
+    // A stream below 4096 bytes would go into the OLE2 mini stream, which not
+    // every reader of workbooks accepts; zeros after the last EOF are never read.
+    QByteArray stream = WorkbookStream();
+    if (stream.size() < 4096)
+        stream.append(4096 - stream.size(), '\0');
     auto fail = [this](const char *aDetail) {
         throw EADEError(QStringLiteral("Die Excel-Datei \"%1\" kann nicht geschrieben werden: %2")
                             .arg(fFilename, QString::fromUtf8(aDetail)));

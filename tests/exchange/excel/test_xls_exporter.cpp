@@ -265,6 +265,8 @@ TEST(XLSExporter, FailuresLeaveTheEarlierFile) {
     std::vector<TStubField> wide(257, TStubField{"Spalte"});
     TDatasetStub tooManyColumns(wide, {std::vector<QVariant>(257, QStringLiteral("x"))});
     TDatasetStub tooLong({{"A"}}, {{QString(32768, u'x')}});
+    std::vector<TStubField> wider(16385, TStubField{"Spalte"});
+    TDatasetStub tooWideForXlsx(wider, {std::vector<QVariant>(16385, QStringLiteral("x"))});
     const struct {
         const char *name;
         const char *suffix;
@@ -273,6 +275,7 @@ TEST(XLSExporter, FailuresLeaveTheEarlierFile) {
     } cases[] = {
         {"65,536 rows after the header", "xls", &tooManyRows, "fasst höchstens 65.536 Zeilen"},
         {"257 columns", "xls", &tooManyColumns, "fasst höchstens 256 Spalten"},
+        {"16,385 columns", "xlsx", &tooWideForXlsx, "fasst höchstens 16.384 Spalten"},
         {"a cell of 32,768 characters", "xls", &tooLong, "32.767 Zeichen"},
         {"a cell of 32,768 characters", "xlsx", &tooLong, "32.767 Zeichen"},
     };
