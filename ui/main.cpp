@@ -1,3 +1,4 @@
+#include "frames/import_frames_registration.h"
 #include "shell/look.h"
 #include "shell/main_form.h"
 #include "shell/services.h"
@@ -20,9 +21,9 @@ int main(int argc, char *argv[]) {
 
     QApplication::setFont(VetakLook::ProgramFont(13));
     InitUiResources();
-    // TODO(main window): call RegisterImportFrames() (frames/import_frames_registration.h)
-    // and RegisterDatabasePrompts() (dialogs/database_prompts_registration.h) here
-    // once both are on main.
+    RegisterImportFrames();
+    // TODO(main window): call RegisterDatabasePrompts()
+    // (dialogs/database_prompts_registration.h) here once it is on main.
 
     TMainForm window(services);
     window.show();

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -51,6 +52,10 @@ TMainForm::TMainForm(UiServices &aServices, QWidget *aParent)
       fCancelDialogs(std::make_unique<TCancelDialogHost>(*this, fBusy)) {
     InitUiResources();
     setWindowTitle(QStringLiteral("veTAK Dublettenerkennung"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/vetak/icon.png"));
+    icon.addFile(QStringLiteral(":/vetak/icon@2x.png"));
+    setWindowIcon(icon);
     setFont(VetakLook::ProgramFont(13));
     QPalette formColors = palette();
     formColors.setColor(QPalette::Window, VetakLook::FormColor);
