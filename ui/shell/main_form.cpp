@@ -295,8 +295,12 @@ void TMainForm::LoadFieldAliases(bool aKeepList) {
             fFieldAliases.push_back(
                 {QString::fromLatin1(target.fTarget), QString::fromUtf8(target.fLabel), target.fSeveral});
     }
-    if (!fDBDedup || !fDBDedup->Connected())
-        return;
+    if (fDBDedup && fDBDedup->Connected())
+        AddProjectFieldAliases();
+    emit FieldAliasesChanged();
+}
+
+void TMainForm::AddProjectFieldAliases() {
     const std::unique_ptr<TSQLiteMemDataset> fields =
         fDBDedup->RunQuery(QStringLiteral("SELECT * FROM FIELDS"));
     if (!fields)

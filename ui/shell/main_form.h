@@ -121,6 +121,10 @@ public:
     TDedupPage &DedupPage() const { return *fDedupPage; }
     TExportPage &ExportPage() const { return *fExportPage; }
 
+signals:
+    // LoadFieldAliases changed the list of targets.
+    void FieldAliasesChanged();
+
 protected:
     void closeEvent(QCloseEvent *aEvent) override;
 
@@ -132,6 +136,8 @@ private:
     void ActivePageChanged(TWizardPageId aPage);
     void SetNextEnabled(TWizardPageId aPage, bool aEnabled);
     void ExitClicked();
+    // The extra columns that earlier imports of the open project created.
+    void AddProjectFieldAliases();
     // Closes and frees the open project; a Close that raises is logged.
     void FreeProject();
 
