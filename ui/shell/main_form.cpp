@@ -164,7 +164,6 @@ void TMainForm::BuildLayout() {
 }
 
 void TMainForm::FitToScreen() {
-    centralWidget()->setMinimumSize(0, 0);
     const int menuHeight = menuBar()->sizeHint().height();
     const QSize wanted(cClientWidth, cClientHeight + menuHeight);
     const QScreen *display = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
