@@ -1,8 +1,11 @@
 // ctest-labels: no-asan
 // The window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
+#include "datasets/sqlite_mem_dataset.h"
 #include "fake_ui_services.h"
 #include "main_window_fixture.h"
+#include "messages/ade_message_server.h"
 #include "project/dedup_database.h"
+#include "settings/project_database.h"
 #include "shell/main_form.h"
 #include "shell/wizard_frame.h"
 #include "ui_test_environment.h"
@@ -68,6 +71,20 @@ TEST(MainFormNavigation, ButtonsLeadWhereTheOpenProjectSays) {
         EXPECT_EQ(window.Wizard().IsButtonEnabled(move.fTo, TWizardButton::Next), move.fNextThere);
         EXPECT_TRUE(services.fMessages.empty());
     }
+}
+
+TEST(MainFormNavigation, LeavingTheProjectsPageLogsTheChosenProject) {
+    UiTestEnvironment environment;
+    AddProjectRows(2);
+    FakeUiServices services;
+    TMainForm window(services);
+    window.SetDedupDatabase(MakeProject(K::WithImports, environment.Root() + QStringLiteral("/p.sdb")));
+    window.ProjectDatabase()->Projects().Last();
+    window.Wizard().SetActivePage(P::Overview);
+    window.Wizard().Button(TWizardButton::Next)->click();
+    EXPECT_EQ(GetMessageServer()->GetItem(0)->Caption(),
+              QStringLiteral("Datenbank \"%1\" ausgewählt").arg(window.ProjectDatabase()->Filename()));
+    EXPECT_TRUE(window.ProjectDatabase()->Filename().endsWith(QStringLiteral("projekt2.sdb")));
 }
 
 TEST(MainFormNavigation, PageFourNextFollowsTheProjectsImports) {
