@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -104,6 +105,11 @@ void TCancelDialog::ShowNonBlockingModal() {
     }
 
     adjustSize();
+    // Kept above its owner by the window manager, without a taskbar entry of its own.
+    if (fOwner != nullptr && fOwner->window()->windowHandle() != nullptr) {
+        winId();
+        windowHandle()->setTransientParent(fOwner->window()->windowHandle());
+    }
     const QRect area =
         fOwner != nullptr && fOwner->isVisible() ? fOwner->frameGeometry() : screen()->availableGeometry();
     move(area.center() - rect().center());
