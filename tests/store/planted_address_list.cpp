@@ -1,9 +1,9 @@
 #include "planted_address_list.h"
+#include "debian_python.h"
 
 #include "../../bench/common/german_address_generator.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
@@ -180,22 +180,15 @@ void WritePlantedCsv(const QString &aPath, const std::vector<PlantedAddress> &aR
 void WritePlantedXls(const QString &aPath, const std::vector<PlantedAddress> &aRows) {
     QTemporaryDir dir;
     const QString rowsFile = dir.filePath(QStringLiteral("rows.tsv"));
-    const QString scriptFile = dir.filePath(QStringLiteral("write_xls.py"));
-    QFile rows(rowsFile), script(scriptFile);
-    if (!rows.open(QIODevice::WriteOnly) || !script.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the fixture script");
-    script.write(cXlsScript);
-    script.close();
+    QFile rows(rowsFile);
+    if (!rows.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + rowsFile.toStdString());
     QByteArray text = PlantedListHeader().join(u'\t').toUtf8() + '\n';
     for (const PlantedAddress &a : aRows)
         text += a.Values().join(u'\t').toUtf8() + '\n';
     rows.write(text);
     rows.close();
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {scriptFile, rowsFile, aPath});
-    if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit ||
-        python.exitCode() != 0)
-        throw std::runtime_error("python3-xlwt failed: " + python.readAllStandardError().toStdString());
+    RunDebianPython(cXlsScript, {rowsFile, aPath});
 }
 
 TvtImportFields PlantedListMapping() {

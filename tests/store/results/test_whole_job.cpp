@@ -6,6 +6,7 @@
 // planted duplicates and against the project file itself.
 
 #include "../../exchange/pdf_probe.h"
+#include "debian_python.h"
 #include "planted_address_list.h"
 #include "project_test_support.h"
 #include "window_import.h"
@@ -96,21 +97,19 @@ QStringList CsvColumn(const QString &aFile, const QString &aColumn) {
     return values;
 }
 
-QStringList CsvHeader(const QString &aFile) {
-    std::unique_ptr<TImportStream> stream = CreateImportStream(aFile);
-    stream->Open(Descriptor(aFile));
-    QStringList names;
-    for (int i = 0; i < stream->FieldCount(); ++i)
-        names << stream->GetField(i)->Fieldname();
-    return names;
-}
-
-bool XlsImportBuilt() {
-    try {
-        return GetImportClass(QStringLiteral("liste.xls")) != nullptr;
-    } catch (const EADEError &) {
-        return false;
-    }
+// The first sheet of a workbook through openpyxl, one line per row, cells
+// apart by tabs; whole numbers without a decimal point.
+QStringList WorkbookRows(const QString &aFile) {
+    static const char *const script = R"PY(
+import sys, openpyxl
+def text(v):
+    if v is None: return ""
+    if isinstance(v, float) and v.is_integer(): return str(int(v))
+    return str(v)
+for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows(values_only=True):
+    print("\t".join(text(v) for v in row))
+)PY";
+    return QString::fromUtf8(RunDebianPython(script, {aFile})).split(u'\n', Qt::SkipEmptyParts);
 }
 
 class WholeJobTest : public ProjectFileTest {
@@ -159,22 +158,14 @@ TEST_F(WholeJobTest, ImportSearchReviewExportProtocolAndReopen) {
         second(rows.begin() + std::ptrdiff_t(split), rows.end());
     const std::vector<Pair> truth = TruePairs(rows);
 
-    // A new project, the CSV, then the second list as a workbook when the
-    // Excel stream is built, else as a second CSV.
+    // A new project, the CSV, then the second list as a workbook.
     OpenProject();
     const QString csv = fDir.filePath(QStringLiteral("kunden.csv"));
     WritePlantedCsv(csv, first);
     Import(csv, Descriptor(csv), imOverride);
-    if (XlsImportBuilt()) {
-        const QString xls = fDir.filePath(QStringLiteral("altbestand.xls"));
-        WritePlantedXls(xls, second);
-        Import(xls, QStringLiteral("FILE=%1/HEADER=Y").arg(TDescriptorParser::EscapeValue(xls)), imAppend);
-    } else {
-        std::printf("no .xls import stream in this build: the second list is imported as CSV\n");
-        const QString csv2 = fDir.filePath(QStringLiteral("altbestand.csv"));
-        WritePlantedCsv(csv2, second);
-        Import(csv2, Descriptor(csv2), imAppend);
-    }
+    const QString xls = fDir.filePath(QStringLiteral("altbestand.xls"));
+    WritePlantedXls(xls, second);
+    Import(xls, QStringLiteral("FILE=%1/HEADER=Y").arg(TDescriptorParser::EscapeValue(xls)), imAppend);
     ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM TABLE01")).toULongLong(), rows.size());
     EXPECT_EQ(Rows(QStringLiteral("SELECT IMPRECORDCOUNT FROM IMPORTS ORDER BY IMPID")),
               (QStringList{QString::number(first.size()), QString::number(second.size())}));
@@ -210,16 +201,26 @@ TEST_F(WholeJobTest, ImportSearchReviewExportProtocolAndReopen) {
 
     // The net list: every head and every single address (one pool), so the
     // released member is in it.
-    const QString net = fDir.filePath(QStringLiteral("nettoliste.csv"));
+    const QString net = fDir.filePath(QStringLiteral("nettoliste.xlsx"));
     Export(net, TExportMode::emAllWithoutDublicates);
+    const QStringList netRows = WorkbookRows(net);
+    ASSERT_FALSE(netRows.isEmpty());
     // Its columns: the internal id and the mapped columns once each, under the
     // names of the source although both imports mapped them.
-    EXPECT_EQ(CsvHeader(net), QStringList{QStringLiteral("Interne_ID")} + PlantedListHeader());
-    QStringList netIDs = CsvColumn(net, QStringLiteral("Interne_ID"));
+    EXPECT_EQ(netRows[0].split(u'\t'), QStringList{QStringLiteral("Interne_ID")} + PlantedListHeader());
+    QStringList netIDs, netRow;
+    for (const QString &row : netRows.mid(1)) {
+        const QStringList cells = row.split(u'\t');
+        netIDs << cells[0];
+        if (cells[0] == member[0])
+            netRow = cells;
+    }
     netIDs.sort();
     EXPECT_EQ(netIDs,
               SortedRows(QStringLiteral("SELECT _VT_ID_ FROM TABLE01 WHERE IFNULL(_VT_DUBHEADID_, 0) = 0")));
-    EXPECT_TRUE(netIDs.contains(member[0]));
+    // The released member is in it with its own values.
+    EXPECT_EQ(netRow.value(11),
+              Scalar(QStringLiteral("SELECT _VT_IMPORTKEY_ FROM TABLE01 WHERE _VT_ID_ = ") + member[0]));
 
     // The duplicates with their heads: exactly the marked rows.
     const QString groups = fDir.filePath(QStringLiteral("dubletten.csv"));
