@@ -401,7 +401,9 @@ private:
     void BuildSortDatabase(const QString &aOrder);
     void DropSortDatabase();
     // False when the writing was cancelled or stopped (and rolled back).
-    bool WriteMarks(int &aHeads, int &aMembers);
+    // aBeforeCommit gets the heads and members written and runs inside the
+    // transaction, just before its commit.
+    bool WriteMarks(const std::function<void(int aHeads, int aMembers)> &aBeforeCommit);
 
     QString fSimLibraryFile;
     TSearchTimes fSearchTimes;

@@ -4,7 +4,8 @@
 //   crash_driver import <project> <csv file>
 //   crash_driver search <project> <similarity library> <milliseconds per marking step>
 // Prints "start" before the operation, "marking" at each progress step of
-// writing the marks, "done" after the commit; exit code 0 only then.
+// writing the marks, "reload" when the search reports its end, "done" after
+// the operation; exit code 0 only then.
 
 #include "planted_address_list.h"
 #include "window_import.h"
@@ -41,16 +42,16 @@ bool Search(TDedupDatabase &aProject, const QString &aLibrary, int aMarkingPause
     aProject.SetSimLibraryFile(aLibrary);
     TvetakThresholds matrices;
     Say("start");
-    return aProject.RunDedup(*matrices.ThresholdsByID(-2),
-                             [&](TDedupAction aAction, int, int, int, TADEMessageData *) {
-                                 if (aAction == TDedupAction::daMarking) {
-                                     Say("marking");
-                                     // A progress display that takes its time keeps the
-                                     // transaction open long enough to be killed in.
-                                     QThread::msleep(unsigned(aMarkingPause));
-                                 }
-                                 return true;
-                             });
+    return aProject.RunDedup(
+        *matrices.ThresholdsByID(-2), [&](TDedupAction aAction, int, int, int, TADEMessageData *) {
+            if (aAction == TDedupAction::daMarking || aAction == TDedupAction::daReload) {
+                Say(aAction == TDedupAction::daMarking ? "marking" : "reload");
+                // A progress display that takes its time keeps the
+                // transaction open long enough to be killed in.
+                QThread::msleep(unsigned(aMarkingPause));
+            }
+            return true;
+        });
 }
 
 } // namespace

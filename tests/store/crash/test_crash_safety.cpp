@@ -8,6 +8,7 @@
 #include "project_test_support.h"
 
 #include "project/dedup_database.h"
+#include "project/vt_state_manager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -150,14 +151,22 @@ QString ImportDigest(const QString &aFile) {
         .join(u' ');
 }
 
-// Every mark column of every marked row.
-QString MarkDigest(const QString &aFile) {
+// Every mark column of every marked row, and the figures of the search in the
+// project state (the times differ from run to run).
+QString SearchDigest(const QString &aFile) {
     return FileRows(aFile,
                     QStringLiteral("SELECT _VT_ID_, _VT_HASDUPLICATES_, _VT_DUBHEADID_, _VT_SIMVALUE_, "
                                    "_VT_ADDRESSMODE_, _VT_DUBBYINDEX_ FROM TABLE01 WHERE "
                                    "_VT_HASDUPLICATES_ IS NOT NULL OR _VT_DUBHEADID_ IS NOT NULL "
                                    "ORDER BY _VT_ID_"))
-        .join(u' ');
+               .join(u' ') +
+           u'/' +
+           FileRows(aFile, QStringLiteral("SELECT PSTVALUEID, PSTVALUE FROM PROJECTSTATE WHERE PSTVALUEID IN "
+                                          "(%1, %2, %3) ORDER BY PSTVALUEID")
+                               .arg(sidDupCount)
+                               .arg(sidHeadCount)
+                               .arg(sidSearchStatus))
+               .join(u' ');
 }
 
 // An empty project and a list to import.
@@ -205,8 +214,8 @@ TEST_F(CrashSafetyTest, KilledSearchLeavesTheMarksBeforeOrAfter) {
         Driver driver({QStringLiteral("import"), EmptyProject(start), csv});
         ASSERT_TRUE(driver.Finish());
     }
-    const QString before = MarkDigest(start);
-    ASSERT_TRUE(before.isEmpty());
+    const QString before = Reopen(Copy(start), SearchDigest);
+    ASSERT_TRUE(before.startsWith(u'/')) << before.toStdString();
 
     const QStringList arguments = {QStringLiteral("search"), QStringLiteral(VETAK_SIM_LIBRARY),
                                    QStringLiteral("20")};
@@ -220,20 +229,24 @@ TEST_F(CrashSafetyTest, KilledSearchLeavesTheMarksBeforeOrAfter) {
         ASSERT_TRUE(driver.Finish());
     }
     const qint64 duration = clock.elapsed(), markingDuration = marking.elapsed();
-    const QString after = Reopen(File(QStringLiteral("lauf.sdb")), MarkDigest);
-    ASSERT_FALSE(after.isEmpty());
+    const QString after = Reopen(File(QStringLiteral("lauf.sdb")), SearchDigest);
+    ASSERT_FALSE(after.startsWith(u'/'));
+    ASSERT_TRUE(after.endsWith(QStringLiteral("durchgeführt"))) << after.right(200).toStdString();
 
-    // Half of the kills anywhere in the run, half while the marks are written.
+    // Half of the kills anywhere in the run, the others while the marks are
+    // written or when the run reports its end.
     std::uniform_int_distribution<qint64> anyMoment(0, duration * 6 / 5);
     std::uniform_int_distribution<qint64> markingMoment(0, markingDuration);
     const auto [killedBefore, killedAfter] =
-        KillRepeatedly(start, arguments, before, after, MarkDigest, [&](Driver &aDriver, int aKill) {
+        KillRepeatedly(start, arguments, before, after, SearchDigest, [&](Driver &aDriver, int aKill) {
             ASSERT_TRUE(aDriver.WaitFor("start"));
             if (aKill % 2 == 0) {
                 QThread::msleep(unsigned(anyMoment(fRandom)));
-            } else {
+            } else if (aKill % 4 == 1) {
                 ASSERT_TRUE(aDriver.WaitFor("marking"));
                 QThread::msleep(unsigned(markingMoment(fRandom)));
+            } else {
+                ASSERT_TRUE(aDriver.WaitFor("reload"));
             }
             aDriver.Kill();
         });
