@@ -95,6 +95,19 @@ protected:
         return to;
     }
 
+    // A new project holding the list, imported by the driver.
+    QString ProjectWith(const QString &aCsv) {
+        const QString file = File(QStringLiteral("gefuellt.sdb"));
+        {
+            TDedupDatabase project;
+            project.OpenDatabase(file);
+            project.Close();
+        }
+        Driver driver({QStringLiteral("import"), file, aCsv});
+        EXPECT_TRUE(driver.Finish());
+        return file;
+    }
+
     // Reopens the project as the program does, checks the file and returns
     // the project's content as seen by aDigest.
     QString Reopen(const QString &aFile, const std::function<QString(const QString &)> &aDigest) {
@@ -169,21 +182,16 @@ QString SearchDigest(const QString &aFile) {
                .join(u' ');
 }
 
-// An empty project and a list to import.
-QString EmptyProject(const QString &aFile) {
-    TDedupDatabase project;
-    project.OpenDatabase(aFile);
-    project.Close();
-    return aFile;
-}
-
 TEST_F(CrashSafetyTest, KilledImportLeavesTheProjectBeforeOrAfter) {
     const QString csv = File(QStringLiteral("adressen.csv"));
     WritePlantedCsv(csv, PlantedAddressList(200000, 0, 7));
-    const QString start = EmptyProject(File(QStringLiteral("leer.sdb")));
-
-    const QString beforeFile = Copy(start);
-    const QString before = Reopen(beforeFile, ImportDigest);
+    // The import replaces an earlier one, so a kill must also bring back the
+    // dropped address table and the deleted rows of IMPORTS.
+    const QString earlier = File(QStringLiteral("frueher.csv"));
+    WritePlantedCsv(earlier, PlantedAddressList(500, 10, 3));
+    const QString start = ProjectWith(earlier);
+    const QString before = Reopen(Copy(start), ImportDigest);
+    ASSERT_FALSE(before.startsWith(QStringLiteral("no TABLE01"))) << before.toStdString();
     QElapsedTimer clock;
     {
         Driver driver({QStringLiteral("import"), Copy(start), csv});
@@ -209,11 +217,7 @@ TEST_F(CrashSafetyTest, KilledImportLeavesTheProjectBeforeOrAfter) {
 TEST_F(CrashSafetyTest, KilledSearchLeavesTheMarksBeforeOrAfter) {
     const QString csv = File(QStringLiteral("adressen.csv"));
     WritePlantedCsv(csv, PlantedAddressList(6000, 30, 11));
-    const QString start = File(QStringLiteral("gefuellt.sdb"));
-    {
-        Driver driver({QStringLiteral("import"), EmptyProject(start), csv});
-        ASSERT_TRUE(driver.Finish());
-    }
+    const QString start = ProjectWith(csv);
     const QString before = Reopen(Copy(start), SearchDigest);
     ASSERT_TRUE(before.startsWith(u'/')) << before.toStdString();
 
