@@ -1,5 +1,6 @@
 #include "planted_address_list.h"
 #include "debian_python.h"
+#include "project_test_support.h"
 
 #include "../../bench/common/german_address_generator.h"
 
@@ -146,12 +147,12 @@ std::vector<PlantedAddress> PlantedAddressList(int aOriginals, int aCopyPercent,
     return rows;
 }
 
-std::vector<std::pair<QString, QString>> TruePairs(const std::vector<PlantedAddress> &aRows) {
+std::vector<AddressPair> TruePairs(const std::vector<PlantedAddress> &aRows) {
     std::map<QString, QStringList> groups; // original -> its copies
     for (const PlantedAddress &a : aRows)
         if (!a.copyOf.isEmpty())
             groups[a.copyOf] << a.id;
-    std::vector<std::pair<QString, QString>> pairs;
+    std::vector<AddressPair> pairs;
     for (const auto &[original, copies] : groups) {
         QStringList all = QStringList{original} + copies;
         all.sort(); // ids are zero-padded, so text order is row order
@@ -160,6 +161,37 @@ std::vector<std::pair<QString, QString>> TruePairs(const std::vector<PlantedAddr
                 pairs.emplace_back(all[i], all[j]);
     }
     return pairs;
+}
+
+std::set<AddressPair> MarkedPairs(const QString &aProjectFile) {
+    std::map<QString, QStringList> groups; // head's _VT_ID_ -> import keys
+    for (const QString &row : FileRows(
+             aProjectFile, QStringLiteral("SELECT _VT_ID_, _VT_IMPORTKEY_, _VT_DUBHEADID_ FROM TABLE01 WHERE "
+                                          "_VT_HASDUPLICATES_ = 1 OR _VT_DUBHEADID_ > 0"))) {
+        const QStringList v = row.split(u'|');
+        groups[v[2] == QLatin1String("0") ? v[0] : v[2]] << v[1];
+    }
+    std::set<AddressPair> pairs;
+    for (auto &[head, keys] : groups) {
+        keys.sort();
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            for (qsizetype j = i + 1; j < keys.size(); ++j)
+                pairs.emplace(keys[i], keys[j]);
+    }
+    return pairs;
+}
+
+TruthFigures CompareWithTruth(const std::set<AddressPair> &aFound, const std::vector<AddressPair> &aTruth) {
+    TruthFigures f;
+    f.found = aFound.size();
+    f.truth = aTruth.size();
+    for (const AddressPair &p : aTruth)
+        f.right += aFound.count(p);
+    if (f.found)
+        f.precision = double(f.right) / double(f.found);
+    if (f.truth)
+        f.recall = double(f.right) / double(f.truth);
+    return f;
 }
 
 void WritePlantedCsv(const QString &aPath, const std::vector<PlantedAddress> &aRows) {

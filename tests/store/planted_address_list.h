@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 // A synthetic German address list with planted duplicates and the truth about
@@ -28,9 +30,22 @@ const QStringList &PlantedListHeader();
 // copies each; copies are spread over the list. Ids are "K" + a running number.
 std::vector<PlantedAddress> PlantedAddressList(int aOriginals, int aCopyPercent, std::uint64_t aSeed);
 
-// The pairs of ids that are the same address (each pair once, smaller id first
-// by row order), from copyOf.
-std::vector<std::pair<QString, QString>> TruePairs(const std::vector<PlantedAddress> &aRows);
+// Two ids of the same address, the earlier row first (ids sort as text in row order).
+using AddressPair = std::pair<QString, QString>;
+
+// The pairs of ids that are the same address, each pair once, from copyOf.
+std::vector<AddressPair> TruePairs(const std::vector<PlantedAddress> &aRows);
+
+// The pairs a project's marks call the same address: every two rows of a
+// group (head and members), by import key.
+std::set<AddressPair> MarkedPairs(const QString &aProjectFile);
+
+// Pairwise precision and recall of the marked pairs against the truth.
+struct TruthFigures {
+    std::size_t found = 0, right = 0, truth = 0;
+    double precision = 1.0, recall = 1.0;
+};
+TruthFigures CompareWithTruth(const std::set<AddressPair> &aFound, const std::vector<AddressPair> &aTruth);
 
 // ";" separated, values quoted where needed, header line, CR LF, UTF-8.
 void WritePlantedCsv(const QString &aPath, const std::vector<PlantedAddress> &aRows);

@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -52,29 +51,6 @@ public:
     }
 };
 const auto *const cFontCacheRelease = ::testing::AddGlobalTestEnvironment(new FontCacheRelease);
-
-using Pair = std::pair<QString, QString>;
-
-// Both ids of a pair in row order ("K" and zero-padded numbers sort as text).
-Pair Ordered(const QString &a, const QString &b) {
-    return a < b ? Pair{a, b} : Pair{b, a};
-}
-
-struct Figures {
-    double precision = 0, recall = 0;
-    std::size_t found = 0, right = 0, truth = 0;
-};
-
-Figures Compare(const std::set<Pair> &aFound, const std::vector<Pair> &aTruth) {
-    Figures f;
-    f.found = aFound.size();
-    f.truth = aTruth.size();
-    for (const Pair &p : aTruth)
-        f.right += aFound.count(p);
-    f.precision = f.found ? double(f.right) / double(f.found) : 1.0;
-    f.recall = f.truth ? double(f.right) / double(f.truth) : 1.0;
-    return f;
-}
 
 QString Descriptor(const QString &aFile) {
     TDescriptorParser parser;
@@ -127,23 +103,6 @@ protected:
         stream->Close();
     }
 
-    // The duplicate pairs of the marks: every two rows of a group, by import key.
-    std::set<Pair> MarkedPairs() const {
-        std::map<QString, QStringList> groups; // head's _VT_ID_ -> import keys
-        for (const QString &row : Rows(QStringLiteral(
-                 "SELECT _VT_ID_, _VT_IMPORTKEY_, _VT_DUBHEADID_ FROM TABLE01 WHERE _VT_HASDUPLICATES_ = 1 "
-                 "OR _VT_DUBHEADID_ > 0"))) {
-            const QStringList v = row.split(u'|');
-            groups[v[2] == QLatin1String("0") ? v[0] : v[2]] << v[1];
-        }
-        std::set<Pair> pairs;
-        for (const auto &[head, keys] : groups)
-            for (qsizetype i = 0; i < keys.size(); ++i)
-                for (qsizetype j = i + 1; j < keys.size(); ++j)
-                    pairs.insert(Ordered(keys[i], keys[j]));
-        return pairs;
-    }
-
     QStringList SortedRows(const QString &aSQL) const {
         QStringList rows = Rows(aSQL);
         rows.sort();
@@ -156,7 +115,7 @@ TEST_F(WholeJobTest, ImportSearchReviewExportProtocolAndReopen) {
     const std::size_t split = rows.size() * 3 / 4;
     const std::vector<PlantedAddress> first(rows.begin(), rows.begin() + std::ptrdiff_t(split)),
         second(rows.begin() + std::ptrdiff_t(split), rows.end());
-    const std::vector<Pair> truth = TruePairs(rows);
+    const std::vector<AddressPair> truth = TruePairs(rows);
 
     // A new project, the CSV, then the second list as a workbook.
     OpenProject();
@@ -174,7 +133,7 @@ TEST_F(WholeJobTest, ImportSearchReviewExportProtocolAndReopen) {
     fProject.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
     TvetakThresholds matrices;
     ASSERT_TRUE(fProject.RunDedup(*matrices.ThresholdsByID(-2), {}));
-    const Figures figures = Compare(MarkedPairs(), truth);
+    const TruthFigures figures = CompareWithTruth(MarkedPairs(ProjectFile()), truth);
     std::printf("middle precision on %zu addresses: %zu pairs marked, %zu of %zu true pairs found; "
                 "precision %.3f, recall %.3f\n",
                 rows.size(), figures.found, figures.right, figures.truth, figures.precision, figures.recall);
@@ -187,14 +146,14 @@ TEST_F(WholeJobTest, ImportSearchReviewExportProtocolAndReopen) {
                                    .value(0)
                                    .split(u'|');
     ASSERT_EQ(member.size(), 2);
-    const std::set<Pair> beforeRelease = MarkedPairs();
+    const std::set<AddressPair> beforeRelease = MarkedPairs(ProjectFile());
     fProject.ReleaseDuplicate(member[0].toLongLong(), member[1].toLongLong());
     EXPECT_EQ(
         Scalar(QStringLiteral("SELECT IFNULL(_VT_HASDUPLICATES_, '') || IFNULL(_VT_DUBHEADID_, '') FROM "
                               "TABLE01 WHERE _VT_ID_ = ") +
                member[0]),
         QString());
-    const std::set<Pair> afterRelease = MarkedPairs();
+    const std::set<AddressPair> afterRelease = MarkedPairs(ProjectFile());
     EXPECT_LT(afterRelease.size(), beforeRelease.size());
     EXPECT_TRUE(
         std::includes(beforeRelease.begin(), beforeRelease.end(), afterRelease.begin(), afterRelease.end()));
