@@ -58,6 +58,9 @@ private:
 // refused with a clear message.
 QString AccessConnectionString(const QString &aFilename);
 
+// The names of the ODBC drivers unixODBC knows, for the connection-string dialog.
+QStringList InstalledOdbcDrivers();
+
 // A connected database, or nullptr when the connect left it unconnected.
 // Errors of the connect pass; the object is freed first.
 std::unique_ptr<TADODatabase> CreateADODatabase(const QString &aConnectionString, bool aShowLoginDialog);

@@ -259,7 +259,8 @@ TEST_F(AccessFileTest, PathIsPassedAsUtf8WhateverTheLocale) {
     for (const QString &connection : {AccessConnectionString(umlaut), jet}) {
         auto db = CreateADODatabase(connection, false);
         ASSERT_TRUE(db) << connection.toStdString();
-        EXPECT_EQ(Scalar(*db, QStringLiteral("SELECT UserName FROM FPdev WHERE id = 1")),
+        // No WHERE: MDBTools leaks what it parses for one.
+        EXPECT_EQ(Scalar(*db, QStringLiteral("SELECT UserName FROM FPdev")),
                   QStringLiteral("Michael Van Canneyt"));
     }
 
