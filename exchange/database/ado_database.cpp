@@ -1,5 +1,6 @@
 #include "database/ado_database.h"
 
+#include "database/ade_forward_dataset.h"
 #include "database/connection_string.h"
 #include "database/database_prompts.h"
 #include "database/odbc_session.h"
@@ -56,6 +57,18 @@ std::function<bool(int)> Poller(const TADEIdleNotify &aIdleEvent, void *aSender,
     };
 }
 
+// Runs a statement (watched when aStop is given); a cancel raises ECancelException.
+SQLRETURN RunStatement(TOdbcStatement &aStatement, const QString &aSQL,
+                       const std::function<bool(int)> &aStop) {
+    bool cancelled = false;
+    const SQLRETURN result = RunWatched(
+        aStatement, [&] { return aStatement.ExecDirect(aSQL); }, aStop, cancelled);
+    if (cancelled)
+        throw ECancelException();
+    aStatement.Check(result);
+    return result;
+}
+
 void ReadColumns(TOdbcStatement &aStatement, std::vector<TADEColumn> &aColumns) {
     const int count = aStatement.ColumnCount();
     for (int i = 1; i <= count; ++i)
@@ -92,48 +105,26 @@ QStringList CatalogueColumn(TOdbcStatement &aStatement, int aColumn, int aMatchC
 } // namespace
 
 // A result read in one pass straight from its statement.
-class TADODatabase::TForwardDataset : public TADEDataset {
+class TADODatabase::TForwardDataset : public TADEForwardDataset {
 public:
     TForwardDataset(TADODatabase &aDatabase, std::unique_ptr<TOdbcStatement> aStatement)
-        : fDatabase(&aDatabase), fStatement(std::move(aStatement)) {
+        : TADEForwardDataset(aDatabase), fStatement(std::move(aStatement)) {
         ReadColumns(*fStatement, fColumns);
-        fValues.resize(fColumns.size());
-        Next();
-        fBof = true;
+        ReadFirst();
     }
-    ~TForwardDataset() override {
-        if (fDatabase)
-            fDatabase->ForwardClosed(this);
-    }
-    void First() override {
-        if (!fBof)
-            RaiseForwardOnly();
-    }
-    void Next() override {
-        if (!fStatement || !fStatement->Fetch()) {
-            fEof = true;
-            for (QString &value : fValues)
-                value.truncate(0);
-            return;
-        }
-        fBof = false;
+    ~TForwardDataset() override { Release(); }
+
+protected:
+    bool FetchRow() override {
+        if (!fStatement || !fStatement->Fetch())
+            return false;
         ReadRow(*fStatement, fColumns, fValues);
+        return true;
     }
-    void Prev() override { RaiseForwardOnly(); }
-    void Last() override { RaiseForwardOnly(); }
-    bool Bof() const override { return fBof; }
-    bool Eof() const override { return fEof; }
-    void Detach() override {
-        fStatement.reset();
-        fDatabase = nullptr;
-        fEof = true;
-    }
+    void Release() override { fStatement.reset(); }
 
 private:
-    TADODatabase *fDatabase;
     std::unique_ptr<TOdbcStatement> fStatement;
-    bool fBof = true;
-    bool fEof = false;
 };
 
 TADODatabase::TADODatabase() = default;
@@ -250,13 +241,7 @@ int TADODatabase::Execute(const QString &aSQL, const TADEIdleNotify &aIdleEvent,
     clock.start();
     try {
         TOdbcStatement statement(Connection());
-        bool cancelled = false;
-        const SQLRETURN result = RunWatched(
-            statement, [&] { return statement.ExecDirect(aSQL); }, Poller(aIdleEvent, aOwner, false, aData),
-            cancelled);
-        if (cancelled)
-            throw ECancelException();
-        statement.Check(result);
+        const SQLRETURN result = RunStatement(statement, aSQL, Poller(aIdleEvent, aOwner, false, aData));
         fExecutionTime = int(clock.elapsed());
         return result == SQL_NO_DATA ? 0 : int(statement.AffectedRows());
     } catch (const std::exception &e) {
@@ -272,13 +257,7 @@ std::unique_ptr<TADEDataset> TADODatabase::FetchQuery(const QString &aSQL, bool,
     QElapsedTimer clock;
     clock.start();
     TOdbcStatement statement(Connection());
-    bool cancelled = false;
-    const SQLRETURN result = RunWatched(
-        statement, [&] { return statement.ExecDirect(aSQL); }, Poller(aIdleEvent, this, true, aData),
-        cancelled);
-    if (cancelled)
-        throw ECancelException();
-    statement.Check(result);
+    RunStatement(statement, aSQL, Poller(aIdleEvent, this, true, aData));
     auto dataset = std::make_unique<TADEBufferedDataset>();
     std::vector<TADEColumn> columns;
     ReadColumns(statement, columns);
@@ -302,14 +281,7 @@ std::unique_ptr<TADEDataset> TADODatabase::FetchForward(const QString &aSQL, con
         QElapsedTimer clock;
         clock.start();
         auto statement = std::make_unique<TOdbcStatement>(Connection());
-        bool cancelled = false;
-        TOdbcStatement &running = *statement;
-        const SQLRETURN result = RunWatched(
-            running, [&] { return running.ExecDirect(aSQL); }, Poller(aIdleEvent, this, true, aData),
-            cancelled);
-        if (cancelled)
-            throw ECancelException();
-        running.Check(result);
+        RunStatement(*statement, aSQL, Poller(aIdleEvent, this, true, aData));
         dataset = std::make_unique<TForwardDataset>(*this, std::move(statement));
         fExecutionTime = int(clock.elapsed());
     }

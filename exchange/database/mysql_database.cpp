@@ -1,5 +1,6 @@
 #include "database/mysql_database.h"
 
+#include "database/ade_forward_dataset.h"
 #include "database/database_prompts.h"
 #include "database/mysql_session.h"
 #include "database/sql_names.h"
@@ -8,18 +9,17 @@
 #include <mysqld_error.h>
 
 // A result read in one pass straight from the server.
-class TMySQLDatabase::TForwardDataset : public TADEDataset {
+class TMySQLDatabase::TForwardDataset : public TADEForwardDataset {
 public:
-    TForwardDataset(TMySQLDatabase &aDatabase, MYSQL_RES *aResult) : fDatabase(&aDatabase), fResult(aResult) {
+    TForwardDataset(TMySQLDatabase &aDatabase, MYSQL_RES *aResult)
+        : TADEForwardDataset(aDatabase), fSession(&aDatabase.Session()), fResult(aResult) {
         TMySQLSession::ReadColumns(fResult, fColumns);
-        fValues.resize(fColumns.size());
         try {
-            Next();
+            ReadFirst();
         } catch (...) {
             Release();
             throw;
         }
-        fBof = true;
     }
     ~TForwardDataset() override {
         try {
@@ -27,51 +27,27 @@ public:
         } catch (...) {
             // The connection broke while the rest was read; nothing to keep.
         }
-        if (fDatabase)
-            fDatabase->ForwardClosed(this);
     }
-    void First() override {
-        if (!fBof)
-            RaiseForwardOnly();
-    }
-    void Next() override {
-        MYSQL_ROW row = fResult ? fDatabase->Session().FetchRow(fResult) : nullptr;
-        if (!row) {
-            fEof = true;
-            for (QString &value : fValues)
-                value.truncate(0);
-            return;
-        }
-        fBof = false;
+
+protected:
+    bool FetchRow() override {
+        MYSQL_ROW row = fResult ? fSession->FetchRow(fResult) : nullptr;
+        if (!row)
+            return false;
         TMySQLSession::ReadRow(fResult, row, fColumns, fValues);
+        return true;
     }
-    void Prev() override { RaiseForwardOnly(); }
-    void Last() override { RaiseForwardOnly(); }
-    bool Bof() const override { return fBof; }
-    bool Eof() const override { return fEof; }
-    void Detach() override {
-        try {
-            Release();
-        } catch (...) {
-            // The database closes the connection next.
+    // Reads what the server still sends, so the connection takes statements again.
+    void Release() override {
+        if (MYSQL_RES *result = fResult) {
+            fResult = nullptr;
+            fSession->FreeResult(result);
         }
-        fDatabase = nullptr;
-        fEof = true;
     }
 
 private:
-    // Reads what the server still sends, so the connection takes statements again.
-    void Release() {
-        if (MYSQL_RES *result = fResult) {
-            fResult = nullptr;
-            fDatabase->Session().FreeResult(result);
-        }
-    }
-
-    TMySQLDatabase *fDatabase;
+    TMySQLSession *fSession; // the database's; outlives the result until Detach
     MYSQL_RES *fResult;
-    bool fBof = true;
-    bool fEof = false;
 };
 
 TMySQLDatabase::TMySQLDatabase() = default;

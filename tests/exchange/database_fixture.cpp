@@ -1,6 +1,7 @@
 #include "database_fixture.h"
 
 #include "database/ade_database.h"
+#include "streams/import_stream.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 
 #include <cstdlib>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 std::optional<TestServer> FindTestServer() {
     const QByteArray host = qgetenv("VETAK_TEST_MYSQL_HOST");
@@ -119,4 +122,40 @@ void CreateFixtureTables(TADEDatabase &aDatabase, const QString &aPrefix) {
     }
     aDatabase.Execute(QStringLiteral("CREATE TABLE %1 (k1 INT PRIMARY KEY)").arg(name("Kunden_1")));
     aDatabase.Execute(QStringLiteral("CREATE TABLE %1 (kx INT)").arg(name("KundenX1")));
+}
+
+void ExpectFixtureTablesOnly(TADEDatabase &aDatabase, const QString &aPrefix) {
+    QStringList tables;
+    aDatabase.GetTables(tables);
+    for (const char *name : {"adressen", "odd]name", "we`ird", "Kunden_1", "KundenX1"})
+        EXPECT_TRUE(tables.contains(aPrefix + QString::fromUtf8(name))) << name;
+    for (const char *foreign : {"innodb_table_stats", "global_priv", "sys_config"})
+        EXPECT_FALSE(tables.contains(QLatin1String(foreign))) << foreign;
+}
+
+QString FirstValue(TADEDatabase &aDatabase, const QString &aSQL) {
+    auto result = aDatabase.FetchQuery(aSQL, true);
+    return result->Eof() ? QStringLiteral("<no row>") : result->Value(0);
+}
+
+void CreateTestUser(TADEDatabase &aDatabase, const QString &aHost, const QString &aUser,
+                    const QString &aPassword) {
+    aDatabase.Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(aUser, aHost));
+    QString password = aPassword;
+    aDatabase.Execute(QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY '%3'")
+                          .arg(aUser, aHost, password.replace(u'\'', QStringLiteral("''"))));
+}
+
+void ExpectFixtureRow(TImportStream &aStream) {
+    const std::pair<const char *, QString> expected[] = {
+        {"name", FixtureName()},
+        {"strasse", FixtureStreet()},
+        {"bemerkung", FixtureNote()},
+        {"betrag", QStringLiteral("3,25")},
+        {"wert", QStringLiteral("3,25")},
+        {"datum", QStringLiteral("17.05.2024")},
+        {"leer", QString()},
+    };
+    for (const auto &[field, value] : expected)
+        EXPECT_EQ(aStream.FieldByName(QLatin1String(field))->AsString(), value) << field;
 }

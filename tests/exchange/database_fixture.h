@@ -5,6 +5,7 @@
 #include <optional>
 
 class TADEDatabase;
+class TImportStream;
 
 // The test MariaDB server from VETAK_TEST_MYSQL_HOST/PORT/USER/PASSWORD/DATABASE.
 struct TestServer {
@@ -46,6 +47,18 @@ QString AccessSample(const QString &aDir, const QString &aName);
 // Straße, an emoji, 3.25, a date and NULL), "odd]name", "we`ird",
 // "Kunden_1" and "KundenX1". Made anew through aDatabase.
 void CreateFixtureTables(TADEDatabase &aDatabase, const QString &aPrefix);
+// GetTables of the test database: every fixture table, nothing of the
+// server's own schemas (mysql, sys).
+void ExpectFixtureTablesOnly(TADEDatabase &aDatabase, const QString &aPrefix);
+// The first value of a query's first row ("<no row>" without one).
+QString FirstValue(TADEDatabase &aDatabase, const QString &aSQL);
+// A server user of its own with that password and no rights beyond logging in.
+void CreateTestUser(TADEDatabase &aDatabase, const QString &aHost, const QString &aUser,
+                    const QString &aPassword);
+
+// The current record is row 1 of "adressen", as the field layer reads it:
+// text byte-exact, 3,25, 17.05.2024, NULL empty.
+void ExpectFixtureRow(TImportStream &aStream);
 // The text values of row 1 of "adressen" (name, strasse, bemerkung).
 QString FixtureName();
 QString FixtureStreet();

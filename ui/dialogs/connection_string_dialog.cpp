@@ -1,6 +1,7 @@
 #include "dialogs/connection_string_dialog.h"
 
 #include "database/connection_string.h"
+#include "dialogs/ok_cancel_buttons.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -64,15 +64,9 @@ TConnectionStringDialog::TConnectionStringDialog(QWidget *aParent)
     form->addRow(QStringLiteral("Passwort:"), fPassword);
     form->addRow(QStringLiteral("Weitere Angaben:"), fExtra);
 
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(*this));
 }
 
 void TConnectionStringDialog::SetDrivers(const QStringList &aDrivers) {

@@ -1,9 +1,10 @@
 #include "dialogs/login_dialog.h"
 
+#include "dialogs/ok_cancel_buttons.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TLoginDialog::TLoginDialog(QWidget *aParent)
@@ -18,15 +19,9 @@ TLoginDialog::TLoginDialog(QWidget *aParent)
     form->addRow(QStringLiteral("Benutzername:"), fUser);
     form->addRow(QStringLiteral("Passwort:"), fPassword);
 
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(*this));
 }
 
 QString TLoginDialog::User() const {

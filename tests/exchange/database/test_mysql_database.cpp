@@ -53,31 +53,12 @@ protected:
         SetLoginPrompt({});
     }
 
-    QString Scalar(TADEDatabase &aDatabase, const QString &aSQL) {
-        auto result = aDatabase.FetchQuery(aSQL, true);
-        return result->Eof() ? QStringLiteral("<no row>") : result->Value(0);
-    }
-
-    // A user of its own with that password (and no rights beyond logging in).
-    void CreateUser(const QString &aUser, const QString &aPassword) {
-        fDb->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(aUser, fServer.Host));
-        QString password = aPassword;
-        fDb->Execute(QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY '%3'")
-                         .arg(aUser, fServer.Host, password.replace(u'\'', QStringLiteral("''"))));
-    }
-
     TestServer fServer;
     std::unique_ptr<TMySQLDatabase> fDb;
 };
 
 TEST_F(MySQLSourceTest, TableListHoldsTheTestDatabaseOnly) {
-    QStringList tables;
-    fDb->GetTables(tables);
-    for (const char *name : {"adressen", "odd]name", "we`ird", "Kunden_1", "KundenX1"})
-        EXPECT_TRUE(tables.contains(Table(name))) << name;
-    // Tables of the server's own schemas (mysql, sys) stay out.
-    for (const char *foreign : {"innodb_table_stats", "global_priv", "sys_config"})
-        EXPECT_FALSE(tables.contains(QLatin1String(foreign))) << foreign;
+    ExpectFixtureTablesOnly(*fDb, kPrefix);
     EXPECT_EQ(fDb->Databasename(), fServer.Database);
     // The description is kept as given, so connecting with it again can keep the connection.
     EXPECT_EQ(fDb->ConnectionString(), MySQLDescription(fServer));
@@ -106,7 +87,7 @@ TEST_F(MySQLSourceTest, NamesAreQuotedWhereverTheyEnterAStatement) {
     EXPECT_EQ(types.FieldByName(QStringLiteral("datum"))->FieldType(), ftDate);
     EXPECT_EQ(types.FieldByName(QStringLiteral("name"))->Size(), 100);
     // Statements go out unchanged: brackets in a literal stay brackets.
-    EXPECT_EQ(Scalar(*fDb, QStringLiteral("SELECT '[a]'")), QStringLiteral("[a]"));
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT '[a]'")), QStringLiteral("[a]"));
 }
 
 TEST_F(MySQLSourceTest, ValuesArriveAsTheFieldLayerReadsThem) {
@@ -118,17 +99,7 @@ TEST_F(MySQLSourceTest, ValuesArriveAsTheFieldLayerReadsThem) {
     EXPECT_EQ(stream->RecordPos(), 0);
     EXPECT_EQ(stream->RecordCount(), -1);
     ASSERT_FALSE(stream->Eof());
-    const std::pair<const char *, QString> expected[] = {
-        {"name", FixtureName()},
-        {"strasse", FixtureStreet()},
-        {"bemerkung", FixtureNote()},
-        {"betrag", QStringLiteral("3,25")},
-        {"wert", QStringLiteral("3,25")},
-        {"datum", QStringLiteral("17.05.2024")},
-        {"leer", QString()},
-    };
-    for (const auto &[field, value] : expected)
-        EXPECT_EQ(stream->FieldByName(QLatin1String(field))->AsString(), value) << field;
+    ExpectFixtureRow(*stream);
     EXPECT_EQ(stream->GetFieldType(QStringLiteral("wert")), ftFloat);
     EXPECT_EQ(stream->GetFieldSize(QStringLiteral("bemerkung")), 200);
 
@@ -165,12 +136,12 @@ TEST_F(MySQLSourceTest, ForwardResultIsReadOnceAndHoldsTheDatabaseBusy) {
     EXPECT_EQ(stream->RecordPos(), 600);
     stream->Close();
     EXPECT_FALSE(fDb->Locked());
-    EXPECT_EQ(Scalar(*fDb, QStringLiteral("SELECT 2")), QStringLiteral("2"));
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 2")), QStringLiteral("2"));
 
     // Half read and freed: the connection takes statements again.
     stream->Open(QStringLiteral("SELECT id FROM %1").arg(fDb->QuoteName(Table("adressen"))));
     stream->Close();
-    EXPECT_EQ(Scalar(*fDb, QStringLiteral("SELECT 3")), QStringLiteral("3"));
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 3")), QStringLiteral("3"));
 }
 
 TEST_F(MySQLSourceTest, ForwardResultOutlivingItsDatabaseReadsNothingMore) {
@@ -191,31 +162,32 @@ TEST_F(MySQLSourceTest, CancelStopsTheStatementAndKeepsTheConnection) {
     EXPECT_GT(calls, 0);
     SetWaitDialogFactory({});
     EXPECT_FALSE(fDb->Locked());
-    EXPECT_EQ(Scalar(*fDb, QStringLiteral("SELECT 4")), QStringLiteral("4"));
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 4")), QStringLiteral("4"));
 }
 
 TEST_F(MySQLSourceTest, WaitDialogKeepsTheWindowAliveWithoutCancelling) {
     int calls = 0;
     SetWaitDialogFactory([&] { return std::make_unique<TestWait>(-1, calls); });
-    EXPECT_EQ(Scalar(*fDb, QStringLiteral("SELECT SLEEP(0.2)")), QStringLiteral("0"));
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT SLEEP(0.2)")), QStringLiteral("0"));
     EXPECT_GT(calls, 3);
 }
 
 TEST_F(MySQLSourceTest, PasswordWithBlankAndSemicolonConnects) {
-    CreateUser(QStringLiteral("dbsrc_my_pw"), QStringLiteral("ge heim;Catalog=mysql"));
+    CreateTestUser(*fDb, fServer.Host, QStringLiteral("dbsrc_my_pw"),
+                   QStringLiteral("ge heim;Catalog=mysql"));
     auto db =
         CreateMySQLDatabase(QStringLiteral("Source=%1:%2;ID=dbsrc_my_pw;Password=\"ge heim;Catalog=mysql\";")
                                 .arg(fServer.Host)
                                 .arg(fServer.Port));
     ASSERT_TRUE(db);
     EXPECT_TRUE(
-        Scalar(*db, QStringLiteral("SELECT CURRENT_USER()")).startsWith(QLatin1String("dbsrc_my_pw@")));
+        FirstValue(*db, QStringLiteral("SELECT CURRENT_USER()")).startsWith(QLatin1String("dbsrc_my_pw@")));
     // The password's "Catalog=" did not become a key of its own.
     EXPECT_TRUE(db->Databasename().isEmpty());
 }
 
 TEST_F(MySQLSourceTest, PasswordNeverShownNorInErrors) {
-    CreateUser(QStringLiteral("dbsrc_my_secret"), QStringLiteral("geheim"));
+    CreateTestUser(*fDb, fServer.Host, QStringLiteral("dbsrc_my_secret"), QStringLiteral("geheim"));
     const QString description = QStringLiteral("Source=%1:%2;ID=dbsrc_my_secret;Password=geheim;")
                                     .arg(fServer.Host)
                                     .arg(fServer.Port);
@@ -244,7 +216,7 @@ TEST_F(MySQLSourceTest, RefusedLoginGetsOneRetryWithThePrompt) {
     auto db = CreateMySQLDatabase(MySQLDescription(wrong));
     ASSERT_TRUE(db);
     EXPECT_EQ(asked, QStringList{fServer.User});
-    EXPECT_EQ(Scalar(*db, QStringLiteral("SELECT 5")), QStringLiteral("5"));
+    EXPECT_EQ(FirstValue(*db, QStringLiteral("SELECT 5")), QStringLiteral("5"));
 
     // A cancelled prompt passes the server's refusal.
     SetLoginPrompt([](const QString &, QString &, QString &) { return false; });

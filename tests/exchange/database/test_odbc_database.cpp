@@ -21,11 +21,6 @@ QString Table(const char *aName) {
     return kPrefix + QString::fromUtf8(aName);
 }
 
-QString Scalar(TADEDatabase &aDatabase, const QString &aSQL) {
-    auto result = aDatabase.FetchQuery(aSQL, true);
-    return result->Eof() ? QStringLiteral("<no row>") : result->Value(0);
-}
-
 // An idle callback that asks to cancel once aAfterMs have passed.
 TADEIdleNotify CancelAfter(int aAfterMs, int &aCalls) {
     auto clock = std::make_shared<QElapsedTimer>();
@@ -58,12 +53,7 @@ protected:
 };
 
 TEST_F(OdbcMariaDBTest, CatalogueCallsStayInTheDatabaseAndMatchNamesExactly) {
-    QStringList tables;
-    fDb->GetTables(tables);
-    for (const char *name : {"adressen", "odd]name", "we`ird", "Kunden_1", "KundenX1"})
-        EXPECT_TRUE(tables.contains(Table(name))) << name;
-    for (const char *foreign : {"innodb_table_stats", "global_priv", "sys_config"})
-        EXPECT_FALSE(tables.contains(QLatin1String(foreign))) << foreign;
+    ExpectFixtureTablesOnly(*fDb, kPrefix);
 
     // "_" is a pattern character to the driver: Kunden_1 must not also match KundenX1.
     QStringList fields;
@@ -74,7 +64,7 @@ TEST_F(OdbcMariaDBTest, CatalogueCallsStayInTheDatabaseAndMatchNamesExactly) {
     EXPECT_EQ(keys, QStringList{QStringLiteral("k1")});
 
     for (const char *name : {"odd]name", "we`ird"})
-        EXPECT_EQ(Scalar(*fDb, QStringLiteral("SELECT b FROM ") + fDb->QuoteName(Table(name))),
+        EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT b FROM ") + fDb->QuoteName(Table(name))),
                   QString::fromUtf8(name));
     TADEMetaFields types;
     fDb->GetFieldTypes(Table("adressen"), types);
@@ -89,17 +79,7 @@ TEST_F(OdbcMariaDBTest, ValuesArriveAsTheFieldLayerReadsThem) {
                  true);
     EXPECT_EQ(stream->RecordPos(), 0);
     ASSERT_FALSE(stream->Eof());
-    const std::pair<const char *, QString> expected[] = {
-        {"name", FixtureName()},
-        {"strasse", FixtureStreet()},
-        {"bemerkung", FixtureNote()},
-        {"betrag", QStringLiteral("3,25")},
-        {"wert", QStringLiteral("3,25")},
-        {"datum", QStringLiteral("17.05.2024")},
-        {"leer", QString()},
-    };
-    for (const auto &[field, value] : expected)
-        EXPECT_EQ(stream->FieldByName(QLatin1String(field))->AsString(), value) << field;
+    ExpectFixtureRow(*stream);
 
     stream->Open(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(fDb->QuoteName(Table("adressen"))));
     int rows = 0;
@@ -117,7 +97,7 @@ TEST_F(OdbcMariaDBTest, ForwardResultHoldsTheDatabaseBusy) {
         EXPECT_EQ(e.Message(), BusyMessage());
     }
     result.reset();
-    EXPECT_EQ(Scalar(*fDb, QStringLiteral("SELECT 3")), QStringLiteral("3"));
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 3")), QStringLiteral("3"));
 
     // The database going first lets the result go; it reads nothing more.
     result = fDb->FetchForward(QStringLiteral("SELECT 1 UNION SELECT 2"));
@@ -134,7 +114,7 @@ TEST_F(OdbcMariaDBTest, CallbackCancelsARunningStatement) {
                  ECancelException);
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_GT(calls, 0);
-    EXPECT_EQ(Scalar(*fDb, QStringLiteral("SELECT 4")), QStringLiteral("4"));
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 4")), QStringLiteral("4"));
 
     // Execute reports the cancel as a database error that ends with the statement.
     clock.restart();
@@ -145,7 +125,7 @@ TEST_F(OdbcMariaDBTest, CallbackCancelsARunningStatement) {
         EXPECT_TRUE(e.Message().endsWith(QLatin1String("\r\nDO SLEEP(30)"))) << e.what();
     }
     EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_EQ(Scalar(*fDb, QStringLiteral("SELECT 5")), QStringLiteral("5"));
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 5")), QStringLiteral("5"));
 
     // A callback that never cancels lets the statement finish.
     EXPECT_EQ(fDb->FetchQuery(QStringLiteral("SELECT 6"), true, CancelAfter(1 << 30, calls))->Value(0),
@@ -171,7 +151,7 @@ TEST_F(OdbcMariaDBTest, LoginPromptSuppliesUserAndPassword) {
         auto db = CreateADODatabase(withoutLogin, showLogin);
         ASSERT_TRUE(db);
         EXPECT_EQ(asked, QStringList{QStringLiteral("nobody")});
-        EXPECT_EQ(Scalar(*db, QStringLiteral("SELECT 7")), QStringLiteral("7"));
+        EXPECT_EQ(FirstValue(*db, QStringLiteral("SELECT 7")), QStringLiteral("7"));
         EXPECT_EQ(db->ConnectionString(), withoutLogin);
     }
     // A string with a password is tried as it is first.
@@ -181,9 +161,7 @@ TEST_F(OdbcMariaDBTest, LoginPromptSuppliesUserAndPassword) {
 }
 
 TEST_F(OdbcMariaDBTest, PasswordNeverShownNorInErrors) {
-    fDb->Execute(QStringLiteral("DROP USER IF EXISTS 'dbsrc_odbc_secret'@'%1'").arg(fServer.Host));
-    fDb->Execute(
-        QStringLiteral("CREATE USER 'dbsrc_odbc_secret'@'%1' IDENTIFIED BY 'geheim'").arg(fServer.Host));
+    CreateTestUser(*fDb, fServer.Host, QStringLiteral("dbsrc_odbc_secret"), QStringLiteral("geheim"));
     const QString connection =
         QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;UID=dbsrc_odbc_secret;PWD=geheim")
             .arg(fServer.Host)
@@ -260,7 +238,7 @@ TEST_F(AccessFileTest, PathIsPassedAsUtf8WhateverTheLocale) {
         auto db = CreateADODatabase(connection, false);
         ASSERT_TRUE(db) << connection.toStdString();
         // No WHERE: MDBTools leaks what it parses for one.
-        EXPECT_EQ(Scalar(*db, QStringLiteral("SELECT UserName FROM FPdev")),
+        EXPECT_EQ(FirstValue(*db, QStringLiteral("SELECT UserName FROM FPdev")),
                   QStringLiteral("Michael Van Canneyt"));
     }
 

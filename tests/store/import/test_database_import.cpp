@@ -89,9 +89,7 @@ TEST_F(DatabaseImportTest, PasswordReachesNeitherDescriptionNorLog) {
     VETAK_REQUIRE(server, "no test MariaDB server (VETAK_TEST_MYSQL_HOST)");
     auto admin = CreateMySQLDatabase(MySQLDescription(*server));
     ASSERT_TRUE(admin);
-    admin->Execute(QStringLiteral("DROP USER IF EXISTS 'dbsrc_imp_secret'@'%1'").arg(server->Host));
-    admin->Execute(
-        QStringLiteral("CREATE USER 'dbsrc_imp_secret'@'%1' IDENTIFIED BY 'geheim'").arg(server->Host));
+    CreateTestUser(*admin, server->Host, QStringLiteral("dbsrc_imp_secret"), QStringLiteral("geheim"));
 
     const QString connection =
         QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;UID=dbsrc_imp_secret;PWD=geheim")
