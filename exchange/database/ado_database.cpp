@@ -164,7 +164,8 @@ void TADODatabase::Connect(const QString &aConnectionString, bool aShowLoginDial
         try {
             connection->Open(odbc, narrow, password);
         } catch (const EADEDatabaseError &) {
-            const std::optional<QString> login = WithLogin(odbc, password);
+            // An Access file has no login that could help.
+            const std::optional<QString> login = narrow ? std::nullopt : WithLogin(odbc, password);
             if (!login)
                 throw;
             connection = std::make_unique<TOdbcConnection>();

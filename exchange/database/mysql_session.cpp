@@ -4,6 +4,8 @@
 #include "database/connection_string.h"
 #include "database/database_prompts.h"
 
+#include <QStringDecoder>
+
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
@@ -275,11 +277,17 @@ void TMySQLSession::ReadRow(MYSQL_RES *aResult, MYSQL_ROW aRow, const std::vecto
             continue;
         }
         const TFieldType type = aColumns[i].DataType;
+        const QByteArrayView bytes(aRow[i], qsizetype(lengths[i]));
+        // Decoded into the value's own buffer, which is reused from row to row.
         // Binary bytes map one to one onto characters instead of being read as UTF-8.
-        if (type == ftBlob || type == ftVarBytes)
-            value = QString::fromLatin1(aRow[i], qsizetype(lengths[i]));
-        else
-            value = QString::fromUtf8(aRow[i], qsizetype(lengths[i]));
+        value.resize(bytes.size());
+        if (type == ftBlob || type == ftVarBytes) {
+            for (qsizetype c = 0; c < bytes.size(); ++c)
+                value[c] = QChar(uchar(bytes[c]));
+        } else {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            value.truncate(utf8.appendToBuffer(value.data(), bytes) - value.constData());
+        }
         ToFieldText(type, value);
     }
 }

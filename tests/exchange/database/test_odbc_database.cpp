@@ -242,6 +242,14 @@ TEST_F(AccessFileTest, PathIsPassedAsUtf8WhateverTheLocale) {
                   QStringLiteral("Michael Van Canneyt"));
     }
 
+    // A file that cannot be opened is reported at once: no login could help.
+    int asked = 0;
+    SetLoginPrompt([&asked](const QString &, QString &, QString &) { return ++asked > 0; });
+    EXPECT_THROW(CreateADODatabase(AccessConnectionString(dir.filePath(QStringLiteral("fehlt.mdb"))), false),
+                 EADEDatabaseError);
+    SetLoginPrompt({});
+    EXPECT_EQ(asked, 0);
+
     try {
         AccessConnectionString(dir.filePath(QStringLiteral("a;b.mdb")));
         FAIL() << "a path with ';' was taken";
