@@ -1,5 +1,6 @@
 #include "database_fixture.h"
 
+#include "database/ade_ado_stream.h"
 #include "database/ade_database.h"
 #include "streams/import_stream.h"
 
@@ -158,4 +159,26 @@ void ExpectFixtureRow(TImportStream &aStream) {
     };
     for (const auto &[field, value] : expected)
         EXPECT_EQ(aStream.FieldByName(QLatin1String(field))->AsString(), value) << field;
+}
+
+void ExpectFailuresLeaveDatabaseUsable(TADEDatabase &aDatabase) {
+    const QString sql = QStringLiteral("SELECT * FROM dbsrc_nicht_da");
+    const std::function<void()> attempts[] = {
+        [&] { aDatabase.FetchQuery(sql, true); },
+        [&] { aDatabase.FetchForward(sql); },
+        [&] { aDatabase.Execute(QStringLiteral("DELETE FROM dbsrc_nicht_da")); },
+    };
+    for (const auto &attempt : attempts) {
+        try {
+            attempt();
+            ADD_FAILURE() << "a statement on a missing table succeeded";
+        } catch (const EADEDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("dbsrc_nicht_da"))) << e.what();
+        }
+        EXPECT_FALSE(aDatabase.Locked());
+    }
+    auto stream = TADEADOStream::Create(aDatabase);
+    EXPECT_THROW(stream->Open(sql), EADEDatabaseError);
+    EXPECT_EQ(stream->GetFieldSize(QStringLiteral("name")), 4096);
+    EXPECT_EQ(FirstValue(aDatabase, QStringLiteral("SELECT 8")), QStringLiteral("8"));
 }

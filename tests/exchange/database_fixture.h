@@ -56,6 +56,10 @@ QString FirstValue(TADEDatabase &aDatabase, const QString &aSQL);
 void CreateTestUser(TADEDatabase &aDatabase, const QString &aHost, const QString &aUser,
                     const QString &aPassword);
 
+// A missing table makes every kind of statement fail with the server's
+// message; the database is free again afterwards and a stream stays closed.
+void ExpectFailuresLeaveDatabaseUsable(TADEDatabase &aDatabase);
+
 // The current record is row 1 of "adressen", as the field layer reads it:
 // text byte-exact, 3,25, 17.05.2024, NULL empty.
 void ExpectFixtureRow(TImportStream &aStream);

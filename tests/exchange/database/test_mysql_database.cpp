@@ -230,4 +230,8 @@ TEST_F(MySQLSourceTest, CloneConnectsWithTheSameDescription) {
     EXPECT_FALSE(fDb->Clone(false)->Connected());
 }
 
+TEST_F(MySQLSourceTest, FailedStatementsFreeWhatTheyMade) {
+    ExpectFailuresLeaveDatabaseUsable(*fDb);
+}
+
 } // namespace

@@ -258,4 +258,8 @@ TEST_F(AccessFileTest, PathIsPassedAsUtf8WhateverTheLocale) {
     }
 }
 
+TEST_F(OdbcMariaDBTest, FailedStatementsFreeWhatTheyMade) {
+    ExpectFailuresLeaveDatabaseUsable(*fDb);
+}
+
 } // namespace
