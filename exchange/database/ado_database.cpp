@@ -1,5 +1,6 @@
 #include "database/ado_database.h"
 
+#include "database/ade_bound_param_sql.h"
 #include "database/ade_forward_dataset.h"
 #include "database/connection_string.h"
 #include "database/database_prompts.h"
@@ -288,6 +289,31 @@ std::unique_ptr<TADEDataset> TADODatabase::FetchForward(const QString &aSQL, con
     }
     SetForward(dataset.get());
     return dataset;
+}
+
+namespace {
+
+class TADOSQLParamSQL : public TADEBoundParamSQL {
+public:
+    explicit TADOSQLParamSQL(TADODatabase *aDatabase) : TADEBoundParamSQL(aDatabase), fDatabase(aDatabase) {}
+    int Execute() override { return fDatabase->ExecuteBound(Parsed().Segments.join(u'?'), MarkerValues()); }
+
+private:
+    TADODatabase *fDatabase;
+};
+
+} // namespace
+
+std::unique_ptr<TADEParamSQL> TADODatabase::CreateParamSQL() {
+    return std::make_unique<TADOSQLParamSQL>(this);
+}
+
+int TADODatabase::ExecuteBound(const QString &aSQL, const std::vector<QVariant> &aValues) {
+    TCommandLock lock(*this);
+    TOdbcStatement statement(Connection());
+    statement.BindParameters(aValues);
+    const SQLRETURN result = RunStatement(statement, aSQL, {});
+    return result == SQL_NO_DATA ? 0 : int(statement.AffectedRows());
 }
 
 std::unique_ptr<TADEDatabase> TADODatabase::Clone(bool aAutoConnect) {

@@ -43,6 +43,10 @@ public:
                                               void *aOwner = nullptr, void *aData = nullptr) override;
     std::unique_ptr<TADEDatabase> Clone(bool aAutoConnect) override;
     QString QuoteName(const QString &aName) const override;
+    // A statement with ":name" parameters; it executes, it has no result rows.
+    std::unique_ptr<TADEParamSQL> CreateParamSQL() override;
+    // A statement with "?" markers, the values bound in order; affected rows.
+    int ExecuteBound(const QString &aSQL, const std::vector<QVariant> &aValues);
 
 private:
     class TForwardDataset;

@@ -1,5 +1,6 @@
 #include "database/mysql_database.h"
 
+#include "database/ade_bound_param_sql.h"
 #include "database/ade_forward_dataset.h"
 #include "database/database_prompts.h"
 #include "database/mysql_session.h"
@@ -181,6 +182,58 @@ std::unique_ptr<TADEDataset> TMySQLDatabase::FetchForward(const QString &aSQL, c
     }
     SetForward(dataset.get());
     return dataset;
+}
+
+namespace {
+
+class TMySQLParamSQL : public TADEBoundParamSQL {
+public:
+    explicit TMySQLParamSQL(TMySQLDatabase *aDatabase) : TADEBoundParamSQL(aDatabase), fDatabase(aDatabase) {}
+    TADEDataset *Dataset() override { return fDataset.get(); }
+    // True when the query has a row.
+    bool Open() override {
+        fDataset.reset();
+        fDataset = fDatabase->FetchQuery(Statement(), true);
+        return !fDataset->Eof();
+    }
+    int Execute() override { return fDatabase->Execute(Statement()); }
+
+private:
+    QString Statement() const {
+        const std::vector<QVariant> values = MarkerValues();
+        QString sql = Parsed().Segments.at(0);
+        for (size_t i = 0; i < values.size(); ++i)
+            sql += fDatabase->Literal(values[i]) + Parsed().Segments.at(qsizetype(i) + 1);
+        return sql;
+    }
+
+    TMySQLDatabase *fDatabase;
+    std::unique_ptr<TADEDataset> fDataset;
+};
+
+} // namespace
+
+std::unique_ptr<TADEParamSQL> TMySQLDatabase::CreateParamSQL() {
+    return std::make_unique<TMySQLParamSQL>(this);
+}
+
+QString TMySQLDatabase::Literal(const QVariant &aValue) const {
+    if (aValue.isNull())
+        return QStringLiteral("NULL");
+    switch (aValue.typeId()) {
+    case QMetaType::Bool:
+        return aValue.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return aValue.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(aValue.toDouble(), 'g', 17);
+    default:
+        return Session().Literal(aValue.toString());
+    }
 }
 
 std::unique_ptr<TADEDatabase> TMySQLDatabase::Clone(bool aAutoConnect) {

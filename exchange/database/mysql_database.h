@@ -41,6 +41,11 @@ public:
                                               void *aOwner = nullptr, void *aData = nullptr) override;
     std::unique_ptr<TADEDatabase> Clone(bool aAutoConnect) override;
     QString QuoteName(const QString &aName) const override;
+    // A statement with ":name" parameters; their values reach the server as
+    // escaped literals in the connection's character set.
+    std::unique_ptr<TADEParamSQL> CreateParamSQL() override;
+    // A value as this server's SQL writes it: NULL, a number, or an escaped string.
+    QString Literal(const QVariant &aValue) const;
 
 private:
     class TForwardDataset;

@@ -252,6 +252,15 @@ void TMySQLSession::FreeResult(MYSQL_RES *aResult) {
         [&](int aReady) { return mysql_free_result_cont(aResult, aReady); });
 }
 
+QString TMySQLSession::Literal(const QString &aText) {
+    const QByteArray text = aText.toUtf8();
+    QByteArray escaped(text.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long length =
+        mysql_real_escape_string(fMysql, escaped.data(), text.constData(), text.size());
+    escaped.truncate(qsizetype(length));
+    return u'\'' + QString::fromUtf8(escaped) + u'\'';
+}
+
 void TMySQLSession::ReadColumns(MYSQL_RES *aResult, std::vector<TADEColumn> &aColumns) {
     const unsigned count = mysql_num_fields(aResult);
     const MYSQL_FIELD *fields = mysql_fetch_fields(aResult);

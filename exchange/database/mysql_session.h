@@ -46,6 +46,8 @@ public:
     // The next row of a used result; nullptr after the last.
     MYSQL_ROW FetchRow(MYSQL_RES *aResult);
     void FreeResult(MYSQL_RES *aResult);
+    // aText as a string literal in the connection's character set.
+    QString Literal(const QString &aText);
     qint64 AffectedRows() { return qint64(mysql_affected_rows(fMysql)); }
     unsigned FieldCount() { return mysql_field_count(fMysql); }
     unsigned ErrorNumber() { return mysql_errno(fMysql); }

@@ -201,6 +201,34 @@ void TOdbcStatement::Check(SQLRETURN aResult) const {
     fConnection.Check(aResult, SQL_HANDLE_STMT, fStmt);
 }
 
+void TOdbcStatement::BindParameters(const std::vector<QVariant> &aValues) {
+    const bool narrow = fConnection.Narrow();
+    fParamTexts.assign(aValues.size(), QString());
+    fParamBytes.assign(aValues.size(), QByteArray());
+    fParamLengths.assign(aValues.size(), 0);
+    for (size_t i = 0; i < aValues.size(); ++i) {
+        const bool null = aValues[i].isNull();
+        SQLPOINTER data = nullptr;
+        SQLULEN size = 1;
+        if (null) {
+            fParamLengths[i] = SQL_NULL_DATA;
+        } else if (narrow) {
+            fParamBytes[i] = aValues[i].toString().toUtf8();
+            data = fParamBytes[i].data();
+            fParamLengths[i] = fParamBytes[i].size();
+            size = std::max<SQLULEN>(1, SQLULEN(fParamBytes[i].size()));
+        } else {
+            fParamTexts[i] = aValues[i].toString();
+            data = const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(fParamTexts[i].utf16()));
+            fParamLengths[i] = SQLLEN(fParamTexts[i].size()) * SQLLEN(sizeof(SQLWCHAR));
+            size = std::max<SQLULEN>(1, SQLULEN(fParamTexts[i].size()));
+        }
+        Check(SQLBindParameter(fStmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, narrow ? SQL_C_CHAR : SQL_C_WCHAR,
+                               narrow ? SQL_VARCHAR : SQL_WVARCHAR, size, 0, data,
+                               null ? 0 : fParamLengths[i], &fParamLengths[i]));
+    }
+}
+
 void TOdbcStatement::Tables(const QString &aCatalog, const QString &aTypes) {
     const QString all = QStringLiteral("%");
     if (fConnection.Narrow()) {

@@ -3,6 +3,7 @@
 #include "database/ade_dataset.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -58,6 +59,10 @@ public:
     void Check(SQLRETURN aResult) const;
     void Cancel() { SQLCancel(fStmt); }
 
+    // Binds the values to the statement's "?" markers in order, as text
+    // (NULL for a null value); they are kept until the statement goes.
+    void BindParameters(const std::vector<QVariant> &aValues);
+
     void Tables(const QString &aCatalog, const QString &aTypes);
     void Columns(const QString &aCatalog, const QString &aTablePattern);
     void PrimaryKeys(const QString &aCatalog, const QString &aTable);
@@ -74,6 +79,9 @@ private:
     TOdbcConnection &fConnection;
     SQLHSTMT fStmt = SQL_NULL_HSTMT;
     std::vector<char> fBuffer;
+    std::vector<QString> fParamTexts;
+    std::vector<QByteArray> fParamBytes;
+    std::vector<SQLLEN> fParamLengths;
 };
 
 // Runs aCall on a worker thread while this thread asks aStop (with the

@@ -182,3 +182,34 @@ void ExpectFailuresLeaveDatabaseUsable(TADEDatabase &aDatabase) {
     EXPECT_EQ(stream->GetFieldSize(QStringLiteral("name")), 4096);
     EXPECT_EQ(FirstValue(aDatabase, QStringLiteral("SELECT 8")), QStringLiteral("8"));
 }
+
+void ExpectBoundParameters(TADEDatabase &aDatabase, const QString &aPrefix) {
+    const QString table = aDatabase.QuoteName(aPrefix + QStringLiteral("params"));
+    aDatabase.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    aDatabase.Execute(
+        QStringLiteral("CREATE TABLE %1 (id INT, txt VARCHAR(100)) DEFAULT CHARSET=utf8mb4").arg(table));
+    const QString text = QStringLiteral("O'Brien\\'; DROP TABLE %1; -- :id \"Grüße\" 😀").arg(table);
+
+    std::unique_ptr<TADEParamSQL> statement = aDatabase.CreateParamSQL();
+    statement->SetSQL(QStringLiteral("INSERT INTO %1 (id, txt) VALUES (:id, :TXT)").arg(table));
+    ASSERT_EQ(statement->Params()->Count(), 2);
+    statement->Params()->ParamByName(QStringLiteral("ID"))->SetValue(1);
+    statement->Params()->ParamByName(QStringLiteral("txt"))->SetValue(text);
+    EXPECT_EQ(statement->Execute(), 1);
+    statement->Empty();
+    statement->Params()->ParamByName(QStringLiteral("id"))->SetValue(2);
+    EXPECT_EQ(statement->Execute(), 1);
+    try {
+        statement->Params()->ParamByName(QStringLiteral("fehlt"));
+        ADD_FAILURE() << "an unknown parameter was found";
+    } catch (const EADEDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Parameter 'fehlt' nicht gefunden"));
+    }
+
+    auto result = aDatabase.FetchQuery(QStringLiteral("SELECT txt FROM %1 ORDER BY id").arg(table), true);
+    ASSERT_FALSE(result->Eof());
+    EXPECT_EQ(result->Value(0), text);
+    result->Next();
+    ASSERT_FALSE(result->Eof());
+    EXPECT_TRUE(result->Value(0).isEmpty());
+}

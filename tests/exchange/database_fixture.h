@@ -60,6 +60,10 @@ void CreateTestUser(TADEDatabase &aDatabase, const QString &aHost, const QString
 // message; the database is free again afterwards and a stream stays closed.
 void ExpectFailuresLeaveDatabaseUsable(TADEDatabase &aDatabase);
 
+// A statement with ":name" parameters inserts a text full of quotes and a
+// NULL into a table of its own (aPrefix + "params") and reads them back.
+void ExpectBoundParameters(TADEDatabase &aDatabase, const QString &aPrefix);
+
 // The current record is row 1 of "adressen", as the field layer reads it:
 // text byte-exact, 3,25, 17.05.2024, NULL empty.
 void ExpectFixtureRow(TImportStream &aStream);

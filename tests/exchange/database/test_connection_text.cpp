@@ -1,3 +1,4 @@
+#include "database/ade_bound_param_sql.h"
 #include "database/ade_dataset.h"
 #include "database/ade_meta_fields.h"
 #include "database/ade_types.h"
@@ -114,6 +115,25 @@ TEST(MetaFields, FindIgnoresCaseAndFieldByNameNamesTheMissingOne) {
         FAIL();
     } catch (const EADEDatabaseError &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Das Feld 'Ort' wurde nicht gefunden"));
+    }
+}
+
+TEST(NamedParams, MarkersOutsideQuotesOnly) {
+    struct Case {
+        const char *sql;
+        const char *segments; // joined with "|"
+        const char *names;
+    } cases[] = {
+        {"SELECT * FROM t WHERE a = :A AND b = :b_2", "SELECT * FROM t WHERE a = | AND b = |", "A,b_2"},
+        {"SELECT ':x', \":y\", `:z`, [:w] FROM t WHERE c=:c",
+         "SELECT ':x', \":y\", `:z`, [:w] FROM t WHERE c=|", "c"},
+        {"SELECT a::int, ': ' FROM t", "SELECT a:int, ': ' FROM t", ""},
+        {"UPDATE t SET a = :v WHERE b = :v", "UPDATE t SET a = | WHERE b = |", "v,v"},
+    };
+    for (const Case &c : cases) {
+        const TNamedParamSQL parsed = ParseNamedParams(QString::fromUtf8(c.sql));
+        EXPECT_EQ(parsed.Segments.join(u'|'), QString::fromUtf8(c.segments)) << c.sql;
+        EXPECT_EQ(parsed.Names.join(u','), QString::fromUtf8(c.names)) << c.sql;
     }
 }
 

@@ -234,4 +234,8 @@ TEST_F(MySQLSourceTest, FailedStatementsFreeWhatTheyMade) {
     ExpectFailuresLeaveDatabaseUsable(*fDb);
 }
 
+TEST_F(MySQLSourceTest, ParametersAreBoundNotPasted) {
+    ExpectBoundParameters(*fDb, kPrefix);
+}
+
 } // namespace

@@ -262,4 +262,8 @@ TEST_F(OdbcMariaDBTest, FailedStatementsFreeWhatTheyMade) {
     ExpectFailuresLeaveDatabaseUsable(*fDb);
 }
 
+TEST_F(OdbcMariaDBTest, ParametersAreBoundNotPasted) {
+    ExpectBoundParameters(*fDb, kPrefix);
+}
+
 } // namespace
