@@ -7,6 +7,7 @@
 
 #include "../../exchange/pdf_probe.h"
 #include "debian_python.h"
+#include "pdf_font_cache.h"
 #include "planted_address_list.h"
 #include "project_test_support.h"
 #include "window_import.h"
@@ -25,32 +26,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
 
 #include <gtest/gtest.h>
 
-// fontconfig, loaded by Pango for the protocol, loses one small block while it
-// parses its configuration, once per process.
-extern "C" const char *__lsan_default_suppressions();
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libfontconfig.so.1\n";
-}
-
 namespace {
-
-class FontCacheRelease : public ::testing::Environment {
-public:
-    void TearDown() override {
-        pango_cairo_font_map_set_default(nullptr);
-        cairo_debug_reset_static_data();
-    }
-};
-const auto *const cFontCacheRelease = ::testing::AddGlobalTestEnvironment(new FontCacheRelease);
 
 QString Descriptor(const QString &aFile) {
     TDescriptorParser parser;
