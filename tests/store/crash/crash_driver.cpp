@@ -2,7 +2,8 @@
 // does and reports its steps on standard output, so the test knows when to
 // kill it.
 //   crash_driver import <project> <csv file>
-//   crash_driver search <project> <similarity library> <milliseconds per marking step>
+//   crash_driver search <project> <similarity library> <milliseconds each report of the marking and the end
+//   takes>
 // Prints "start" before the operation, "marking" at each progress step of
 // writing the marks, "reload" when the search reports its end, "done" after
 // the operation; exit code 0 only then.
@@ -46,8 +47,8 @@ bool Search(TDedupDatabase &aProject, const QString &aLibrary, int aMarkingPause
         *matrices.ThresholdsByID(-2), [&](TDedupAction aAction, int, int, int, TADEMessageData *) {
             if (aAction == TDedupAction::daMarking || aAction == TDedupAction::daReload) {
                 Say(aAction == TDedupAction::daMarking ? "marking" : "reload");
-                // A progress display that takes its time keeps the
-                // transaction open long enough to be killed in.
+                // A progress display that takes its time holds the run at
+                // these moments long enough to be killed there.
                 QThread::msleep(unsigned(aMarkingPause));
             }
             return true;
