@@ -2,11 +2,10 @@
 // does and reports its steps on standard output, so the test knows when to
 // kill it.
 //   crash_driver import <project> <csv file>
-//   crash_driver search <project> <similarity library> <milliseconds each report of the marking and the end
-//   takes>
+//   crash_driver search <project> <similarity library> <pause in ms>
 // Prints "start" before the operation, "marking" at each progress step of
-// writing the marks, "reload" when the search reports its end, "done" after
-// the operation; exit code 0 only then.
+// writing the marks, "reload" when the search reports its end (pausing at
+// both), "done" after the operation; exit code 0 only then.
 
 #include "planted_address_list.h"
 #include "window_import.h"
