@@ -115,3 +115,82 @@ void TDedupDatabase::UpdateRecordCount(int aImportID) {
     ExecuteBound(Connection(), QStringLiteral("UPDATE IMPORTS SET IMPRECORDCOUNT = ? WHERE (IMPID = ?)"),
                  {rows, aImportID});
 }
+
+void TDedupDatabase::RunImportTransaction(const std::function<void()> &aChanges) {
+    TWaitDialogScope wait(*this);
+    StartTransaction();
+    try {
+        aChanges();
+        Commit();
+    } catch (...) {
+        Rollback();
+        fImports.reset();
+        throw;
+    }
+    fImports.reset();
+}
+
+void TDedupDatabase::ClearOrphanedMarks() {
+    // The same six columns the removal of all marks clears: the row then
+    // belongs to no group, as if the search had never grouped it.
+    const QString clear = QStringLiteral(
+        "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = 0, [_VT_DUBHEADID_] = NULL, [_VT_SIMVALUE_] = NULL, "
+        "[_VT_ADDRESSMODE_] = NULL, [_VT_USEDMATRIX_] = NULL, [_VT_DUBBYINDEX_] = NULL WHERE ");
+    // Uncorrelated subqueries: SQLite builds each list once.
+    Execute(clear + QStringLiteral("([_VT_DUBHEADID_] > 0) AND "
+                                   "([_VT_DUBHEADID_] NOT IN (SELECT [_VT_ID_] FROM TABLE01))"));
+    Execute(clear + QStringLiteral("([_VT_HASDUPLICATES_] = 1) AND ([_VT_ID_] NOT IN "
+                                   "(SELECT [_VT_DUBHEADID_] FROM TABLE01 WHERE [_VT_DUBHEADID_] > 0))"));
+}
+
+void TDedupDatabase::DeleteImport(qint64 aImportID) {
+    if (!Connected())
+        return;
+    RunImportTransaction([&] {
+        ExecuteBound(Connection(), QStringLiteral("DELETE FROM TABLE01 WHERE ([_VT_IMPORTID_] = ?)"),
+                     {aImportID});
+        ClearOrphanedMarks();
+        ExecuteBound(Connection(), QStringLiteral("DELETE FROM IMPORTS WHERE ([IMPID] = ?)"), {aImportID});
+    });
+}
+
+void TDedupDatabase::ChangeImport(qint64 aImportID, const QString &aName, const QString &aToTableID,
+                                  int aPrio) {
+    if (!Connected())
+        return;
+    RunImportTransaction([&] {
+        ExecuteBound(Connection(),
+                     QStringLiteral("UPDATE TABLE01 SET [_VT_TABLEID_] = ?, [_VT_PRIO_] = ? "
+                                    "WHERE ([_VT_IMPORTID_] = ?)"),
+                     {aToTableID, aPrio, aImportID});
+        ExecuteBound(Connection(),
+                     QStringLiteral("UPDATE IMPORTS SET IMPIMPORTNAME = ?, IMPTABLEID = ?, IMPPRIO = ? "
+                                    "WHERE (IMPID = ?)"),
+                     {aName, aToTableID, aPrio, aImportID});
+    });
+}
+
+qint64 TDedupDatabase::CountImportDuplicates(qint64 aImportID) {
+    if (!Connected())
+        return 0;
+    TWaitDialogScope wait(*this);
+    auto count = RunBoundQuery(Connection(),
+                               QStringLiteral("SELECT COUNT(ROWID) AS ANZAHL FROM TABLE01 "
+                                              "WHERE ([_VT_IMPORTID_] = ?) AND ([_VT_DUBHEADID_] > 0)"),
+                               {aImportID});
+    return count->IsEmpty() ? 0 : count->FieldByName(QStringLiteral("ANZAHL")).AsInteger();
+}
+
+int TDedupDatabase::DeleteImportDuplicates(qint64 aImportID) {
+    if (!Connected())
+        return 0;
+    int deleted = 0;
+    RunImportTransaction([&] {
+        deleted = ExecuteBound(Connection(),
+                               QStringLiteral("DELETE FROM TABLE01 WHERE ([_VT_IMPORTID_] = ?) AND "
+                                              "([_VT_DUBHEADID_] > 0)"),
+                               {aImportID});
+        ClearOrphanedMarks();
+    });
+    return deleted;
+}
