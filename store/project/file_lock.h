@@ -2,11 +2,9 @@
 
 #include <QString>
 
-// Whether another program holds aFile: true when it exists and cannot be
-// opened for writing, or when a write lock over the whole file would conflict
-// with a lock someone holds. A missing file is not locked.
-//
-// The probe only tests (it takes no lock). Do not ask about a file this
-// process keeps open through SQLite: closing the probe's descriptor would drop
-// the process's own POSIX locks on it.
-bool IsFileLocked(const QString &aFile);
+// Whether another program holds the file: false when it does not exist;
+// otherwise true unless it can be opened for reading and writing and a trial
+// write lock on it succeeds. Deleting or overwriting an open file always
+// "works" on Linux, so this is what stands between the user and a file
+// another program still writes.
+bool IsFileLocked(const QString &aFileName);
