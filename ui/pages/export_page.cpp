@@ -14,3 +14,5 @@ QString TExportPage::Subtitle() const {
 }
 
 void TExportPage::RefreshImports() {}
+
+void TExportPage::LoadExportOptions() {}

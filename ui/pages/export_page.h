@@ -13,4 +13,7 @@ public:
 
     // Refreshes the list of imports offered for the export.
     void RefreshImports();
+    // Takes the export options saved in the open project's state; called once
+    // a project has been opened.
+    void LoadExportOptions();
 };
