@@ -86,16 +86,25 @@ void TDedupDatabase::RemovePostalCode(int aPrio) {
     int deleted = 0;
     {
         TWaitDialogScope wait(*this);
-        // A higher-priority row without zip code must not empty the NOT IN list's
-        // meaning (NULL in the list makes NOT IN never true), and rows without zip
-        // code are kept.
-        deleted = ExecuteBound(
-            Connection(),
-            QStringLiteral(
-                "DELETE FROM TABLE01 WHERE ([_VT_PRIO_] < ?1) AND ([_VT_ZIPCODE_] IS NOT NULL) AND "
-                "([_VT_ZIPCODE_] NOT IN (SELECT [_VT_ZIPCODE_] FROM TABLE01 WHERE ([_VT_PRIO_] >= ?1) "
-                "AND ([_VT_ZIPCODE_] IS NOT NULL)))"),
-            {aPrio});
+        StartTransaction();
+        try {
+            // A higher-priority row without zip code must not empty the NOT IN list's
+            // meaning (NULL in the list makes NOT IN never true), and rows without zip
+            // code are kept.
+            deleted = ExecuteBound(
+                Connection(),
+                QStringLiteral(
+                    "DELETE FROM TABLE01 WHERE ([_VT_PRIO_] < ?1) AND ([_VT_ZIPCODE_] IS NOT NULL) AND "
+                    "([_VT_ZIPCODE_] NOT IN (SELECT [_VT_ZIPCODE_] FROM TABLE01 WHERE ([_VT_PRIO_] >= ?1) "
+                    "AND ([_VT_ZIPCODE_] IS NOT NULL)))"),
+                {aPrio});
+            // Deleted heads and members must not leave broken groups behind.
+            ClearOrphanedMarks();
+            Commit();
+        } catch (...) {
+            Rollback();
+            throw;
+        }
     }
     LogMessage(QStringLiteral("Es wurden %1 Adressen gelöscht").arg(deleted));
 }

@@ -131,6 +131,15 @@ TEST_F(ImportMaintenance, DeletingTheDuplicatesOfAnImportKeepsTheOtherGroupsWhol
     EXPECT_EQ(fProject.CountImportDuplicates(1), 0);
 }
 
+TEST_F(ImportMaintenance, ThinningOutByZipCodeLeavesNoBrokenGroup) {
+    // Head 11 (priority 1) then has a zip code no row of priority 2 or more has.
+    RunFileScript(ProjectFile(), "UPDATE TABLE01 SET _VT_ZIPCODE_ = '99999' WHERE _VT_ID_ = 5");
+    fProject.RemovePostalCode(2);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TABLE01 WHERE _VT_ID_ = 11"), "0");
+    EXPECT_TRUE(BrokenGroups().isEmpty()) << BrokenGroups().join(u',').toStdString();
+    EXPECT_EQ(Scalar("SELECT IFNULL(_VT_DUBHEADID_, 0) FROM TABLE01 WHERE _VT_ID_ = 5"), "0");
+}
+
 TEST_F(ImportMaintenance, ClosedProjectDoesNothing) {
     CloseProject();
     fProject.DeleteImport(1);
