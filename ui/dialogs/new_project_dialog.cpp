@@ -1,9 +1,7 @@
 #include "dialogs/new_project_dialog.h"
 
 #include "project/project_files.h"
-// The services come through the window's header: uic would take a direct
-// include of theirs for a form of its own.
-#include "shell/main_form.h"
+#include "shell/services.h"
 #include "ui_new_project_dialog.h"
 
 #include <QDir>
