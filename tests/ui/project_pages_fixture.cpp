@@ -1,16 +1,13 @@
 #include "project_pages_fixture.h"
 
-#include "connection/sqlite3_database.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "messages/ade_message_server.h"
 #include "project/dedup_database.h"
 #include "project/file_lock.h"
 #include "settings/project_database.h"
-#include "statements/bound_query.h"
 
 #include <QElapsedTimer>
 #include <QThread>
-
 
 const char *const kTwoImportsSQL = R"(
 INSERT INTO IMPORTS(IMPID, IMPPROJECTID, IMPTABLEID, IMPTABLENAME, IMPIMPORTDATE, IMPFILENAME, IMPPRIO,
@@ -31,7 +28,6 @@ VALUES (-1, 1, 'TABLE01', '_VT_FIRSTNAME_', 'Vorname', 'Vorname'),
        (-1, 2, 'TABLE01', '_VT_LASTNAME_', 'NAME', 'Name'),
        (-1, 2, 'TABLE01', '_VT_LOCATION1_', 'ORT', 'Ort');
 )";
-
 
 void ProjectPagesTest::TearDown() {
     fWindow.reset();
@@ -87,45 +83,6 @@ QStringList ProjectPagesTest::LogLines(int aCount) const {
     for (int i = 0; i < aCount && i < server->Count(); ++i)
         lines << server->GetItem(i)->Caption();
     return lines;
-}
-
-QStringList FileRows(const QString &aFile, const QString &aSQL) {
-    TSQLite3Database database;
-    database.OpenDatabase(aFile);
-    std::unique_ptr<TSQLiteMemDataset> rows = RunBoundQuery(database, aSQL, {});
-    QStringList result;
-    for (rows->First(); !rows->Eof(); rows->Next()) {
-        QStringList values;
-        for (int i = 0; i < rows->FieldCount(); ++i)
-            values << (rows->Fields(i).IsNull() ? QStringLiteral("<null>") : rows->Fields(i).AsString());
-        result << values.join(u'|');
-    }
-    return result;
-}
-
-void RunFileScript(const QString &aFile, const QString &aSQL) {
-    QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), aFile});
-    sqlite.write(aSQL.toUtf8());
-    sqlite.closeWriteChannel();
-    ASSERT_TRUE(sqlite.waitForFinished(30000));
-    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
-}
-
-QString FileDump(const QString &aFile) {
-    QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {aFile, QStringLiteral(".dump")});
-    EXPECT_TRUE(sqlite.waitForFinished(30000));
-    EXPECT_EQ(sqlite.exitCode(), 0);
-    return QString::fromUtf8(sqlite.readAllStandardOutput());
-}
-
-QStringList BrokenGroups(const QString &aFile) {
-    return FileRows(aFile, QStringLiteral(
-                               "SELECT 'member ' || _VT_ID_ FROM TABLE01 WHERE _VT_DUBHEADID_ > 0 AND "
-                               "_VT_DUBHEADID_ NOT IN (SELECT _VT_ID_ FROM TABLE01) UNION ALL "
-                               "SELECT 'head ' || _VT_ID_ FROM TABLE01 WHERE _VT_HASDUPLICATES_ = 1 AND "
-                               "_VT_ID_ NOT IN (SELECT _VT_DUBHEADID_ FROM TABLE01 WHERE _VT_DUBHEADID_ > 0)"));
 }
 
 ForeignWriter::ForeignWriter(const QString &aFile) {

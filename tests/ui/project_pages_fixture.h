@@ -4,6 +4,7 @@
 // imports pages, with real project files.
 
 #include "fake_ui_services.h"
+#include "project_test_support.h"
 #include "shell/main_form.h"
 #include "ui_test_environment.h"
 
@@ -54,15 +55,6 @@ protected:
     FakeUiServices fServices;
     std::unique_ptr<TMainForm> fWindow;
 };
-
-// The rows of a query on a file, through a connection of its own; values
-// joined with "|", NULL as "<null>".
-QStringList FileRows(const QString &aFile, const QString &aSQL);
-void RunFileScript(const QString &aFile, const QString &aSQL);
-// The file as SQL text, through the SQLite command-line tool.
-QString FileDump(const QString &aFile);
-// Members whose head row is gone and heads without members.
-QStringList BrokenGroups(const QString &aFile);
 
 // The SQLite command-line tool inside a write transaction on a file: another
 // program that holds the file until the object goes.

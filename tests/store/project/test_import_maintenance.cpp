@@ -5,7 +5,6 @@
 #include "streams/export_format.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -19,23 +18,6 @@ protected:
     void SetUp() override {
         ResultsProjectTest::SetUp();
         CreateResultsProject();
-    }
-
-    // The file as SQL text, through the SQLite command-line tool.
-    QString Dump() const {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"), {ProjectFile(), QStringLiteral(".dump")});
-        EXPECT_TRUE(sqlite.waitForFinished(30000));
-        EXPECT_EQ(sqlite.exitCode(), 0);
-        return QString::fromUtf8(sqlite.readAllStandardOutput());
-    }
-
-    // Members whose head row is gone, and heads without members.
-    QStringList BrokenGroups() const {
-        return Rows("SELECT 'member ' || _VT_ID_ FROM TABLE01 WHERE _VT_DUBHEADID_ > 0 AND "
-                    "_VT_DUBHEADID_ NOT IN (SELECT _VT_ID_ FROM TABLE01) UNION ALL "
-                    "SELECT 'head ' || _VT_ID_ FROM TABLE01 WHERE _VT_HASDUPLICATES_ = 1 AND _VT_ID_ NOT IN "
-                    "(SELECT _VT_DUBHEADID_ FROM TABLE01 WHERE _VT_DUBHEADID_ > 0)");
     }
 
     // The ids the net list export writes, in file order.
@@ -69,7 +51,8 @@ TEST_F(ImportMaintenance, DeletingAnImportClearsTheMarksItLeavesWithoutMeaning) 
     EXPECT_EQ(Rows("SELECT IMPID FROM IMPORTS"), QStringList{"1"});
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TABLE01 WHERE _VT_IMPORTID_ = 2"), "0");
     EXPECT_EQ(Scalar("PRAGMA integrity_check"), "ok");
-    EXPECT_TRUE(BrokenGroups().isEmpty()) << BrokenGroups().join(u',').toStdString();
+    EXPECT_TRUE(BrokenGroups(ProjectFile()).isEmpty())
+        << BrokenGroups(ProjectFile()).join(u',').toStdString();
     // Row 5 lost its head 11, head 4 its only member 10; head 1 keeps its group.
     EXPECT_EQ(Rows("SELECT _VT_ID_, IFNULL(_VT_HASDUPLICATES_, 0), IFNULL(_VT_DUBHEADID_, 0) FROM TABLE01 "
                    "WHERE _VT_ID_ IN (1, 2, 4, 5) ORDER BY 1"),
@@ -102,9 +85,9 @@ TEST_F(ImportMaintenance, AFailureBetweenTheStatementsLeavesTheFileAsItWas) {
                                                     "BEGIN SELECT RAISE(ABORT, 'injected'); END;")
                                          .arg(QLatin1String(c.trigger)));
         OpenProject();
-        const QString before = Dump();
+        const QString before = FileDump(ProjectFile());
         EXPECT_THROW(c.run(fProject), std::exception);
-        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(FileDump(ProjectFile()), before);
         EXPECT_EQ(fProject.Imports()->RecordCount(), 2);
     }
 }
@@ -127,7 +110,7 @@ TEST_F(ImportMaintenance, DeletingTheDuplicatesOfAnImportKeepsTheOtherGroupsWhol
               (QStringList{"1", "4", "6", "7", "8"}));
     // Heads 1 and 11 lost all their members; head 4 keeps member 10 of import 2.
     EXPECT_EQ(Rows("SELECT _VT_ID_ FROM TABLE01 WHERE _VT_HASDUPLICATES_ = 1"), QStringList{"4"});
-    EXPECT_TRUE(BrokenGroups().isEmpty());
+    EXPECT_TRUE(BrokenGroups(ProjectFile()).isEmpty());
     EXPECT_EQ(fProject.CountImportDuplicates(1), 0);
 }
 
@@ -136,7 +119,8 @@ TEST_F(ImportMaintenance, ThinningOutByZipCodeLeavesNoBrokenGroup) {
     RunFileScript(ProjectFile(), "UPDATE TABLE01 SET _VT_ZIPCODE_ = '99999' WHERE _VT_ID_ = 5");
     fProject.RemovePostalCode(2);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TABLE01 WHERE _VT_ID_ = 11"), "0");
-    EXPECT_TRUE(BrokenGroups().isEmpty()) << BrokenGroups().join(u',').toStdString();
+    EXPECT_TRUE(BrokenGroups(ProjectFile()).isEmpty())
+        << BrokenGroups(ProjectFile()).join(u',').toStdString();
     EXPECT_EQ(Scalar("SELECT IFNULL(_VT_DUBHEADID_, 0) FROM TABLE01 WHERE _VT_ID_ = 5"), "0");
 }
 

@@ -22,7 +22,8 @@ protected:
     TSQLiteMemDataset &Imports() const { return *Window().DedupDatabase()->Imports(); }
     void SelectImport(qint64 aID) { ASSERT_TRUE(Imports().Locate(QStringLiteral("IMPID"), aID)); }
     QStringList ImportRows() const {
-        return FileRows(fFile, "SELECT IMPID, IMPIMPORTNAME, IMPTABLEID, IMPPRIO FROM IMPORTS ORDER BY IMPID");
+        return FileRows(fFile,
+                        "SELECT IMPID, IMPIMPORTNAME, IMPTABLEID, IMPPRIO FROM IMPORTS ORDER BY IMPID");
     }
     // The texts the imports grid shows, row by row.
     QStringList GridTexts() const {
@@ -80,8 +81,9 @@ TEST_F(ImportFilesPageTest, DeletingAnImportLeavesNoBrokenGroupAndNoStaleList) {
 }
 
 TEST_F(ImportFilesPageTest, AFailedChangeLeavesTheFileAndTheListsAsTheyWere) {
-    RunFileScript(fFile, "CREATE TRIGGER fail BEFORE DELETE ON IMPORTS BEGIN SELECT RAISE(ABORT, 'injected'); END;"
-                         "CREATE TRIGGER fail2 BEFORE UPDATE ON IMPORTS BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+    RunFileScript(
+        fFile, "CREATE TRIGGER fail BEFORE DELETE ON IMPORTS BEGIN SELECT RAISE(ABORT, 'injected'); END;"
+               "CREATE TRIGGER fail2 BEFORE UPDATE ON IMPORTS BEGIN SELECT RAISE(ABORT, 'injected'); END;");
     const QString before = FileDump(fFile);
     fServices.fAnswers = {TModalResult::Yes};
     SelectImport(2);
@@ -119,14 +121,16 @@ TEST_F(ImportFilesPageTest, ChangingAnImport) {
     EXPECT_EQ(ImportRows().last(), "2|Altbestand|A|3");
     EXPECT_EQ(FileRows(fFile, "SELECT DISTINCT _VT_TABLEID_, _VT_PRIO_ FROM TABLE01 WHERE _VT_IMPORTID_ = 2"),
               QStringList{"A|3"});
-    EXPECT_EQ(LogLines(2), (QStringList{"Tabelle wurde geändert", "Ändere Speicherort für Import \"Altbestand\" "
-                                                                  "von \"Tabelle B\" auf \"Tabelle A\""}));
+    EXPECT_EQ(LogLines(2),
+              (QStringList{"Tabelle wurde geändert", "Ändere Speicherort für Import \"Altbestand\" "
+                                                     "von \"Tabelle B\" auf \"Tabelle A\""}));
     EXPECT_EQ(Imports().FieldByName("IMPID").AsInteger(), 2) << "the changed import stays selected";
     EXPECT_FALSE(Page().HasBothPools());
 }
 
 TEST_F(ImportFilesPageTest, DeletingTheDuplicatesOfAnImport) {
-    RunFileScript(fFile, "UPDATE TABLE01 SET _VT_DUBHEADID_ = 0, _VT_HASDUPLICATES_ = 0 WHERE _VT_ID_ IN (1, 5)");
+    RunFileScript(fFile,
+                  "UPDATE TABLE01 SET _VT_DUBHEADID_ = 0, _VT_HASDUPLICATES_ = 0 WHERE _VT_ID_ IN (1, 5)");
     SelectImport(2);
     Window().RunAction([this] { Page().DeleteDuplicates(); });
     EXPECT_EQ(fServices.fMessages.back().fText, "Es sind keine Dubletten in dem Import vorhanden!");

@@ -42,7 +42,8 @@ protected:
 
 TEST_F(OverviewPageTest, CreateCopyRenameAndRemoveAProject) {
     OpenWindow();
-    EXPECT_EQ(Page().ProjectFileText(), "Es ist kein Projekt vorhanden, bitte erstellen Sie ein neues Projekt.");
+    EXPECT_EQ(Page().ProjectFileText(),
+              "Es ist kein Projekt vorhanden, bitte erstellen Sie ein neues Projekt.");
 
     Create("Kunden");
     const QString kunden = File("Kunden.sdb");
@@ -51,7 +52,8 @@ TEST_F(OverviewPageTest, CreateCopyRenameAndRemoveAProject) {
     EXPECT_EQ(OpenFile(), kunden);
     EXPECT_EQ(Page().ProjectFileText(), kunden);
     EXPECT_EQ(Window().DedupDatabase()->State()->GetValueAsString(sidProjectName), "Kunden");
-    EXPECT_EQ(LogLines(1), QStringList{QStringLiteral("Neues Projekt \"Kunden\" in \"%1\" erstellt").arg(kunden)});
+    EXPECT_EQ(LogLines(1),
+              QStringList{QStringLiteral("Neues Projekt \"Kunden\" in \"%1\" erstellt").arg(kunden)});
 
     // The copy is offered as Kunden1.sdb; accepted as offered.
     AnswerDialog<TNewProjectDlg>([](TNewProjectDlg &aDialog) {
@@ -73,9 +75,11 @@ TEST_F(OverviewPageTest, CreateCopyRenameAndRemoveAProject) {
         });
         Window().RunAction([this] { Page().CopyProject(); });
     }
-    EXPECT_EQ(fServices.MessageTexts().mid(fServices.MessageTexts().size() - 2),
-              (QStringList{"Ein Projekt kann nicht auf sich selbst kopiert werden!",
-                           QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Soll sie ersetzt werden?").arg(kunden)}));
+    EXPECT_EQ(
+        fServices.MessageTexts().mid(fServices.MessageTexts().size() - 2),
+        (QStringList{
+            "Ein Projekt kann nicht auf sich selbst kopiert werden!",
+            QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Soll sie ersetzt werden?").arg(kunden)}));
     EXPECT_EQ(ProjectNames().size(), 2);
 
     // Rename: the same name and an empty one change nothing.
@@ -125,7 +129,8 @@ TEST_F(OverviewPageTest, DeleteIsRefusedWhileAnotherProgramHoldsTheFile) {
         ASSERT_TRUE(writer.Holding());
         fServices.fAnswers = {TModalResult::Yes};
         Window().RunAction([this] { Page().DeleteProject(); });
-        EXPECT_EQ(fServices.MessageTexts().last(), "Datenbank ist noch geöffnet, löschen ist zur Zeit nicht möglich.");
+        EXPECT_EQ(fServices.MessageTexts().last(),
+                  "Datenbank ist noch geöffnet, löschen ist zur Zeit nicht möglich.");
         EXPECT_EQ(ProjectNames(), QStringList{"Kunden"});
         EXPECT_TRUE(QFileInfo(file).isFile());
     }
@@ -134,7 +139,8 @@ TEST_F(OverviewPageTest, DeleteIsRefusedWhileAnotherProgramHoldsTheFile) {
     EXPECT_TRUE(ProjectNames().isEmpty());
     EXPECT_EQ(QDir(fEnvironment.ProjectsFolder()).entryList(QDir::Files), QStringList());
     EXPECT_EQ(Window().DedupDatabase(), nullptr);
-    EXPECT_EQ(Page().ProjectFileText(), "Es ist kein Projekt vorhanden, bitte erstellen Sie ein neues Projekt.");
+    EXPECT_EQ(Page().ProjectFileText(),
+              "Es ist kein Projekt vorhanden, bitte erstellen Sie ein neues Projekt.");
     EXPECT_EQ(LogLines(1), QStringList{QStringLiteral("Projekt \"Kunden\" in \"%1\" gelöscht").arg(file)});
 }
 
@@ -154,7 +160,8 @@ TEST_F(OverviewPageTest, AProjectWhoseFileIsGoneOrDamagedShowsNothingStale) {
     for (const QString &broken : {gone, damaged}) {
         SCOPED_TRACE(broken.toStdString());
         SelectProject(broken);
-        EXPECT_EQ(LogLines(1), QStringList{QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(broken)});
+        EXPECT_EQ(LogLines(1),
+                  QStringList{QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(broken)});
         EXPECT_EQ(OpenFile(), "<none>");
         EXPECT_EQ(Page().ImportOverview().RecordCount(), 0);
         EXPECT_EQ(Window().ImportFilesPage().ImportsGrid().model(), nullptr);
@@ -179,7 +186,8 @@ TEST_F(OverviewPageTest, EmptyingAProjectEmptiesEveryListOfIt) {
     EXPECT_EQ(FileRows(good, "SELECT COUNT(*) FROM IMPORTS"), QStringList{"2"}) << "answered No";
     fServices.fAnswers = {TModalResult::Yes};
     Window().RunAction([this] { Page().EmptyProject(); });
-    EXPECT_EQ(fServices.MessageTexts().last(), "Sollen die Adressen aus dem ausgewählten Projekt gelöscht werden?");
+    EXPECT_EQ(fServices.MessageTexts().last(),
+              "Sollen die Adressen aus dem ausgewählten Projekt gelöscht werden?");
     EXPECT_EQ(FileRows(good, "SELECT (SELECT COUNT(*) FROM IMPORTS) + (SELECT COUNT(*) FROM TABLE01)"),
               QStringList{"0"});
     EXPECT_EQ(Page().ImportOverview().RecordCount(), 0);
