@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         fFile = MakeProjectFile("kunden");
         AddProjects({{"Kunden", fFile}});
-        OpenWindow();
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
     }
     TImportFilesPage &Page() const { return Window().ImportFilesPage(); }
     TSQLiteMemDataset &Imports() const { return *Window().DedupDatabase()->Imports(); }

@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(OverviewPageTest, CreateCopyRenameAndRemoveAProject) {
-    OpenWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     EXPECT_EQ(Page().ProjectFileText(),
               "Es ist kein Projekt vorhanden, bitte erstellen Sie ein neues Projekt.");
 
@@ -103,7 +103,7 @@ TEST_F(OverviewPageTest, CreateCopyRenameAndRemoveAProject) {
 }
 
 TEST_F(OverviewPageTest, ProjectsDifferingOnlyInCaseStayApart) {
-    OpenWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     Create("Kunden");
     Create("kunden");
     EXPECT_TRUE(QFileInfo(File("Kunden.sdb")).isFile());
@@ -120,7 +120,7 @@ TEST_F(OverviewPageTest, ProjectsDifferingOnlyInCaseStayApart) {
 }
 
 TEST_F(OverviewPageTest, DeleteIsRefusedWhileAnotherProgramHoldsTheFile) {
-    OpenWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     Create("Kunden");
     const QString file = File("Kunden.sdb");
     QFile(File("Kunden.tmp")).open(QIODevice::WriteOnly);
@@ -153,7 +153,7 @@ TEST_F(OverviewPageTest, AProjectWhoseFileIsGoneOrDamagedShowsNothingStale) {
     file.write(QByteArray(8192, 'x'));
     file.close();
     AddProjects({{"Gut", good}, {"Weg", gone}, {"Kaputt", damaged}});
-    OpenWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     EXPECT_EQ(OpenFile(), good);
     EXPECT_EQ(Page().ImportOverview().RecordCount(), 2);
 
@@ -177,7 +177,7 @@ TEST_F(OverviewPageTest, AProjectWhoseFileIsGoneOrDamagedShowsNothingStale) {
 TEST_F(OverviewPageTest, EmptyingAProjectEmptiesEveryListOfIt) {
     const QString good = MakeProjectFile("gut");
     AddProjects({{"Gut", good}});
-    OpenWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     Window().Wizard().SetActivePage(TWizardPageId::ImportFiles);
     Window().ImportFilesPage().ImportsAfterScroll();
     ASSERT_TRUE(Window().ImportFilesPage().HasImportedData());

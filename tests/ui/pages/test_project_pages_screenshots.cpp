@@ -27,7 +27,7 @@ class ProjectPagesScreenshots : public ProjectPagesTest {};
 TEST_F(ProjectPagesScreenshots, PagesAndDialogs) {
     const QString file = MakeProjectFile("kunden");
     AddProjects({{"Kunden 2025", file}, {"Altbestand Vertrieb", fEnvironment.Root() + "/alt.sdb"}});
-    OpenWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     Window().show();
     Window().Wizard().SetActivePage(TWizardPageId::Overview);
     Window().OverviewPage().ProjectsAfterScroll();
