@@ -90,6 +90,7 @@ ForeignWriter::ForeignWriter(const QString &aFile) {
     if (!fProcess.waitForStarted(10000))
         return;
     fProcess.write("BEGIN EXCLUSIVE;\nCREATE TABLE FOREIGN_WRITER(A);\n");
+    fProcess.waitForBytesWritten(10000);
     QElapsedTimer waited;
     waited.start();
     while (!IsFileLocked(aFile) && waited.elapsed() < 10000)

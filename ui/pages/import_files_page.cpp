@@ -14,6 +14,7 @@
 #include "text/german_number.h"
 
 #include <QApplication>
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using SQLite3Datasets::TField;
 using SQLite3Datasets::TMemDataset;
@@ -48,7 +50,8 @@ public:
 
 QPushButton *CommandButton(const QString &aCaption, const QString &aHint) {
     auto *button = new QPushButton(aCaption);
-    button->setFixedSize(200, 25);
+    // 200 pixels as designed, wider where the substitute font needs it.
+    button->setFixedSize(std::max(200, button->sizeHint().width()), 25);
     button->setToolTip(aHint);
     return button;
 }
@@ -207,8 +210,8 @@ void TImportFilesPage::ImportsAfterScroll() {
     const QString description = imports.FieldByName(QStringLiteral("IMPFILENAME")).AsString();
     std::unique_ptr<TSQLiteMemDataset> rows;
     {
+        // The project runs the query under its wait dialog.
         TWaitCursor cursor;
-        TWaitDialogScope wait(*project);
         rows = project->GetPreviewTable(id);
     }
     if (!rows)
@@ -230,7 +233,7 @@ void TImportFilesPage::LoadImportOverview() {
         HideAllFields(imports);
         const std::pair<const char *, int> shown[] = {{"IMPTABLEID", 12},
                                                       {"IMPIMPORTNAME", 35},
-                                                      {"IMPIMPORTDATE", 18},
+                                                      {"IMPIMPORTDATE", 20},
                                                       {"IMPPRIO", 5},
                                                       {"IMPRECORDCOUNT", 10}};
         for (const auto &[name, width] : shown)

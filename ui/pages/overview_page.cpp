@@ -18,6 +18,7 @@
 #include "text/german_format.h"
 
 #include <QCheckBox>
+
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -36,7 +38,8 @@ const QString kNoProjectChosen = QStringLiteral("(kein Projekt ausgewählt)");
 
 QPushButton *ProjectButton(const QString &aCaption) {
     auto *button = new QPushButton(aCaption);
-    button->setFixedSize(200, 25);
+    // 200 pixels as designed, wider where the substitute font needs it.
+    button->setFixedSize(std::max(200, button->sizeHint().width()), 25);
     return button;
 }
 
@@ -229,7 +232,7 @@ void TOverviewPage::ShowImportOverview(const TSQLiteMemDataset *aImports) {
         return;
     fImpOverview->AssignFrom(*aImports);
     HideAllFields(fImpOverview.get());
-    const std::tuple<const char *, const char *, int> shown[] = {{"IMPIMPORTDATE", "Import am", 18},
+    const std::tuple<const char *, const char *, int> shown[] = {{"IMPIMPORTDATE", "Import am", 20},
                                                                  {"IMPIMPORTNAME", "Importbezeichnung", 53},
                                                                  {"IMPRECORDCOUNT", "Anzahl", 10}};
     for (const auto &[name, label, width] : shown)

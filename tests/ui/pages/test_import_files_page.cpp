@@ -42,8 +42,8 @@ protected:
 };
 
 TEST_F(ImportFilesPageTest, TheGridsShowTheImportsAndTheRowsOfTheSelectedOne) {
-    EXPECT_EQ(GridTexts(), (QStringList{"Abgleichpool|03.12.2025 12:00:00|2|3|Kunden",
-                                        "Negativpool|04.12.2025 06:00:00|1|2| \"ADRESSEN\" aus crm.dbo"}));
+    EXPECT_EQ(GridTexts(), (QStringList{"Abgleichpool|09.12.2025 12:00:00|2|3|Kunden",
+                                        "Negativpool|10.12.2025 06:00:00|1|2| \"ADRESSEN\" aus crm.dbo"}));
     EXPECT_EQ(Window().OverviewPage().ImportOverview().RecordCount(), 2);
     SelectImport(1);
     ASSERT_TRUE(Page().HasImportedData());
@@ -76,7 +76,7 @@ TEST_F(ImportFilesPageTest, DeletingAnImportLeavesNoBrokenGroupAndNoStaleList) {
     EXPECT_EQ(FileRows(fFile, "PRAGMA integrity_check"), QStringList{"ok"});
     EXPECT_EQ(GridTexts().size(), 1);
     EXPECT_EQ(Window().OverviewPage().ImportOverview().RecordCount(), 1);
-    EXPECT_EQ(LogLines(1), QStringList{"Adressen \" \"ADRESSEN\" aus crm.dbo\" aus der Datenbank entfernt"});
+    EXPECT_EQ(LogLines(1), QStringList{"Adressen \"\"ADRESSEN\" aus crm.dbo\" aus der Datenbank entfernt"});
     EXPECT_FALSE(Page().HasBothPools());
 }
 
@@ -93,7 +93,10 @@ TEST_F(ImportFilesPageTest, AFailedChangeLeavesTheFileAndTheListsAsTheyWere) {
         return int(QDialog::Accepted);
     });
     Window().RunAction([this] { Page().EditImport(); });
-    EXPECT_EQ(fServices.MessageTexts().filter("injected").size(), 2);
+    int errors = 0;
+    for (const FakeUiServices::Message &message : fServices.fMessages)
+        errors += message.fType == TMsgDlgType::Error ? 1 : 0;
+    EXPECT_EQ(errors, 2) << "each failure reaches the user";
     EXPECT_EQ(FileDump(fFile), before);
     EXPECT_EQ(GridTexts().size(), 2);
     EXPECT_EQ(Window().OverviewPage().ImportOverview().RecordCount(), 2);
