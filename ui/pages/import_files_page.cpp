@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 using SQLite3Datasets::TField;
 using SQLite3Datasets::TMemDataset;
@@ -51,7 +50,9 @@ public:
 QPushButton *CommandButton(const QString &aCaption, const QString &aHint) {
     auto *button = new QPushButton(aCaption);
     // 200 pixels as designed, wider where the substitute font needs it.
-    button->setFixedSize(std::max(200, button->sizeHint().width()), 25);
+    button->setMinimumSize(200, 25);
+    button->setFixedHeight(25);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     button->setToolTip(aHint);
     return button;
 }

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include <stdexcept>
 
@@ -39,7 +38,9 @@ const QString kNoProjectChosen = QStringLiteral("(kein Projekt ausgewählt)");
 QPushButton *ProjectButton(const QString &aCaption) {
     auto *button = new QPushButton(aCaption);
     // 200 pixels as designed, wider where the substitute font needs it.
-    button->setFixedSize(std::max(200, button->sizeHint().width()), 25);
+    button->setMinimumSize(200, 25);
+    button->setFixedHeight(25);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     return button;
 }
 

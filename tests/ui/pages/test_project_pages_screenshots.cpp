@@ -9,6 +9,7 @@
 #include "project_pages_fixture.h"
 #include "shell/wizard_frame.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 
@@ -20,6 +21,11 @@ void Save(QWidget &aWidget, const QString &aName) {
     const QString folder = ScreenshotFolder() + QStringLiteral("/project_pages");
     QDir().mkpath(folder);
     EXPECT_TRUE(aWidget.grab().save(folder + u'/' + aName + QStringLiteral(".png")));
+    for (const QAbstractButton *button : aWidget.findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && !button->text().isEmpty()) {
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        }
+    }
 }
 
 class ProjectPagesScreenshots : public ProjectPagesTest {};
