@@ -6,6 +6,7 @@
 #include "pages/datasource_page.h"
 #include "pages/export_page.h"
 #include "pages/overview_page.h"
+#include "pages/page_button.h"
 #include "project/dedup_database.h"
 #include "project/project_columns.h"
 #include "shell/main_form.h"
@@ -47,16 +48,6 @@ public:
     TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
 
-QPushButton *CommandButton(const QString &aCaption, const QString &aHint) {
-    auto *button = new QPushButton(aCaption);
-    // 200 pixels as designed, wider where the substitute font needs it.
-    button->setMinimumSize(200, 25);
-    button->setFixedHeight(25);
-    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    button->setToolTip(aHint);
-    return button;
-}
-
 } // namespace
 
 TImportFilesPage::TImportFilesPage(TMainForm &aMain, QWidget *aParent)
@@ -90,19 +81,19 @@ void TImportFilesPage::BuildLayout() {
     connect(fImportsGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &aPos) { fPopup->popup(fImportsGrid->viewport()->mapToGlobal(aPos)); });
 
-    fDelImport = CommandButton(QStringLiteral("Markierte Daten löschen"),
-                               QStringLiteral("Entfernt den ausgewählten Import aus dem Projekt"));
+    fDelImport = PageButton(QStringLiteral("Markierte Daten löschen"),
+                            QStringLiteral("Entfernt den ausgewählten Import aus dem Projekt"));
     fEditImport =
-        CommandButton(QStringLiteral("Import ändern"),
-                      QStringLiteral("Ermöglicht die nachträgliche Änderung der Priorität eines Importes"));
-    fAddImport = CommandButton(QStringLiteral("Weitere Daten importieren"),
-                               QStringLiteral("Neue Adressen hinzufügen"));
-    fDeleteDubs = CommandButton(QStringLiteral("Erkannte Dubletten entfernen"),
-                                QStringLiteral("Gefundene Dubletten werden gelöscht"));
-    fAddrChecks = CommandButton(QStringLiteral("Adressprüfungen"),
-                                QStringLiteral("Module zur automatisierten Verbesserung der Adressqualität"));
-    fFieldChecks = CommandButton(QStringLiteral("Feldkorrekturen"),
-                                 QStringLiteral("Module zur Bearbeitung von Feldinhalten"));
+        PageButton(QStringLiteral("Import ändern"),
+                   QStringLiteral("Ermöglicht die nachträgliche Änderung der Priorität eines Importes"));
+    fAddImport =
+        PageButton(QStringLiteral("Weitere Daten importieren"), QStringLiteral("Neue Adressen hinzufügen"));
+    fDeleteDubs = PageButton(QStringLiteral("Erkannte Dubletten entfernen"),
+                             QStringLiteral("Gefundene Dubletten werden gelöscht"));
+    fAddrChecks = PageButton(QStringLiteral("Adressprüfungen"),
+                             QStringLiteral("Module zur automatisierten Verbesserung der Adressqualität"));
+    fFieldChecks = PageButton(QStringLiteral("Feldkorrekturen"),
+                              QStringLiteral("Module zur Bearbeitung von Feldinhalten"));
     // Modules that are not part of this program.
     fAddrChecks->hide();
     fFieldChecks->hide();

@@ -8,6 +8,7 @@
 #include "pages/dedup_page.h"
 #include "pages/export_page.h"
 #include "pages/import_files_page.h"
+#include "pages/page_button.h"
 #include "project/dedup_database.h"
 #include "project/project_columns.h"
 #include "project/project_files.h"
@@ -34,15 +35,6 @@ using SQLite3Datasets::TField;
 namespace {
 
 const QString kNoProjectChosen = QStringLiteral("(kein Projekt ausgewählt)");
-
-QPushButton *ProjectButton(const QString &aCaption) {
-    auto *button = new QPushButton(aCaption);
-    // 200 pixels as designed, wider where the substitute font needs it.
-    button->setMinimumSize(200, 25);
-    button->setFixedHeight(25);
-    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    return button;
-}
 
 QString CurrentText(const TSQLiteMemDataset &aProjects, const char *aField) {
     return aProjects.FieldByName(QLatin1String(aField)).AsString();
@@ -91,11 +83,11 @@ void TOverviewPage::BuildLayout() {
             Main().Wizard().GoNext();
     });
 
-    fCreate = ProjectButton(QStringLiteral("Neues Projekt erstellen"));
-    fRemoveEntry = ProjectButton(QStringLiteral("Projekteintrag entfernen"));
-    fDelete = ProjectButton(QStringLiteral("Projekt und Datenbank löschen"));
-    fRename = ProjectButton(QStringLiteral("Projekt umbenennen"));
-    fCopy = ProjectButton(QStringLiteral("Projekt kopieren"));
+    fCreate = PageButton(QStringLiteral("Neues Projekt erstellen"));
+    fRemoveEntry = PageButton(QStringLiteral("Projekteintrag entfernen"));
+    fDelete = PageButton(QStringLiteral("Projekt und Datenbank löschen"));
+    fRename = PageButton(QStringLiteral("Projekt umbenennen"));
+    fCopy = PageButton(QStringLiteral("Projekt kopieren"));
     connect(fCreate, &QPushButton::clicked, this, [this] { Main().RunAction([this] { CreateProject(); }); });
     connect(fRemoveEntry, &QPushButton::clicked, this,
             [this] { Main().RunAction([this] { RemoveEntry(); }); });
@@ -126,7 +118,7 @@ void TOverviewPage::BuildLayout() {
 
     fImpOverviewGrid = new TDatasetTableView;
     fImpOverviewGrid->setObjectName(QStringLiteral("dbgImpOverview"));
-    fEmptyDB = ProjectButton(QStringLiteral("Projekt leeren"));
+    fEmptyDB = PageButton(QStringLiteral("Projekt leeren"));
     connect(fEmptyDB, &QPushButton::clicked, this, [this] { Main().RunAction([this] { EmptyProject(); }); });
     auto *emptyRow = new QHBoxLayout;
     emptyRow->addStretch();
@@ -246,6 +238,23 @@ void TOverviewPage::ShowImportOverview(const TSQLiteMemDataset *aImports) {
     fImpOverviewGrid->SetDataSet(fImpOverview.get());
 }
 
+TSQLiteMemDataset *TOverviewPage::ProjectsWithRow() const {
+    TProjectDatabase *database = Main().ProjectDatabase();
+    if (!database || database->Projects().IsEmpty() ||
+        database->Projects().State() != SQLite3Datasets::dsBrowse)
+        return nullptr;
+    return &database->Projects();
+}
+
+TSQLiteMemDataset *TOverviewPage::ConfirmedRowRemoval() {
+    TSQLiteMemDataset *projects = ProjectsWithRow();
+    if (!projects ||
+        Main().ShowMessageDlg(QStringLiteral("Soll das Projekt gelöscht werden?"), TMsgDlgType::Confirmation,
+                              TMsgDlgButtons::YesNo) != TModalResult::Yes)
+        return nullptr;
+    return projects;
+}
+
 void TOverviewPage::CloseProject() {
     Main().SetDedupDatabase(nullptr);
 }
@@ -298,10 +307,10 @@ void TOverviewPage::CreateProject() {
 }
 
 void TOverviewPage::CopyProject() {
-    TProjectDatabase *database = Main().ProjectDatabase();
-    if (!database || database->Projects().IsEmpty())
+    const TSQLiteMemDataset *current = ProjectsWithRow();
+    if (!current)
         return;
-    const TSQLiteMemDataset &projects = database->Projects();
+    const TSQLiteMemDataset &projects = *current;
     const QString source = CurrentText(projects, "PRJFILENAME");
     TNewProjectDlg dialog(Main().Services(), &Main());
     dialog.setWindowTitle(QStringLiteral("Bestehendes Projekt kopieren"));
@@ -322,10 +331,10 @@ void TOverviewPage::CopyProject() {
 }
 
 void TOverviewPage::RenameProject() {
-    TProjectDatabase *database = Main().ProjectDatabase();
-    if (!database || database->Projects().IsEmpty())
+    TSQLiteMemDataset *current = ProjectsWithRow();
+    if (!current)
         return;
-    TSQLiteMemDataset &projects = database->Projects();
+    TSQLiteMemDataset &projects = *current;
     const QString old = CurrentText(projects, "PRJNAME");
     const std::optional<QString> answer = Main().Services().InputText(
         &Main(), QStringLiteral("Projektname ändern"), QStringLiteral("Projektname ändern"), old);
@@ -344,13 +353,10 @@ void TOverviewPage::RenameProject() {
 }
 
 void TOverviewPage::DeleteProject() {
-    TProjectDatabase *database = Main().ProjectDatabase();
-    if (!database || database->Projects().IsEmpty())
+    TSQLiteMemDataset *confirmed = ConfirmedRowRemoval();
+    if (!confirmed)
         return;
-    if (Main().ShowMessageDlg(QStringLiteral("Soll das Projekt gelöscht werden?"), TMsgDlgType::Confirmation,
-                              TMsgDlgButtons::YesNo) != TModalResult::Yes)
-        return;
-    TSQLiteMemDataset &projects = database->Projects();
+    TSQLiteMemDataset &projects = *confirmed;
     const QString name = CurrentText(projects, "PRJNAME");
     const QString file = CurrentText(projects, "PRJFILENAME");
     QString sortDatabase;
@@ -370,13 +376,10 @@ void TOverviewPage::DeleteProject() {
 }
 
 void TOverviewPage::RemoveEntry() {
-    TProjectDatabase *database = Main().ProjectDatabase();
-    if (!database || database->Projects().IsEmpty())
+    TSQLiteMemDataset *confirmed = ConfirmedRowRemoval();
+    if (!confirmed)
         return;
-    if (Main().ShowMessageDlg(QStringLiteral("Soll das Projekt gelöscht werden?"), TMsgDlgType::Confirmation,
-                              TMsgDlgButtons::YesNo) != TModalResult::Yes)
-        return;
-    TSQLiteMemDataset &projects = database->Projects();
+    TSQLiteMemDataset &projects = *confirmed;
     const QString name = CurrentText(projects, "PRJNAME");
     CloseProject();
     projects.Delete();
@@ -412,9 +415,6 @@ void TOverviewPage::EmptyProject() {
 }
 
 void TOverviewPage::ShowProjectFile() {
-    TProjectDatabase *database = Main().ProjectDatabase();
-    if (!database || database->Projects().IsEmpty() ||
-        database->Projects().State() != SQLite3Datasets::dsBrowse)
-        return;
-    Main().Services().ShowInFolder(CurrentText(database->Projects(), "PRJFILENAME"));
+    if (const TSQLiteMemDataset *projects = ProjectsWithRow())
+        Main().Services().ShowInFolder(CurrentText(*projects, "PRJFILENAME"));
 }

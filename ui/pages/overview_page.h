@@ -58,6 +58,10 @@ private:
     void AttachProjects();
     // Appends and posts a projects row and opens its file, creating it when missing.
     void AddProjectRow(const QString &aName, const QString &aFile);
+    // The projects list when it has a current row; null otherwise.
+    TSQLiteMemDataset *ProjectsWithRow() const;
+    // The same once the user confirmed that the row's project goes.
+    TSQLiteMemDataset *ConfirmedRowRemoval();
     // Closes and frees the open project.
     void CloseProject();
     void AfterListChanged();
