@@ -190,7 +190,7 @@ void TOverviewPage::ProjectsAfterScroll() {
     if (projects.IsEmpty()) {
         fProjFile->setText(
             QStringLiteral("Es ist kein Projekt vorhanden, bitte erstellen Sie ein neues Projekt."));
-        Main().ImportFilesPage().LoadImportOverview();
+        LoadImportOverview();
         return;
     }
     const QString file = CurrentText(projects, "PRJFILENAME");
@@ -215,6 +215,10 @@ void TOverviewPage::ProjectsAfterScroll() {
     } catch (const std::exception &) {
         Main().AddLogMessage(QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(file));
     }
+    LoadImportOverview();
+}
+
+void TOverviewPage::LoadImportOverview() {
     Main().ImportFilesPage().LoadImportOverview();
 }
 

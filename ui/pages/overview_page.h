@@ -27,6 +27,9 @@ public:
     // that is gone or cannot be opened is logged and leaves the project
     // object unconnected; the imports overview follows in every case.
     void ProjectsAfterScroll();
+    // Reloads the open project's imports overview (on this page and the
+    // imports page); empty without a connected project.
+    void LoadImportOverview();
     // Delete, remove, rename and copy follow whether the projects list has a current row.
     void SetProjectButtonsEnabled(bool aEnabled);
     // Shows a copy of aImports (date, name, count); null empties the overview.
