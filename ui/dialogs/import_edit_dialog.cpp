@@ -2,6 +2,8 @@
 
 #include "ui_import_edit_dialog.h"
 
+#include <QSignalBlocker>
+
 TImportEditDlg::TImportEditDlg(QWidget *aParent)
     : QDialog(aParent), fUi(std::make_unique<Ui::TImportEditDlg>()) {
     fUi->setupUi(this);
@@ -20,6 +22,9 @@ int TImportEditDlg::Prio() const {
 }
 
 void TImportEditDlg::SetPrio(int aPrio) {
+    // An import whose rows carry their own priorities (-1) is shown as such,
+    // so that confirming other changes keeps them.
+    const QSignalBlocker quiet(fUi->editPrio);
     fUi->editPrio->setValue(aPrio);
 }
 

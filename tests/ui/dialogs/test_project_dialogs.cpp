@@ -82,6 +82,10 @@ TEST(ImportEditDialog, PoolsAndAPriorityBelowOne) {
     EXPECT_EQ(dialog.Prio(), 2);
     dialog.SetPrio(98);
     EXPECT_EQ(dialog.Prio(), 98);
+    // Rows with their own priorities keep them unless a priority is typed.
+    dialog.SetPrio(-1);
+    EXPECT_EQ(dialog.Prio(), -1);
+    EXPECT_EQ(dialog.findChild<QSpinBox *>("editPrio")->text(), "importiert");
 }
 
 } // namespace

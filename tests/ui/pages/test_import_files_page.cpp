@@ -131,6 +131,19 @@ TEST_F(ImportFilesPageTest, ChangingAnImport) {
     EXPECT_FALSE(Page().HasBothPools());
 }
 
+TEST_F(ImportFilesPageTest, ConfirmingAnUnchangedImportKeepsTheRowsOwnPriorities) {
+    RunFileScript(fFile, "UPDATE IMPORTS SET IMPPRIO = -1 WHERE IMPID = 1;"
+                         "UPDATE TABLE01 SET _VT_PRIO_ = _VT_ID_ WHERE _VT_IMPORTID_ = 1");
+    Window().OverviewPage().LoadImportOverview();
+    SelectImport(1);
+    EXPECT_EQ(GridTexts().first(), "Abgleichpool|09.12.2025 12:00:00|importiert|3|Kunden");
+    AnswerDialog<TImportEditDlg>([](TImportEditDlg &) { return int(QDialog::Accepted); });
+    Window().RunAction([this] { Page().EditImport(); });
+    EXPECT_EQ(FileRows(fFile, "SELECT _VT_PRIO_ FROM TABLE01 WHERE _VT_IMPORTID_ = 1 ORDER BY 1"),
+              (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(ImportRows().first(), "1|Kunden|A|-1");
+}
+
 TEST_F(ImportFilesPageTest, DeletingTheDuplicatesOfAnImport) {
     RunFileScript(fFile,
                   "UPDATE TABLE01 SET _VT_DUBHEADID_ = 0, _VT_HASDUPLICATES_ = 0 WHERE _VT_ID_ IN (1, 5)");
