@@ -167,7 +167,8 @@ public:
     // The held imports list is dropped.
     void DeleteImport(qint64 aImportID);
     // Gives an import a new name, pool and priority, its addresses and its
-    // IMPORTS row in one transaction. The held imports list is dropped.
+    // IMPORTS row in one transaction; a priority below 0 leaves the rows'
+    // own priorities. The held imports list is dropped.
     void ChangeImport(qint64 aImportID, const QString &aName, const QString &aToTableID, int aPrio);
     // The members of duplicate groups among an import's addresses; 0 when closed.
     qint64 CountImportDuplicates(qint64 aImportID);

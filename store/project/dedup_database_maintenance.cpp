@@ -168,9 +168,11 @@ void TDedupDatabase::ChangeImport(qint64 aImportID, const QString &aName, const 
     if (!Connected())
         return;
     RunImportTransaction([&] {
+        // A priority below 0 keeps the priorities the rows brought along.
         ExecuteBound(Connection(),
-                     QStringLiteral("UPDATE TABLE01 SET [_VT_TABLEID_] = ?, [_VT_PRIO_] = ? "
-                                    "WHERE ([_VT_IMPORTID_] = ?)"),
+                     QStringLiteral("UPDATE TABLE01 SET [_VT_TABLEID_] = ?1, "
+                                    "[_VT_PRIO_] = (CASE WHEN ?2 < 0 THEN [_VT_PRIO_] ELSE ?2 END) "
+                                    "WHERE ([_VT_IMPORTID_] = ?3)"),
                      {aToTableID, aPrio, aImportID});
         ExecuteBound(Connection(),
                      QStringLiteral("UPDATE IMPORTS SET IMPIMPORTNAME = ?, IMPTABLEID = ?, IMPPRIO = ? "

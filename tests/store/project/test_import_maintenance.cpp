@@ -99,6 +99,12 @@ TEST_F(ImportMaintenance, ChangingAnImportMovesItsRowsAndItsEntryTogether) {
     EXPECT_EQ(Rows("SELECT DISTINCT _VT_TABLEID_, _VT_PRIO_ FROM TABLE01 WHERE _VT_IMPORTID_ = 2"),
               QStringList{"A|4"});
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TABLE01"), "12");
+
+    // Import 1 (priority -1) carries its rows' own priorities: a new pool keeps them.
+    fProject.ChangeImport(1, "Kunden", "B", -1);
+    EXPECT_EQ(
+        Rows("SELECT _VT_TABLEID_, _VT_PRIO_, COUNT(*) FROM TABLE01 WHERE _VT_IMPORTID_ = 1 GROUP BY 1, 2"),
+        (QStringList{"B|1|3", "B|2|4", "B|3|2"}));
 }
 
 TEST_F(ImportMaintenance, DeletingTheDuplicatesOfAnImportKeepsTheOtherGroupsWhole) {
