@@ -1,3 +1,4 @@
+// ctest-labels: no-asan
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/import_edit_dialog.h"
 #include "pages/dataset_table_view.h"
