@@ -2,13 +2,13 @@
 
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/import_edit_dialog.h"
-#include "pages/dataset_table_view.h"
 #include "pages/datasource_page.h"
 #include "pages/export_page.h"
 #include "pages/overview_page.h"
 #include "pages/page_button.h"
 #include "project/dedup_database.h"
 #include "project/project_columns.h"
+#include "shell/data_grid.h"
 #include "shell/main_form.h"
 #include "shell/wizard_frame.h"
 #include "streams/descriptor_parser.h"
@@ -73,7 +73,7 @@ QString TImportFilesPage::Subtitle() const {
 
 void TImportFilesPage::BuildLayout() {
     auto *group = new QGroupBox(QStringLiteral(" Übersicht über die importierten Daten "));
-    fImportsGrid = new TDatasetTableView;
+    fImportsGrid = new TDataGrid;
     fImportsGrid->setObjectName(QStringLiteral("dbgImportFiles"));
     fImportsGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(fImportsGrid, &QTableView::doubleClicked, this,
@@ -129,7 +129,7 @@ void TImportFilesPage::BuildLayout() {
     filter->setPlaceholderText(QStringLiteral("Filter"));
     filter->setClearButtonEnabled(true);
     connect(filter, &QLineEdit::textChanged, this, &TImportFilesPage::FilterImportedData);
-    fImportedDataGrid = new TDatasetTableView;
+    fImportedDataGrid = new TDataGrid;
     fImportedDataGrid->setObjectName(QStringLiteral("dbgImportedData"));
 
     auto *layout = new QVBoxLayout(this);

@@ -7,7 +7,7 @@
 class QLabel;
 class QMenu;
 class QPushButton;
-class TDatasetTableView;
+class TDataGrid;
 class TDedupDatabase;
 class TSQLiteMemDataset;
 
@@ -44,8 +44,8 @@ public:
     void RemoveZipCodes();
     void UpdateRecordCount();
 
-    TDatasetTableView &ImportsGrid() const { return *fImportsGrid; }
-    TDatasetTableView &ImportedDataGrid() const { return *fImportedDataGrid; }
+    TDataGrid &ImportsGrid() const { return *fImportsGrid; }
+    TDataGrid &ImportedDataGrid() const { return *fImportedDataGrid; }
     QString ImportSourceText() const;
     QMenu &PopupMenu() const { return *fPopup; }
 
@@ -59,8 +59,8 @@ private:
     // Reloads the imports and puts the cursor back on aImportID when it is still there.
     void ReloadAt(qint64 aImportID);
 
-    TDatasetTableView *fImportsGrid = nullptr;
-    TDatasetTableView *fImportedDataGrid = nullptr;
+    TDataGrid *fImportsGrid = nullptr;
+    TDataGrid *fImportedDataGrid = nullptr;
     QLabel *fImportSource = nullptr;
     QPushButton *fDelImport = nullptr;
     QPushButton *fEditImport = nullptr;

@@ -2,7 +2,6 @@
 
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/new_project_dialog.h"
-#include "pages/dataset_table_view.h"
 #include "pages/datasource_page.h"
 #include "pages/dedup_options_page.h"
 #include "pages/dedup_page.h"
@@ -14,6 +13,7 @@
 #include "project/project_files.h"
 #include "project/vt_state_manager.h"
 #include "settings/project_database.h"
+#include "shell/data_grid.h"
 #include "shell/main_form.h"
 #include "shell/wizard_frame.h"
 #include "text/german_format.h"
@@ -76,7 +76,7 @@ QString TOverviewPage::Subtitle() const {
 
 void TOverviewPage::BuildLayout() {
     auto *group = new QGroupBox(QStringLiteral(" Projekt auswählen "));
-    fProjectsGrid = new TDatasetTableView;
+    fProjectsGrid = new TDataGrid;
     fProjectsGrid->setObjectName(QStringLiteral("dbgProjects"));
     connect(fProjectsGrid, &QTableView::doubleClicked, this, [this] {
         if (Main().ProjectDatabase() && !Main().ProjectDatabase()->Projects().IsEmpty())
@@ -116,7 +116,7 @@ void TOverviewPage::BuildLayout() {
     groupLayout->addLayout(gridRow);
     groupLayout->addLayout(fileRow);
 
-    fImpOverviewGrid = new TDatasetTableView;
+    fImpOverviewGrid = new TDataGrid;
     fImpOverviewGrid->setObjectName(QStringLiteral("dbgImpOverview"));
     fEmptyDB = PageButton(QStringLiteral("Projekt leeren"));
     connect(fEmptyDB, &QPushButton::clicked, this, [this] { Main().RunAction([this] { EmptyProject(); }); });

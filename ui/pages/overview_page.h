@@ -7,7 +7,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class TDatasetTableView;
+class TDataGrid;
 class TSQLiteMemDataset;
 
 // Page 2: the projects list, the one open project, the commands that manage
@@ -47,8 +47,8 @@ public:
 
     QString ProjectFileText() const;
     TSQLiteMemDataset &ImportOverview() const { return *fImpOverview; }
-    TDatasetTableView &ProjectsGrid() const { return *fProjectsGrid; }
-    TDatasetTableView &ImportOverviewGrid() const { return *fImpOverviewGrid; }
+    TDataGrid &ProjectsGrid() const { return *fProjectsGrid; }
+    TDataGrid &ImportOverviewGrid() const { return *fImpOverviewGrid; }
     // "Erweiterte Einstellungen freischalten" (hidden, ticked).
     bool ShowExtOptions() const;
 
@@ -69,8 +69,8 @@ private:
     void CloseProject();
     void AfterListChanged();
 
-    TDatasetTableView *fProjectsGrid = nullptr;
-    TDatasetTableView *fImpOverviewGrid = nullptr;
+    TDataGrid *fProjectsGrid = nullptr;
+    TDataGrid *fImpOverviewGrid = nullptr;
     QLabel *fProjFile = nullptr;
     QPushButton *fCreate = nullptr;
     QPushButton *fRemoveEntry = nullptr;

@@ -1,7 +1,7 @@
 // ctest-labels: no-asan
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/new_project_dialog.h"
-#include "pages/dataset_table_view.h"
+#include "shell/data_grid.h"
 #include "pages/import_files_page.h"
 #include "pages/overview_page.h"
 #include "project/dedup_database.h"
