@@ -18,6 +18,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -75,6 +76,7 @@ void TImportFilesPage::BuildLayout() {
     auto *group = new QGroupBox(QStringLiteral(" Übersicht über die importierten Daten "));
     fImportsGrid = new TDataGrid;
     fImportsGrid->setObjectName(QStringLiteral("dbgImportFiles"));
+    fImportsGrid->horizontalHeader()->setStretchLastSection(true);
     fImportsGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(fImportsGrid, &QTableView::doubleClicked, this,
             [this] { Main().RunAction([this] { EditImport(); }); });

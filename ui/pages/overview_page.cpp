@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -118,6 +119,7 @@ void TOverviewPage::BuildLayout() {
 
     fImpOverviewGrid = new TDataGrid;
     fImpOverviewGrid->setObjectName(QStringLiteral("dbgImpOverview"));
+    fImpOverviewGrid->horizontalHeader()->setStretchLastSection(true);
     fEmptyDB = PageButton(QStringLiteral("Projekt leeren"));
     connect(fEmptyDB, &QPushButton::clicked, this, [this] { Main().RunAction([this] { EmptyProject(); }); });
     auto *emptyRow = new QHBoxLayout;
@@ -173,6 +175,8 @@ void TOverviewPage::AttachProjects() {
     if (!database || fProjectsGrid->DataSet() == &database->Projects())
         return;
     fProjectsGrid->SetDataSet(&database->Projects());
+    // The name takes the room the creation date leaves, so both stay in view.
+    fProjectsGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     fAttached = true;
     SetProjectButtonsEnabled(!database->Projects().IsEmpty());
 }
