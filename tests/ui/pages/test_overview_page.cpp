@@ -1,12 +1,12 @@
 // ctest-labels: no-asan
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/new_project_dialog.h"
-#include "shell/data_grid.h"
 #include "pages/import_files_page.h"
 #include "pages/overview_page.h"
 #include "project/dedup_database.h"
 #include "project/vt_state_manager.h"
 #include "project_pages_fixture.h"
+#include "shell/data_grid.h"
 #include "shell/wizard_frame.h"
 
 #include <QDir>
