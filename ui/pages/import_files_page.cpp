@@ -143,6 +143,12 @@ void TImportFilesPage::BuildLayout() {
 void TImportFilesPage::BuildPopupMenu() {
     fPopup = new QMenu(this);
     fPopup->setObjectName(QStringLiteral("pmAddressOverview"));
+    // "Adresse suchen" and its separator belong to the window, which runs the
+    // search and shows them only with the switch IDE.
+    if (QAction *search = Main().SearchAddressAction()) {
+        fPopup->addAction(search);
+        fPopup->addAction(Main().SearchAddressSeparator());
+    }
     // Kept for the look of the menu; they have no action.
     fPopup->addAction(QStringLiteral("Priorität ändern"));
     fPopup->addAction(QStringLiteral("Speicherort ändern"));

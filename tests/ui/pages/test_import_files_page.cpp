@@ -61,6 +61,10 @@ TEST_F(ImportFilesPageTest, TheGridsShowTheImportsAndTheRowsOfTheSelectedOne) {
             entries << action->text();
     EXPECT_EQ(entries, (QStringList{"Priorität ändern", "Speicherort ändern", "",
                                     "Nur Adressen mit gleicher PLZ behalten", "Adressanzahl aktualisieren"}));
+    // With the switch IDE the window's address search comes first.
+    Window().ApplyCommandLine({QStringLiteral("VetakV2"), QStringLiteral("/IDE")});
+    EXPECT_EQ(Page().PopupMenu().actions().first(), Window().SearchAddressAction());
+    EXPECT_TRUE(Page().PopupMenu().actions().first()->isVisible());
 }
 
 TEST_F(ImportFilesPageTest, DeletingAnImportLeavesNoBrokenGroupAndNoStaleList) {
