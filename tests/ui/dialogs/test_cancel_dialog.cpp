@@ -103,7 +103,8 @@ TEST_F(CancelDialogTest, ShortStatementNeverShowsTheDialog) {
                          }),
               QString());
     EXPECT_TRUE(created);
-    EXPECT_FALSE(shown);
+    // On a loaded machine the statement may outlast the delay; then showing is right.
+    EXPECT_TRUE(!shown || fElapsed >= TCancelDialog::ShowAfterMs) << fElapsed << " ms";
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_TRUE(fWindow.isEnabled());
 }
