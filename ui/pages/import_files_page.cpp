@@ -15,7 +15,6 @@
 #include "text/german_number.h"
 
 #include <QApplication>
-
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,9 +32,13 @@ namespace {
 // The source shown for an import: the file of a descriptor, the path of a
 // "FILE: " description, or a database description as it stands.
 QString SourceOfDescription(const QString &aDescription) {
-    const QString file = TDescriptorParser(aDescription).Filename();
-    if (!file.isEmpty())
-        return file;
+    try {
+        const QString file = TDescriptorParser(aDescription).Filename();
+        if (!file.isEmpty())
+            return file;
+    } catch (const std::exception &) {
+        // No descriptor: one of the descriptions below.
+    }
     if (aDescription.startsWith(QStringLiteral("FILE:"), Qt::CaseInsensitive))
         return aDescription.mid(5).trimmed();
     return aDescription.trimmed();

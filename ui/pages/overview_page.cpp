@@ -19,7 +19,6 @@
 #include "text/german_format.h"
 
 #include <QCheckBox>
-
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
