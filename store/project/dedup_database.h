@@ -161,6 +161,20 @@ public:
     void RemovePostalCode(int aPrio);
     // Recounts IMPRECORDCOUNT of an import that still has addresses.
     void UpdateRecordCount(int aImportID);
+    // Deletes an import in one transaction: its addresses, its IMPORTS row, and
+    // the marks the deletion leaves without meaning (members whose head is
+    // gone, head flags without members), so no group points at a missing row.
+    // The held imports list is dropped.
+    void DeleteImport(qint64 aImportID);
+    // Gives an import a new name, pool and priority, its addresses and its
+    // IMPORTS row in one transaction; a priority below 0 leaves the rows'
+    // own priorities. The held imports list is dropped.
+    void ChangeImport(qint64 aImportID, const QString &aName, const QString &aToTableID, int aPrio);
+    // The members of duplicate groups among an import's addresses; 0 when closed.
+    qint64 CountImportDuplicates(qint64 aImportID);
+    // Deletes those members and the head flags left without members in one
+    // transaction; the addresses deleted.
+    int DeleteImportDuplicates(qint64 aImportID);
 
     // ---------------------------------------------------------------------------
     // Import into the address table (dedup_database_import.cpp)
@@ -335,6 +349,12 @@ private:
     void ReleaseProjectObjects() noexcept;
     // Whether the connection lists the table (case of a-z ignored).
     bool HasTable(const QString &aTable) const;
+    // Runs aChanges in one transaction; the held imports list is dropped
+    // afterwards, whether or not they were committed.
+    void RunImportTransaction(const std::function<void()> &aChanges);
+    // Clears the marks of members whose head row is gone, then the head flags
+    // of heads without members.
+    void ClearOrphanedMarks();
 
     // --- lifecycle and schema
     std::unique_ptr<TSQLiteMemDataset> fMappedFields;
