@@ -710,6 +710,7 @@ bool TDedupDatabase::WriteMarks(int &aHeads, int &aMembers) {
         int n = 0;
         for (const std::uint32_t id : fRunList->SortedIDs()) {
             const TDuplicateRecord &record = *fRunList->Find(id);
+            const TSQLiteConnectionLock lock(db.Api(), db.Handle());
             if (record.HeadID == 0) {
                 head.GetParam(0).SetAsInteger(record.ID);
                 head.Execute();
