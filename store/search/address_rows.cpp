@@ -29,52 +29,82 @@ TextView TrimSpaces(TextView aText) {
     return aText;
 }
 
-// Texts compared as the bytes of UTF-16LE: low byte first.
-unsigned ByteOrder(char16_t aUnit) {
-    return unsigned((aUnit & 0xFF) << 8 | aUnit >> 8);
+// The weight of a unit in the order of the bytes of the project's encoding:
+// UTF-16LE compares the low byte first; UTF-8 compares code points, which
+// puts surrogates (pairs, as a lone one cannot be stored there) after U+FFFF.
+unsigned UnitWeight(char16_t aUnit, TAddressRows::TEncoding aEncoding) {
+    switch (aEncoding) {
+    case TAddressRows::TEncoding::Utf16le:
+        return unsigned((aUnit & 0xFF) << 8 | aUnit >> 8);
+    case TAddressRows::TEncoding::Utf16be:
+        return aUnit;
+    default:
+        return aUnit < 0xD800 ? aUnit : aUnit >= 0xE000 ? aUnit - 0x800u : aUnit + 0x2000u;
+    }
 }
 
 char16_t LowerAZ(char16_t aUnit) {
     return aUnit >= u'A' && aUnit <= u'Z' ? char16_t(aUnit + 32) : aUnit;
 }
 
-int CompareBytes(TextView aA, TextView aB) {
+int CompareBytes(TextView aA, TextView aB, TAddressRows::TEncoding aEncoding) {
     const std::size_t n = std::min(aA.size(), aB.size());
-    if (n > 0)
-        if (const int c = std::memcmp(aA.data(), aB.data(), n * sizeof(char16_t)))
-            return c;
+    if (aEncoding == TAddressRows::TEncoding::Utf16le) {
+        if (n > 0)
+            if (const int c = std::memcmp(aA.data(), aB.data(), n * sizeof(char16_t)))
+                return c;
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned a = UnitWeight(aA[i], aEncoding), b = UnitWeight(aB[i], aEncoding);
+            if (a != b)
+                return a < b ? -1 : 1;
+        }
+    }
     return aA.size() < aB.size() ? -1 : aA.size() > aB.size() ? 1 : 0;
 }
 
-int CompareFolded(TextView aA, TextView aB) {
+int CompareFolded(TextView aA, TextView aB, TAddressRows::TEncoding aEncoding) {
     aA = TrimSpaces(aA);
     aB = TrimSpaces(aB);
     const std::size_t n = std::min(aA.size(), aB.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned a = ByteOrder(LowerAZ(aA[i])), b = ByteOrder(LowerAZ(aB[i]));
+        const unsigned a = UnitWeight(LowerAZ(aA[i]), aEncoding), b = UnitWeight(LowerAZ(aB[i]), aEncoding);
         if (a != b)
             return a < b ? -1 : 1;
     }
     return aA.size() < aB.size() ? -1 : aA.size() > aB.size() ? 1 : 0;
 }
 
-bool HasSurrogate(TextView aText) {
-    return std::any_of(aText.begin(), aText.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+// A surrogate or (where the file holds UTF-8, whose stray bytes read as it)
+// the replacement character.
+bool HasSurrogate(TextView aText, bool aReplacement) {
+    return std::any_of(aText.begin(), aText.end(), [&](char16_t c) {
+        return (c >= 0xD800 && c <= 0xDFFF) || (aReplacement && c == 0xFFFD);
+    });
 }
 
 } // namespace
 
 std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
+    auto result = std::unique_ptr<TAddressRows>(new TAddressRows);
     {
         auto encoding = aDatabase.RunQuery(QStringLiteral("PRAGMA encoding"));
-        if (!encoding || encoding->Eof() ||
-            encoding->Fields(0).AsString().compare(QLatin1String("UTF-16le"), Qt::CaseInsensitive) != 0)
+        if (!encoding || encoding->Eof())
+            return nullptr;
+        const QString name = encoding->Fields(0).AsString().toUpper();
+        if (name == QLatin1String("UTF-16LE"))
+            result->fEncoding = TEncoding::Utf16le;
+        else if (name == QLatin1String("UTF-16BE"))
+            result->fEncoding = TEncoding::Utf16be;
+        else if (name == QLatin1String("UTF-8"))
+            result->fEncoding = TEncoding::Utf8;
+        else
             return nullptr;
     }
+    const bool utf8 = result->fEncoding == TEncoding::Utf8;
     auto rows = aDatabase.RunQuery(QString::fromLatin1(kQuery));
     if (!rows)
         return nullptr;
-    auto result = std::unique_ptr<TAddressRows>(new TAddressRows);
     const TSQLiteApi &api = aDatabase.Api();
     sqlite3_stmt *stmt = rows->Statement();
     constexpr std::size_t chunkUnits = std::size_t(1) << cChunkBits;
@@ -110,8 +140,14 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
             }
             units += 1 + texts[c].size();
         }
-        if (HasSurrogate(texts[cPhone]) || HasSurrogate(texts[cEMail]))
+        // Lower-cased keys pass through UTF-8 in the engine; so does every key
+        // in a UTF-8 file.
+        if (HasSurrogate(texts[cPhone], utf8) || HasSurrogate(texts[cEMail], utf8))
             return nullptr;
+        if (utf8)
+            for (const TextView text : texts)
+                if (HasSurrogate(text, true))
+                    return nullptr;
         if (used + units > chunkUnits) {
             if (result->fChunks.size() >= (std::size_t(1) << (32 - cChunkBits)))
                 return nullptr;
@@ -207,8 +243,9 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
         const TextView text = Text(aRow, aKey.Column);
         return folded ? TrimSpaces(text) : text;
     };
-    auto compare = [folded](TextView aA, TextView aB) {
-        return folded ? CompareFolded(aA, aB) : CompareBytes(aA, aB);
+    const TEncoding encoding = fEncoding;
+    auto compare = [folded, encoding](TextView aA, TextView aB) {
+        return folded ? CompareFolded(aA, aB, encoding) : CompareBytes(aA, aB, encoding);
     };
     // Each distinct value once (NULL apart), numbered in the order first met.
     struct Hash {
@@ -218,7 +255,7 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
     struct Equal {
         bool Folded;
         bool operator()(TextView aA, TextView aB) const {
-            return Folded ? CompareFolded(aA, aB) == 0 : aA == aB;
+            return Folded ? CompareFolded(aA, aB, TEncoding::Utf16be) == 0 : aA == aB;
         }
     };
     std::unordered_map<TextView, std::uint32_t, Hash, Equal> numbers(1024, Hash{folded}, Equal{folded});

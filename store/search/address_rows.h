@@ -12,12 +12,13 @@ class TSQLite3Database;
 // for the whole run: read once instead of once per pass, and put into each
 // pass's order here instead of through a sorted copy in the sort database.
 //
-// The orders are those the engine gives for the passes' ORDER BY lists in a
-// UTF-16LE project (texts compared byte by byte, NULL first, then priority,
+// The orders are those the engine gives for the passes' ORDER BY lists (texts
+// compared by the bytes of the project's encoding, NULL first, then priority,
 // then row). Load declines, and the search takes the way through the sort
-// database, wherever that equality could not be promised: another encoding,
-// a value of another type in a text column or in the priority, a text longer
-// than 65,534 units, or a lone surrogate in a key that is lower-cased.
+// database, wherever that equality could not be promised: a value of another
+// type in a text column or in the priority, a text longer than 65,534 units,
+// a surrogate in a key that is lower-cased, in a UTF-8 file a surrogate or a
+// replacement character in any text.
 class TAddressRows {
 public:
     // Text columns, by position.
@@ -43,6 +44,9 @@ public:
         TColumn Column;
         bool Folded = false;
     };
+
+    // The project's encoding, whose bytes the engine compares.
+    enum class TEncoding { Utf16le, Utf16be, Utf8 };
 
     // Null when the rows cannot be held here with the engine's order (see above).
     static std::unique_ptr<TAddressRows> Load(TSQLite3Database &aDatabase);
@@ -75,6 +79,7 @@ private:
     // order: equal values share a rank, NULL has rank 0.
     const std::vector<std::uint32_t> &Ranks(const TKey &aKey, int aThreads);
 
+    TEncoding fEncoding = TEncoding::Utf16le;
     std::vector<TRow> fRows;
     std::vector<std::unique_ptr<char16_t[]>> fChunks;
     std::vector<std::uint32_t> fRanks[cTextColumns][2]; // by column and folding
