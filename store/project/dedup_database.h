@@ -379,6 +379,10 @@ private:
     // Attaches a fresh sort database and fills TEMPSORT with the rows in order.
     void BuildSortDatabase(const QString &aOrder);
     void DropSortDatabase();
+    // A pass's order: of the rows held in memory, else (empty) in the sort
+    // database; and its end.
+    std::vector<std::uint32_t> MakeSortOrder(const std::vector<TAddressRows::TKey> &aKeys);
+    void DropSortOrder();
     // False when the writing was cancelled or stopped (and rolled back).
     bool WriteMarks(int &aHeads, int &aMembers);
 

@@ -383,6 +383,24 @@ void TDedupDatabase::DropSortDatabase() {
     }
 }
 
+std::vector<std::uint32_t> TDedupDatabase::MakeSortOrder(const std::vector<TAddressRows::TKey> &aKeys) {
+    if (!fRunRows) {
+        BuildSortDatabase(SortKeys(aKeys));
+        return {};
+    }
+    // The log reads as with the sort database: a stale one still goes first.
+    DropSortDatabase();
+    DedupMessage(QStringLiteral("Erstelle neue Sortierung"));
+    return fRunRows->Order(aKeys, ProcessorThreads());
+}
+
+void TDedupDatabase::DropSortOrder() {
+    if (fRunRows)
+        DedupMessage(QStringLiteral("Lösche vorhandene Sortierung"));
+    else
+        DropSortDatabase();
+}
+
 namespace {
 
 // Undoes the stages of a pass that were reached, in reverse order, also when
@@ -488,15 +506,8 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
         return false;
 
     const auto sortStart = Clock::now();
-    stages.Reached([this] { DropSortDatabase(); });
-    std::vector<std::uint32_t> order;
-    if (fRunRows) {
-        DropSortDatabase();
-        DedupMessage(QStringLiteral("Erstelle neue Sortierung"));
-        order = fRunRows->Order(aKeys, ProcessorThreads());
-    } else {
-        BuildSortDatabase(SortKeys(aKeys));
-    }
+    stages.Reached([this] { DropSortOrder(); });
+    const std::vector<std::uint32_t> order = MakeSortOrder(aKeys);
     fSearchTimes.Sort += SecondsSince(sortStart);
     TADEMessageData *progress = DedupMessage(QStringLiteral("Bearbeite Index %1").arg(aPass));
 
@@ -637,15 +648,8 @@ bool TDedupDatabase::RunExactPass(int aPass, TAddressRows::TColumn aKeyColumn) {
     TPassStages stages(*this);
     EnableWaitDialog();
     stages.Reached([this] { DisableWaitDialog(); });
-    stages.Reached([this] { DropSortDatabase(); });
-    std::vector<std::uint32_t> order;
-    if (fRunRows) {
-        DropSortDatabase();
-        DedupMessage(QStringLiteral("Erstelle neue Sortierung"));
-        order = fRunRows->Order({{aKeyColumn, true}}, ProcessorThreads());
-    } else {
-        BuildSortDatabase(SortKeys({{aKeyColumn, true}}));
-    }
+    stages.Reached([this] { DropSortOrder(); });
+    const std::vector<std::uint32_t> order = MakeSortOrder({{aKeyColumn, true}});
     TADEMessageData *progress = DedupMessage(QStringLiteral("Bearbeite Index %1").arg(aPass));
 
     if (!fRunRows) {
