@@ -7,7 +7,10 @@
 //
 //   build/bin/store_bench_whole_job --benchmark_filter='/1000000'
 //
-// The CSV file is written before the clock starts and is not counted.
+// The CSV file is written before the clock starts and is not counted. Check
+// mode, the marks of both ways of sorting compared on 100,000 addresses:
+//
+//   build/bin/store_bench_whole_job --benchmark_filter=MarksAgainstSortDatabase
 #include "german_csv_file.h"
 #include "import/vt_import_fields.h"
 #include "project/dedup_database.h"
@@ -192,6 +195,54 @@ void BM_WholeJob(benchmark::State &aState) {
         aState.counters["marks_digest"] = marks;
     }
 }
+// Check mode: the marks of a search over the rows held in memory against those
+// of the search through the sort database, on the same imported list.
+void BM_MarksAgainstSortDatabase(benchmark::State &aState) {
+    const std::int64_t count = aState.range(0);
+    const CsvFile csv(count);
+    TvtImportFields fields;
+    for (int i = 0; i < 11; ++i)
+        fields.AddField(i + 1, QLatin1String(kTargets[i]), QString(), QString());
+    const TADEIdleNotify idle = [](void *, int, int, void *) { return true; };
+    for (auto _ : aState) {
+        QTemporaryDir dir;
+        TDedupDatabase project;
+        project.OpenDatabase(dir.filePath(QStringLiteral("projekt.sdb")));
+        project.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
+        std::unique_ptr<TImportStream> source = CreateImportStream(csv.path);
+        source->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
+                         .arg(TDescriptorParser::EscapeValue(csv.path)));
+        int importID = 0;
+        int counter = 0;
+        project.StartTransaction();
+        project.ImportData(QStringLiteral("Adressen"), QStringLiteral("FILE: adressen.csv"), importID, fields,
+                           *source, imOverride, 2, QStringLiteral("A"), counter, idle, 617);
+        project.Commit();
+        project.SetAddressMode(TAddressDeDUBMode::admCompanyCustomer);
+        project.SetUsePhone(true);
+        project.SetUseEMail(true);
+        project.SetSearchEnv(25);
+        project.SetWindowCount(100);
+        TvetakThresholds matrices;
+        double digests[2] = {};
+        for (const bool inDatabase : {false, true}) {
+            project.Execute(
+                QStringLiteral("UPDATE TABLE01 SET _VT_HASDUPLICATES_ = NULL, _VT_DUBHEADID_ = NULL, "
+                               "_VT_SIMVALUE_ = NULL, _VT_ADDRESSMODE_ = NULL"));
+            project.SetSortInDatabase(inDatabase);
+            if (!project.RunDedup(*matrices.ThresholdsByID(-2), {}))
+                aState.SkipWithError("the search did not complete");
+            digests[inDatabase ? 1 : 0] = MarksDigest(project);
+        }
+        std::fprintf(stderr, "%lld addresses: marks in memory %.0f, through the sort database %.0f\n",
+                     static_cast<long long>(count), digests[0], digests[1]);
+        if (digests[0] != digests[1])
+            aState.SkipWithError("the marks differ");
+        aState.counters["same_marks"] = digests[0] == digests[1] ? 1 : 0;
+    }
+}
+BENCHMARK(BM_MarksAgainstSortDatabase)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 BENCHMARK(BM_WholeJob)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
