@@ -63,18 +63,6 @@ int CompareBytes(TextView aA, TextView aB, TAddressRows::TEncoding aEncoding) {
     return aA.size() < aB.size() ? -1 : aA.size() > aB.size() ? 1 : 0;
 }
 
-int CompareFolded(TextView aA, TextView aB, TAddressRows::TEncoding aEncoding) {
-    aA = TrimSpaces(aA);
-    aB = TrimSpaces(aB);
-    const std::size_t n = std::min(aA.size(), aB.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned a = UnitWeight(LowerAZ(aA[i]), aEncoding), b = UnitWeight(LowerAZ(aB[i]), aEncoding);
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return aA.size() < aB.size() ? -1 : aA.size() > aB.size() ? 1 : 0;
-}
-
 // A surrogate or (where the file holds UTF-8, whose stray bytes read as it)
 // the replacement character.
 bool HasSurrogate(TextView aText, bool aReplacement) {
@@ -225,10 +213,10 @@ void ParallelSort(std::vector<T> &aItems, const TLess &aLess, int aThreads) {
     }
 }
 
-std::size_t HashUnits(TextView aText, bool aFolded) {
+std::size_t HashUnits(TextView aText) {
     std::size_t hash = 14695981039346656037ull;
     for (const char16_t unit : aText)
-        hash = (hash ^ (aFolded ? LowerAZ(unit) : unit)) * 1099511628211ull;
+        hash = (hash ^ unit) * 1099511628211ull;
     return hash;
 }
 
@@ -238,52 +226,65 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
     std::vector<std::uint32_t> &ranks = fRanks[aKey.Column][aKey.Folded ? 1 : 0];
     if (!ranks.empty() || fRows.empty())
         return ranks;
-    const bool folded = aKey.Folded;
-    auto value = [&](std::size_t aRow) {
-        const TextView text = Text(aRow, aKey.Column);
-        return folded ? TrimSpaces(text) : text;
-    };
-    const TEncoding encoding = fEncoding;
-    auto compare = [folded, encoding](TextView aA, TextView aB) {
-        return folded ? CompareFolded(aA, aB, encoding) : CompareBytes(aA, aB, encoding);
-    };
-    // Each distinct value once (NULL apart), numbered in the order first met.
-    struct Hash {
-        bool Folded;
-        std::size_t operator()(TextView aText) const { return HashUnits(aText, Folded); }
-    };
-    struct Equal {
-        bool Folded;
-        bool operator()(TextView aA, TextView aB) const {
-            return Folded ? CompareFolded(aA, aB, TEncoding::Utf16be) == 0 : aA == aB;
-        }
-    };
-    std::unordered_map<TextView, std::uint32_t, Hash, Equal> numbers(1024, Hash{folded}, Equal{folded});
-    std::vector<TextView> values;
-    ranks.resize(fRows.size());
+    // Each row's value, NULL apart; a folded key as a trimmed, lower-cased copy,
+    // so that it is hashed and compared like any other.
+    constexpr std::uint32_t cNullRank = 0;
+    std::vector<TextView> values(fRows.size());
+    ranks.assign(fRows.size(), cNullRank + 1); // not NULL, rank still to come
+    std::vector<char16_t> folded;
+    if (aKey.Folded) {
+        std::size_t units = 0;
+        for (std::size_t row = 0; row < fRows.size(); ++row)
+            units += Text(row, aKey.Column).size();
+        folded.resize(units);
+    }
+    std::size_t used = 0;
     for (std::size_t row = 0; row < fRows.size(); ++row) {
         if (IsNull(row, aKey.Column)) {
-            ranks[row] = 0;
+            ranks[row] = cNullRank;
             continue;
         }
-        const auto [it, added] = numbers.try_emplace(value(row), std::uint32_t(values.size()));
-        if (added)
-            values.push_back(it->first);
-        ranks[row] = it->second;
+        TextView text = Text(row, aKey.Column);
+        if (aKey.Folded) {
+            text = TrimSpaces(text);
+            char16_t *out = folded.data() + used;
+            std::transform(text.begin(), text.end(), out, LowerAZ);
+            text = TextView(out, text.size());
+            used += text.size();
+        }
+        values[row] = text;
     }
-    // The values in the key's order give the ranks, from 1.
-    std::vector<std::uint32_t> sorted(values.size());
+    // Each distinct value once, numbered from 1 in the order first met.
+    struct Hash {
+        std::size_t operator()(TextView aText) const { return HashUnits(aText); }
+    };
+    std::unordered_map<TextView, std::uint32_t, Hash> numbers;
+    std::vector<TextView> distinct;
+    for (std::size_t row = 0; row < fRows.size(); ++row) {
+        if (ranks[row] == cNullRank)
+            continue;
+        const auto [it, added] = numbers.try_emplace(values[row], std::uint32_t(distinct.size()));
+        if (added)
+            distinct.push_back(it->first);
+        ranks[row] = it->second + 1;
+    }
+    // The distinct values in the engine's order give the ranks, from 1.
+    std::vector<std::uint32_t> sorted(distinct.size());
     for (std::size_t i = 0; i < sorted.size(); ++i)
         sorted[i] = std::uint32_t(i);
+    const TEncoding encoding = fEncoding;
     ParallelSort(
-        sorted, [&](std::uint32_t aA, std::uint32_t aB) { return compare(values[aA], values[aB]) < 0; },
+        sorted,
+        [&](std::uint32_t aA, std::uint32_t aB) {
+            return CompareBytes(distinct[aA], distinct[aB], encoding) < 0;
+        },
         aThreads);
-    std::vector<std::uint32_t> rankOf(values.size());
+    std::vector<std::uint32_t> rankOf(distinct.size());
     for (std::size_t i = 0; i < sorted.size(); ++i)
         rankOf[sorted[i]] = std::uint32_t(i + 1);
     for (std::size_t row = 0; row < fRows.size(); ++row)
-        if (!IsNull(row, aKey.Column))
-            ranks[row] = rankOf[ranks[row]];
+        if (ranks[row] != cNullRank)
+            ranks[row] = rankOf[ranks[row] - 1];
     return ranks;
 }
 
