@@ -24,11 +24,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -134,6 +136,29 @@ QString SortKeys(const TKeys &aKeys) {
                     .arg(ColumnName(key.Column));
     return keys.join(QStringLiteral(", "));
 }
+
+// Holds the project's page cache small and hands the memory back to the
+// system; the cache's own size again when left, also on an error.
+class TSmallPageCache {
+public:
+    explicit TSmallPageCache(TSQLite3Database &aDatabase) : fDatabase(aDatabase) {
+        fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(cSmallCacheKiB));
+        malloc_trim(0);
+    }
+    ~TSmallPageCache() {
+        try {
+            fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(TveTAKDBLayer::cCacheKiB));
+        } catch (...) {
+            // The run's own outcome matters more than the cache's size.
+        }
+    }
+    TSmallPageCache(const TSmallPageCache &) = delete;
+    TSmallPageCache &operator=(const TSmallPageCache &) = delete;
+
+private:
+    static constexpr int cSmallCacheKiB = 4096;
+    TSQLite3Database &fDatabase;
+};
 
 // The engine sorts in runs of this many KiB, each run on one of its helper
 // threads, then merges them; one run as large as the page cache would be
@@ -257,12 +282,17 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
         const bool passes[] = {fUseIndex1, fUseIndex2, fUseIndex3, fUsePhone, fUseEMail};
         // The rows are read once for every pass, unless they cannot be held here.
         std::unique_ptr<TAddressRows> rows;
+        std::optional<TSmallPageCache> smallCache;
         if (!fSortInDatabase && fRecordCount >= 2 &&
             std::find(std::begin(passes), std::end(passes), true) != std::end(passes)) {
             const auto loadStart = Clock::now();
             TWaitDialogScope wait(*this);
             rows = TAddressRows::Load(Connection());
             fRunRows = rows.get();
+            // The project's pages are not read again before the marks are
+            // written: their memory is better left to the rows meanwhile.
+            if (rows)
+                smallCache.emplace(Connection());
             fSearchTimes.Sort += SecondsSince(loadStart);
         }
         for (int pass = 1; pass <= 5; ++pass) {
@@ -297,6 +327,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
         }
         fRunRows = nullptr;
         rows.reset();
+        smallCache.reset();
 
         if (fCanceled) {
             DedupMessage(QStringLiteral("Deduplizierung vom Anwender abgebrochen!"));
