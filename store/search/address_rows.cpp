@@ -288,6 +288,22 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
     return ranks;
 }
 
+void TAddressRows::RankKeys(const std::vector<TKey> &aKeys, int aThreads) {
+    // Each key's ranks are a vector of their own, so the keys need no lock.
+    std::vector<TKey> keys;
+    for (const TKey &key : aKeys)
+        if (std::none_of(keys.begin(), keys.end(), [&](const TKey &aKey) {
+                return aKey.Column == key.Column && aKey.Folded == key.Folded;
+            }))
+            keys.push_back(key);
+    const int each = std::max(1, aThreads / std::max<int>(1, int(keys.size())));
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 1; k < keys.size(); ++k)
+        threads.emplace_back([this, &keys, k, each] { Ranks(keys[k], each); });
+    if (!keys.empty())
+        Ranks(keys[0], each);
+}
+
 std::vector<std::uint32_t> TAddressRows::Order(const std::vector<TKey> &aKeys, int aThreads) {
     struct TSortRow {
         std::uint32_t Ranks[3];

@@ -65,6 +65,9 @@ public:
     // up to aThreads threads. The rank of each row's value in a key column is
     // kept for the orders that follow.
     std::vector<std::uint32_t> Order(const std::vector<TKey> &aKeys, int aThreads);
+    // Ranks the keys' columns beforehand, side by side on up to aThreads
+    // threads, for the orders to come.
+    void RankKeys(const std::vector<TKey> &aKeys, int aThreads);
 
 private:
     static constexpr std::uint16_t cNull = 0xFFFF;

@@ -137,6 +137,23 @@ QString SortKeys(const TKeys &aKeys) {
     return keys.join(QStringLiteral(", "));
 }
 
+// The sort keys of a pass; aKey is the key column of the address mode.
+TKeys PassKeys(int aPass, TAddressRows::TColumn aKey) {
+    using R = TAddressRows;
+    switch (aPass) {
+    case 1:
+        return {{R::cZIP}, {aKey}, {R::cStreet}};
+    case 2:
+        return {{R::cZIP}, {R::cStreet}, {aKey}};
+    case 3:
+        return {{R::cCity}, {R::cStreet}, {R::cHNo}};
+    case 4:
+        return {{R::cPhone, true}};
+    default:
+        return {{R::cEMail, true}};
+    }
+}
+
 // Holds the project's page cache small and hands the memory back to the
 // system; the cache's own size again when left, also on an error.
 class TSmallPageCache {
@@ -291,8 +308,15 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
             fRunRows = rows.get();
             // The project's pages are not read again before the marks are
             // written: their memory is better left to the rows meanwhile.
-            if (rows)
+            if (rows) {
                 smallCache.emplace(Connection());
+                std::vector<R::TKey> keys;
+                for (int pass = 1; pass <= 5; ++pass)
+                    if (passes[pass - 1])
+                        for (const R::TKey &k : PassKeys(pass, keyColumn))
+                            keys.push_back(k);
+                rows->RankKeys(keys, ProcessorThreads());
+            }
             fSearchTimes.Sort += SecondsSince(loadStart);
         }
         for (int pass = 1; pass <= 5; ++pass) {
@@ -304,24 +328,8 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
                           nullptr, 0);
                 continue;
             }
-            bool completed = false;
-            switch (pass) {
-            case 1:
-                completed = RunSortedPass(1, {{R::cZIP}, {keyColumn}, {R::cStreet}});
-                break;
-            case 2:
-                completed = RunSortedPass(2, {{R::cZIP}, {R::cStreet}, {keyColumn}});
-                break;
-            case 3:
-                completed = RunSortedPass(3, {{R::cCity}, {R::cStreet}, {R::cHNo}});
-                break;
-            case 4:
-                completed = RunExactPass(4, R::cPhone);
-                break;
-            default:
-                completed = RunExactPass(5, R::cEMail);
-                break;
-            }
+            const bool completed = pass <= 3 ? RunSortedPass(pass, PassKeys(pass, keyColumn))
+                                             : RunExactPass(pass, PassKeys(pass, keyColumn).front().Column);
             if (!completed)
                 break;
         }
