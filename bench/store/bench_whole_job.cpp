@@ -90,55 +90,63 @@ double MarksDigest(TDedupDatabase &aProject) {
     return double(hash >> 12); // exact in a double
 }
 
-void BM_WholeJob(benchmark::State &aState) {
-    const std::int64_t count = aState.range(0);
-    const CsvFile csv(count);
+const TADEIdleNotify kIdle = [](void *, int, int, void *) { return true; };
+
+// A new project in aFolder with the list imported as the import dialog runs
+// it (one transaction, then the field map).
+void ImportList(TDedupDatabase &aProject, const QTemporaryDir &aFolder, const CsvFile &aCsv) {
+    aProject.OpenDatabase(aFolder.filePath(QStringLiteral("projekt.sdb")));
+    aProject.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
     TvtImportFields fields;
     for (int i = 0; i < 11; ++i)
         fields.AddField(i + 1, QLatin1String(kTargets[i]), QString(), QString());
-    const TADEIdleNotify idle = [](void *, int, int, void *) { return true; };
+    std::unique_ptr<TImportStream> source = CreateImportStream(aCsv.path);
+    source->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
+                     .arg(TDescriptorParser::EscapeValue(aCsv.path)));
+    int importID = 0;
+    int counter = 0;
+    aProject.StartTransaction();
+    aProject.ImportData(QStringLiteral("Adressen"), QStringLiteral("FILE: adressen.csv"), importID, fields,
+                        *source, imOverride, 2, QStringLiteral("A"), counter, kIdle, 617);
+    for (int i = 0; i < 11; ++i)
+        aProject.Execute(QStringLiteral("INSERT INTO FIELDS(FLDPROJECTID, FLDIMPORTID, FLDTABLENAME, "
+                                        "FLDNAME, FLDMAPTO, FLDDISPLAYLABEL) VALUES (-1, %1, 'TABLE01', "
+                                        "'%2', '%3', '%3')")
+                             .arg(importID)
+                             .arg(QLatin1String(kTargets[i]), QLatin1String(kLabels[i])));
+    aProject.Commit();
+}
 
+// The search as the options page starts it by default, with the middle matrix.
+bool Search(TDedupDatabase &aProject) {
+    aProject.SetAddressMode(TAddressDeDUBMode::admCompanyCustomer);
+    aProject.SetUsePhone(true);
+    aProject.SetUseEMail(true);
+    aProject.SetSearchEnv(25);
+    aProject.SetWindowCount(100);
+    TvetakThresholds matrices;
+    return aProject.RunDedup(*matrices.ThresholdsByID(-2), {});
+}
+
+void BM_WholeJob(benchmark::State &aState) {
+    const std::int64_t count = aState.range(0);
+    const CsvFile csv(count);
     for (auto _ : aState) {
         QTemporaryDir dir;
         const auto jobStart = Clock::now();
         TDedupDatabase project;
-        project.OpenDatabase(dir.filePath(QStringLiteral("projekt.sdb")));
-        project.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
 
-        // Import, as the import dialog runs it: one transaction.
         ResetPeakMemory();
         auto start = Clock::now();
-        std::unique_ptr<TImportStream> source = CreateImportStream(csv.path);
-        source->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
-                         .arg(TDescriptorParser::EscapeValue(csv.path)));
-        int importID = 0;
-        int counter = 0;
-        project.StartTransaction();
-        project.ImportData(QStringLiteral("Adressen"), QStringLiteral("FILE: adressen.csv"), importID, fields,
-                           *source, imOverride, 2, QStringLiteral("A"), counter, idle, 617);
-        for (int i = 0; i < 11; ++i)
-            project.Execute(QStringLiteral("INSERT INTO FIELDS(FLDPROJECTID, FLDIMPORTID, FLDTABLENAME, "
-                                           "FLDNAME, FLDMAPTO, FLDDISPLAYLABEL) VALUES (-1, %1, 'TABLE01', "
-                                           "'%2', '%3', '%3')")
-                                .arg(importID)
-                                .arg(QLatin1String(kTargets[i]), QLatin1String(kLabels[i])));
-        project.Commit();
-        source.reset();
+        ImportList(project, dir, csv);
         const double importSeconds = SecondsSince(start);
         const double importMB = PeakMemoryMB();
         if (project.RecordsImported() != count)
             aState.SkipWithError("wrong number of rows imported");
 
-        // Search.
         ResetPeakMemory();
         start = Clock::now();
-        project.SetAddressMode(TAddressDeDUBMode::admCompanyCustomer);
-        project.SetUsePhone(true);
-        project.SetUseEMail(true);
-        project.SetSearchEnv(25);
-        project.SetWindowCount(100);
-        TvetakThresholds matrices;
-        if (!project.RunDedup(*matrices.ThresholdsByID(-2), {}))
+        if (!Search(project))
             aState.SkipWithError("the search did not complete");
         const double searchSeconds = SecondsSince(start);
         const double searchMB = PeakMemoryMB();
@@ -155,7 +163,7 @@ void BM_WholeJob(benchmark::State &aState) {
         std::unique_ptr<TExportStream> target = CreateExportStream(options.Filename());
         target->Open(options.Descriptor());
         int written = 0;
-        if (!project.ExportData(target.get(), -1, written, TExportMode::emAllWithoutDublicates, {}, -1, idle,
+        if (!project.ExportData(target.get(), -1, written, TExportMode::emAllWithoutDublicates, {}, -1, kIdle,
                                 617))
             aState.SkipWithError("export cancelled");
         target->Close();
@@ -200,37 +208,17 @@ void BM_WholeJob(benchmark::State &aState) {
 void BM_MarksAgainstSortDatabase(benchmark::State &aState) {
     const std::int64_t count = aState.range(0);
     const CsvFile csv(count);
-    TvtImportFields fields;
-    for (int i = 0; i < 11; ++i)
-        fields.AddField(i + 1, QLatin1String(kTargets[i]), QString(), QString());
-    const TADEIdleNotify idle = [](void *, int, int, void *) { return true; };
     for (auto _ : aState) {
         QTemporaryDir dir;
         TDedupDatabase project;
-        project.OpenDatabase(dir.filePath(QStringLiteral("projekt.sdb")));
-        project.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
-        std::unique_ptr<TImportStream> source = CreateImportStream(csv.path);
-        source->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
-                         .arg(TDescriptorParser::EscapeValue(csv.path)));
-        int importID = 0;
-        int counter = 0;
-        project.StartTransaction();
-        project.ImportData(QStringLiteral("Adressen"), QStringLiteral("FILE: adressen.csv"), importID, fields,
-                           *source, imOverride, 2, QStringLiteral("A"), counter, idle, 617);
-        project.Commit();
-        project.SetAddressMode(TAddressDeDUBMode::admCompanyCustomer);
-        project.SetUsePhone(true);
-        project.SetUseEMail(true);
-        project.SetSearchEnv(25);
-        project.SetWindowCount(100);
-        TvetakThresholds matrices;
+        ImportList(project, dir, csv);
         double digests[2] = {};
         for (const bool inDatabase : {false, true}) {
             project.Execute(
                 QStringLiteral("UPDATE TABLE01 SET _VT_HASDUPLICATES_ = NULL, _VT_DUBHEADID_ = NULL, "
                                "_VT_SIMVALUE_ = NULL, _VT_ADDRESSMODE_ = NULL"));
             project.SetSortInDatabase(inDatabase);
-            if (!project.RunDedup(*matrices.ThresholdsByID(-2), {}))
+            if (!Search(project))
                 aState.SkipWithError("the search did not complete");
             digests[inDatabase ? 1 : 0] = MarksDigest(project);
         }
