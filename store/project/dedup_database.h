@@ -7,6 +7,7 @@
 #include "project/vetak_db_layer.h"
 #include "results/dub_view_option.h"
 #include "results/export_mode.h"
+#include "search/address_rows.h"
 #include "streams/ade_idle_notify.h"
 
 #include <QDateTime>
@@ -332,6 +333,10 @@ public:
         double Sort = 0, Feed = 0, Compare = 0, Evaluate = 0, Exact = 0, WriteBack = 0;
     };
     const TSearchTimes &SearchTimes() const { return fSearchTimes; }
+    // Every pass sorted by the engine into the sort database and read from
+    // there, instead of from the rows held in memory; the marks are the same.
+    bool SortInDatabase() const { return fSortInDatabase; }
+    void SetSortInDatabase(bool aValue) { fSortInDatabase = aValue; }
 
     // ---------------------------------------------------------------------------
     // Views and export: their own files.
@@ -415,11 +420,15 @@ private:
     bool DedupIdle(TDedupAction aIndex, int aPos, int aMax, TADEMessageData *aMessage, int aDupCount);
     TADEMessageData *DedupMessage(const QString &aText, TADEMessageData *aLine = nullptr);
     int CountRows(const QString &aTable);
-    bool RunSortedPass(int aPass, const QString &aKeys);
-    bool RunExactPass(int aPass, const QString &aKeyColumn, const QString &aOrder);
+    bool RunSortedPass(int aPass, const std::vector<TAddressRows::TKey> &aKeys);
+    bool RunExactPass(int aPass, TAddressRows::TColumn aKeyColumn);
     // Attaches a fresh sort database and fills TEMPSORT with the rows in order.
     void BuildSortDatabase(const QString &aOrder);
     void DropSortDatabase();
+    // A pass's order: of the rows held in memory, else (empty) in the sort
+    // database; and its end.
+    std::vector<std::uint32_t> MakeSortOrder(const std::vector<TAddressRows::TKey> &aKeys);
+    void DropSortOrder();
     // False when the writing was cancelled or stopped (and rolled back).
     bool WriteMarks(int &aHeads, int &aMembers);
 
@@ -430,6 +439,9 @@ private:
     TDedupIdleEvent fRunIdleEvent;
     TDuplicateList *fRunList = nullptr;
     TPairLog *fRunPairLog = nullptr;
+    // The rows held in memory for the passes; null: through the sort database.
+    TAddressRows *fRunRows = nullptr;
+    bool fSortInDatabase = false;
 
     // --- views and export add their fields here.
 };
