@@ -126,6 +126,7 @@ TDubMatrixDlg::TDubMatrixDlg(UiServices &aServices, QWidget *aParent)
     connect(fAddMatrix, &QPushButton::clicked, this, &TDubMatrixDlg::AddMatrix);
     connect(fAddCol, &QPushButton::clicked, this, &TDubMatrixDlg::AddColumn);
     connect(fDelCol, &QPushButton::clicked, this, &TDubMatrixDlg::DeleteColumn);
+    connect(fDelMatrix, &QPushButton::clicked, this, &TDubMatrixDlg::DeleteMatrix);
     connect(fSave, &QPushButton::clicked, this, &TDubMatrixDlg::Save);
     connect(fCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -181,6 +182,7 @@ void TDubMatrixDlg::UpdateButtons() {
     fGrid->setEnabled(selected);
     fAddCol->setEnabled(selected && fGrid->columnCount() < cMaxGridColumns);
     fDelCol->setEnabled(selected && fGrid->columnCount() > 2);
+    fDelMatrix->setEnabled(selected);
 }
 
 void TDubMatrixDlg::SetCellValue(int aColumn, int aRow, const QString &aValue) {
@@ -299,6 +301,25 @@ void TDubMatrixDlg::DeleteColumn() {
     // The matrix refuses to lose its last live column, whatever the grid shows.
     if (matrix->DelColumn(fVisibleColumns[std::size_t(gridColumn) - 1]))
         ShowMatrix(matrix);
+}
+
+void TDubMatrixDlg::DeleteMatrix() {
+    TThresholdMatrix *matrix = SelectedMatrix();
+    if (!matrix ||
+        fServices.MessageDialog(
+            this, QStringLiteral("Möchten Sie die Matrix \"%1\" löschen?").arg(matrix->DisplayLabel()),
+            TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
+        return;
+    // Marked only: the row goes from the projects database when the user saves.
+    matrix->Delete();
+    fShownMatrix = nullptr;
+    fFilling = true;
+    fSelectMatrix->removeItem(fSelectMatrix->currentIndex());
+    fFilling = false;
+    ShowMatrix(SelectedMatrix());
+    if (!SelectedMatrix())
+        fMatrixName->clear();
+    UpdateButtons();
 }
 
 void TDubMatrixDlg::Save() {

@@ -36,6 +36,7 @@ public:
     QPushButton *AddMatrixButton() const { return fAddMatrix; }
     QPushButton *AddColumnButton() const { return fAddCol; }
     QPushButton *DeleteColumnButton() const { return fDelCol; }
+    QPushButton *DeleteMatrixButton() const { return fDelMatrix; }
     QPushButton *SaveButton() const { return fSave; }
 
 private:
@@ -52,6 +53,7 @@ private:
     void AddMatrix();
     void AddColumn();
     void DeleteColumn();
+    void DeleteMatrix();
     void Save();
 
     UiServices &fServices;
@@ -59,7 +61,7 @@ private:
     // Entry i - 1 is the matrix column shown in grid column i; a column added
     // in the grid has none until the grid is stored.
     std::vector<TThresholdColumn *> fVisibleColumns;
-    // The matrix the grid shows, by id and place in the list (a new matrix has id 0).
+    // The matrix the grid shows; its edits are stored into it before another is shown.
     TThresholdMatrix *fShownMatrix = nullptr;
     bool fFilling = false;
 
