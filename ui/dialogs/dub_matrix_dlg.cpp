@@ -88,6 +88,7 @@ TDubMatrixDlg::TDubMatrixDlg(UiServices &aServices, QWidget *aParent)
     for (int row = 0; row < cValueRows; ++row) {
         auto *label = new QTableWidgetItem(QString::fromUtf8(kRowLabels[row]));
         label->setFlags(Qt::ItemIsEnabled);
+        label->setBackground(fGrid->palette().button());
         fGrid->setItem(row, 0, label);
     }
     fGrid->resizeColumnToContents(0);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -146,8 +147,8 @@ void TDedupPage::BuildLayout() {
         row.fBox = new QCheckBox(QString::fromUtf8(definition.fCaption), statusBox);
         row.fBox->setToolTip(QString::fromUtf8(definition.fHint));
         row.fBox->setChecked(definition.fDefault);
-        row.fHelp = new QPushButton(QStringLiteral("?"), statusBox);
-        row.fHelp->setFixedWidth(24);
+        row.fHelp = new QToolButton(statusBox);
+        row.fHelp->setText(QStringLiteral("?"));
         row.fBar = new QProgressBar(statusBox);
         row.fBar->setRange(0, 100);
         row.fBar->setValue(0);
@@ -164,7 +165,7 @@ void TDedupPage::BuildLayout() {
         connect(row.fBox, &QCheckBox::clicked, this, [this, pass](bool aChecked) {
             Main().RunAction([=, this] { SetPassChecked(pass, aChecked); });
         });
-        connect(row.fHelp, &QPushButton::clicked, this, [this, pass] {
+        connect(row.fHelp, &QToolButton::clicked, this, [this, pass] {
             Main().RunAction([this, pass] {
                 Main().ShowMessageDlg(QString::fromUtf8(kPasses[pass].fHelp), TMsgDlgType::Information,
                                       TMsgDlgButtons::Ok);

@@ -16,6 +16,7 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 class TADEMessageData;
 class TDedupDatabase;
 class TvtStateManager;
@@ -63,7 +64,7 @@ public:
 
     QPushButton *StartButton() const { return fStart; }
     QCheckBox *PassBox(TPass aPass) const { return fPasses[aPass].fBox; }
-    QPushButton *HelpButton(TPass aPass) const { return fPasses[aPass].fHelp; }
+    QToolButton *HelpButton(TPass aPass) const { return fPasses[aPass].fHelp; }
     QProgressBar *PassBar(TPass aPass) const { return fPasses[aPass].fBar; }
     QLabel *PassCount(TPass aPass) const { return fPasses[aPass].fCount; }
     QLabel *ResultLabel(TResult aResult) const { return fResults[aResult]; }
@@ -73,7 +74,7 @@ public:
 private:
     struct TPassRow {
         QCheckBox *fBox = nullptr;
-        QPushButton *fHelp = nullptr;
+        QToolButton *fHelp = nullptr;
         QProgressBar *fBar = nullptr;
         QLabel *fCount = nullptr;
     };
