@@ -15,8 +15,8 @@
 #include "settings/vetak_thresholds.h"
 #include "shell/main_form.h"
 #include "shell/wizard_frame.h"
-#include "statements/sqlite3_command.h"
 
+#include "address_table.h"
 #include "german_address_generator.h"
 
 #include <QApplication>
@@ -53,27 +53,17 @@ QString Text(const std::string &aText) {
 void WriteProject(const QString &aFile, int aCount) {
     TDedupDatabase project;
     project.OpenDatabase(aFile);
-    project.Execute(QStringLiteral("CREATE TABLE TABLE01(") +
-                    TDedupDatabase::Table01FixedColumns().join(u',') + u')');
-    project.Execute(
-        QStringLiteral("INSERT INTO IMPORTS(IMPID, IMPTABLEID, IMPTABLENAME, IMPPRIO, IMPRECORDCOUNT) "
-                       "VALUES (1, 'A', 'TABLE01', 2, %1)")
-            .arg(aCount));
-    TSQLite3Command insert(project.Connection());
-    insert.Prepare(QStringLiteral(
-        "INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_IMPORTID_, _VT_SEXCODE_, _VT_FIRSTNAME_, "
-        "_VT_LASTNAME_, _VT_COMPANY_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_COUNTRY_, "
-        "_VT_INTPHONE_, _VT_INTEMAIL_) VALUES (?, 'A', 2, 1, ?, ?, ?, ?, ?, ?, ?, ?, 'DEU', ?, ?)"));
+    vetak::bench::CreateAddressTable(project, aCount);
+    vetak::bench::TAddressWriter writer(project);
     GermanAddressGenerator generator(20261212, 10);
     project.StartTransaction();
     for (int i = 0; i < aCount; ++i) {
         const GermanAddress a = generator.Next();
-        insert.GetParam(0).SetAsInteger(a.id);
-        int p = 1;
+        QStringList values;
         for (const std::string *value : {&a.salutation, &a.firstName, &a.lastName, &a.company, &a.street,
                                          &a.houseNo, &a.zip, &a.city, &a.phone, &a.email})
-            insert.GetParam(p++).SetAsString(Text(*value));
-        insert.Execute();
+            values << Text(*value);
+        writer.Write(a.id, values);
     }
     project.Commit();
     project.Close();

@@ -1,7 +1,7 @@
 #include "planted_project.h"
 
+#include "../../bench/common/address_table.h"
 #include "project/dedup_database.h"
-#include "statements/sqlite3_command.h"
 #include "statements/sqlite3_resultset.h"
 
 #include <QStringList>
@@ -67,24 +67,11 @@ private:
 TPlantedGroups CreatePlantedProject(const QString &aFile, int aFillers) {
     TDedupDatabase project;
     project.OpenDatabase(aFile);
-    project.Execute(QStringLiteral("CREATE TABLE TABLE01(") +
-                    TDedupDatabase::Table01FixedColumns().join(u',') + u')');
-    project.Execute(
-        QStringLiteral(
-            "INSERT INTO IMPORTS(IMPID, IMPPROJECTID, IMPTABLEID, IMPTABLENAME, IMPIMPORTDATE, IMPFILENAME, "
-            "IMPPRIO, IMPRECORDCOUNT, IMPCANCELED) VALUES (1, 0, 'A', 'TABLE01', 46000.5, "
-            "'FILE: /daten/adressen.csv', 2, %1, 0)")
-            .arg(aFillers + int(std::size(kPlanted))));
-    TSQLite3Command insert(project.Connection());
-    insert.Prepare(QStringLiteral(
-        "INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_IMPORTID_, _VT_SEXCODE_, _VT_FIRSTNAME_, "
-        "_VT_LASTNAME_, _VT_COMPANY_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_COUNTRY_, "
-        "_VT_INTPHONE_, _VT_INTEMAIL_) VALUES (?, 'A', 2, 1, ?, ?, ?, '', ?, ?, ?, ?, 'DEU', ?, ?)"));
-    auto write = [&insert](int aID, const QStringList &aValues) {
-        insert.GetParam(0).SetAsInteger(aID);
-        for (int i = 0; i < aValues.size(); ++i)
-            insert.GetParam(i + 1).SetAsString(aValues[i]);
-        insert.Execute();
+    vetak::bench::CreateAddressTable(project, aFillers + int(std::size(kPlanted)));
+    vetak::bench::TAddressWriter writer(project);
+    auto write = [&writer](int aID, const QStringList &aValues) {
+        // No company: the rows are private addresses.
+        writer.Write(aID, QStringList(aValues.mid(0, 3)) << QString() << aValues.mid(3));
     };
     project.StartTransaction();
     for (const TRow &row : kPlanted)
