@@ -1,7 +1,7 @@
 #include "dialogs/dub_matrix_dlg.h"
 
 #include "settings/vetak_thresholds.h"
-#include "shell/main_form.h"
+#include "shell/services.h"
 
 #include <QComboBox>
 #include <QGroupBox>
