@@ -32,28 +32,47 @@ struct TPassDefinition {
     TvtStateID fUseID;
     TvtStateID fResultID;
     bool fDefault;
-    void (TDedupDatabase::*fSetUse)(bool);
 };
 
 const TPassDefinition kPasses[TDedupPage::psCount] = {
     {"Sortierung 1", "Sortiert nach PLZ, Nachname und Strasse",
      "Vor der Deduplizierung werden die Adressen nach der\r\nPLZ, dem Nachnamen und der Strasse sortiert.",
-     sidUseIndex1, sidDupsIndex1, true, &TDedupDatabase::SetUseIndex1},
+     sidUseIndex1, sidDupsIndex1, true},
     {"Sortierung 2", "Sortiert nach PLZ, Strasse und Nachname",
      "Vor der Deduplizierung werden die Adressen nach der\r\nPLZ, der Strasse und dem Nachnamen sortiert.",
-     sidUseIndex2, sidDupsIndex2, true, &TDedupDatabase::SetUseIndex2},
+     sidUseIndex2, sidDupsIndex2, true},
     {"Sortierung 3", "Sortiert nach Ort, Strasse und Hausnummer",
      "Vor der Deduplizierung werden die Adressen nach dem\r\nOrt, der Strasse und Hausnummer sortiert.",
-     sidUseIndex3, sidDupsIndex3, true, &TDedupDatabase::SetUseIndex3},
+     sidUseIndex3, sidDupsIndex3, true},
     {"Telefon", "Abgleich über die Telefonnummer",
      "Vor der Deduplizierung werden die Adressen nach der Telefonnummer sortiert.\r\nNur identische "
      "Telefonnummern werden als Dublette markiert.",
-     sidUsePhone, sidDupsPhone, false, &TDedupDatabase::SetUsePhone},
+     sidUsePhone, sidDupsPhone, false},
     {"E-Mail", "Abgleich über die E-Mail Adresse",
      "Vor der Deduplizierung werden die Adressen nach der E-Mail-Adresse sortiert.\r\nNur identische "
      "E-Mail-Adressen werden als Dublette markiert.",
-     sidUseEMail, sidDupsEMail, false, &TDedupDatabase::SetUseEMail},
+     sidUseEMail, sidDupsEMail, false},
 };
+
+void SetUse(TDedupDatabase &aProject, int aPass, bool aUse) {
+    switch (aPass) {
+    case TDedupPage::psIndex1:
+        aProject.SetUseIndex1(aUse);
+        break;
+    case TDedupPage::psIndex2:
+        aProject.SetUseIndex2(aUse);
+        break;
+    case TDedupPage::psIndex3:
+        aProject.SetUseIndex3(aUse);
+        break;
+    case TDedupPage::psPhone:
+        aProject.SetUsePhone(aUse);
+        break;
+    default:
+        aProject.SetUseEMail(aUse);
+        break;
+    }
+}
 
 struct TResultDefinition {
     const char *fCaption;
@@ -227,7 +246,7 @@ bool TDedupPage::CanStart() const {
 
 void TDedupPage::SetPassChecked(int aPass, bool aChecked) {
     if (TDedupDatabase *project = Main().DedupDatabase())
-        (project->*kPasses[aPass].fSetUse)(aChecked);
+        SetUse(*project, aPass, aChecked);
 }
 
 void TDedupPage::LoadPasses(const TvtStateManager &aState) {
@@ -241,7 +260,7 @@ void TDedupPage::LoadPasses(const TvtStateManager &aState) {
 
 void TDedupPage::SavePasses(TDedupDatabase &aProject) {
     for (int pass = 0; pass < psCount; ++pass)
-        (aProject.*kPasses[pass].fSetUse)(fPasses[std::size_t(pass)].fBox->isChecked());
+        SetUse(aProject, pass, fPasses[std::size_t(pass)].fBox->isChecked());
     if (TvtStateManager *state = aProject.State())
         for (const int pass : {psIndex1, psIndex2, psIndex3, psEMail, psPhone})
             state->SetValueAsString(kPasses[pass].fUseID,
