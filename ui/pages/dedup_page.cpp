@@ -36,20 +36,20 @@ struct TPassDefinition {
 
 const TPassDefinition kPasses[TDedupPage::psCount] = {
     {"Sortierung 1", "Sortiert nach PLZ, Nachname und Strasse",
-     "Vor der Deduplizierung werden die Adressen nach der\r\nPLZ, dem Nachnamen und der Strasse sortiert.",
+     "Vor der Deduplizierung werden die Adressen nach der\nPLZ, dem Nachnamen und der Strasse sortiert.",
      sidUseIndex1, sidDupsIndex1, true},
     {"Sortierung 2", "Sortiert nach PLZ, Strasse und Nachname",
-     "Vor der Deduplizierung werden die Adressen nach der\r\nPLZ, der Strasse und dem Nachnamen sortiert.",
+     "Vor der Deduplizierung werden die Adressen nach der\nPLZ, der Strasse und dem Nachnamen sortiert.",
      sidUseIndex2, sidDupsIndex2, true},
     {"Sortierung 3", "Sortiert nach Ort, Strasse und Hausnummer",
-     "Vor der Deduplizierung werden die Adressen nach dem\r\nOrt, der Strasse und Hausnummer sortiert.",
+     "Vor der Deduplizierung werden die Adressen nach dem\nOrt, der Strasse und Hausnummer sortiert.",
      sidUseIndex3, sidDupsIndex3, true},
     {"Telefon", "Abgleich über die Telefonnummer",
-     "Vor der Deduplizierung werden die Adressen nach der Telefonnummer sortiert.\r\nNur identische "
+     "Vor der Deduplizierung werden die Adressen nach der Telefonnummer sortiert.\nNur identische "
      "Telefonnummern werden als Dublette markiert.",
      sidUsePhone, sidDupsPhone, false},
     {"E-Mail", "Abgleich über die E-Mail Adresse",
-     "Vor der Deduplizierung werden die Adressen nach der E-Mail-Adresse sortiert.\r\nNur identische "
+     "Vor der Deduplizierung werden die Adressen nach der E-Mail-Adresse sortiert.\nNur identische "
      "E-Mail-Adressen werden als Dublette markiert.",
      sidUseEMail, sidDupsEMail, false},
 };
