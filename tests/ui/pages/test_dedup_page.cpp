@@ -247,4 +247,25 @@ TEST(DedupOptions, ExtendedValuesFallBackAndNothingStoredGivesTheDefaults) {
         EXPECT_EQ(window.DedupPage().PassBox(TDedupPage::TPass(pass))->isChecked(), expected[pass]) << pass;
 }
 
+TEST(DedupRunPage, EnteringItFollowsTheOpenProject) {
+    UiTestEnvironment environment;
+    FakeUiServices services;
+    TMainForm window(services);
+    TDedupPage &page = window.DedupPage();
+    window.Wizard().SetActivePage(TWizardPageId::Dedup);
+    EXPECT_FALSE(page.StartButton()->isEnabled());
+    EXPECT_FALSE(page.ShowDuplicatesButton()->isEnabled());
+    EXPECT_FALSE(page.CanStart());
+
+    // Once a project is open the buttons come back with the next visit.
+    auto project = std::make_unique<TDedupDatabase>();
+    ASSERT_TRUE(project->OpenDatabase(environment.Root() + QStringLiteral("/offen.sdb")));
+    window.SetDedupDatabase(std::move(project));
+    window.Wizard().SetActivePage(TWizardPageId::DedupOptions);
+    window.Wizard().SetActivePage(TWizardPageId::Dedup);
+    EXPECT_TRUE(page.StartButton()->isEnabled());
+    EXPECT_TRUE(page.DubOverviewButton()->isEnabled());
+    EXPECT_TRUE(page.CanStart());
+}
+
 } // namespace
