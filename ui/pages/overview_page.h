@@ -13,4 +13,6 @@ public:
 
     // Follows the current row of the projects grid: opens its project.
     void ProjectsAfterScroll();
+    // Delete, remove, rename and copy follow whether the projects list has a current row.
+    void SetProjectButtonsEnabled(bool aEnabled);
 };
