@@ -8,7 +8,6 @@
 #include "settings/vetak_thresholds.h"
 #include "shell/main_form.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -148,11 +147,6 @@ void TDedupOptionsPage::BuildLayout() {
     ext->addRow(fPhonetik);
     layout->addWidget(fExtOptions);
     layout->addStretch(1);
-
-    fIOTest = new QAction(QStringLiteral("IO Test durchführen"), this);
-    fIOTest->setCheckable(true);
-    fIOTest->setStatusTip(QStringLiteral("Beim Deduplizieren werden nur Dateioperationen durchgeführt"));
-    fIOTest->setToolTip(fIOTest->statusTip());
 
     connect(fEditMatrix, &QPushButton::clicked, this,
             [this] { Main().RunAction([this] { EditMatrices(); }); });

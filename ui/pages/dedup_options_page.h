@@ -7,7 +7,6 @@
 #include "project/address_dedub_mode.h"
 #include "shell/wizard_page.h"
 
-class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -48,8 +47,6 @@ public:
     int WindowCount() const;
     QString TempDirectory() const;
     bool UsePhonetik() const;
-    // "IO Test durchführen": the main window puts it into its "Einstellungen" menu.
-    QAction *IOTestAction() const { return fIOTest; }
     // The switch "Erweiterte Einstellungen freischalten" of the projects page.
     void SetExtendedOptionsVisible(bool aVisible);
 
@@ -84,5 +81,4 @@ private:
     QLineEdit *fWindowCount = nullptr;
     QLineEdit *fTempDirectory = nullptr;
     QCheckBox *fPhonetik = nullptr;
-    QAction *fIOTest = nullptr;
 };

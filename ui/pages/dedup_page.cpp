@@ -10,6 +10,7 @@
 
 #include "messages/ade_message_data.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -340,7 +341,7 @@ void TDedupPage::RunSearch() {
     project->SetSearchEnv(options.SearchEnv());
     project->SetWindowCount(options.WindowCount());
     project->SetTempDirectory(options.TempDirectory());
-    project->SetDoIOSpeedTest(options.IOTestAction()->isChecked());
+    project->SetDoIOSpeedTest(Main().IOTestAction()->isChecked());
     project->SetIgnoreSexcode(true);
     project->SetUsePhonetik(options.UsePhonetik());
     if (!project->CheckEnv())

@@ -1,4 +1,4 @@
-// ctest-labels: threads
+// ctest-labels: threads no-asan
 // The run page on a project with planted duplicates, through the real search:
 // cancelling from inside the search's callback, what stays refused while it
 // runs, a run to its end, the keep-or-delete question and the stored options.
@@ -103,7 +103,8 @@ TEST_F(DedupPageTest, CancelFromInsideTheSearchThenARunToTheEnd) {
     Start([&] {
         ++probes;
         refused = refused && fWindow.Busy() && !Navigable() && !fWindow.RunAction([] {}) &&
-                  !Page().PassBox(TDedupPage::psIndex3)->isEnabled() && QApplication::overrideCursor() &&
+                  !fWindow.close() && !Page().PassBox(TDedupPage::psIndex3)->isEnabled() &&
+                  QApplication::overrideCursor() &&
                   Page().StartButton()->text() == QStringLiteral("Deduplizierung abbrechen");
         if (asked < 2 && (asked == 1 || Page().PassBar(TDedupPage::psIndex1)->value() > 0)) {
             ++asked;

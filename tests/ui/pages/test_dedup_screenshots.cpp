@@ -94,7 +94,7 @@ TEST(DedupScreenshots, OptionsRunAndMatrixEditor) {
     question.show();
     Keep(question, QStringLiteral("ovrride_dub_dlg"));
 
-    TProjectDatabase projects;
+    ASSERT_NE(window.ProjectDatabase(), nullptr);
     services.fTexts = {QStringLiteral("Eigene Matrix")};
     services.fDialogHandler = [](QDialog &aDialog) {
         auto &editor = static_cast<TDubMatrixDlg &>(aDialog);
@@ -104,7 +104,7 @@ TEST(DedupScreenshots, OptionsRunAndMatrixEditor) {
         return int(QDialog::Rejected);
     };
     TDubMatrixDlg editor(services, &window);
-    editor.RunDialog(projects.Database(), nullptr);
+    editor.RunDialog(window.ProjectDatabase()->Database(), nullptr);
 }
 
 } // namespace
