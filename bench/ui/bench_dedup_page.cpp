@@ -77,9 +77,11 @@ struct TBench {
     std::unique_ptr<TMainForm> fWindow;
 };
 
+// Freed in main, while the application still exists.
+std::map<int, std::unique_ptr<TBench>> gBenches;
+
 TBench &Bench(int aCount) {
-    static std::map<int, std::unique_ptr<TBench>> benches;
-    std::unique_ptr<TBench> &bench = benches[aCount];
+    std::unique_ptr<TBench> &bench = gBenches[aCount];
     if (!bench) {
         bench = std::make_unique<TBench>();
         qputenv("XDG_DATA_HOME", bench->fDir.filePath(QStringLiteral("data")).toLocal8Bit());
@@ -157,5 +159,6 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gBenches.clear();
     return 0;
 }
