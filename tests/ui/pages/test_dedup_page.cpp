@@ -98,10 +98,8 @@ TEST_F(DedupPageTest, CancelFromInsideTheSearchThenARunToTheEnd) {
     // callback that lets events through stops it.
     fServices.fAnswers = {TModalResult::No, TModalResult::Yes};
     int asked = 0;
-    int probes = 0;
     bool refused = true;
     Start([&] {
-        ++probes;
         refused = refused && fWindow.Busy() && !Navigable() && !fWindow.RunAction([] {}) &&
                   !fWindow.close() && !Page().PassBox(TDedupPage::psIndex3)->isEnabled() &&
                   QApplication::overrideCursor() &&
