@@ -1,6 +1,20 @@
 #pragma once
 
+// Page 5: the deduplication mode, the precision (a built-in matrix or one of
+// the user's own), the extended options of the search and the IO test switch.
+// The choices are kept in the project state and restored with the project.
+
+#include "project/address_dedub_mode.h"
 #include "shell/wizard_page.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TDedupDatabase;
+class TThresholdMatrix;
 
 class TDedupOptionsPage : public TWizardPage {
     Q_OBJECT
@@ -13,7 +27,58 @@ public:
 
     // Fills the matrix choice from the threshold matrices.
     void FillMatrixChoice();
+    // Reloads the user's matrices from the projects database into the choice
+    // and selects the matrix aID (none when no matrix has it).
+    void FillMatrixList(int aID);
+
+    TAddressDeDUBMode GetAddressMode() const;
+    // The chosen matrix; null when none is chosen.
+    TThresholdMatrix *GetSelectedMatrix() const;
+
+    // Mode and matrix into the project and its state.
+    void SaveOptions(TDedupDatabase &aProject);
     // Restores mode, precision and the run page's passes from the open project's
     // state; called once a project has been opened.
     void LoadDedupOptions();
+
+    // The extended options as the search takes them: a value that is no whole
+    // number gives the default, one below 10 gives 10.
+    int SearchEnv() const;
+    int WindowCount() const;
+    QString TempDirectory() const;
+    bool UsePhonetik() const;
+    // The switch "Erweiterte Einstellungen freischalten" of the projects page.
+    void SetExtendedOptionsVisible(bool aVisible);
+
+    QRadioButton *ModeButton(TAddressDeDUBMode aMode) const;
+    QCheckBox *ConcatFieldsBox() const { return fConcatFields; }
+    QRadioButton *PrecisionButton(int aMatrixID) const;
+    QComboBox *MatrixChoice() const { return fMatrixChoice; }
+    QPushButton *EditMatrixButton() const { return fEditMatrix; }
+    QLineEdit *SearchEnvEdit() const { return fSearchEnv; }
+    QLineEdit *WindowCountEdit() const { return fWindowCount; }
+
+protected:
+    bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
+private:
+    void BuildLayout();
+    void EditMatrices();
+
+    QRadioButton *fPrivatAddr = nullptr;
+    QRadioButton *fCompanyOnly = nullptr;
+    QCheckBox *fConcatFields = nullptr;
+    QRadioButton *fCompCust = nullptr;
+    QRadioButton *fLNameAddr = nullptr;
+    QRadioButton *fSimHighest = nullptr;
+    QRadioButton *fSimMiddle = nullptr;
+    QRadioButton *fSimLowest = nullptr;
+    QRadioButton *fSimMatrix = nullptr;
+    QComboBox *fMatrixChoice = nullptr;
+    QPushButton *fEditMatrix = nullptr;
+    QGroupBox *fExtOptions = nullptr;
+    QLineEdit *fSearchEnv = nullptr;
+    QLineEdit *fWindowCount = nullptr;
+    QLineEdit *fTempDirectory = nullptr;
+    QCheckBox *fPhonetik = nullptr;
 };

@@ -1,15 +1,40 @@
 #pragma once
 
+// Page 6: the passes of the duplicate search, its start and cancel, the
+// progress of each pass and the counts of the last run. The search runs on the
+// user-interface thread; its progress callback keeps the window alive.
+
+#include "project/dedup_action.h"
 #include "shell/wizard_page.h"
+
+#include <QElapsedTimer>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class TADEMessageData;
+class TDedupDatabase;
+class TvtStateManager;
 
 class TDedupPage : public TWizardPage {
     Q_OBJECT
 
 public:
+    // The five passes in the order the search runs them.
+    enum TPass { psIndex1, psIndex2, psIndex3, psPhone, psEMail, psCount };
+    // The result labels of the group "Abgleichergebnis".
+    enum TResult { rsState, rsAddrCount, rsStartAt, rsEndAt, rsHeadIDs, rsDubIDs, rsDuration, rsCount };
+
     explicit TDedupPage(TMainForm &aMain, QWidget *aParent = nullptr);
 
     QString Title() const override;
     QString Subtitle() const override;
+    void Activated() override;
 
     // Progress part of ResetSourceAndProgress: pass labels and bars, counts, times.
     void ResetProgress();
@@ -17,4 +42,66 @@ public:
     void RestoreLastRun();
     // The start button of the search is enabled (no search runs).
     bool CanStart() const;
+
+    // The start button: starts a search, or while one runs asks whether to cancel it.
+    void StartClicked();
+    bool Running() const { return fTaskStarted; }
+
+    // The passes from the project state (those without a stored value get
+    // their defaults), and back into the project and its state.
+    void LoadPasses(const TvtStateManager &aState);
+    void SavePasses(TDedupDatabase &aProject);
+    // The stored result states of the open project into the labels.
+    void ShowDedupResults();
+
+    // The progress callback of the search; never raises, always answers true
+    // (cancelling goes through the project's Canceled alone).
+    bool DedupProgress(TDedupAction aIndex, int aPos, int aMax, int aDupCount, TADEMessageData *aMessage);
+
+    // The viewers of the results ("Dubletten ansehen", "Dublettenübersicht ansehen").
+    void SetShowDuplicatesHook(std::function<void()> aHook) { fShowDuplicates = std::move(aHook); }
+    void SetDubOverviewHook(std::function<void()> aHook) { fDubOverview = std::move(aHook); }
+
+    QPushButton *StartButton() const { return fStart; }
+    QCheckBox *PassBox(TPass aPass) const { return fPasses[aPass].fBox; }
+    QToolButton *HelpButton(TPass aPass) const { return fPasses[aPass].fHelp; }
+    QProgressBar *PassBar(TPass aPass) const { return fPasses[aPass].fBar; }
+    QLabel *PassCount(TPass aPass) const { return fPasses[aPass].fCount; }
+    QLabel *ResultLabel(TResult aResult) const { return fResults[aResult]; }
+    QPushButton *ShowDuplicatesButton() const { return fShowDuplicatesButton; }
+    QPushButton *DubOverviewButton() const { return fDubOverviewButton; }
+
+private:
+    struct TPassRow {
+        QCheckBox *fBox = nullptr;
+        QToolButton *fHelp = nullptr;
+        QProgressBar *fBar = nullptr;
+        QLabel *fCount = nullptr;
+    };
+    class TRunningScope;
+
+    void BuildLayout();
+    void RunSearch();
+    void AskCancel();
+    void SetPassChecked(int aPass, bool aChecked);
+    void ResetLabels();
+    // Shows a progress step's message and lets the window process its events.
+    void MessageStep(int aPos, TADEMessageData *aMessage, bool aMarking);
+    // Redraws the message list and processes pending events, at most every 50 ms.
+    void KeepAlive();
+
+    std::array<TPassRow, psCount> fPasses;
+    std::array<QLabel *, rsCount> fResults{};
+    QPushButton *fStart = nullptr;
+    QPushButton *fShowDuplicatesButton = nullptr;
+    QPushButton *fDubOverviewButton = nullptr;
+    std::function<void()> fShowDuplicates;
+    std::function<void()> fDubOverview;
+
+    bool fTaskStarted = false;
+    // A cancel answered before the search polls the project's flag (the search
+    // clears that flag when it starts).
+    bool fCancelRequested = false;
+    QElapsedTimer fDurationStart;
+    QElapsedTimer fKeepAlive;
 };
