@@ -128,6 +128,8 @@ void TOverviewPage::BuildLayout() {
     fExportMode = new QCheckBox(QStringLiteral("Erweiterte Einstellungsmöglichkeiten anzeigen"));
     fShowExtOptions = new QCheckBox(QStringLiteral("Erweiterte Einstellungen freischalten"));
     fShowExtOptions->setChecked(true);
+    connect(fShowExtOptions, &QCheckBox::clicked, this,
+            [this](bool aChecked) { Main().DedupOptionsPage().SetExtendedOptionsVisible(aChecked); });
     fExportMode->hide();
     fShowExtOptions->hide();
 

@@ -22,6 +22,7 @@
 #include "text/command_line_switch.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenuBar>
@@ -154,6 +155,14 @@ void TMainForm::BuildLayout() {
         fWizard->AddPage(page);
     // The export page ends the wizard.
     fWizard->SetButtonEnabled(TWizardPageId::Export, TWizardButton::Next, false);
+    // The run page's result buttons open the review of the open project.
+    fDedupPage->SetShowDuplicatesHook([this] {
+        ShowDuplicateViewer(*this, fDedupOptionsPage->GetAddressMode(),
+                            fDedupPage->PassBox(TDedupPage::psPhone)->isChecked(),
+                            fDedupPage->PassBox(TDedupPage::psEMail)->isChecked());
+    });
+    fDedupPage->SetDubOverviewHook(
+        [this] { ShowSimilarityReport(*this, fDedupOptionsPage->GetAddressMode()); });
 
     fWizard->SetActionRunner([this](const std::function<void()> &aAction) { return RunAction(aAction); });
     fWizard->SetRoute([this](TWizardPageId aFrom, bool aForward) { return Route(aFrom, aForward); });
