@@ -16,3 +16,5 @@ QString TOverviewPage::Subtitle() const {
 }
 
 void TOverviewPage::ProjectsAfterScroll() {}
+
+void TOverviewPage::LoadImportOverview() {}

@@ -13,4 +13,6 @@ public:
 
     // Follows the current row of the projects grid: opens its project.
     void ProjectsAfterScroll();
+    // Reloads the open project's imports overview.
+    void LoadImportOverview();
 };
