@@ -12,7 +12,10 @@ TFileImportHelper::TFileImportHelper() {
 
 void TFileImportHelper::OpenFile(const QString &aFilename) {
     fStream.reset();
-    fStream = CreateImportStream(aFilename);
+    fStreamClass.clear();
+    const TImportClass streamClass = GetImportClass(aFilename);
+    fStream = streamClass->Create();
+    fStreamClass = QString::fromLatin1(streamClass->ClassName);
     if (QFileInfo(aFilename).isFile())
         fOptions->Parse(QStringLiteral("FILE=") + TDescriptorParser::EscapeValue(aFilename));
     else

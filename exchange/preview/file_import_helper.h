@@ -17,4 +17,11 @@ public:
     // character set of an earlier source remain. An unsupported extension
     // raises the registry's message and leaves no stream.
     void OpenFile(const QString &aFilename);
+
+    // The class name of the current stream ("TCVSTextStream", "TXLSStream",
+    // "TADEDBASEStream"); empty without stream.
+    const QString &StreamClass() const { return fStreamClass; }
+
+private:
+    QString fStreamClass;
 };

@@ -1,9 +1,58 @@
 #include "pages/datasource_page.h"
 
+#include "dialogs/file_config_dlg.h"
+#include "frames/ade_data_preview.h"
+#include "pages/file_filter.h"
+#include "preview/file_import_helper.h"
+#include "project/dedup_database.h"
 #include "shell/main_form.h"
+#include "shell/wizard_frame.h"
+#include "streams/descriptor_parser.h"
+#include "streams/import_format.h"
+#include "streams/import_stream.h"
+#include "streams/mem_table.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum TSourcePage { FilePage = 0, TablePage = 1, QueryPage = 2 };
+
+bool IsExcel(const TImportHelper *aImporter) {
+    auto *file = dynamic_cast<const TFileImportHelper *>(aImporter);
+    return file && file->Stream() && file->StreamClass() == QLatin1String("TXLSStream");
+}
+
+// Text, CSV and dBase files have an options dialog; Excel has the header box.
+bool HasFileOptions(const TImportHelper *aImporter) {
+    auto *file = dynamic_cast<const TFileImportHelper *>(aImporter);
+    return file && file->Stream() &&
+           (file->StreamClass() == QLatin1String("TCVSTextStream") ||
+            file->StreamClass() == QLatin1String("TADEDBASEStream"));
+}
+
+} // namespace
 
 TDatasourcePage::TDatasourcePage(TMainForm &aMain, QWidget *aParent)
-    : TWizardPage(aMain, TWizardPageId::Datasource, aParent) {}
+    : TWizardPage(aMain, TWizardPageId::Datasource, aParent) {
+    BuildLayout();
+}
+
+TDatasourcePage::~TDatasourcePage() {
+    // The frame points into the preview table: it forgets it first.
+    fPreviewViewer->Reset();
+}
 
 QString TDatasourcePage::Title() const {
     return QStringLiteral("Datenquelle auswählen");
@@ -17,10 +66,286 @@ QString TDatasourcePage::Subtitle() const {
         "der Vorschautabelle vornehmen.");
 }
 
-void TDatasourcePage::ClearPreview() {}
+void TDatasourcePage::BuildLayout() {
+    auto *kindGroup = new QGroupBox(QStringLiteral(" Art der Datenquelle auswählen "), this);
+    rbFileImport = new QRadioButton(QStringLiteral("Datei importieren"), kindGroup);
+    rbFileImport->setChecked(true);
+    rbDBImport = new QRadioButton(QStringLiteral("Tabelle aus Datenbank importieren"), kindGroup);
+    rbQueryImport = new QRadioButton(QStringLiteral("Daten über eine Abfrage importieren"), kindGroup);
+    rbQueryImport->setEnabled(false);
+    rbQueryImport->hide();
+    auto *kindLayout = new QHBoxLayout(kindGroup);
+    kindLayout->addWidget(rbFileImport);
+    kindLayout->addWidget(rbDBImport);
+    kindLayout->addWidget(rbQueryImport);
+    kindLayout->addStretch();
+    for (QRadioButton *button : {rbFileImport, rbDBImport, rbQueryImport})
+        connect(button, &QRadioButton::clicked, this,
+                [this] { Main().RunAction([this] { SourceKindClicked(); }); });
 
-void TDatasourcePage::ResetSource() {}
+    jvwImportPreview = new QStackedWidget(this);
+    auto *filePage = new QWidget(jvwImportPreview);
+    editFileImport = new QLineEdit(filePage);
+    editFileImport->setReadOnly(true);
+    btnFileChoose = new QPushButton(QStringLiteral("..."), filePage);
+    btnFileChoose->setToolTip(QStringLiteral("Datei auswählen"));
+    btnFileChoose->setFixedWidth(32);
+    btnFileConfig = new QPushButton(QStringLiteral("Konfigurieren"), filePage);
+    cbHasHeader = new QCheckBox(QStringLiteral("Kopfzeile vorhanden"), filePage);
+    cbHasHeader->hide();
+    btnRedraw = new QPushButton(QStringLiteral("Neu anzeigen"), filePage);
+    btnRedraw->setToolTip(QStringLiteral("Neu anzeigen"));
+    btnRedraw->hide();
+    auto *fileLayout = new QHBoxLayout(filePage);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileLayout->addWidget(new QLabel(QStringLiteral("Zu importierende Datei"), filePage));
+    fileLayout->addWidget(editFileImport, 1);
+    fileLayout->addWidget(btnFileChoose);
+    fileLayout->addWidget(btnFileConfig);
+    fileLayout->addWidget(cbHasHeader);
+    fileLayout->addWidget(btnRedraw);
+    connect(btnFileChoose, &QPushButton::clicked, this,
+            [this] { Main().RunAction([this] { ChooseFileClicked(); }); });
+    connect(btnFileConfig, &QPushButton::clicked, this,
+            [this] { Main().RunAction([this] { FileConfigClicked(); }); });
+    connect(btnRedraw, &QPushButton::clicked, this,
+            [this] { Main().RunAction([this] { RedrawClicked(); }); });
+    connect(cbHasHeader, &QCheckBox::toggled, this,
+            [this] { Main().RunAction([this] { HasHeaderClicked(); }); });
+
+    auto *tablePage = new QWidget(jvwImportPreview);
+    cbDatabaseType = new QComboBox(tablePage);
+    cbDatabaseType->addItems({QStringLiteral("ADO"), QStringLiteral("MySQL")});
+    editDBConString = new QLineEdit(tablePage);
+    btnDBConString = new QPushButton(QStringLiteral("..."), tablePage);
+    btnDBConString->setToolTip(QStringLiteral("Verbindung herstellen"));
+    btnDBConString->setFixedWidth(32);
+    editImpTable = new QLineEdit(tablePage);
+    editImpTable->setReadOnly(true);
+    btnTablePreview = new QPushButton(QStringLiteral("Tabelle auswählen"), tablePage);
+    auto *tableLayout = new QGridLayout(tablePage);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->addWidget(new QLabel(QStringLiteral("Datenbankverbindung"), tablePage), 0, 0);
+    tableLayout->addWidget(cbDatabaseType, 0, 1);
+    tableLayout->addWidget(editDBConString, 0, 2);
+    tableLayout->addWidget(btnDBConString, 0, 3);
+    tableLayout->addWidget(new QLabel(QStringLiteral("Zu importierende Tabelle"), tablePage), 1, 0);
+    tableLayout->addWidget(editImpTable, 1, 1, 1, 2);
+    tableLayout->addWidget(btnTablePreview, 1, 3);
+    tableLayout->setColumnStretch(2, 1);
+    connect(btnDBConString, &QPushButton::clicked, this,
+            [this] { Main().RunAction([this] { ConnectClicked(); }); });
+    connect(btnTablePreview, &QPushButton::clicked, this,
+            [this] { Main().RunAction([this] { TablePreviewClicked(); }); });
+    // Another connection text is another source: its table and preview go.
+    connect(editDBConString, &QLineEdit::textEdited, this, [this] {
+        editImpTable->clear();
+        ClearPreview();
+        if (fImporter && fImporter->Stream())
+            fImporter->Stream()->Close();
+    });
+    connect(cbDatabaseType, &QComboBox::currentIndexChanged, this, [this] { ClearPreview(); });
+
+    jvwImportPreview->addWidget(filePage);
+    jvwImportPreview->addWidget(tablePage);
+    jvwImportPreview->addWidget(new QWidget(jvwImportPreview));
+
+    fPreviewViewer = new TADEDataPreview(this);
+    fPreviewViewer->setObjectName(QStringLiteral("panPreview"));
+    fPreviewViewer->SetNotAssignedLabel(QStringLiteral("Feld auswählen"));
+    fPreviewViewer->SetIgnoreValue(QStringLiteral("IGNORE"));
+
+    auto *importPanel = new QWidget(this);
+    importPanel->setObjectName(QStringLiteral("panDoImport"));
+    editImportname = new QLineEdit(importPanel);
+    cbDestTable = new QComboBox(importPanel);
+    cbDestTable->addItems({QStringLiteral("Abgleichsadressen"), QStringLiteral("Negativadressen")});
+    cbDestPrio = new QComboBox(importPanel);
+    cbDestPrio->setEditable(true);
+    for (const char *prio : {"2", "3", "4", "5", "6", "7", "8", "9", "1"})
+        cbDestPrio->addItem(QString::fromLatin1(prio));
+    cbDestPrio->setCurrentIndex(0);
+    btnImport = new QPushButton(QStringLiteral("Import starten"), importPanel);
+    btnImport->setEnabled(false);
+    connect(btnImport, &QPushButton::clicked, this,
+            [this] { Main().RunAction([this] { ImportClicked(); }); });
+    auto *importLayout = new QHBoxLayout(importPanel);
+    importLayout->setContentsMargins(0, 0, 0, 0);
+    importLayout->addWidget(new QLabel(QStringLiteral("Importbezeichnung"), importPanel));
+    importLayout->addWidget(editImportname, 1);
+    importLayout->addWidget(new QLabel(QStringLiteral("Importieren in "), importPanel));
+    importLayout->addWidget(cbDestTable);
+    importLayout->addWidget(new QLabel(QStringLiteral("mit der Priorität"), importPanel));
+    importLayout->addWidget(cbDestPrio);
+    importLayout->addWidget(btnImport);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(kindGroup);
+    layout->addWidget(jvwImportPreview);
+    layout->addWidget(fPreviewViewer, 1);
+    layout->addWidget(importPanel);
+}
+
+void TDatasourcePage::ClearPreview() {
+    btnImport->setEnabled(false);
+    fPreviewViewer->Reset();
+    fPreviewData.reset();
+}
+
+void TDatasourcePage::ResetSource() {
+    cbHasHeader->hide();
+    {
+        const QSignalBlocker quiet(cbHasHeader);
+        cbHasHeader->setChecked(false);
+    }
+    editFileImport->clear();
+    editImpTable->clear();
+}
 
 bool TDatasourcePage::HasPreview() const {
-    return false;
+    return fPreviewData != nullptr;
 }
+
+void TDatasourcePage::ReplaceImporter(std::unique_ptr<TImportHelper> aImporter) {
+    // The frame may point into a preview read from the old source.
+    ClearPreview();
+    fImporter = std::move(aImporter);
+}
+
+void TDatasourcePage::SourceKindClicked() {
+    ReplaceImporter(nullptr);
+    editFileImport->clear();
+    editImpTable->clear();
+    if (rbFileImport->isChecked()) {
+        jvwImportPreview->setCurrentIndex(FilePage);
+    } else if (rbDBImport->isChecked()) {
+        jvwImportPreview->setCurrentIndex(TablePage);
+        ReplaceImporter(NewDBImporter());
+    } else {
+        jvwImportPreview->setCurrentIndex(QueryPage);
+    }
+    Main().UpdatePageButtons(TWizardPageId::Datasource);
+}
+
+void TDatasourcePage::ChooseFileClicked() {
+    const QString name =
+        Main().Services().OpenFileName(&Main(), QStringLiteral("Zu importierende Datei"),
+                                       editFileImport->text(), QtFileFilter(GetImportFilter()));
+    if (!name.isEmpty())
+        FileChosen(name);
+}
+
+void TDatasourcePage::FileChosen(const QString &aFilename) {
+    ReplaceImporter(nullptr);
+    {
+        const QSignalBlocker quiet(cbHasHeader);
+        cbHasHeader->setChecked(false);
+    }
+    struct Redraw {
+        TADEDataPreview *frame;
+        ~Redraw() { frame->RedrawPreview(); }
+    } redraw{fPreviewViewer};
+
+    if (QFileInfo(aFilename).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0) {
+        OpenAccessFile(aFilename);
+        return;
+    }
+    auto file = std::make_unique<TFileImportHelper>();
+    file->Options()->SetFilename(aFilename);
+    file->Options()->SetHasHeader(true);
+    TFileImportHelper &source = *file;
+    fImporter = std::move(file);
+    source.OpenFile(aFilename);
+    if (!source.Stream())
+        return;
+    editFileImport->setText(aFilename);
+    if (IsExcel(&source)) {
+        ShowExcelControls(true);
+        // The header box's handler shows the preview.
+        cbHasHeader->setChecked(true);
+        return;
+    }
+    ShowPreview(*source.Stream(), source.Options()->Descriptor());
+    Main().UpdatePageButtons(TWizardPageId::Datasource);
+    ShowExcelControls(false);
+    editImportname->setText(QFileInfo(aFilename).completeBaseName());
+    FileConfigClicked();
+}
+
+void TDatasourcePage::ShowExcelControls(bool aExcel) {
+    cbHasHeader->setVisible(aExcel);
+    btnFileConfig->setVisible(!aExcel);
+    btnRedraw->setVisible(!aExcel);
+}
+
+void TDatasourcePage::FileConfigClicked() {
+    if (!fImporter)
+        return;
+    ShowExcelControls(false);
+    if (HasFileOptions(fImporter.get())) {
+        TFileConfigDlg dialog(&Main());
+        dialog.SetOptions(*fImporter->Options());
+        if (Main().Services().ExecDialog(dialog) == QDialog::Accepted) {
+            ClearPreview();
+            dialog.GetOptions(*fImporter->Options());
+            fImporter->Options()->SetFilename(editFileImport->text());
+            ShowPreview(*fImporter->Stream(), fImporter->Options()->Descriptor());
+            Main().UpdatePageButtons(TWizardPageId::Datasource);
+        }
+    } else if (IsExcel(fImporter.get())) {
+        ShowExcelControls(true);
+    }
+    fPreviewViewer->RedrawPreview();
+}
+
+void TDatasourcePage::RedrawClicked() {
+    if (HasFileOptions(fImporter.get())) {
+        ClearPreview();
+        ShowPreview(*fImporter->Stream(), fImporter->Options()->Descriptor());
+        Main().UpdatePageButtons(TWizardPageId::Datasource);
+    } else if (IsExcel(fImporter.get())) {
+        ShowExcelControls(true);
+    }
+    fPreviewViewer->RedrawPreview();
+}
+
+void TDatasourcePage::HasHeaderClicked() {
+    if (!fImporter || !fImporter->Options() || !fImporter->Stream())
+        return;
+    ClearPreview();
+    fImporter->Options()->SetHasHeader(cbHasHeader->isChecked());
+    ShowPreview(*fImporter->Stream(), fImporter->Options()->Descriptor());
+    Main().UpdatePageButtons(TWizardPageId::Datasource);
+}
+
+void TDatasourcePage::ShowPreview(TImportStream &aStream, const QString &aDescriptor) {
+    std::unique_ptr<TMemTable> dataset;
+    try {
+        dataset = aStream.PreviewData(aDescriptor, 100);
+    } catch (...) {
+        // A failed preview leaves none behind, never the one of an earlier source.
+        ClearPreview();
+        throw;
+    }
+    if (dataset)
+        SetPreviewData(std::move(dataset));
+}
+
+void TDatasourcePage::SetPreviewData(std::unique_ptr<TMemTable> aDataset) {
+    ClearPreview();
+    if (!aDataset)
+        return;
+    LoadTargets();
+    fPreviewData = std::move(aDataset);
+    fPreviewViewer->SetDataset(fPreviewData.get());
+    TDedupDatabase *project = Main().DedupDatabase();
+    if (project && project->Connected()) {
+        QStringList fieldMap;
+        project->LoadFieldMap(fieldMap);
+        fPreviewViewer->SetFieldMappings(fieldMap);
+        btnImport->setEnabled(true);
+        fPreviewViewer->btnIgnoreAllClick();
+    }
+}
+
+void TDatasourcePage::LoadTargets() {}

@@ -1,0 +1,263 @@
+// ctest-labels: import-page
+#include "../../../bench/common/german_csv_file.h"
+#include "datasets/sqlite_mem_dataset.h"
+#include "dialogs/file_config_dlg.h"
+#include "dialogs/import_config_dlg.h"
+#include "dialogs/import_dlg.h"
+#include "fake_ui_services.h"
+#include "frames/ade_data_preview.h"
+#include "pages/datasource_page.h"
+#include "program_mapping_rules.h"
+#include "project/dedup_database.h"
+#include "shell/main_form.h"
+#include "shell/wizard_frame.h"
+#include "sqlite_cli.h"
+#include "ui_test_environment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The main window with an open project on page 4, and services that answer
+// the page's dialogs: the file options read UTF-8, the import configuration
+// appends (or replaces), the finished import dialog is closed.
+struct PageWalk {
+    UiTestEnvironment environment;
+    FakeUiServices services;
+    std::unique_ptr<TMainForm> window;
+    QString projectFile;
+    bool replaceImports = false;
+    // Called while the import dialog shows its progress.
+    std::function<void(TImportDlg &)> duringImport;
+    QStringList screenshots;
+
+    PageWalk() {
+        window = std::make_unique<TMainForm>(services);
+        projectFile = environment.Root() + QStringLiteral("/projekt.sdb");
+        auto project = std::make_unique<TDedupDatabase>();
+        project->OpenDatabase(projectFile);
+        window->SetDedupDatabase(std::move(project));
+        window->Wizard().SetActivePage(TWizardPageId::Datasource);
+        window->resize(844, 692);
+        AddProgramTargetsAndRules(Page().Preview().Mapping());
+        services.fDialogHandler = [this](QDialog &aDialog) { return Answer(aDialog); };
+    }
+    TDatasourcePage &Page() const { return window->DatasourcePage(); }
+    TDedupDatabase &Project() const { return *window->DedupDatabase(); }
+    QString File(const QString &aSQL) const { return SqliteCli(projectFile, aSQL); }
+
+    int Answer(QDialog &aDialog) {
+        Grab(aDialog);
+        if (auto *options = dynamic_cast<TFileConfigDlg *>(&aDialog)) {
+            options->cbCharset->setCurrentText(QStringLiteral("UTF8"));
+            return QDialog::Accepted;
+        }
+        if (auto *config = dynamic_cast<TImportConfigDlg *>(&aDialog)) {
+            (replaceImports ? config->rbOverride : config->rbAdd)->setChecked(true);
+            return QDialog::Accepted;
+        }
+        return QDialog::Accepted;
+    }
+    void Grab(QWidget &aWidget) {
+        const QString name = aWidget.metaObject()->className() + QStringLiteral(".png");
+        if (screenshots.contains(name))
+            return;
+        screenshots << name;
+        aWidget.show();
+        QApplication::processEvents();
+        aWidget.grab().save(ScreenshotFolder() + u'/' + name);
+    }
+    void ChooseFile(const QString &aFile) {
+        services.fFileNames.push_back(aFile);
+        Page().btnFileChoose->click();
+    }
+    // Clicks "Import starten"; duringImport runs from a timer while the import shows progress.
+    void StartImport() {
+        QTimer watch;
+        if (duringImport) {
+            watch.setInterval(0);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *dialog = dynamic_cast<TImportDlg *>(top); dialog && dialog->Running())
+                        duringImport(*dialog);
+            });
+            watch.start();
+        }
+        Page().btnImport->click();
+    }
+    QString MappingRow() const {
+        QStringList keys;
+        const TPreviewMapping &mapping = Page().Preview().Mapping();
+        for (int c = 0; c < mapping.Count(); ++c)
+            keys << (mapping.Item(c).AliasField() ? mapping.Item(c).AliasField()->AliasField()
+                                                  : QStringLiteral("-"));
+        return keys.join(u';');
+    }
+};
+
+QString GermanCsv(const UiTestEnvironment &aEnvironment, const char *aName, int aRows) {
+    const QString path = aEnvironment.Root() + u'/' + QString::fromLatin1(aName);
+    WriteGermanCsv(path, aRows, TCsvFileEncoding::UTF8);
+    return path;
+}
+
+TEST(DatasourcePage, GermanCsvMappedImportedAndAppended) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "kunden.csv", 300);
+    walk.ChooseFile(csv);
+    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(walk.Page().editImportname->text(), QStringLiteral("kunden"));
+    EXPECT_TRUE(walk.services.fDialogTitles.contains(QStringLiteral("Importeinstellungen auswählen")));
+    EXPECT_EQ(walk.MappingRow(),
+              QStringLiteral("_VT_SEXCODE_;_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_COMPANY1_;"
+                             "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_;_VT_COUNTRY_;"
+                             "_VT_IMPPHONENUMBER_;_VT_IMPEMAIL_"));
+    EXPECT_TRUE(walk.Page().btnImport->isEnabled());
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_csv.png"));
+
+    walk.StartImport();
+    EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::ImportFiles);
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("300"));
+    EXPECT_EQ(
+        walk.File(QStringLiteral("SELECT IMPFILENAME || '|' || IMPTABLEID || '|' || IMPPRIO FROM IMPORTS")),
+        QStringLiteral("FILE: ") + csv + QStringLiteral("|A|2"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM FIELDS WHERE FLDIMPORTID = 1")),
+              QStringLiteral("11"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT FLDMAPTO || '|' || FLDDISPLAYLABEL FROM FIELDS "
+                                       "WHERE FLDNAME = '_VT_STREET1_'")),
+              QStringLiteral("Strasse|Strasse"));
+
+    // A second import of the same project appends, in pool B with priority 3.
+    walk.window->Wizard().SetActivePage(TWizardPageId::Datasource);
+    walk.ChooseFile(csv);
+    walk.Page().cbDestTable->setCurrentIndex(1);
+    walk.Page().cbDestPrio->setCurrentText(QStringLiteral("3"));
+    walk.StartImport();
+    EXPECT_TRUE(walk.services.fDialogTitles.contains(QStringLiteral("Import")));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("600"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT GROUP_CONCAT(IMPTABLEID || IMPPRIO, ',') FROM IMPORTS")),
+              QStringLiteral("A2,B3"));
+    EXPECT_EQ(
+        walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01 WHERE _VT_TABLEID_ = 'B' AND _VT_PRIO_ = 3")),
+        QStringLiteral("300"));
+}
+
+TEST(DatasourcePage, ReplacingEarlierImportsInOneTransaction) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "kunden.csv", 50);
+    walk.ChooseFile(csv);
+    walk.StartImport();
+    walk.window->Wizard().SetActivePage(TWizardPageId::Datasource);
+    walk.ChooseFile(csv);
+    walk.replaceImports = true;
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("50"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) || '|' || MIN(IMPID) FROM IMPORTS")),
+              QStringLiteral("1|2"));
+    EXPECT_EQ(walk.File(QStringLiteral(
+                  "SELECT COUNT(DISTINCT FLDIMPORTID) || '|' || MIN(FLDIMPORTID) FROM FIELDS")),
+              QStringLiteral("1|2"));
+}
+
+TEST(DatasourcePage, RefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char *name;
+        const char *prio;
+        bool withSource;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"priority_no_number", "zwei", true, "Die Priorität muss eine ganze Zahl von 1 bis 98 sein."},
+        {"priority_too_high", "99", true, "Die Priorität muss eine ganze Zahl von 1 bis 98 sein."},
+        {"priority_empty", "", true, "Die Priorität muss eine ganze Zahl von 1 bis 98 sein."},
+        {"no_source", "2", false, "Bitte wählen Sie zuerst eine Datenquelle aus."},
+    };
+    for (const Case &c : cases) {
+        PageWalk walk;
+        if (c.withSource)
+            walk.ChooseFile(GermanCsv(walk.environment, "kunden.csv", 20));
+        walk.Page().btnImport->setEnabled(true);
+        walk.Page().cbDestPrio->setCurrentText(QString::fromUtf8(c.prio));
+        walk.StartImport();
+        ASSERT_FALSE(walk.services.fMessages.empty()) << c.name;
+        EXPECT_EQ(walk.services.fMessages.back().fText, QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM IMPORTS")), QStringLiteral("0")) << c.name;
+    }
+}
+
+TEST(DatasourcePage, EmptySourceIsNotReportedAsCancelled) {
+    PageWalk walk;
+    const QString csv = walk.environment.Root() + QStringLiteral("/leer.csv");
+    WriteGermanCsv(csv, 0, TCsvFileEncoding::UTF8);
+    walk.ChooseFile(csv);
+    ASSERT_TRUE(walk.Page().HasPreview());
+    walk.StartImport();
+    ASSERT_FALSE(walk.services.fMessages.empty());
+    EXPECT_EQ(walk.services.fMessages.back().fText,
+              QStringLiteral("Die Datenquelle enthält keine Datensätze, es wurde nichts importiert."));
+    EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::Datasource);
+}
+
+TEST(DatasourcePage, CancelInTheMiddleLeavesTheFileAsItWas) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "gross.csv", 200000);
+    walk.ChooseFile(csv);
+    ASSERT_TRUE(walk.Page().HasPreview());
+    const QString before = walk.File(QStringLiteral(".dump"));
+    int seenAtCancel = 0;
+    walk.duringImport = [&](TImportDlg &aDialog) {
+        const int seen = aDialog.labImportInfo->text().section(u' ', 0, 0).remove(u'.').toInt();
+        if (seen >= 50000 && !seenAtCancel) {
+            seenAtCancel = seen;
+            aDialog.btnImport->click();
+        }
+    };
+    walk.StartImport();
+    EXPECT_GE(seenAtCancel, 50000);
+    EXPECT_LT(seenAtCancel, 200000);
+    EXPECT_TRUE(walk.services.MessageTexts().contains(QStringLiteral("Der Import wurde abgebrochen!")));
+    EXPECT_EQ(walk.File(QStringLiteral(".dump")), before);
+    // The window is usable again: on page 4, Back and the import button free.
+    EXPECT_FALSE(walk.window->Busy());
+    EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::Datasource);
+    EXPECT_TRUE(walk.window->Wizard().Button(TWizardButton::Back)->isEnabled());
+    EXPECT_TRUE(walk.Page().isEnabled());
+    EXPECT_TRUE(walk.Page().btnImport->isEnabled());
+}
+
+TEST(DatasourcePage, FailureAfterTheFieldMapRollsEverythingBack) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "kunden.csv", 40);
+    walk.ChooseFile(csv);
+    // One column into a new extra column, so a kept column would show.
+    walk.Page().Preview().Mapping().Assign(
+        10, walk.Page().Preview().Mapping().FindAvailable(QStringLiteral("IMPORT")));
+    walk.File(QStringLiteral(
+        "CREATE TRIGGER fields_full BEFORE INSERT ON FIELDS WHEN (SELECT COUNT(*) FROM FIELDS) "
+        ">= 3 BEGIN SELECT RAISE(ABORT, 'Feldzuordnung gesperrt'); END;"));
+    const QString before = walk.File(QStringLiteral(".dump"));
+    walk.StartImport();
+    ASSERT_FALSE(walk.services.fMessages.empty());
+    // The SQLite layer reports the result code's own text.
+    EXPECT_EQ(walk.services.fMessages.back().fText, QStringLiteral("constraint failed"));
+    EXPECT_EQ(walk.services.fMessages.back().fType, TMsgDlgType::Error);
+    EXPECT_EQ(walk.File(QStringLiteral(".dump")), before);
+    EXPECT_EQ(walk.Project().MappedFields()->RecordCount(), 0);
+    EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::Datasource);
+    EXPECT_FALSE(walk.window->Busy());
+}
+
+} // namespace
