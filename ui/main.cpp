@@ -1,5 +1,5 @@
 #include "shell/main_form.h"
-#include "shell/ui_services.h"
+#include "shell/services.h"
 
 #include <QApplication>
 

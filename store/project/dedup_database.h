@@ -230,6 +230,32 @@ public:
     void EnsureDubHeadIndex();
 
     // ---------------------------------------------------------------------------
+    // Corrections of the duplicate groups from the review (dedup_database_corrections.cpp)
+
+    // Releases member aMemberID from head aHeadID: every member column of it is
+    // cleared, and the head loses its mark when it was its last member. One
+    // transaction; raises cCorrectionFailedText and changes nothing when the
+    // pair no longer exists (a stale row of a view).
+    void ReleaseDuplicate(qint64 aMemberID, qint64 aHeadID);
+    // Makes member aMemberID the head of aHeadID's group: the old head becomes
+    // a member with the pair's similarity, mode and pass, the other members
+    // follow. One transaction; raises cSwapFailedText and changes nothing
+    // unless aMemberID is still a member of the head aHeadID.
+    void SwapHeadAndDuplicate(qint64 aHeadID, qint64 aMemberID);
+    // Releases every member of similarity aSimValue (1 or more) and unmarks
+    // heads left without members, in one transaction. aConfirm is asked with
+    // the number of members when there are any; false undoes everything.
+    // Returns the members released (0 when none or declined).
+    int RemoveDuplicatesBySimilarity(int aSimValue, const std::function<bool(int aCount)> &aConfirm);
+    // Inside the caller's transaction: members whose head is gone or no longer
+    // a head are released, and heads without members lose their mark. Returns
+    // the rows changed.
+    int RepairGroupMarks();
+    static constexpr const char *cSwapFailedText = "Das setzen der neuen Kopfdubletten ist fehlgeschlagen!";
+    static constexpr const char *cCorrectionFailedText =
+        "Die Dublette wurde inzwischen geändert, die Markierung wurde nicht entfernt!";
+
+    // ---------------------------------------------------------------------------
     // Export of results (dedup_database_export.cpp)
 
     // Exports the rows of aMode with the columns of the field map (of import

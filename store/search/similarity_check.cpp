@@ -152,6 +152,11 @@ void TSimilarityCheck::CheckBinding() {
     throw std::runtime_error("DLL \"" + QFileInfo(fLibraryFile).fileName().toStdString() + "\" not loaded!");
 }
 
+bool TSimilarityCheck::EngineInUse() {
+    std::lock_guard lock(gInstancesLock);
+    return gEngineOwner != nullptr;
+}
+
 void TSimilarityCheck::CheckEngineOwner() const {
     std::lock_guard lock(gInstancesLock);
     if (gEngineOwner && gEngineOwner != this)

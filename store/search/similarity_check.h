@@ -94,6 +94,9 @@ public:
     // The file that was looked for, as named in the "not loaded" message.
     QString LibraryFile() const { return fLibraryFile; }
 
+    // Whether some instance holds the library's one engine (a search runs).
+    static bool EngineInUse();
+
     // The two built-in threshold sets followed by three empty ones.
     static TSimThresholdArr DefaultThresholds();
 

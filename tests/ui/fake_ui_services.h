@@ -3,7 +3,7 @@
 // Services that answer dialogs from a script and record what the window asked,
 // so offscreen tests can drive the window without a person.
 
-#include "shell/ui_services.h"
+#include "shell/services.h"
 
 #include <QDialog>
 #include <QStringList>

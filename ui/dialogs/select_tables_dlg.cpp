@@ -1,6 +1,6 @@
 #include "dialogs/select_tables_dlg.h"
 
-#include "shell/ui_services.h"
+#include "shell/services.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #include "dialogs/sql_server_config_dlg.h"
 
-#include "shell/ui_services.h"
+#include "shell/services.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -7,7 +7,7 @@
 // lead from page to page.
 
 #include "shell/busy_state.h"
-#include "shell/ui_services.h"
+#include "shell/services.h"
 #include "shell/wizard_page.h"
 
 #include <QMainWindow>

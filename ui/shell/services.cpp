@@ -1,4 +1,4 @@
-#include "shell/ui_services.h"
+#include "shell/services.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// A file written under a temporary name beside its target and renamed over
+// the target only when it is complete: an export that fails or is cancelled
+// leaves an earlier file byte for byte as it was, and no partial file.
+class TReplacingFile {
+public:
+    // Reserves the temporary name in the target's folder; raises EADEError when
+    // the folder does not take a new file.
+    explicit TReplacingFile(const QString &aTarget);
+    // Removes the temporary file unless it was committed.
+    ~TReplacingFile();
+    TReplacingFile(const TReplacingFile &) = delete;
+    TReplacingFile &operator=(const TReplacingFile &) = delete;
+
+    QString Target() const { return fTarget; }
+    // Where to write; it keeps the target's extension, so streams chosen by
+    // extension stay the same.
+    QString TemporaryName() const { return fTemporary; }
+    // Replaces the target by the temporary file in one rename; raises EADEError
+    // and keeps the target when that fails.
+    void Commit();
+
+private:
+    QString fTarget;
+    QString fTemporary;
+    bool fCommitted = false;
+};

@@ -1,0 +1,256 @@
+#include "dialogs/dub_viewer.h"
+
+#include "datasets/sqlite_mem_dataset.h"
+#include "dialogs/dub_view_filter_text.h"
+#include "dialogs/review_grid.h"
+#include "dialogs/show_details_dlg.h"
+#include "project/dedup_database.h"
+#include "shell/main_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using SQLite3Datasets::TField;
+
+TDubViewer::TDubViewer(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), fMain(aMain) {
+    setWindowTitle(QStringLiteral("Prüfungsergebnis ansehen"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *top = new QHBoxLayout;
+    fDisable100 = new QCheckBox(QStringLiteral("100% - Dubletten ausblenden"), this);
+    top->addWidget(fDisable100);
+    top->addSpacing(20);
+    top->addWidget(new QLabel(QStringLiteral("Ähnlichkeit filtern:"), this));
+    fFilter = new QComboBox(this);
+    fFilter->addItems({QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("=")});
+    top->addWidget(fFilter);
+    fFilterValue = new QSpinBox(this);
+    fFilterValue->setRange(80, 100);
+    fFilterValue->setValue(95);
+    top->addWidget(fFilterValue);
+    top->addWidget(new QLabel(QStringLiteral("%"), this));
+    fApply = new QPushButton(QStringLiteral("Anwenden"), this);
+    fRemove = new QPushButton(QStringLiteral("Filter entfernen"), this);
+    fRemove->setEnabled(false);
+    top->addWidget(fApply);
+    top->addWidget(fRemove);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    fFilterRow = new QWidget(this);
+    fFilterRow->setFixedHeight(fontMetrics().height() + 10);
+    layout->addWidget(fFilterRow);
+    fGrid = new QTableView(this);
+    SetupReviewGrid(*fGrid);
+    fGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(fGrid, 1);
+
+    auto *bottom = new QHBoxLayout;
+    auto *details = new QPushButton(QStringLiteral("Dublette ansehen"), this);
+    auto *close = new QPushButton(QStringLiteral("Schließen"), this);
+    bottom->addWidget(details);
+    bottom->addStretch(1);
+    bottom->addWidget(close);
+    layout->addLayout(bottom);
+
+    fPopup = new QMenu(this);
+    QAction *showDetails = fPopup->addAction(QStringLiteral("Vergleichsergebnis anzeigen"));
+    QAction *hideColumn = fPopup->addAction(QStringLiteral("Spalte ausblenden"));
+    QAction *showAll = fPopup->addAction(QStringLiteral("Alle Spalten anzeigen"));
+
+    const auto run = [this](auto aAction) { return [this, aAction] { fMain.RunAction(aAction); }; };
+    connect(fApply, &QPushButton::clicked, this, run([this] {
+                if (!fPairs)
+                    return;
+                fRemove->setEnabled(true);
+                Refilter();
+            }));
+    connect(fRemove, &QPushButton::clicked, this, run([this] {
+                fRemove->setEnabled(false);
+                Refilter();
+            }));
+    connect(fDisable100, &QCheckBox::clicked, this, run([this] { Refilter(); }));
+    connect(details, &QPushButton::clicked, this, run([this] { ShowDetails(); }));
+    connect(showDetails, &QAction::triggered, this, run([this] { ShowDetails(); }));
+    connect(fGrid, &QTableView::doubleClicked, this, run([this] { ShowDetails(); }));
+    connect(hideColumn, &QAction::triggered, this, run([this] { HideColumn(fPopupColumn); }));
+    connect(showAll, &QAction::triggered, this, run([this] {
+                for (int column = 0; fPairs && column < fPairs->columnCount(); ++column)
+                    fGrid->setColumnHidden(column, false);
+                PlaceFilterRow();
+            }));
+    connect(fGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &aPos) {
+        fPopupColumn = fGrid->columnAt(aPos.x());
+        fPopup->popup(fGrid->viewport()->mapToGlobal(aPos));
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(fGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceFilterRow(); });
+    connect(fGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceFilterRow(); });
+    resize(1000, 600);
+}
+
+TDubViewer::~TDubViewer() {
+    // The grid goes with the dialog, after the dataset it shows would be gone.
+    fGrid->setModel(nullptr);
+}
+
+void TDubViewer::SetDatabase(TDedupDatabase *aDBDedup, TPairQuery aQuery) {
+    fDBDedup = aDBDedup;
+    fQuery = std::move(aQuery);
+    if (!fDBDedup || !fQuery)
+        return;
+    TWaitDialogScope wait(*fDBDedup);
+    ShowPairs(fQuery());
+}
+
+void TDubViewer::RefreshPairs() {
+    if (!fDBDedup || !fQuery)
+        return;
+    QVariant memberID;
+    int recNo = 0;
+    if (fPairs && !fPairs->IsEmpty()) {
+        recNo = fPairs->RecNo();
+        if (TField *field = fPairs->FindField(QStringLiteral("D__VT_ID_")))
+            memberID = field->Value();
+    }
+    std::unique_ptr<TSQLiteMemDataset> pairs;
+    {
+        TWaitDialogScope wait(*fDBDedup);
+        pairs = fQuery();
+    }
+    ShowPairs(std::move(pairs));
+    if (!fPairs || fPairs->IsEmpty())
+        return;
+    if (!memberID.isValid() || !fPairs->Locate(QStringLiteral("D__VT_ID_"), memberID))
+        fPairs->SetRecNo(std::clamp(recNo, 1, fPairs->RecordCount()));
+    SelectCurrentRow();
+}
+
+void TDubViewer::ShowPairs(std::unique_ptr<TSQLiteMemDataset> aPairs) {
+    fGrid->setModel(nullptr);
+    fPairs = std::move(aPairs);
+    for (QLineEdit *edit : fFilterEdits)
+        edit->deleteLater();
+    fFilterEdits.clear();
+    if (!fPairs)
+        return;
+    for (const char *hidden : {"K__VT_ID_", "K__VT_SIMVALUE_", "D__VT_ID_"})
+        if (TField *field = fPairs->FindField(QLatin1String(hidden)))
+            field->SetVisible(false);
+    TDedupDatabase::ApplyWidth(fPairs.get());
+    fGrid->setModel(fPairs.get());
+    ApplyDisplayWidths(*fGrid, *fPairs);
+    const std::pair<const char *, int> widths[] = {{"K__VT_TABLEID_", 30}, {"D__VT_TABLEID_", 30},
+                                                   {"K__VT_SEXCODE_", 50}, {"D__VT_SEXCODE_", 50},
+                                                   {"K__VT_HNO_", 50},     {"D__VT_HNO_", 50}};
+    for (int column = 0; column < fPairs->columnCount(); ++column) {
+        const TField *field = fPairs->ColumnField(column);
+        for (const auto &[name, width] : widths)
+            if (field && field->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                fGrid->setColumnWidth(column, width);
+        auto *edit = new QLineEdit(fFilterRow);
+        edit->setPlaceholderText(QStringLiteral("Filter"));
+        connect(edit, &QLineEdit::textChanged, this, [this] { Refilter(); });
+        fFilterEdits.push_back(edit);
+    }
+    fPairs->SetFilter(
+        [this](const SQLite3Datasets::TMemDataset &, int aRecord) { return FilterRecord(aRecord); });
+    connect(fGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &aCurrent) {
+                if (fPairs && aCurrent.isValid() && fPairs->RecNo() != aCurrent.row() + 1)
+                    fPairs->SetRecNo(aCurrent.row() + 1);
+            });
+    SelectCurrentRow();
+    PlaceFilterRow();
+}
+
+bool TDubViewer::FilterRecord(int aRecord) const {
+    if (const TField *sim = fPairs->FindField(QStringLiteral("D__VT_SIMVALUE_"))) {
+        const int value = fPairs->RecordValue(aRecord, *sim).toInt();
+        if (fDisable100->isChecked() && value >= 100)
+            return false;
+        if (fRemove->isEnabled()) {
+            const int limit = fFilterValue->value();
+            const QString op = fFilter->currentText();
+            if ((op == u'<' && !(value < limit)) || (op == u'>' && !(value > limit)) ||
+                (op == u'=' && value != limit))
+                return false;
+        }
+    }
+    for (std::size_t column = 0; column < fFilterEdits.size(); ++column) {
+        const QString filter = fFilterEdits[column]->text();
+        if (filter.trimmed().isEmpty())
+            continue;
+        const TField *field = fPairs->ColumnField(int(column));
+        if (field && !DubViewFilterAccepts(fPairs->RecordValue(aRecord, *field).toString(), filter))
+            return false;
+    }
+    return true;
+}
+
+void TDubViewer::Refilter() {
+    if (!fPairs)
+        return;
+    fPairs->Refilter();
+    SelectCurrentRow();
+}
+
+void TDubViewer::SetColumnFilter(int aColumn, const QString &aText) {
+    if (aColumn >= 0 && aColumn < int(fFilterEdits.size()))
+        fFilterEdits[std::size_t(aColumn)]->setText(aText);
+}
+
+void TDubViewer::HideColumn(int aColumn) {
+    if (!fPairs || aColumn < 0 || aColumn >= fPairs->columnCount())
+        return;
+    fGrid->setColumnHidden(aColumn, true);
+    PlaceFilterRow();
+}
+
+void TDubViewer::PlaceFilterRow() {
+    const int offset = fGrid->frameWidth() + fGrid->verticalHeader()->width();
+    for (std::size_t column = 0; column < fFilterEdits.size(); ++column) {
+        QLineEdit *edit = fFilterEdits[column];
+        const int index = int(column);
+        if (fGrid->isColumnHidden(index)) {
+            edit->hide();
+            continue;
+        }
+        edit->setGeometry(offset + fGrid->columnViewportPosition(index), 0, fGrid->columnWidth(index),
+                          fFilterRow->height());
+        edit->show();
+    }
+}
+
+void TDubViewer::SelectCurrentRow() {
+    if (!fPairs || fPairs->IsEmpty() || !fGrid->selectionModel())
+        return;
+    const QModelIndex index = fPairs->index(fPairs->RecNo() - 1, 0);
+    fGrid->selectionModel()->setCurrentIndex(index,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TDubViewer::ShowDetails() {
+    if (!fPairs || fPairs->IsEmpty() || !fDBDedup)
+        return;
+    TShowDetailsDlg details(fMain, this);
+    details.SetAddresses(fDBDedup, *fPairs, fAddressMode, [this] {
+        RefreshPairs();
+        return fPairs.get();
+    });
+    if (!details.Compared())
+        return;
+    fMain.Services().ExecDialog(details);
+    RefreshPairs();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// The duplicate viewer: the head/member pairs of the last search with a
+// similarity filter, a filter row over the columns and the pair details.
+
+#include "project/address_dedub_mode.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class TDedupDatabase;
+class TMainForm;
+class TSQLiteMemDataset;
+
+class TDubViewer : public QDialog {
+    Q_OBJECT
+
+public:
+    // Reads the pairs anew (the same filter and options every time).
+    using TPairQuery = std::function<std::unique_ptr<TSQLiteMemDataset>()>;
+
+    TDubViewer(TMainForm &aMain, QWidget *aParent);
+    ~TDubViewer() override;
+
+    TAddressDeDUBMode AddressMode() const { return fAddressMode; }
+    void SetAddressMode(TAddressDeDUBMode aMode) { fAddressMode = aMode; }
+    // Runs aQuery on aDBDedup and shows its pairs.
+    void SetDatabase(TDedupDatabase *aDBDedup, TPairQuery aQuery);
+    // Reads the pairs again and keeps the current pair (by its member id) or,
+    // when it is gone, the row number.
+    void RefreshPairs();
+
+    TSQLiteMemDataset *Pairs() const { return fPairs.get(); }
+    QTableView &Grid() const { return *fGrid; }
+    // The filter text above a grid column.
+    void SetColumnFilter(int aColumn, const QString &aText);
+    QCheckBox &Disable100() const { return *fDisable100; }
+    QComboBox &FilterOperator() const { return *fFilter; }
+    QSpinBox &FilterValue() const { return *fFilterValue; }
+    QPushButton &ApplyButton() const { return *fApply; }
+    QPushButton &RemoveButton() const { return *fRemove; }
+    // "Vergleichsergebnis anzeigen": the pair details of the current row.
+    void ShowDetails();
+    // "Spalte ausblenden" for the grid column at aColumn (the popup's position).
+    void HideColumn(int aColumn);
+
+private:
+    void ShowPairs(std::unique_ptr<TSQLiteMemDataset> aPairs);
+    bool FilterRecord(int aRecord) const;
+    void Refilter();
+    void PlaceFilterRow();
+    void SelectCurrentRow();
+
+    TMainForm &fMain;
+    TDedupDatabase *fDBDedup = nullptr;
+    TPairQuery fQuery;
+    TAddressDeDUBMode fAddressMode = TAddressDeDUBMode::admCompanyCustomer;
+    std::unique_ptr<TSQLiteMemDataset> fPairs;
+
+    QCheckBox *fDisable100 = nullptr;
+    QComboBox *fFilter = nullptr;
+    QSpinBox *fFilterValue = nullptr;
+    QPushButton *fApply = nullptr;
+    QPushButton *fRemove = nullptr;
+    QWidget *fFilterRow = nullptr;
+    std::vector<QLineEdit *> fFilterEdits;
+    QTableView *fGrid = nullptr;
+    QMenu *fPopup = nullptr;
+    int fPopupColumn = -1;
+};
