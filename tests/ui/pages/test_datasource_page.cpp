@@ -7,6 +7,7 @@
 #include "fake_ui_services.h"
 #include "frames/ade_data_preview.h"
 #include "pages/datasource_page.h"
+#include "pages/file_filter.h"
 #include "program_mapping_rules.h"
 #include "project/dedup_database.h"
 #include "shell/main_form.h"
@@ -258,6 +259,63 @@ TEST(DatasourcePage, FailureAfterTheFieldMapRollsEverythingBack) {
     EXPECT_EQ(walk.Project().MappedFields()->RecordCount(), 0);
     EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::Datasource);
     EXPECT_FALSE(walk.window->Busy());
+}
+
+TEST(DatasourcePage, SecondStartDuringTheImportIsRefused) {
+    PageWalk walk;
+    walk.ChooseFile(GermanCsv(walk.environment, "kunden.csv", 20000));
+    walk.window->show();
+    int tries = 0;
+    walk.duringImport = [&](TImportDlg &) {
+        if (tries++ == 0) {
+            walk.Page().btnImport->click();
+            walk.window->close();
+        }
+    };
+    walk.StartImport();
+    EXPECT_EQ(tries > 0, true);
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) || '|' || SUM(IMPRECORDCOUNT) FROM IMPORTS")),
+              QStringLiteral("1|20000"));
+    EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::ImportFiles);
+}
+
+TEST(DatasourcePage, SourceChangesClearThePreview) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "kunden.csv", 20);
+    // Cancelling the options dialog that follows the choice keeps the preview.
+    walk.services.fDialogHandler = [](QDialog &) { return int(QDialog::Rejected); };
+    walk.ChooseFile(csv);
+    ASSERT_TRUE(walk.Page().HasPreview());
+    EXPECT_TRUE(walk.Page().btnImport->isEnabled());
+
+    struct Case {
+        const char *name;
+        std::function<void(PageWalk &)> change;
+        bool preview;
+    };
+    const Case cases[] = {
+        {"file_of_no_format",
+         [](PageWalk &aWalk) { aWalk.ChooseFile(aWalk.environment.Root() + QStringLiteral("/bild.png")); },
+         false},
+        {"database_kind", [](PageWalk &aWalk) { aWalk.Page().rbDBImport->click(); }, false},
+        {"file_kind_again", [](PageWalk &aWalk) { aWalk.Page().rbFileImport->click(); }, false},
+        {"file_again", [&](PageWalk &aWalk) { aWalk.ChooseFile(csv); }, true},
+    };
+    for (const Case &c : cases) {
+        c.change(walk);
+        EXPECT_EQ(walk.Page().HasPreview(), c.preview) << c.name;
+        EXPECT_EQ(walk.Page().btnImport->isEnabled(), c.preview) << c.name;
+        EXPECT_EQ(walk.Page().Preview().Mapping().Count() > 0, c.preview) << c.name;
+    }
+    EXPECT_TRUE(
+        walk.services.MessageTexts().contains(QStringLiteral("Dieses Importformat wird nicht unterstützt!")));
+}
+
+TEST(DatasourcePage, RegistryFilterInQtForm) {
+    EXPECT_EQ(
+        QtFileFilter(QStringLiteral("Alle Dateien(*.*)|*.*|Textdateien (*.txt)|*.txt|Tabellen|*.csv;*.tab")),
+        QStringLiteral("Alle Dateien (*);;Textdateien (*.txt);;Tabellen (*.csv *.tab)"));
+    EXPECT_EQ(QtFileFilter(QString()), QString());
 }
 
 } // namespace
