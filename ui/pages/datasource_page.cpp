@@ -265,8 +265,7 @@ void TDatasourcePage::FileChosen(const QString &aFilename) {
         cbHasHeader->setChecked(true);
         return;
     }
-    ShowPreview(*source.Stream(), source.Options()->Descriptor());
-    Main().UpdatePageButtons(TWizardPageId::Datasource);
+    PreviewWithOptions();
     ShowExcelControls(false);
     editImportname->setText(QFileInfo(aFilename).completeBaseName());
     FileConfigClicked();
@@ -289,8 +288,7 @@ void TDatasourcePage::FileConfigClicked() {
             ClearPreview();
             dialog.GetOptions(*fImporter->Options());
             fImporter->Options()->SetFilename(editFileImport->text());
-            ShowPreview(*fImporter->Stream(), fImporter->Options()->Descriptor());
-            Main().UpdatePageButtons(TWizardPageId::Datasource);
+            PreviewWithOptions();
         }
     } else if (IsExcel(fImporter.get())) {
         ShowExcelControls(true);
@@ -300,9 +298,7 @@ void TDatasourcePage::FileConfigClicked() {
 
 void TDatasourcePage::RedrawClicked() {
     if (HasFileOptions(fImporter.get())) {
-        ClearPreview();
-        ShowPreview(*fImporter->Stream(), fImporter->Options()->Descriptor());
-        Main().UpdatePageButtons(TWizardPageId::Datasource);
+        PreviewWithOptions();
     } else if (IsExcel(fImporter.get())) {
         ShowExcelControls(true);
     }
@@ -312,8 +308,12 @@ void TDatasourcePage::RedrawClicked() {
 void TDatasourcePage::HasHeaderClicked() {
     if (!fImporter || !fImporter->Options() || !fImporter->Stream())
         return;
-    ClearPreview();
     fImporter->Options()->SetHasHeader(cbHasHeader->isChecked());
+    PreviewWithOptions();
+}
+
+void TDatasourcePage::PreviewWithOptions() {
+    ClearPreview();
     ShowPreview(*fImporter->Stream(), fImporter->Options()->Descriptor());
     Main().UpdatePageButtons(TWizardPageId::Datasource);
 }

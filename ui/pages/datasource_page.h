@@ -83,6 +83,8 @@ private:
     // Offers the window's targets and rules to the frame.
     void LoadTargets();
     void ShowPreview(TImportStream &aStream, const QString &aDescriptor);
+    // The file source's stream previewed anew under its options.
+    void PreviewWithOptions();
     void SetPreviewData(std::unique_ptr<TMemTable> aDataset);
     void ShowExcelControls(bool aExcel);
     void ReplaceImporter(std::unique_ptr<TImportHelper> aImporter);
