@@ -82,7 +82,9 @@ void TFileConfigDlg::SetOptions(const TDescriptorParser &aOptions) {
         SelectComboItem(*cbTextQualifier, QString(aOptions.TextQualifier()));
     }
     SelectComboItem(*cbRecord, QString(aOptions.RecordDelimiter()));
-    if (!aOptions.Charset().isEmpty())
+    if (aOptions.Charset().isEmpty())
+        cbCharset->setCurrentIndex(-1);
+    else
         SelectComboItem(*cbCharset, aOptions.Charset());
 }
 
