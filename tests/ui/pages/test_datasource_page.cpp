@@ -239,6 +239,16 @@ TEST(DatasourcePage, CancelInTheMiddleLeavesTheFileAsItWas) {
     EXPECT_TRUE(walk.Page().btnImport->isEnabled());
 }
 
+TEST(DatasourcePage, ClosingTheImportDialogMeansCancel) {
+    PageWalk walk;
+    walk.ChooseFile(GermanCsv(walk.environment, "kunden.csv", 20000));
+    const QString before = walk.File(QStringLiteral(".dump"));
+    walk.duringImport = [](TImportDlg &aDialog) { aDialog.close(); };
+    walk.StartImport();
+    EXPECT_TRUE(walk.services.MessageTexts().contains(QStringLiteral("Der Import wurde abgebrochen!")));
+    EXPECT_EQ(walk.File(QStringLiteral(".dump")), before);
+}
+
 TEST(DatasourcePage, FailureAfterTheFieldMapRollsEverythingBack) {
     PageWalk walk;
     const QString csv = GermanCsv(walk.environment, "kunden.csv", 40);
