@@ -1,6 +1,7 @@
 #pragma once
 
 #include "csv/csv_custom_reader.h"
+#include "streams/import_frame.h"
 #include "streams/import_stream.h"
 
 #include <QChar>
@@ -21,8 +22,7 @@ public:
 
     // Builds the CSV option frame; set by the user interface, which owns the
     // widgets. Without it the stream offers no frame.
-    using TOptionFrameFactory =
-        std::function<std::shared_ptr<IImportFrame>(QObject *aOwner, QObject *aParent)>;
+    using TOptionFrameFactory = TImportFrameFactory;
     static void SetOptionFrameFactory(TOptionFrameFactory aFactory);
 
     ~TCVSTextStream() override;

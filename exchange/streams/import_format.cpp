@@ -1,6 +1,7 @@
 #include "streams/import_format.h"
 
 #include "csv/cvs_text_stream.h"
+#include "dbase/ade_dbase_stream.h"
 #include "streams/format_mask.h"
 
 #include <vector>
@@ -18,9 +19,9 @@ TImportFormats &Formats() {
         };
         add("Textdateien (*.txt)", "*.txt", ImportClassOf<TCVSTextStream>());
         add("CSV - Dateien (*.csv)", "*.csv", ImportClassOf<TCVSTextStream>());
-        // Their streams come with the Excel and dBase import.
+        // Its stream comes with the Excel import.
         add("Excel Dateien (*.xls)", "*.xls", nullptr);
-        add("DBase - Dateien (*.dbf)", "*.dbf", nullptr);
+        add("DBase - Dateien (*.dbf)", "*.dbf", ImportClassOf<TADEDBASEStream>());
         return list;
     }();
     return formats;

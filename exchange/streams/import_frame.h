@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 class QObject;
 
 // The option frame an import stream may offer (built where widgets live).
@@ -16,3 +19,7 @@ public:
     // The frame itself (a widget of the user interface).
     virtual QObject *AsFrame() = 0;
 };
+
+// Builds a stream's option frame on aParent, owned by aOwner (its Qt parent);
+// the handle it returns never deletes the frame.
+using TImportFrameFactory = std::function<std::shared_ptr<IImportFrame>(QObject *aOwner, QObject *aParent)>;

@@ -11,7 +11,13 @@
 #include <cstring>
 
 TReplacingFile::TReplacingFile(const QString &aTarget) : fTarget(QFileInfo(aTarget).absoluteFilePath()) {
+    // A link is followed, so the file it names is replaced and the link stays.
+    if (QFileInfo(fTarget).isSymLink())
+        fTarget = QFileInfo(fTarget).symLinkTarget();
     const QFileInfo target(fTarget);
+    if (target.exists() && !target.isFile())
+        throw EADEError(
+            QStringLiteral("\"%1\" ist keine Datei und kann nicht überschrieben werden!").arg(aTarget));
     const QString suffix = target.suffix().isEmpty() ? QString() : u'.' + target.suffix();
     QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName() +
                            QStringLiteral(".XXXXXX") + suffix);

@@ -7,8 +7,9 @@
 // leaves an earlier file byte for byte as it was, and no partial file.
 class TReplacingFile {
 public:
-    // Reserves the temporary name in the target's folder; raises EADEError when
-    // the folder does not take a new file.
+    // Reserves the temporary name in the target's folder (of the file a link
+    // names); raises EADEError when the folder does not take a new file or the
+    // target is no plain file (a device, a folder).
     explicit TReplacingFile(const QString &aTarget);
     // Removes the temporary file unless it was committed.
     ~TReplacingFile();

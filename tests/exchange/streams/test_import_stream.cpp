@@ -1,6 +1,7 @@
 // The format registry by extension, the preview table and the record of an
 // import stream.
 #include "csv/cvs_text_stream.h"
+#include "dbase/ade_dbase_stream.h"
 #include "fixture_files.h"
 #include "streams/import_format.h"
 #include "streams/mem_table.h"
@@ -8,24 +9,29 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <typeinfo>
 
 namespace {
 
 struct ClassCase {
     const char *name;
     const char16_t *file;
-    bool supported; // else "Dieses Importformat wird nicht unterstützt!"
+    TImportClass (*expected)(); // none: "Dieses Importformat wird nicht unterstützt!"
 };
+
+constexpr auto kCsv = &ImportClassOf<TCVSTextStream>;
+constexpr auto kDBase = &ImportClassOf<TADEDBASEStream>;
 
 class ImportClassByName : public testing::TestWithParam<ClassCase> {};
 
 TEST_P(ImportClassByName, ChoosesOrRefuses) {
     const ClassCase &c = GetParam();
     const QString file = QString::fromUtf16(c.file);
-    if (c.supported) {
-        EXPECT_EQ(GetImportClass(file), ImportClassOf<TCVSTextStream>());
+    if (c.expected) {
+        EXPECT_EQ(GetImportClass(file), c.expected());
         auto stream = CreateImportStream(file);
-        EXPECT_NE(dynamic_cast<TCVSTextStream *>(stream.get()), nullptr);
+        auto same = c.expected()->Create();
+        EXPECT_EQ(typeid(*stream), typeid(*same));
         return;
     }
     for (auto call :
@@ -39,20 +45,22 @@ TEST_P(ImportClassByName, ChoosesOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ImportClassByName,
-    testing::Values(ClassCase{"upper_case_extension", u"C:\\Daten\\Adressen.CSV", true},
-                    ClassCase{"linux_path_txt", u"/home/anna/kunden.txt", true},
-                    ClassCase{"empty_means_txt", u"", true},
-                    ClassCase{"second_pass_finds_csv", u"liste.c", true},
-                    ClassCase{"no_extension_first_format", u"/home/a.b/README", true},
-                    ClassCase{"mask_itself", u"*.csv", true},
-                    ClassCase{"quoted_csv", u"\"kunden.csv\"", true},
-                    ClassCase{"excel_not_built_yet", u"mappe.xls", false},
-                    ClassCase{"quoted_dbase_not_built_yet", u"\"C:\\Daten\\kunden.dbf\"", false},
-                    ClassCase{"d_second_pass_dbase", u"x.d", false}, ClassCase{"xlsx", u"mappe.xlsx", false},
-                    ClassCase{"access", u"daten.mdb", false}),
-    [](const testing::TestParamInfo<ClassCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, ImportClassByName,
+                         testing::Values(ClassCase{"upper_case_extension", u"C:\\Daten\\Adressen.CSV", kCsv},
+                                         ClassCase{"linux_path_txt", u"/home/anna/kunden.txt", kCsv},
+                                         ClassCase{"empty_means_txt", u"", kCsv},
+                                         ClassCase{"second_pass_finds_csv", u"liste.c", kCsv},
+                                         ClassCase{"no_extension_first_format", u"/home/a.b/README", kCsv},
+                                         ClassCase{"mask_itself", u"*.csv", kCsv},
+                                         ClassCase{"quoted_csv", u"\"kunden.csv\"", kCsv},
+                                         ClassCase{"excel_not_built_yet", u"mappe.xls", nullptr},
+                                         ClassCase{"quoted_dbase", u"\"C:\\Daten\\kunden.dbf\"", kDBase},
+                                         ClassCase{"d_second_pass_dbase", u"x.d", kDBase},
+                                         ClassCase{"xlsx", u"mappe.xlsx", nullptr},
+                                         ClassCase{"access", u"daten.mdb", nullptr}),
+                         [](const testing::TestParamInfo<ClassCase> &i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(ImportFormats, FilterListsEveryFormatInOrder) {
     EXPECT_EQ(GetImportFilter(),

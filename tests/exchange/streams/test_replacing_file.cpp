@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,8 +45,28 @@ TEST(ReplacingFile, OnlyACommitReplacesTheTargetAndNothingIsLeftBehind) {
     }
 }
 
-TEST(ReplacingFile, AFolderThatTakesNoFileIsAnError) {
-    EXPECT_THROW(TReplacingFile(QStringLiteral("/nonexistent/folder/liste.csv")), EADEError);
+TEST(ReplacingFile, AFolderThatTakesNoFileOrATargetThatIsNoFileIsAnError) {
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("voll.csv"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), device));
+    for (const QString &target : {QStringLiteral("/nonexistent/folder/liste.csv"), dir.path(), device})
+        EXPECT_THROW(TReplacingFile{target}, EADEError) << target.toStdString();
+}
+
+TEST(ReplacingFile, ALinkKeepsPointingAtTheReplacedFile) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("daten/liste.csv"));
+    QDir().mkpath(dir.filePath(QStringLiteral("daten")));
+    Write(real, "alt");
+    const QString link = dir.filePath(QStringLiteral("liste.csv"));
+    ASSERT_TRUE(QFile::link(real, link));
+    {
+        TReplacingFile file(link);
+        Write(file.TemporaryName(), "neu");
+        file.Commit();
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Bytes(link), "neu");
 }
 
 } // namespace

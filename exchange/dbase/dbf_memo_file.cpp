@@ -1,0 +1,98 @@
+#include "dbase/dbf_memo_file.h"
+
+#include "streams/ade_base.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <QtEndian>
+
+namespace {
+
+constexpr char kEndOfText = 0x1A;
+// dBase III memos are read in steps of this many bytes until their end mark.
+constexpr qint64 kStep = 512;
+
+} // namespace
+
+TDbfMemoFile::TDbfMemoFile(const QString &aFilename, TKind aKind) : fFile(aFilename), fKind(aKind) {
+    if (!fFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw EADEError(QStringLiteral("Die Memodatei \"%1\" kann nicht geöffnet werden.").arg(aFilename));
+    fSize = fFile.size();
+    unsigned char header[8] = {};
+    const qint64 got = fFile.read(reinterpret_cast<char *>(header), sizeof header);
+    if (aKind == TKind::FoxPro && got == sizeof header)
+        fBlockSize = qFromBigEndian<quint16>(header + 6);
+    else if (aKind == TKind::DBase4) {
+        unsigned char size[2] = {};
+        if (fFile.seek(20) && fFile.read(reinterpret_cast<char *>(size), 2) == 2)
+            fBlockSize = qFromLittleEndian<quint16>(size);
+    }
+    if (fBlockSize <= 0)
+        fBlockSize = 512;
+}
+
+QString TDbfMemoFile::Find(const QString &aTable, const QString &aExtension) {
+    const QFileInfo table(aTable);
+    const QString wanted = table.completeBaseName() + aExtension;
+    const QDir dir = table.absoluteDir();
+    if (dir.exists(wanted))
+        return dir.filePath(wanted);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries)
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return QString();
+}
+
+void TDbfMemoFile::PastEnd() const {
+    throw EADEError(
+        QStringLiteral("Die Memodatei \"%1\" ist beschädigt: ein Memoverweis zeigt hinter ihr Ende.")
+            .arg(fFile.fileName()));
+}
+
+void TDbfMemoFile::ReadAt(qint64 aPos, char *aData, qint64 aCount) {
+    if (!fFile.seek(aPos) || fFile.read(aData, aCount) != aCount)
+        PastEnd();
+}
+
+void TDbfMemoFile::Read(quint32 aBlock, QByteArray &aBytes) {
+    aBytes.truncate(0);
+    if (aBlock == 0)
+        return;
+    const qint64 pos = qint64(aBlock) * fBlockSize;
+    if (pos >= fSize)
+        PastEnd();
+    if (fKind == TKind::FoxPro || fKind == TKind::DBase4) {
+        unsigned char head[8];
+        if (pos + 8 > fSize)
+            PastEnd();
+        ReadAt(pos, reinterpret_cast<char *>(head), 8);
+        qint64 length = -1;
+        if (fKind == TKind::FoxPro)
+            length = qFromBigEndian<quint32>(head + 4);
+        else if (head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00)
+            length = qint64(qFromLittleEndian<quint32>(head + 4)) - 8; // the length counts the block head
+        if (length >= 0) {
+            if (length > fSize - pos - 8)
+                PastEnd();
+            aBytes.resize(length);
+            ReadAt(pos + 8, aBytes.data(), length);
+            return;
+        }
+    }
+    // dBase III: the text runs to its end mark (or the end of the file).
+    qint64 at = pos;
+    while (at < fSize) {
+        const qint64 chunk = std::min(kStep, fSize - at);
+        const qsizetype old = aBytes.size();
+        aBytes.resize(old + chunk);
+        ReadAt(at, aBytes.data() + old, chunk);
+        const qsizetype end = aBytes.indexOf(kEndOfText, old);
+        if (end >= 0) {
+            aBytes.truncate(end);
+            return;
+        }
+        at += chunk;
+    }
+}

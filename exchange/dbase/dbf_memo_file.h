@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// The memo file of a dBase table (".dbt" or ".fpt"), read-only. Every read is
+// checked against the file's real size, so a crafted pointer or length gives
+// an error instead of a read past the end or a huge allocation.
+class TDbfMemoFile {
+public:
+    enum class TKind {
+        DBase3, // .dbt, 512-byte blocks, text ends at 0x1A
+        DBase4, // .dbt, block size in the header, blocks with a length
+        FoxPro, // .fpt, big-endian block size and lengths
+    };
+
+    // Raises EADEError when the file cannot be opened.
+    TDbfMemoFile(const QString &aFilename, TKind aKind);
+
+    // The bytes of the memo starting at aBlock; block 0 is no memo (empty).
+    // Raises EADEError for a block or length past the end of the file.
+    void Read(quint32 aBlock, QByteArray &aBytes);
+
+    // The memo file beside aTable, its name compared without regard to case;
+    // empty when there is none.
+    static QString Find(const QString &aTable, const QString &aExtension);
+
+private:
+    [[noreturn]] void PastEnd() const;
+    void ReadAt(qint64 aPos, char *aData, qint64 aCount);
+
+    QFile fFile;
+    TKind fKind;
+    qint64 fSize = 0;
+    qint64 fBlockSize = 512;
+};

@@ -1,0 +1,282 @@
+#include "fake_ui_services.h"
+#include "results_project.h"
+#include "ui_test_environment.h"
+
+#include "csv/ade_csv_exporter.h"
+#include "dialogs/export_dlg.h"
+#include "pages/export_page.h"
+#include "project/dedup_database.h"
+#include "project/vt_state_manager.h"
+#include "shell/main_form.h"
+#include "shell/wizard_frame.h"
+#include "streams/ade_base.h"
+#include "streams/descriptor_parser.h"
+#include "streams/export_format.h"
+#include "streams/import_format.h"
+#include "streams/import_stream.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+// The export page on the results fixture: net list 1, 6, 7, 8; members 2, 3,
+// 9 (head 1), 10 (head 4), 5 (head 11); twelve addresses.
+namespace {
+
+// A CSV exporter whose closing fails as on a full disk.
+class TFailingExporter : public TADECSVExporter {
+public:
+    void Close() override {
+        TADECSVExporter::Close();
+        throw EADEError(QStringLiteral("Schreibfehler: kein Platz auf dem Datenträger"));
+    }
+};
+const TExportStreamClass kFailingClass{"TFailingExporter",
+                                       [] { return TExportStream::Create<TFailingExporter>(); }};
+
+QByteArray Bytes(const QString &aFile) {
+    QFile file(aFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString &aFile, const QByteArray &aBytes) {
+    QFile file(aFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(aBytes);
+}
+
+class ExportPageTest : public ResultsProjectTest {
+protected:
+    void SetUp() override {
+        ResultsProjectTest::SetUp();
+        CreateResultsProject();
+        CloseProject();
+        OpenInWindow();
+    }
+    void TearDown() override { fWindow.reset(); }
+
+    void OpenInWindow() {
+        fWindow = std::make_unique<TMainForm>(fServices);
+        auto project = std::make_unique<TDedupDatabase>();
+        project->OpenDatabase(ProjectFile());
+        fWindow->SetDedupDatabase(std::move(project));
+        Page().SetFileOptionsEditor([this](TDescriptorParser &) { return fConfirmOptions; });
+        Page().RefreshImports();
+    }
+
+    TExportPage &Page() const { return fWindow->ExportPage(); }
+    QString Target(const char *aName) const { return fDir.filePath(QString::fromUtf8(aName)); }
+
+    // The internal ids in an export file, sorted.
+    QList<int> ExportedIDs(const QString &aFile) {
+        TDescriptorParser parser;
+        parser.SetFilename(aFile);
+        parser.SetFieldDelimiter(u';');
+        parser.SetTextQualifier(u'"');
+        parser.SetHasHeader(true);
+        parser.SetCharset(QStringLiteral("Windows"));
+        std::unique_ptr<TImportStream> in = CreateImportStream(aFile);
+        in->Open(parser.Descriptor());
+        int column = -1;
+        for (int i = 0; i < in->FieldCount(); ++i)
+            if (in->GetField(i)->Fieldname() == QStringLiteral("Interne_ID"))
+                column = i;
+        QList<int> ids;
+        for (; column >= 0 && !in->Eof(); in->Next())
+            ids << in->GetField(column)->AsString().toInt();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    QString State(int aID) const { return fWindow->DedupDatabase()->State()->GetValueAsString(aID); }
+
+    // The files of the test folder besides the project.
+    QStringList OtherFiles() const {
+        QStringList files = QDir(fDir.path()).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(QStringLiteral("projekt.sdb"));
+        return files;
+    }
+
+    UiTestEnvironment fEnvironment;
+    FakeUiServices fServices;
+    std::unique_ptr<TMainForm> fWindow;
+    bool fConfirmOptions = true;
+};
+
+TEST_F(ExportPageTest, EveryKindWritesItsAddressesAndTheStateRemembersThePage) {
+    struct Case {
+        TExportMode mode;
+        QList<int> ids;
+    };
+    const Case cases[] = {
+        {TExportMode::emAllWithoutDublicates, {1, 6, 7, 8}},
+        {TExportMode::emDublicatesOnly, {2, 3, 5, 9, 10}},
+        {TExportMode::emDubAndHeadOnly, {1, 2, 3, 4, 5, 9, 10, 11}},
+        {TExportMode::emAll, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+    };
+    // Two imports: "(Alle Importe exportieren)" first, nothing chosen means all.
+    ASSERT_EQ(Page().Imports().count(), 3);
+    EXPECT_EQ(Page().Imports().itemText(0), QStringLiteral("(Alle Importe exportieren)"));
+    Page().ImportIDColumn().setChecked(true);
+    Page().ExportFile().setText(Target("liste.csv"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        Page().KindButton(c.mode).setChecked(true);
+        fServices.fAnswers = {TModalResult::Yes}; // overwrite the previous kind's file
+        fServices.fDialogHandler = [](QDialog &aDialog) {
+            auto *progress = dynamic_cast<TExportDlg *>(&aDialog);
+            EXPECT_NE(progress, nullptr);
+            return int(QDialog::Accepted);
+        };
+        Page().StartExport();
+        EXPECT_EQ(ExportedIDs(Target("liste.csv")), c.ids);
+        // A header line, ";" for a .csv file.
+        EXPECT_TRUE(Bytes(Target("liste.csv")).startsWith("Interne_ID;Vorname;"));
+        EXPECT_EQ(Page().CounterLabel().text(), QString::number(c.ids.size()));
+        EXPECT_EQ(State(sidExportCount), QString::number(c.ids.size()));
+    }
+    EXPECT_EQ(State(sidExportKind), QStringLiteral("4"));
+    EXPECT_EQ(State(sidExportImportIDs), QStringLiteral("1"));
+    EXPECT_EQ(State(sidExportFile), Target("liste.csv"));
+    EXPECT_TRUE(Page().StartLabel().text().contains(u':'));
+    EXPECT_EQ(OtherFiles(), QStringList{"liste.csv"});
+    EXPECT_TRUE(fServices.MessageTexts().filter(QStringLiteral("überschrieben")).size() == 3);
+
+    // Another window finds the page as it was left.
+    fWindow.reset();
+    OpenInWindow();
+    Page().LoadExportOptions();
+    EXPECT_TRUE(Page().KindButton(TExportMode::emAll).isChecked());
+    EXPECT_TRUE(Page().ImportIDColumn().isChecked());
+    EXPECT_EQ(Page().ExportFile().text(), Target("liste.csv"));
+}
+
+TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
+    CloseProject();
+    fWindow.reset();
+    AddPlainAddresses(2000);
+    OpenInWindow();
+    RegisterExportFormat(QStringLiteral("Fehler"), QStringLiteral("*.fail"), &kFailingClass);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), Target("voll.csv")));
+
+    struct Case {
+        const char *name;
+        const char *target;
+        std::function<void()> prepare;
+        const char *message;
+    };
+    bool busySeen = false;
+    QTimer canceller;
+    const Case cases[] = {
+        {"cancelled after 617 addresses", "liste.csv",
+         [&] {
+             canceller.setInterval(0);
+             QObject::connect(&canceller, &QTimer::timeout, [&] {
+                 for (QWidget *widget : QApplication::topLevelWidgets())
+                     if (auto *progress = dynamic_cast<TExportDlg *>(widget);
+                         progress && progress->InfoText().startsWith(QStringLiteral("617"))) {
+                         busySeen = fWindow->Busy();
+                         progress->CancelExport();
+                         canceller.stop();
+                     }
+             });
+             canceller.start();
+         },
+         "Der Export wurde abgebrochen!"},
+        {"closing fails", "liste.fail", [] {}, "Schreibfehler: kein Platz auf dem Datenträger"},
+        {"a device behind a link", "voll.csv", [] {}, "\""},
+        {"no field map", "liste.csv",
+         [&] { fWindow->DedupDatabase()->Execute(QStringLiteral("DELETE FROM FIELDS")); },
+         "Keine Exportfelder angegeben!"},
+    };
+    Write(Target("liste.csv"), "alt");
+    Write(Target("liste.fail"), "alt");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fServices.fMessages.clear();
+        fServices.fAnswers = {TModalResult::Yes};
+        c.prepare();
+        Page().ExportFile().setText(Target(c.target));
+        fWindow->RunAction([this] { Page().StartExport(); });
+        ASSERT_FALSE(fServices.MessageTexts().isEmpty());
+        EXPECT_TRUE(fServices.MessageTexts().last().contains(QString::fromUtf8(c.message)))
+            << fServices.MessageTexts().last().toStdString();
+        EXPECT_EQ(Bytes(Target("liste.csv")), "alt");
+        EXPECT_EQ(Bytes(Target("liste.fail")), "alt");
+        EXPECT_EQ(OtherFiles(), (QStringList{"liste.csv", "liste.fail", "voll.csv"}));
+        EXPECT_EQ(State(sidExportCount), QString());
+        EXPECT_FALSE(fWindow->Busy());
+    }
+    EXPECT_TRUE(busySeen);
+}
+
+TEST_F(ExportPageTest, ExistingTargetsAreReplacedOnlyWhenTheUserAgrees) {
+    Write(Target("liste.csv"), "alt");
+    Page().ExportFile().setText(Target("liste.csv"));
+    fServices.fAnswers = {TModalResult::No};
+    Page().StartExport();
+    EXPECT_EQ(Bytes(Target("liste.csv")), "alt");
+    // Cancelling the file options ends the export silently, too.
+    fConfirmOptions = false;
+    fServices.fAnswers = {TModalResult::Yes};
+    Page().StartExport();
+    EXPECT_EQ(Bytes(Target("liste.csv")), "alt");
+}
+
+TEST_F(ExportPageTest, TheProtocolIsWrittenAsPdfAndOpenedUnlessRefusedOrLocked) {
+    Page().WriteProtocol(Target("bericht.html"));
+    const QString pdf = Target("bericht.pdf");
+    ASSERT_TRUE(QFile::exists(pdf));
+    ASSERT_EQ(fServices.fOpenedUrls.size(), 1u);
+    EXPECT_EQ(fServices.fOpenedUrls[0], QUrl::fromLocalFile(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(
+        QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Abgleichsprotokoll")));
+
+    const QByteArray written = Bytes(pdf);
+    fServices.fAnswers = {TModalResult::No};
+    Page().WriteProtocol(pdf);
+    EXPECT_EQ(Bytes(pdf), written);
+
+    QProcess holder;
+    holder.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
+                        "print('ok',flush=True)\ntime.sleep(30)"),
+         pdf});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    fServices.fAnswers = {TModalResult::Yes};
+    Page().WriteProtocol(pdf);
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_TRUE(fServices.MessageTexts().last().endsWith(
+        QStringLiteral("ist zur Zeit geöffnet und kann nicht überschrieben werden!")));
+    EXPECT_EQ(Bytes(pdf), written);
+    EXPECT_EQ(fServices.fOpenedUrls.size(), 1u);
+}
+
+TEST_F(ExportPageTest, Screenshots) {
+    fWindow->resize(844, 692);
+    fWindow->show();
+    fWindow->Wizard().SetActivePage(TWizardPageId::Export);
+    fWindow->grab().save(ScreenshotFolder() + QStringLiteral("/page7_export.png"));
+    TExportDlg progress(*fWindow, fWindow.get());
+    progress.show();
+    progress.grab().save(ScreenshotFolder() + QStringLiteral("/export_progress.png"));
+}
+
+} // namespace
