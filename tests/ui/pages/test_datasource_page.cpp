@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -27,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -39,6 +41,8 @@ struct PageWalk {
     std::unique_ptr<TMainForm> window;
     QString projectFile;
     bool replaceImports = false;
+    // What the file options dialog chooses as character set (empty: what it shows).
+    QString charset = QStringLiteral("UTF8");
     // Called while the import dialog shows its progress.
     std::function<void(TImportDlg &)> duringImport;
     QStringList screenshots;
@@ -61,7 +65,8 @@ struct PageWalk {
     int Answer(QDialog &aDialog) {
         Grab(aDialog);
         if (auto *options = dynamic_cast<TFileConfigDlg *>(&aDialog)) {
-            options->cbCharset->setCurrentText(QStringLiteral("UTF8"));
+            if (!charset.isEmpty())
+                options->cbCharset->setCurrentText(charset);
             return QDialog::Accepted;
         }
         if (auto *config = dynamic_cast<TImportConfigDlg *>(&aDialog)) {
@@ -326,6 +331,40 @@ TEST(DatasourcePage, RegistryFilterInQtForm) {
         QtFileFilter(QStringLiteral("Alle Dateien(*.*)|*.*|Textdateien (*.txt)|*.txt|Tabellen|*.csv;*.tab")),
         QStringLiteral("Alle Dateien (*);;Textdateien (*.txt);;Tabellen (*.csv *.tab)"));
     EXPECT_EQ(QtFileFilter(QString()), QString());
+}
+
+// A dBase table written by python-dbf in code page 1252.
+QString DbaseTable(const UiTestEnvironment &aEnvironment) {
+    const QString path = aEnvironment.Root() + QStringLiteral("/kunden.dbf");
+    const char *script = R"(
+import sys, dbf
+t = dbf.Table(sys.argv[1], 'NACHNAME C(30); VORNAME C(20); STRASSE C(40); PLZ C(5); ORT C(30)', codepage='cp1252')
+t.open(dbf.READ_WRITE)
+for i in range(30):
+    t.append(('Müller%d' % i, 'Jürgen', 'Hauptstraße %d' % i, '50667', 'Köln'))
+t.close()
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        throw std::runtime_error(python.readAllStandardError().toStdString());
+    return path;
+}
+
+TEST(DatasourcePage, DbaseTableImported) {
+    PageWalk walk;
+    walk.charset.clear();
+    walk.ChooseFile(DbaseTable(walk.environment));
+    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(walk.MappingRow(),
+              QStringLiteral("_VT_LASTNAME_;_VT_FIRSTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"));
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_dbase.png"));
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("30"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT _VT_LASTNAME_ || '|' || _VT_LOCATION1_ FROM TABLE01 LIMIT 1")),
+              QStringLiteral("Müller0|Köln"));
 }
 
 } // namespace
