@@ -51,11 +51,7 @@ void TADECSVExporter::DoOpen(const QString &aDescriptor) {
 }
 
 void TADECSVExporter::Prepare(IExchangeDataset *aDataset) {
-    ClearFieldlist();
-    if (!aDataset)
-        return;
-    for (int i = 0; i < aDataset->FieldCount(); ++i)
-        AddField(aDataset->FieldName(i))->SetDataColumn(i);
+    PrepareDatasetColumns(aDataset);
 }
 
 void TADECSVExporter::AppendValue(const QString &aValue) {

@@ -1,6 +1,7 @@
 #include "streams/export_format.h"
 
 #include "csv/ade_csv_exporter.h"
+#include "excel/ade_xls_exporter.h"
 #include "streams/format_mask.h"
 
 #include <vector>
@@ -19,9 +20,8 @@ TExportFormats &Formats() {
         add("Textdateien (*.txt)", "*.txt", ExportClassOf<TADECSVExporter>());
         add("DAT - Dateien (*.dat)", "*.dat", ExportClassOf<TADECSVExporter>());
         add("CSV - Dateien (*.csv)", "*.csv", ExportClassOf<TADECSVExporter>());
-        // Their exporter comes with the Excel export.
-        add("Excel - Dateien (*.xls)", "*.xls", nullptr);
-        add("Excel 2007 - Dateien (*.xlsx)", "*.xlsx", nullptr);
+        add("Excel - Dateien (*.xls)", "*.xls", ExportClassOf<TADEXLSExporter>());
+        add("Excel 2007 - Dateien (*.xlsx)", "*.xlsx", ExportClassOf<TADEXLSExporter>());
         return list;
     }();
     return formats;

@@ -1,5 +1,7 @@
 #include "streams/export_stream.h"
 
+#include "streams/exchange_dataset.h"
+
 TExportStream::TExportStream() : fActiveRecord(std::make_unique<TExportFields>()) {}
 
 TExportStream::~TExportStream() = default;
@@ -33,3 +35,11 @@ int TExportStream::GetFieldSize(const QString &aField) {
 }
 
 void TExportStream::InitDefaults() {}
+
+void TExportStream::PrepareDatasetColumns(IExchangeDataset *aDataset) {
+    ClearFieldlist();
+    if (!aDataset)
+        return;
+    for (int i = 0; i < aDataset->FieldCount(); ++i)
+        AddField(aDataset->FieldName(i))->SetDataColumn(i);
+}

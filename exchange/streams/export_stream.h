@@ -81,6 +81,8 @@ protected:
     TExportStream();
 
     void ClearFieldlist() { fActiveRecord->ClearFieldlist(); }
+    // One column per dataset column, each reading its values from that column.
+    void PrepareDatasetColumns(IExchangeDataset *aDataset);
     TExportField *AddField(const QString &aFieldname) { return fActiveRecord->AddField(aFieldname); }
 
 private:

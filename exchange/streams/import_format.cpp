@@ -2,6 +2,7 @@
 
 #include "csv/cvs_text_stream.h"
 #include "dbase/ade_dbase_stream.h"
+#include "excel/xls_stream.h"
 #include "streams/format_mask.h"
 
 #include <vector>
@@ -19,8 +20,7 @@ TImportFormats &Formats() {
         };
         add("Textdateien (*.txt)", "*.txt", ImportClassOf<TCVSTextStream>());
         add("CSV - Dateien (*.csv)", "*.csv", ImportClassOf<TCVSTextStream>());
-        // Its stream comes with the Excel import.
-        add("Excel Dateien (*.xls)", "*.xls", nullptr);
+        add("Excel Dateien (*.xls)", "*.xls", ImportClassOf<TXLSStream>());
         add("DBase - Dateien (*.dbf)", "*.dbf", ImportClassOf<TADEDBASEStream>());
         return list;
     }();

@@ -8,8 +8,9 @@
 class TReplacingFile {
 public:
     // Reserves the temporary name in the target's folder (of the file a link
-    // names); raises EADEError when the folder does not take a new file or the
-    // target is no plain file (a device, a folder).
+    // names). Raises EADEError "Die Datei ... kann nicht erstellt werden: ..."
+    // when the folder does not take a new file, or the target is no plain
+    // file (a device, a folder) or is write-protected.
     explicit TReplacingFile(const QString &aTarget);
     // Removes the temporary file unless it was committed.
     ~TReplacingFile();
@@ -17,11 +18,12 @@ public:
     TReplacingFile &operator=(const TReplacingFile &) = delete;
 
     QString Target() const { return fTarget; }
-    // Where to write; it keeps the target's extension, so streams chosen by
-    // extension stay the same.
+    QString Folder() const;
+    // Where to write; it keeps the target's extension.
     QString TemporaryName() const { return fTemporary; }
-    // Replaces the target by the temporary file in one rename; raises EADEError
-    // and keeps the target when that fails.
+    // Gives the new file the target's permissions (a new target those of a
+    // newly created file) and replaces the target by it in one rename; raises
+    // EADEError and keeps the target when that fails.
     void Commit();
 
 private:

@@ -1,5 +1,6 @@
 #include "csv/ade_csv_exporter.h"
 #include "dataset_stub.h"
+#include "excel/ade_xls_exporter.h"
 #include "fixture_files.h"
 #include "streams/export_format.h"
 #include "streams/import_format.h"
@@ -52,6 +53,7 @@ QByteArray Export(const FixtureDir &aDir, const QString &aDescriptor, TDatasetSt
 
 TEST(ExportFormats, ChoosesTheExporterByExtension) {
     const TExportClass csv = ExportClassOf<TADECSVExporter>();
+    const TExportClass xls = ExportClassOf<TADEXLSExporter>();
     struct TCase {
         const char *Filename;
         TExportClass Expected; // nullptr: not supported
@@ -63,8 +65,8 @@ TEST(ExportFormats, ChoosesTheExporterByExtension) {
         {"", csv},                       // taken as "*.txt"
         {"/home/anna/ohne_endung", csv}, // "*." found by containment in the first mask
         {"*.c", csv},
-        {"liste.xls", nullptr}, // listed, exporter not yet available
-        {"liste.xlsx", nullptr},
+        {"liste.xls", xls},
+        {"liste.xlsx", xls},
         {"protokoll.pdf", nullptr},
     };
     for (const TCase &c : cases) {
@@ -73,7 +75,7 @@ TEST(ExportFormats, ChoosesTheExporterByExtension) {
         if (c.Expected) {
             EXPECT_EQ(GetExportClass(filename), c.Expected);
             std::unique_ptr<TExportStream> stream = CreateExportStream(filename);
-            EXPECT_NE(dynamic_cast<TADECSVExporter *>(stream.get()), nullptr);
+            EXPECT_EQ(dynamic_cast<TADECSVExporter *>(stream.get()) != nullptr, c.Expected == csv);
         } else {
             try {
                 CreateExportStream(filename);
