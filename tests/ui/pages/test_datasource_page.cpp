@@ -13,9 +13,11 @@
 #include "shell/main_form.h"
 #include "shell/wizard_frame.h"
 #include "sqlite_cli.h"
+#include "streams/mem_table.h"
 #include "ui_test_environment.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -349,6 +351,59 @@ t.close()
     if (!python.waitForFinished(60000) || python.exitCode() != 0)
         throw std::runtime_error(python.readAllStandardError().toStdString());
     return path;
+}
+
+// A workbook written by xlwt: a header row and three addresses, zip codes as numbers.
+QString ExcelWorkbook(const UiTestEnvironment &aEnvironment) {
+    const QString path = aEnvironment.Root() + QStringLiteral("/kunden.xls");
+    const char *script = R"(
+import sys, xlwt
+book = xlwt.Workbook(encoding='utf-8')
+sheet = book.add_sheet('Adressen')
+rows = [['Firma', 'Vorname', 'Nachname', 'Strasse', 'PLZ', 'Ort'],
+        ['Müller GmbH', 'Hans', 'Müller', 'Hauptstraße 12a', 10115, 'Berlin'],
+        ['', 'Zoë', 'Öztürk', 'Lindenallee 7', 80331, 'München'],
+        ['Meier & Söhne KG', '', '', 'Am Markt 1', 20095, 'Hamburg']]
+for r, row in enumerate(rows):
+    for col, value in enumerate(row):
+        sheet.write(r, col, value)
+book.save(sys.argv[1])
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        throw std::runtime_error(python.readAllStandardError().toStdString());
+    return path;
+}
+
+TEST(DatasourcePage, ExcelWorkbookWithAndWithoutHeader) {
+    PageWalk walk;
+    walk.ChooseFile(ExcelWorkbook(walk.environment));
+    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(walk.Page().cbHasHeader->isChecked());
+    EXPECT_FALSE(walk.Page().cbHasHeader->isHidden());
+    EXPECT_TRUE(walk.Page().btnFileConfig->isHidden());
+    EXPECT_FALSE(walk.services.fDialogTitles.contains(QStringLiteral("Importeinstellungen auswählen")));
+    EXPECT_EQ(walk.MappingRow(),
+              QStringLiteral(
+                  "_VT_COMPANY1_;_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"));
+    EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 3);
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_excel.png"));
+
+    // Without the header the first row is data.
+    walk.Page().cbHasHeader->click();
+    ASSERT_TRUE(walk.Page().HasPreview());
+    EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 4);
+    EXPECT_EQ(walk.Page().PreviewData()->Value(0, 0), QStringLiteral("Firma"));
+
+    walk.Page().cbHasHeader->click();
+    walk.Page().editImportname->setText(QStringLiteral("Excel"));
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("3"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT _VT_ZIPCODE_ FROM TABLE01 WHERE _VT_LOCATION1_ = 'Berlin'")),
+              QStringLiteral("10115"));
 }
 
 TEST(DatasourcePage, DbaseTableImported) {
