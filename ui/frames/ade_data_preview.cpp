@@ -20,6 +20,7 @@ TADEDataPreview::TADEDataPreview(QWidget *aParent) : QWidget(aParent) {
     fGrid->verticalHeader()->hide();
     fGrid->verticalHeader()->setDefaultSectionSize(20);
     fGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    fGrid->horizontalHeader()->setHighlightSections(false);
     fGrid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
                            QAbstractItemView::DoubleClicked);
     fGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
