@@ -237,6 +237,7 @@ void TDatasourcePage::ChooseFileClicked() {
 
 void TDatasourcePage::FileChosen(const QString &aFilename) {
     ReplaceImporter(nullptr);
+    editFileImport->clear();
     {
         const QSignalBlocker quiet(cbHasHeader);
         cbHasHeader->setChecked(false);

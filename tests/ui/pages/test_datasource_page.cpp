@@ -323,6 +323,8 @@ TEST(DatasourcePage, SourceChangesClearThePreview) {
         EXPECT_EQ(walk.Page().HasPreview(), c.preview) << c.name;
         EXPECT_EQ(walk.Page().btnImport->isEnabled(), c.preview) << c.name;
         EXPECT_EQ(walk.Page().Preview().Mapping().Count() > 0, c.preview) << c.name;
+        // The file edit shows a file only while it is the source.
+        EXPECT_EQ(walk.Page().editFileImport->text().isEmpty(), !c.preview) << c.name;
     }
     EXPECT_TRUE(
         walk.services.MessageTexts().contains(QStringLiteral("Dieses Importformat wird nicht unterstützt!")));
