@@ -16,3 +16,7 @@ QString TImportFilesPage::Subtitle() const {
 }
 
 void TImportFilesPage::ImportsAfterScroll() {}
+
+bool TImportFilesPage::HasImportedData() const {
+    return false;
+}

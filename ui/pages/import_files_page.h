@@ -13,4 +13,6 @@ public:
 
     // Loads the rows of the import selected in the imports grid.
     void ImportsAfterScroll();
+    // Rows of an import are loaded (fImportedData exists).
+    bool HasImportedData() const;
 };

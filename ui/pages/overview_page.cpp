@@ -18,3 +18,4 @@ QString TOverviewPage::Subtitle() const {
 void TOverviewPage::ProjectsAfterScroll() {}
 
 void TOverviewPage::LoadImportOverview() {}
+void TOverviewPage::SetProjectButtonsEnabled(bool) {}

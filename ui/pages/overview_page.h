@@ -15,4 +15,6 @@ public:
     void ProjectsAfterScroll();
     // Reloads the open project's imports overview.
     void LoadImportOverview();
+    // Delete, remove, rename and copy follow whether the projects list has a current row.
+    void SetProjectButtonsEnabled(bool aEnabled);
 };

@@ -2,12 +2,26 @@
 
 #include "shell/wizard_page.h"
 
+class TWelcomeBrowser;
+
 class TWelcomePage : public TWizardPage {
     Q_OBJECT
 
 public:
+    // The maker's web site behind the page's link.
+    static constexpr const char *WebSite = "https://vetak-linux.example.org/";
+
     explicit TWelcomePage(TMainForm &aMain, QWidget *aParent = nullptr);
 
     QString Title() const override;
     QString Subtitle() const override;
+
+    TWelcomeBrowser &Browser() const { return *fBrowser; }
+    // The page's text with its one placeholder filled.
+    static QString WelcomeHtml(const QString &aPlaceholder);
+
+private:
+    void LinkClicked(const QUrl &aLink);
+
+    TWelcomeBrowser *fBrowser = nullptr;
 };

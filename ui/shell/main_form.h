@@ -7,15 +7,25 @@
 // lead from page to page.
 
 #include "shell/busy_state.h"
+#include "shell/field_targets.h"
 #include "shell/services.h"
 #include "shell/wizard_page.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class QAction;
+class QMenu;
 class TADEMessageData;
+class TCancelDialog;
+class TCancelDialogHost;
+class TMessageList;
+class TSQLite3CustomObj;
 class TDedupDatabase;
 class TDescriptorParser;
 class TProjectDatabase;
@@ -55,8 +65,10 @@ public:
     void RefreshMessages();
     // The Next-button rule of a page.
     void UpdatePageButtons(TWizardPageId aPage);
-    // The targets offered in the mapping row of the preview frame.
+    // The targets offered in the mapping row of the preview frame: the fixed
+    // ones (unless aKeepList) and the extra columns of the open project.
     void LoadFieldAliases(bool aKeepList);
+    const std::vector<TFieldAlias> &FieldAliases() const { return fFieldAliases; }
 
     // The projects database (fDBProject); null when start-up failed.
     TProjectDatabase *ProjectDatabase() const { return fDBProject.get(); }
@@ -68,6 +80,38 @@ public:
     TvetakThresholds *Thresholds() const { return fThresholds.get(); }
     TDescriptorParser &ExportOptions() const { return *fExportOptions; }
 
+    // An operation runs: the busy flag is set or a statement runs under the
+    // cancel dialog. Closing is refused meanwhile.
+    bool OperationRunning() const;
+    // The cancel dialog of the running statement; null between statements.
+    TCancelDialog *CancelDialog() const;
+    // The three command events every open project is given (also for tests).
+    bool DatabaseStartCmd(TSQLite3CustomObj *aSQLite);
+    bool DatabaseProgressCmd(TSQLite3CustomObj *aSQLite);
+    void DatabaseEndCmd(TSQLite3CustomObj *aSQLite);
+
+    // The page-2 Next handler: prepares the later pages for the selected
+    // project; false stops the move.
+    bool OverviewNextClicked();
+    // The page before or after aFrom by the open project's imports; nothing
+    // keeps the wizard's order.
+    std::optional<TWizardPageId> Route(TWizardPageId aFrom, bool aForward);
+    // Shows or hides what the switches of aArguments (program path first) ask for.
+    void ApplyCommandLine(const QStringList &aArguments);
+    // Start-up failed: only closing is possible.
+    bool StartupFailed() const { return fStartupFailed; }
+
+    // Menu entries: "Adresse suchen" (opens the address search) and the
+    // separator below it, shown with the switch IDE, belong at the top of the
+    // imports grid's popup menu; "IO Test durchführen" and "Stützpunkte
+    // importieren" (hidden) are connected by the pages that own their work.
+    QAction *SearchAddressAction() const { return fSearchAddressAction; }
+    QAction *SearchAddressSeparator() const { return fSearchAddressSeparator; }
+    QAction *IOTestAction() const { return fIOTestAction; }
+    QAction *ImportBranchesAction() const { return fImportBranchesAction; }
+    QAction *ExitAction() const { return fExitAction; }
+    TMessageList &MessageList() const { return *fMessageList; }
+
     TWizardFrame &Wizard() const { return *fWizard; }
     TWelcomePage &WelcomePage() const { return *fWelcomePage; }
     TOverviewPage &OverviewPage() const { return *fOverviewPage; }
@@ -77,13 +121,44 @@ public:
     TDedupPage &DedupPage() const { return *fDedupPage; }
     TExportPage &ExportPage() const { return *fExportPage; }
 
+signals:
+    // LoadFieldAliases changed the list of targets.
+    void FieldAliasesChanged();
+
+protected:
+    void closeEvent(QCloseEvent *aEvent) override;
+
 private:
+    void BuildMenus();
+    void BuildLayout();
+    void FitToScreen();
+    void CreateStores();
+    void ActivePageChanged(TWizardPageId aPage);
+    void SetNextEnabled(TWizardPageId aPage, bool aEnabled);
+    void ExitClicked();
+    // The extra columns that earlier imports of the open project created.
+    void AddProjectFieldAliases();
+    // Closes and frees the open project; a Close that raises is logged.
+    void FreeProject();
+
     UiServices &fServices;
     TBusyState fBusy;
     std::unique_ptr<TProjectDatabase> fDBProject;
     std::unique_ptr<TDedupDatabase> fDBDedup;
     std::unique_ptr<TvetakThresholds> fThresholds;
     std::unique_ptr<TDescriptorParser> fExportOptions;
+    std::unique_ptr<TCancelDialogHost> fCancelDialogs;
+    std::vector<TFieldAlias> fFieldAliases;
+    bool fStartupFailed = false;
+
+    TMessageList *fMessageList = nullptr;
+    QMenu *fModulesMenu = nullptr;
+    QMenu *fScriptMenu = nullptr;
+    QAction *fSearchAddressAction = nullptr;
+    QAction *fSearchAddressSeparator = nullptr;
+    QAction *fIOTestAction = nullptr;
+    QAction *fImportBranchesAction = nullptr;
+    QAction *fExitAction = nullptr;
 
     TWizardFrame *fWizard = nullptr;
     TWelcomePage *fWelcomePage = nullptr;

@@ -1,5 +1,7 @@
 #include "shell/wizard_frame.h"
 
+#include "shell/look.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,7 +27,7 @@ TWizardFrame::TWizardFrame(QWidget *aParent) : QWidget(aParent) {
     header->setObjectName(QStringLiteral("wizardHeader"));
     header->setAutoFillBackground(true);
     QPalette headerPalette = header->palette();
-    headerPalette.setColor(QPalette::Window, QColor(0x46, 0x54, 0x66));
+    headerPalette.setColor(QPalette::Window, VetakLook::HeaderColor);
     headerPalette.setColor(QPalette::WindowText, Qt::white);
     header->setPalette(headerPalette);
     header->setMinimumHeight(80);
@@ -36,13 +38,11 @@ TWizardFrame::TWizardFrame(QWidget *aParent) : QWidget(aParent) {
     auto *texts = new QVBoxLayout;
     fTitle = new QLabel(header);
     fTitle->setObjectName(QStringLiteral("wizardTitle"));
-    QFont titleFont = fTitle->font();
-    titleFont.setBold(true);
-    titleFont.setPixelSize(16);
-    fTitle->setFont(titleFont);
+    fTitle->setFont(VetakLook::ProgramFont(16, true));
     fSubtitle = new QLabel(header);
     fSubtitle->setObjectName(QStringLiteral("wizardSubtitle"));
     fSubtitle->setWordWrap(true);
+    fSubtitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     texts->addWidget(fTitle);
     texts->addWidget(fSubtitle, 1);
     headerLayout->addLayout(texts, 1);
@@ -52,6 +52,7 @@ TWizardFrame::TWizardFrame(QWidget *aParent) : QWidget(aParent) {
     layout->addWidget(fStack, 1);
 
     auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("wizardButtonBar"));
     bar->setMinimumHeight(42);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->addStretch(1);
@@ -62,11 +63,16 @@ TWizardFrame::TWizardFrame(QWidget *aParent) : QWidget(aParent) {
     }
     layout->addWidget(bar);
 
-    connect(fButtons[TWizardButton::Next], &QPushButton::clicked, this, &TWizardFrame::GoNext);
-    connect(fButtons[TWizardButton::Back], &QPushButton::clicked, this, &TWizardFrame::GoBack);
-    connect(fButtons[TWizardButton::Cancel], &QPushButton::clicked, this, &TWizardFrame::CancelClicked);
-    connect(fButtons[TWizardButton::Finish], &QPushButton::clicked, this, &TWizardFrame::FinishClicked);
-    connect(fButtons[TWizardButton::Help], &QPushButton::clicked, this, &TWizardFrame::HelpClicked);
+    connect(fButtons[TWizardButton::Next], &QPushButton::clicked, this,
+            [this] { RunButton([this] { GoNext(); }); });
+    connect(fButtons[TWizardButton::Back], &QPushButton::clicked, this,
+            [this] { RunButton([this] { GoBack(); }); });
+    connect(fButtons[TWizardButton::Cancel], &QPushButton::clicked, this,
+            [this] { RunButton([this] { emit CancelClicked(); }); });
+    connect(fButtons[TWizardButton::Finish], &QPushButton::clicked, this,
+            [this] { RunButton([this] { emit FinishClicked(); }); });
+    connect(fButtons[TWizardButton::Help], &QPushButton::clicked, this,
+            [this] { RunButton([this] { emit HelpClicked(); }); });
 }
 
 void TWizardFrame::AddPage(TWizardPage *aPage) {
@@ -99,6 +105,8 @@ void TWizardFrame::SetActivePage(TWizardPageId aId) {
     if (!page)
         return;
     fStack->setCurrentWidget(page);
+    // The projects page has the larger title.
+    fTitle->setFont(VetakLook::ProgramFont(aId == TWizardPageId::Overview ? 19 : 16, true));
     fTitle->setText(page->Title());
     fSubtitle->setText(page->Subtitle());
     ShowButtons();
@@ -109,6 +117,17 @@ void TWizardFrame::SetActivePage(TWizardPageId aId) {
 
 void TWizardFrame::SetHeaderPicture(const QPixmap &aPicture) {
     fHeaderPicture->setPixmap(aPicture);
+}
+
+void TWizardFrame::SetNextHandler(TWizardPageId aPage, std::function<bool()> aHandler) {
+    fNextHandlers[aPage] = std::move(aHandler);
+}
+
+void TWizardFrame::RunButton(const std::function<void()> &aAction) {
+    if (fRunner)
+        fRunner(aAction);
+    else
+        aAction();
 }
 
 void TWizardFrame::SetButtonEnabled(TWizardPageId aPage, TWizardButton aButton, bool aEnabled) {
@@ -169,27 +188,34 @@ std::optional<TWizardPageId> TWizardFrame::DefaultNeighbour(TWizardPageId aFrom,
     return std::nullopt;
 }
 
-void TWizardFrame::GoNext() {
+bool TWizardFrame::GoNext() {
     const TWizardPageId from = ActivePage();
     if (fLocked || !IsButtonEnabled(from, TWizardButton::Next) || !IsButtonVisible(from, TWizardButton::Next))
-        return;
+        return false;
+    if (auto handler = fNextHandlers.find(from);
+        handler != fNextHandlers.end() && handler->second && !handler->second())
+        return false;
     TWizardPage *page = Page(from);
     if (page && !page->NextClicked())
-        return;
+        return false;
     std::optional<TWizardPageId> target = fRoute ? fRoute(from, true) : std::nullopt;
     if (!target)
         target = DefaultNeighbour(from, true);
-    if (target)
-        SetActivePage(*target);
+    if (!target)
+        return false;
+    SetActivePage(*target);
+    return true;
 }
 
-void TWizardFrame::GoBack() {
+bool TWizardFrame::GoBack() {
     const TWizardPageId from = ActivePage();
     if (fLocked || !IsButtonEnabled(from, TWizardButton::Back) || !IsButtonVisible(from, TWizardButton::Back))
-        return;
+        return false;
     std::optional<TWizardPageId> target = fRoute ? fRoute(from, false) : std::nullopt;
     if (!target)
         target = DefaultNeighbour(from, false);
-    if (target)
-        SetActivePage(*target);
+    if (!target)
+        return false;
+    SetActivePage(*target);
+    return true;
 }

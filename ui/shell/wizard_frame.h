@@ -38,6 +38,14 @@ public:
     // Shows aId without asking any handler (routing already done).
     void SetActivePage(TWizardPageId aId);
     void SetRoute(TRoute aRoute) { fRoute = std::move(aRoute); }
+    // A Next handler of the window for one page, asked before the page's own;
+    // false stops the move.
+    void SetNextHandler(TWizardPageId aPage, std::function<bool()> aHandler);
+    // Runs the buttons' actions (the window's guard: busy check, error dialog).
+    // Without one they run directly.
+    using TActionRunner = std::function<bool(const std::function<void()> &)>;
+    void SetActionRunner(TActionRunner aRunner) { fRunner = std::move(aRunner); }
+    bool NavigationLocked() const { return fLocked; }
     void SetHeaderPicture(const QPixmap &aPicture);
 
     void SetButtonEnabled(TWizardPageId aPage, TWizardButton aButton, bool aEnabled);
@@ -49,8 +57,9 @@ public:
     QPushButton *Button(TWizardButton aButton) const;
 
     // The button actions, also for tests and for the pages' own shortcuts.
-    void GoNext();
-    void GoBack();
+    // False when the move did not happen.
+    bool GoNext();
+    bool GoBack();
 
 signals:
     void PageChanged(TWizardPageId aPage);
@@ -64,6 +73,7 @@ private:
         std::map<TWizardButton, bool> fVisible;
     };
     void ShowButtons();
+    void RunButton(const std::function<void()> &aAction);
     std::optional<TWizardPageId> DefaultNeighbour(TWizardPageId aFrom, bool aForward) const;
 
     QLabel *fHeaderPicture = nullptr;
@@ -74,5 +84,7 @@ private:
     std::vector<TWizardPage *> fPages;
     std::map<TWizardPageId, TButtonSets> fSets;
     TRoute fRoute;
+    TActionRunner fRunner;
+    std::map<TWizardPageId, std::function<bool()>> fNextHandlers;
     bool fLocked = false;
 };

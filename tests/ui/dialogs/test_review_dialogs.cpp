@@ -1,3 +1,5 @@
+// ctest-labels: no-asan
+// The main window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
 #include "dialogs/dub_viewer.h"
 #include "dialogs/search_address.h"
 #include "dialogs/show_details_dlg.h"

@@ -1,3 +1,5 @@
+// ctest-labels: no-asan
+// The main window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
 #include "fake_ui_services.h"
 #include "results_project.h"
 #include "ui_test_environment.h"

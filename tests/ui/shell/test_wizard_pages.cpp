@@ -1,3 +1,5 @@
+// ctest-labels: no-asan
+// The window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
 #include "fake_ui_services.h"
 #include "shell/main_form.h"
 #include "shell/wizard_frame.h"

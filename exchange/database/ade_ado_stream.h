@@ -1,0 +1,48 @@
+#pragma once
+
+#include "streams/import_stream.h"
+
+#include <memory>
+
+class TADEDatabase;
+class TADEDataset;
+
+// The import stream over one SQL statement of any TADEDatabase. Opened for a
+// preview it reads the whole result and moves both ways; otherwise it reads
+// the rows once, forward. Not registered as a file format.
+//
+// The database is not owned and must outlive the stream; a stream whose
+// database went first reads nothing more.
+class TADEADOStream : public TImportStream {
+public:
+    static constexpr const char *kClassName = "TADEADOStream";
+
+    static std::unique_ptr<TADEADOStream> Create(TADEDatabase &aDatabase);
+    ~TADEADOStream() override;
+
+    // The rows are not counted in advance.
+    int RecordCount() override { return -1; }
+    int RecordPos() override { return fRecordPos; }
+    TFieldType GetFieldType(const QString &aField) override;
+    using TImportStream::GetFieldType;
+    int GetFieldSize(const QString &aField) override;
+
+    // The descriptor is the statement.
+    void DoOpen(const QString &aDescriptor, bool aPreview, int aCount) override;
+    void Close() override;
+    void First() override;
+    void Prev() override;
+    void Next() override;
+    void Last() override;
+    bool Bof() override;
+    bool Eof() override;
+
+private:
+    explicit TADEADOStream(TADEDatabase &aDatabase) : fDatabase(&aDatabase) {}
+    void ReadRecord();
+    TADEDataset &Recordset() const;
+
+    int fRecordPos = -1;
+    TADEDatabase *fDatabase; // not owned
+    std::unique_ptr<TADEDataset> fRecordset;
+};

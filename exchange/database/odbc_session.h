@@ -1,0 +1,92 @@
+#pragma once
+
+#include "database/ade_dataset.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <functional>
+#include <vector>
+
+// The handles of one ODBC connection. Drivers that take text only as bytes
+// (MDBTools) are spoken to through the narrow calls with UTF-8, so a path
+// with "ü" opens whatever the process locale; all others through the wide
+// calls.
+class TOdbcConnection {
+public:
+    TOdbcConnection();
+    ~TOdbcConnection();
+    TOdbcConnection(const TOdbcConnection &) = delete;
+    TOdbcConnection &operator=(const TOdbcConnection &) = delete;
+
+    // Connects without any prompt of the driver; aSecret is hidden in errors.
+    void Open(const QString &aConnectionString, bool aNarrow, const QString &aSecret);
+    bool Narrow() const { return fNarrow; }
+    SQLHDBC Handle() const { return fDbc; }
+
+    QString InfoText(SQLUSMALLINT aInfo) const;
+    // The catalogue the connection works in; empty when the driver has none.
+    QString CurrentCatalog() const;
+    void SetAutoCommit(bool aOn);
+    void EndTransaction(bool aCommit);
+
+    // The driver's messages for a handle, each on its own line.
+    QString Diagnostics(SQLSMALLINT aType, SQLHANDLE aHandle) const;
+    // Raises EADEDatabaseError with the diagnostics when aResult failed.
+    void Check(SQLRETURN aResult, SQLSMALLINT aType, SQLHANDLE aHandle) const;
+
+private:
+    SQLHENV fEnv = SQL_NULL_HENV;
+    SQLHDBC fDbc = SQL_NULL_HDBC;
+    bool fOpen = false;
+    bool fNarrow = false;
+    QString fSecret;
+};
+
+// One statement handle of a connection.
+class TOdbcStatement {
+public:
+    explicit TOdbcStatement(TOdbcConnection &aConnection);
+    ~TOdbcStatement();
+    TOdbcStatement(const TOdbcStatement &) = delete;
+    TOdbcStatement &operator=(const TOdbcStatement &) = delete;
+
+    // The raw call, so that it can run on a worker thread; Check afterwards.
+    SQLRETURN ExecDirect(const QString &aSQL);
+    void Check(SQLRETURN aResult) const;
+    void Cancel() { SQLCancel(fStmt); }
+
+    // Binds the values to the statement's "?" markers in order, as text
+    // (NULL for a null value); they are kept until the statement goes.
+    void BindParameters(const std::vector<QVariant> &aValues);
+
+    void Tables(const QString &aCatalog, const QString &aTypes);
+    void Columns(const QString &aCatalog, const QString &aTablePattern);
+    void PrimaryKeys(const QString &aCatalog, const QString &aTable);
+
+    int ColumnCount() const;
+    TADEColumn Describe(int aColumn) const;
+    qint64 AffectedRows() const;
+    // The next row; false after the last.
+    bool Fetch();
+    // The value of a column (from 1) of the current row as text; NULL empty.
+    void GetText(int aColumn, QString &aValue);
+
+private:
+    TOdbcConnection &fConnection;
+    SQLHSTMT fStmt = SQL_NULL_HSTMT;
+    std::vector<char> fBuffer;
+    std::vector<QString> fParamTexts;
+    std::vector<QByteArray> fParamBytes;
+    std::vector<SQLLEN> fParamLengths;
+};
+
+// Runs aCall on a worker thread while this thread asks aStop (with the
+// number of polls so far) every millisecond; when it answers true the
+// statement is cancelled, aCancelled set and the call's result awaited.
+// Without aStop the call simply runs here.
+SQLRETURN RunWatched(TOdbcStatement &aStatement, const std::function<SQLRETURN()> &aCall,
+                     const std::function<bool(int aPolls)> &aStop, bool &aCancelled);

@@ -1,0 +1,140 @@
+#include "database/ade_bound_param_sql.h"
+#include "database/ade_dataset.h"
+#include "database/ade_meta_fields.h"
+#include "database/ade_types.h"
+#include "database/connection_string.h"
+#include "database/mysql_session.h"
+#include "database/sql_names.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RemovePasswordCase {
+    const char *name;
+    const char *input;
+    const char *shown;
+};
+
+TEST(RemovePassword, DropsEveryPasswordItem) {
+    const RemovePasswordCase cases[] = {
+        {"server dialog", "Source=db1;ID=reader;Password=geheim;Catalog=kunden;",
+         "Source=db1;ID=reader;Catalog=kunden"},
+        {"odbc key any case", "Driver={MariaDB Unicode};uid=a;pwd=geheim", "Driver={MariaDB Unicode};uid=a"},
+        {"blank before key", "Server=x; Password=geheim;User ID=a", "Server=x;User ID=a"},
+        {"braced value with semicolon", "UID=a;PWD={ge;heim}};x};Server=s", "UID=a;Server=s"},
+        {"quoted value with semicolon", "Password=\"ge;heim\";Server=s", "Server=s"},
+        {"nothing to drop", "Server=s;;Database=d;", "Server=s;Database=d"},
+    };
+    for (const RemovePasswordCase &c : cases) {
+        const QString shown = RemovePassword(QString::fromUtf8(c.input));
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.name;
+        EXPECT_FALSE(shown.contains(QLatin1String("heim"))) << c.name;
+    }
+}
+
+TEST(ConnectionString, QuotedValuesKeepSemicolonsAndCannotAddKeys) {
+    const auto items =
+        SplitConnectionString(QStringLiteral("Driver={MariaDB Unicode};PWD={a;UID=root}};b};Server = s "));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].Key, QStringLiteral("PWD"));
+    EXPECT_EQ(items[1].Value, QStringLiteral("a;UID=root};b"));
+    EXPECT_EQ(items[2].Key, QStringLiteral("Server"));
+    EXPECT_EQ(items[2].Value, QStringLiteral("s"));
+    EXPECT_EQ(OdbcBraced(QStringLiteral("a}b;c")), QStringLiteral("{a}}b;c}"));
+    // What OdbcBraced writes reads back as the one value.
+    const auto back = SplitConnectionString(QStringLiteral("PWD=") + OdbcBraced(QStringLiteral("x};UID=y")));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].Value, QStringLiteral("x};UID=y"));
+}
+
+TEST(MySQLDescription, ServerDialogAndAdoNamesGiveTheSameValues) {
+    struct Case {
+        const char *name;
+        const char *description;
+    } cases[] = {
+        {"server dialog", "Source=db1:3307;ID=reader two;Password=ge heim;x;Catalog=kunden;"},
+        {"ado names",
+         "Data Source=db1;Port=3307;User ID=reader two;Password=\"ge heim;x\";Initial Catalog=kunden"},
+    };
+    for (const Case &c : cases) {
+        const TMySQLParams params = ParseMySQLDescription(QString::fromUtf8(c.description));
+        EXPECT_EQ(params.Host, QStringLiteral("db1")) << c.name;
+        EXPECT_EQ(params.Port, 3307u) << c.name;
+        EXPECT_EQ(params.User, QStringLiteral("reader two")) << c.name;
+        EXPECT_EQ(params.Database, QStringLiteral("kunden")) << c.name;
+    }
+    // Unquoted, a ";" ends the value; quoted, it belongs to the password.
+    EXPECT_EQ(ParseMySQLDescription(QString::fromUtf8(cases[0].description)).Password,
+              QStringLiteral("ge heim"));
+    EXPECT_EQ(ParseMySQLDescription(QString::fromUtf8(cases[1].description)).Password,
+              QStringLiteral("ge heim;x"));
+    EXPECT_TRUE(ParseMySQLDescription(QStringLiteral("Source=h;ID=u;")).Password.isEmpty());
+}
+
+TEST(SqlNames, QuotedWithInnerQuotesDoubled) {
+    EXPECT_EQ(QuoteMySQLName(QStringLiteral("we`ird")), QStringLiteral("`we``ird`"));
+    EXPECT_EQ(QuoteMySQLName(QStringLiteral("odd]name")), QStringLiteral("`odd]name`"));
+    EXPECT_EQ(QuoteOdbcName(QStringLiteral("a\"b"), QStringLiteral("\"")), QStringLiteral("\"a\"\"b\""));
+    EXPECT_EQ(QuoteOdbcName(QStringLiteral("we`ird"), QStringLiteral("`")), QStringLiteral("`we``ird`"));
+    // A driver without a quote character takes plain names only.
+    EXPECT_EQ(QuoteOdbcName(QStringLiteral("Kunden_1"), QStringLiteral(" ")), QStringLiteral("Kunden_1"));
+    EXPECT_THROW(QuoteOdbcName(QStringLiteral("x; DROP TABLE y"), QStringLiteral(" ")), EADEDatabaseError);
+    EXPECT_EQ(EscapeOdbcPattern(QStringLiteral("Kunden_1%\\"), QStringLiteral("\\")),
+              QStringLiteral("Kunden\\_1\\%\\\\"));
+}
+
+TEST(FieldText, DriverTextBecomesFieldLayerText) {
+    struct Case {
+        TFieldType type;
+        const char *driver;
+        const char *field;
+    } cases[] = {
+        {ftFMTBcd, "3.25", "3,25"},
+        {ftFloat, "-0.5", "-0,5"},
+        {ftInteger, "1234", "1234"},
+        {ftDate, "2024-05-17", "17.05.2024"},
+        {ftDateTime, "2024-05-17 08:09:10", "17.05.2024 08:09:10"},
+        {ftDate, "0000-00-00", ""},
+        {ftWideString, "2024-05-17", "2024-05-17"},
+        {ftWideString, "1.5", "1.5"},
+    };
+    for (const Case &c : cases) {
+        QString value = QString::fromUtf8(c.driver);
+        ToFieldText(c.type, value);
+        EXPECT_EQ(value, QString::fromUtf8(c.field)) << c.driver;
+    }
+}
+
+TEST(MetaFields, FindIgnoresCaseAndFieldByNameNamesTheMissingOne) {
+    TADEMetaFields fields(QStringLiteral("Adressen"));
+    fields.Add(QStringLiteral("NAME"), ftWideString, 40, false);
+    EXPECT_EQ(fields.Find(QStringLiteral("name")), fields.GetField(0));
+    try {
+        fields.FieldByName(QStringLiteral("Ort"));
+        FAIL();
+    } catch (const EADEDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Das Feld 'Ort' wurde nicht gefunden"));
+    }
+}
+
+TEST(NamedParams, MarkersOutsideQuotesOnly) {
+    struct Case {
+        const char *sql;
+        const char *segments; // joined with "|"
+        const char *names;
+    } cases[] = {
+        {"SELECT * FROM t WHERE a = :A AND b = :b_2", "SELECT * FROM t WHERE a = | AND b = |", "A,b_2"},
+        {"SELECT ':x', \":y\", `:z`, [:w] FROM t WHERE c=:c",
+         "SELECT ':x', \":y\", `:z`, [:w] FROM t WHERE c=|", "c"},
+        {"SELECT a::int, ': ' FROM t", "SELECT a:int, ': ' FROM t", ""},
+        {"UPDATE t SET a = :v WHERE b = :v", "UPDATE t SET a = | WHERE b = |", "v,v"},
+    };
+    for (const Case &c : cases) {
+        const TNamedParamSQL parsed = ParseNamedParams(QString::fromUtf8(c.sql));
+        EXPECT_EQ(parsed.Segments.join(u'|'), QString::fromUtf8(c.segments)) << c.sql;
+        EXPECT_EQ(parsed.Names.join(u','), QString::fromUtf8(c.names)) << c.sql;
+    }
+}
+
+} // namespace

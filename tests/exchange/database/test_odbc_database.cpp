@@ -1,0 +1,269 @@
+#include "database/ade_ado_stream.h"
+#include "database/ado_database.h"
+#include "database/connection_string.h"
+#include "database/database_prompts.h"
+#include "database_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <clocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("dbsrc_odbc_");
+
+QString Table(const char *aName) {
+    return kPrefix + QString::fromUtf8(aName);
+}
+
+// An idle callback that asks to cancel once aAfterMs have passed.
+TADEIdleNotify CancelAfter(int aAfterMs, int &aCalls) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return [clock, aAfterMs, &aCalls](void *, int, int, void *) {
+        ++aCalls;
+        return clock->elapsed() >= aAfterMs;
+    };
+}
+
+class OdbcMariaDBTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseTestOdbcDrivers();
+        const std::optional<TestServer> server = FindTestServer();
+        VETAK_REQUIRE(server, "no test MariaDB server (VETAK_TEST_MYSQL_HOST)");
+        fServer = *server;
+        fDb = CreateADODatabase(OdbcConnectionString(fServer), true);
+        ASSERT_TRUE(fDb);
+        static bool created = false;
+        if (!created) {
+            CreateFixtureTables(*fDb, kPrefix);
+            created = true;
+        }
+    }
+    void TearDown() override { SetLoginPrompt({}); }
+
+    TestServer fServer;
+    std::unique_ptr<TADODatabase> fDb;
+};
+
+TEST_F(OdbcMariaDBTest, CatalogueCallsStayInTheDatabaseAndMatchNamesExactly) {
+    ExpectFixtureTablesOnly(*fDb, kPrefix);
+
+    // "_" is a pattern character to the driver: Kunden_1 must not also match KundenX1.
+    QStringList fields;
+    fDb->GetFieldnames(Table("Kunden_1"), fields);
+    EXPECT_EQ(fields, QStringList{QStringLiteral("k1")});
+    QStringList keys;
+    fDb->GetPrimarykey(Table("Kunden_1"), keys);
+    EXPECT_EQ(keys, QStringList{QStringLiteral("k1")});
+
+    for (const char *name : {"odd]name", "we`ird"})
+        EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT b FROM ") + fDb->QuoteName(Table(name))),
+                  QString::fromUtf8(name));
+    TADEMetaFields types;
+    fDb->GetFieldTypes(Table("adressen"), types);
+    ASSERT_EQ(types.Count(), 8);
+    EXPECT_TRUE(types.FieldByName(QStringLiteral("id"))->Required());
+    EXPECT_EQ(types.FieldByName(QStringLiteral("datum"))->FieldType(), ftDate);
+}
+
+TEST_F(OdbcMariaDBTest, ValuesArriveAsTheFieldLayerReadsThem) {
+    auto stream = TADEADOStream::Create(*fDb);
+    stream->Open(QStringLiteral("SELECT * FROM %1 WHERE id = 1").arg(fDb->QuoteName(Table("adressen"))),
+                 true);
+    EXPECT_EQ(stream->RecordPos(), 0);
+    ASSERT_FALSE(stream->Eof());
+    ExpectFixtureRow(*stream);
+
+    stream->Open(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(fDb->QuoteName(Table("adressen"))));
+    int rows = 0;
+    for (; !stream->Eof(); stream->Next())
+        ++rows;
+    EXPECT_EQ(rows, 600);
+}
+
+TEST_F(OdbcMariaDBTest, ForwardResultHoldsTheDatabaseBusy) {
+    std::unique_ptr<TADEDataset> result = fDb->FetchForward(QStringLiteral("SELECT 1 UNION SELECT 2"));
+    try {
+        fDb->FetchQuery(QStringLiteral("SELECT 3"), true);
+        FAIL() << "a second statement ran during an open forward result";
+    } catch (const EADEException &e) {
+        EXPECT_EQ(e.Message(), BusyMessage());
+    }
+    result.reset();
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 3")), QStringLiteral("3"));
+
+    // The database going first lets the result go; it reads nothing more.
+    result = fDb->FetchForward(QStringLiteral("SELECT 1 UNION SELECT 2"));
+    fDb.reset();
+    result->Next();
+    EXPECT_TRUE(result->Eof());
+}
+
+TEST_F(OdbcMariaDBTest, CallbackCancelsARunningStatement) {
+    int calls = 0;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(fDb->FetchQuery(QStringLiteral("SELECT SLEEP(30)"), true, CancelAfter(200, calls)),
+                 ECancelException);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 4")), QStringLiteral("4"));
+
+    // Execute reports the cancel as a database error that ends with the statement.
+    clock.restart();
+    try {
+        fDb->Execute(QStringLiteral("DO SLEEP(30)"), CancelAfter(200, calls));
+        FAIL() << "not cancelled";
+    } catch (const EADEDatabaseError &e) {
+        EXPECT_TRUE(e.Message().endsWith(QLatin1String("\r\nDO SLEEP(30)"))) << e.what();
+    }
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 5")), QStringLiteral("5"));
+
+    // A callback that never cancels lets the statement finish.
+    EXPECT_EQ(fDb->FetchQuery(QStringLiteral("SELECT 6"), true, CancelAfter(1 << 30, calls))->Value(0),
+              QStringLiteral("6"));
+}
+
+TEST_F(OdbcMariaDBTest, LoginPromptSuppliesUserAndPassword) {
+    QStringList asked;
+    SetLoginPrompt([&](const QString &, QString &aUser, QString &aPassword) {
+        asked << aUser;
+        aUser = fServer.User;
+        aPassword = fServer.Password;
+        return true;
+    });
+    const QString withoutLogin =
+        QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;Database=%3;UID=nobody")
+            .arg(fServer.Host)
+            .arg(fServer.Port)
+            .arg(fServer.Database);
+    // Asked after the first try failed, and before any try when the caller allows the dialog.
+    for (bool showLogin : {false, true}) {
+        asked.clear();
+        auto db = CreateADODatabase(withoutLogin, showLogin);
+        ASSERT_TRUE(db);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("nobody")});
+        EXPECT_EQ(FirstValue(*db, QStringLiteral("SELECT 7")), QStringLiteral("7"));
+        EXPECT_EQ(db->ConnectionString(), withoutLogin);
+    }
+    // A string with a password is tried as it is first.
+    asked.clear();
+    EXPECT_TRUE(CreateADODatabase(OdbcConnectionString(fServer), true));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(OdbcMariaDBTest, PasswordNeverShownNorInErrors) {
+    CreateTestUser(*fDb, fServer.Host, QStringLiteral("dbsrc_odbc_secret"), QStringLiteral("geheim"));
+    const QString connection =
+        QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;UID=dbsrc_odbc_secret;PWD=geheim")
+            .arg(fServer.Host)
+            .arg(fServer.Port);
+    auto db = CreateADODatabase(connection, false);
+    ASSERT_TRUE(db);
+    EXPECT_FALSE(RemovePassword(db->ConnectionString()).contains(QLatin1String("geheim")));
+
+    // A failed connect keeps the string of the last one, and its error hides the password.
+    try {
+        db->Connect(QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;UID=geheim;PWD=geheim")
+                        .arg(fServer.Host)
+                        .arg(fServer.Port),
+                    false);
+        FAIL() << "a wrong login connected";
+    } catch (const EADEDatabaseError &e) {
+        EXPECT_FALSE(e.Message().contains(QLatin1String("geheim"))) << e.what();
+    }
+    EXPECT_EQ(db->ConnectionString(), connection);
+}
+
+class AccessFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::setlocale(LC_ALL, "C");
+        UseTestOdbcDrivers();
+        fSamples = QStringLiteral(VETAK_TEST_BINARY_DIR "/access-samples");
+    }
+    QString Sample(const QString &aName) { return AccessSample(fSamples, aName); }
+
+    QString fSamples;
+};
+
+TEST_F(AccessFileTest, TableListsAndRows) {
+    const QString fpdev = Sample(QStringLiteral("testodbc.mdb"));
+    const QString monitor = Sample(QStringLiteral("Monitor.mdb"));
+    VETAK_REQUIRE(!fpdev.isEmpty() && !monitor.isEmpty(),
+                  "Debian's sample Access files could not be fetched");
+
+    const std::pair<QString, QStringList> files[] = {
+        {fpdev, {QStringLiteral("FPdev")}},
+        {monitor, {QStringLiteral("Monitor_Authenticate")}},
+    };
+    for (const auto &[file, expected] : files) {
+        auto db = CreateADODatabase(AccessConnectionString(file), false);
+        ASSERT_TRUE(db);
+        EXPECT_EQ(db->DatabaseType(), adtAccess);
+        QStringList tables;
+        db->GetTables(tables);
+        EXPECT_EQ(tables, expected) << file.toStdString();
+    }
+
+    auto db = CreateADODatabase(AccessConnectionString(fpdev), false);
+    auto stream = TADEADOStream::Create(*db);
+    stream->Open(QStringLiteral("SELECT * FROM ") + db->QuoteName(QStringLiteral("FPdev")));
+    int rows = 0;
+    for (; !stream->Eof(); stream->Next())
+        ++rows;
+    EXPECT_EQ(rows, 8);
+    EXPECT_EQ(stream->FieldCount(), 3);
+}
+
+TEST_F(AccessFileTest, PathIsPassedAsUtf8WhateverTheLocale) {
+    const QString fpdev = Sample(QStringLiteral("testodbc.mdb"));
+    VETAK_REQUIRE(!fpdev.isEmpty(), "Debian's sample Access files could not be fetched");
+    QTemporaryDir dir;
+    const QString umlaut = dir.filePath(QStringLiteral("Kundenübersicht.mdb"));
+    ASSERT_TRUE(QFile::copy(fpdev, umlaut));
+
+    // The Jet string of an Access file names the same file.
+    const QString jet =
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=") + umlaut;
+    for (const QString &connection : {AccessConnectionString(umlaut), jet}) {
+        auto db = CreateADODatabase(connection, false);
+        ASSERT_TRUE(db) << connection.toStdString();
+        // No WHERE: MDBTools leaks what it parses for one.
+        EXPECT_EQ(FirstValue(*db, QStringLiteral("SELECT UserName FROM FPdev")),
+                  QStringLiteral("Michael Van Canneyt"));
+    }
+
+    // A file that cannot be opened is reported at once: no login could help.
+    int asked = 0;
+    SetLoginPrompt([&asked](const QString &, QString &, QString &) { return ++asked > 0; });
+    EXPECT_THROW(CreateADODatabase(AccessConnectionString(dir.filePath(QStringLiteral("fehlt.mdb"))), false),
+                 EADEDatabaseError);
+    SetLoginPrompt({});
+    EXPECT_EQ(asked, 0);
+
+    try {
+        AccessConnectionString(dir.filePath(QStringLiteral("a;b.mdb")));
+        FAIL() << "a path with ';' was taken";
+    } catch (const EADEDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Semikolon"))) << e.what();
+    }
+}
+
+TEST_F(OdbcMariaDBTest, FailedStatementsFreeWhatTheyMade) {
+    ExpectFailuresLeaveDatabaseUsable(*fDb);
+}
+
+TEST_F(OdbcMariaDBTest, ParametersAreBoundNotPasted) {
+    ExpectBoundParameters(*fDb, kPrefix);
+}
+
+} // namespace

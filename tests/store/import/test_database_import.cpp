@@ -1,0 +1,114 @@
+#include "../../exchange/database_fixture.h"
+#include "database/ade_ado_stream.h"
+#include "database/ado_database.h"
+#include "database/connection_string.h"
+#include "database/mysql_database.h"
+#include "import/vt_import_fields.h"
+#include "messages/ade_message_server.h"
+#include "project/dedup_database.h"
+#include "project_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TvtImportFields Mapping(std::initializer_list<std::pair<int, const char *>> aTargets) {
+    TvtImportFields fields;
+    for (const auto &[no, target] : aTargets)
+        fields.AddField(no, QString::fromUtf8(target), QString(), QString());
+    return fields;
+}
+
+// A table of a database source imported into a real project file.
+class DatabaseImportTest : public ProjectFileTest {
+protected:
+    void SetUp() override {
+        ProjectFileTest::SetUp();
+        OpenProject();
+        UseTestOdbcDrivers();
+    }
+
+    // Reads the statement in one pass forward, as the import run does.
+    void Import(TADEDatabase &aDatabase, const QString &aSQL, const TvtImportFields &aFields,
+                const QString &aDescription) {
+        auto stream = TADEADOStream::Create(aDatabase);
+        stream->Open(aSQL);
+        int importID = 0;
+        fProject.StartTransaction();
+        ASSERT_TRUE(fProject.ImportData(QStringLiteral("Kunden"), aDescription, importID, aFields, *stream,
+                                        imOverride, 2, QStringLiteral("A"), fCounter, {}, 100));
+        fProject.Commit();
+    }
+
+    int fCounter = 0;
+};
+
+TEST_F(DatabaseImportTest, MySQLTable) {
+    const std::optional<TestServer> server = FindTestServer();
+    VETAK_REQUIRE(server, "no test MariaDB server (VETAK_TEST_MYSQL_HOST)");
+    auto db = CreateMySQLDatabase(MySQLDescription(*server));
+    ASSERT_TRUE(db);
+    CreateFixtureTables(*db, QStringLiteral("dbsrc_imp_"));
+    Import(*db,
+           QStringLiteral("SELECT id, name, strasse FROM %1 ORDER BY id")
+               .arg(db->QuoteName(QStringLiteral("dbsrc_imp_adressen"))),
+           Mapping({{1, "_VT_IMPORTKEY_"}, {2, "_VT_LASTNAME_"}, {3, "_VT_STREET1_"}}),
+           QStringLiteral("MySQL:") + RemovePassword(db->ConnectionString()));
+    EXPECT_EQ(fCounter, 600);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("600"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT _VT_LASTNAME_ FROM TABLE01 WHERE _VT_IMPORTKEY_ = '1'")),
+              FixtureName());
+    EXPECT_FALSE(
+        Scalar(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")).contains(QLatin1String("Password")));
+}
+
+TEST_F(DatabaseImportTest, AccessTables) {
+    const QString dir = QStringLiteral(VETAK_TEST_BINARY_DIR "/access-samples");
+    const QString fpdev = AccessSample(dir, QStringLiteral("testodbc.mdb"));
+    const QString monitor = AccessSample(dir, QStringLiteral("Monitor.mdb"));
+    VETAK_REQUIRE(!fpdev.isEmpty() && !monitor.isEmpty(),
+                  "Debian's sample Access files could not be fetched");
+
+    auto db = CreateADODatabase(AccessConnectionString(fpdev), false);
+    ASSERT_TRUE(db);
+    Import(*db, QStringLiteral("SELECT * FROM ") + db->QuoteName(QStringLiteral("FPdev")),
+           Mapping({{1, "_VT_IMPORTKEY_"}, {2, "_VT_LASTNAME_"}, {3, "_VT_IMPEMAIL_"}}), fpdev);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("8"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT _VT_LASTNAME_ FROM TABLE01 WHERE _VT_IMPORTKEY_ = '1'")),
+              QStringLiteral("Michael Van Canneyt"));
+
+    db = CreateADODatabase(AccessConnectionString(monitor), false);
+    ASSERT_TRUE(db);
+    Import(*db, QStringLiteral("SELECT * FROM ") + db->QuoteName(QStringLiteral("Monitor_Authenticate")),
+           Mapping({{1, "_VT_IMPORTKEY_"}, {5, "_VT_IMPEMAIL_"}}), monitor);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("1"));
+}
+
+TEST_F(DatabaseImportTest, PasswordReachesNeitherDescriptionNorLog) {
+    const std::optional<TestServer> server = FindTestServer();
+    VETAK_REQUIRE(server, "no test MariaDB server (VETAK_TEST_MYSQL_HOST)");
+    auto admin = CreateMySQLDatabase(MySQLDescription(*server));
+    ASSERT_TRUE(admin);
+    CreateTestUser(*admin, server->Host, QStringLiteral("dbsrc_imp_secret"), QStringLiteral("geheim"));
+
+    const QString connection =
+        QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;UID=dbsrc_imp_secret;PWD=geheim")
+            .arg(server->Host)
+            .arg(server->Port);
+    auto db = CreateADODatabase(connection, true);
+    ASSERT_TRUE(db);
+    Import(*db, QStringLiteral("SELECT 'Müller' AS name UNION ALL SELECT 'Schmidt'"),
+           Mapping({{1, "_VT_LASTNAME_"}}), QStringLiteral("ADO:") + RemovePassword(db->ConnectionString()));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("2"));
+    const QString stored = Rows(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")).join(u'\n') +
+                           Rows(QStringLiteral("SELECT * FROM PROJECTSTATE")).join(u'\n') +
+                           Rows(QStringLiteral("SELECT * FROM WORKINGSTEPSDONE")).join(u'\n');
+    EXPECT_TRUE(stored.contains(QLatin1String("dbsrc_imp_secret")));
+    EXPECT_FALSE(stored.contains(QLatin1String("geheim")));
+    if (TADEMessageServer *log = GetMessageServer()) {
+        for (int i = 0; i < log->Count(); ++i)
+            EXPECT_FALSE(log->GetItem(i)->Caption().contains(QLatin1String("geheim")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "database/database_prompts.h"
+#include "dialogs/connection_string_dialog.h"
+#include "dialogs/database_prompts_registration.h"
+#include "dialogs/database_wait_dialog.h"
+#include "dialogs/login_dialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication &App() {
+    static QTemporaryDir home;
+    static bool prepared = [] {
+        QDir(home.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run"))));
+        qputenv("TEMP", QFile::encodeName(home.path()));
+        return true;
+    }();
+    (void)prepared;
+    static int argc = 1;
+    static char name[] = "test_database_prompts";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// A picture of the dialog for a person to look at (build/artefacts/screenshots).
+void Screenshot(QWidget &aWidget, const QString &aName) {
+    const QString dir = QStringLiteral(VETAK_TEST_BINARY_DIR "/../../artefacts/screenshots");
+    QDir().mkpath(dir);
+    aWidget.adjustSize();
+    aWidget.show();
+    QApplication::processEvents();
+    aWidget.grab().save(dir + u'/' + aName + QStringLiteral(".png"));
+}
+
+class DatabasePromptsTest : public ::testing::Test {
+protected:
+    void SetUp() override { App(); }
+};
+
+TEST_F(DatabasePromptsTest, ConnectionStringDialogKeepsWhatItDoesNotKnow) {
+    TConnectionStringDialog dialog;
+    dialog.SetDrivers({QStringLiteral("MariaDB Unicode"), QStringLiteral("MDBTools")});
+    dialog.SetConnectionString(
+        QStringLiteral("Driver={MariaDB Unicode};Server=db1;Port=3307;Database=kunden;UID=reader;"
+                       "PWD={ge;heim}};x};OPTION=3;SSLMODE=DISABLED"));
+    EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("editServer"))->text(), QStringLiteral("db1"));
+    EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("editPassword"))->text(),
+              QStringLiteral("ge;heim};x"));
+    EXPECT_EQ(dialog.ConnectionString(),
+              QStringLiteral("Driver={MariaDB Unicode};Server=db1;Port=3307;Database=kunden;UID=reader;"
+                             "PWD={ge;heim}};x};OPTION=3;SSLMODE=DISABLED"));
+    Screenshot(dialog, QStringLiteral("connection_string_dialog"));
+
+    // Empty fields leave their keys out.
+    dialog.SetConnectionString(QStringLiteral("Driver={MDBTools};DBQ=/daten/kunden.mdb"));
+    EXPECT_EQ(dialog.ConnectionString(), QStringLiteral("Driver={MDBTools};DBQ=/daten/kunden.mdb"));
+}
+
+TEST_F(DatabasePromptsTest, LoginDialogAnswersUserAndPassword) {
+    TLoginDialog dialog;
+    dialog.SetUser(QStringLiteral("reader"));
+    dialog.findChild<QLineEdit *>(QStringLiteral("editPassword"))->setText(QStringLiteral("ge heim"));
+    EXPECT_EQ(dialog.User(), QStringLiteral("reader"));
+    EXPECT_EQ(dialog.Password(), QStringLiteral("ge heim"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Datenbankanmeldung"));
+    Screenshot(dialog, QStringLiteral("login_dialog"));
+}
+
+TEST_F(DatabasePromptsTest, WaitDialogAppearsLateIsModalAndCancels) {
+    auto session = std::make_unique<TDatabaseWaitSession>();
+    EXPECT_FALSE(session->Idle());
+    EXPECT_EQ(session->Dialog(), nullptr);
+    QThread::msleep(TDatabaseWaitSession::kDelayMs + 20);
+    EXPECT_FALSE(session->Idle());
+    TDatabaseWaitDialog *dialog = session->Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    Screenshot(*dialog, QStringLiteral("database_wait_dialog"));
+
+    dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    EXPECT_TRUE(session->Idle());
+    QPointer<TDatabaseWaitDialog> watch(dialog);
+    session.reset();
+    EXPECT_TRUE(watch.isNull());
+}
+
+TEST_F(DatabasePromptsTest, RegistrationSetsEveryHook) {
+    SetLoginPrompt({});
+    SetWaitDialogFactory({});
+    RegisterDatabasePrompts();
+    EXPECT_TRUE(LoginPrompt());
+    EXPECT_TRUE(WaitDialogFactory());
+
+    // The registered login prompt shows the dialog and passes a cancel on.
+    QTimer::singleShot(50, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    QString user = QStringLiteral("reader"), password;
+    EXPECT_FALSE(LoginPrompt()(QStringLiteral("Datenbankanmeldung"), user, password));
+
+    QTimer::singleShot(50, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    EXPECT_EQ(PromptADOConnectionString(QStringLiteral("Driver={MDBTools};DBQ=/a.mdb")),
+              QStringLiteral("Driver={MDBTools};DBQ=/a.mdb"));
+    SetLoginPrompt({});
+    SetWaitDialogFactory({});
+    SetConnectionStringPrompt({});
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+// The message panel's list: the process-wide log, newest line first, in two
+// columns (time, text) without a header.
+
+#include "messages/ade_message_server.h"
+
+#include <QTreeWidget>
+
+class TMessageList : public QTreeWidget, public TADEMessageListView {
+    Q_OBJECT
+
+public:
+    explicit TMessageList(QWidget *aParent = nullptr);
+    // Unbinds itself from the log when it is still bound.
+    ~TMessageList() override;
+
+    // Makes this list the log's list (the log is created when missing); lines
+    // that change later are redrawn once control returns to the event loop.
+    void Bind();
+    void Unbind();
+    // Redraws from the log when anything changed.
+    void Refresh();
+
+    void BeginUpdateItems() override;
+    void ClearItems() override;
+    void AddItem(const QString &aTime, const QString &aCaption) override;
+    void EndUpdateItems() override;
+
+private:
+    void ScheduleRefresh();
+
+    QMetaObject::Connection fUpdated;
+    bool fRefreshPending = false;
+};
