@@ -18,4 +18,5 @@ QString TOverviewPage::Subtitle() const {
 void TOverviewPage::ProjectsAfterScroll() {}
 
 void TOverviewPage::LoadImportOverview() {}
+
 void TOverviewPage::SetProjectButtonsEnabled(bool) {}
