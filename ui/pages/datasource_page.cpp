@@ -5,6 +5,7 @@
 #include "pages/file_filter.h"
 #include "preview/file_import_helper.h"
 #include "project/dedup_database.h"
+#include "shell/field_targets.h"
 #include "shell/main_form.h"
 #include "shell/wizard_frame.h"
 #include "streams/descriptor_parser.h"
@@ -47,6 +48,7 @@ bool HasFileOptions(const TImportHelper *aImporter) {
 TDatasourcePage::TDatasourcePage(TMainForm &aMain, QWidget *aParent)
     : TWizardPage(aMain, TWizardPageId::Datasource, aParent) {
     BuildLayout();
+    connect(&aMain, &TMainForm::FieldAliasesChanged, this, [this] { LoadTargets(); });
 }
 
 TDatasourcePage::~TDatasourcePage() {
@@ -349,4 +351,20 @@ void TDatasourcePage::SetPreviewData(std::unique_ptr<TMemTable> aDataset) {
     }
 }
 
-void TDatasourcePage::LoadTargets() {}
+void TDatasourcePage::LoadTargets() {
+    TPreviewMapping &mapping = fPreviewViewer->Mapping();
+    // The columns keep their targets where the window still offers them.
+    QStringList kept;
+    for (int c = 0; c < mapping.Count(); ++c)
+        kept << (mapping.Item(c).AliasField() ? mapping.Item(c).AliasField()->AliasField() : QString());
+    fPreviewViewer->ClearFieldAliases();
+    for (const TFieldAlias &alias : Main().FieldAliases())
+        fPreviewViewer->AddFieldAlias(alias.fTarget, alias.fLabel, alias.fSeveral);
+    fPreviewViewer->AutoAssignFields().clear();
+    for (const char *rule : AutoAssignRules)
+        fPreviewViewer->AutoAssignFields() << QString::fromUtf8(rule);
+    for (int c = 0; c < mapping.Count(); ++c)
+        if (!kept[c].isEmpty())
+            mapping.Assign(c, mapping.FindAvailable(kept[c]));
+    fPreviewViewer->RedrawPreview();
+}

@@ -80,7 +80,8 @@ public:
 
 private:
     void BuildLayout();
-    // Offers the window's targets and rules to the frame.
+    // Offers the window's targets and rules to the frame; each column keeps
+    // its target while the window still offers it.
     void LoadTargets();
     void ShowPreview(TImportStream &aStream, const QString &aDescriptor);
     // The file source's stream previewed anew under its options.
@@ -93,8 +94,8 @@ private:
     std::unique_ptr<TImportHelper> NewDBImporter() const;
     // The connection string of the database source (with its password).
     QString DBConnectionString() const;
-    // A table name as the database source's SQL writes it.
-    QString QuotedTable(const QString &aTable) const;
+    // The statement that reads the whole table of the database source.
+    QString AllRowsSQL(const QString &aTable) const;
     // A database source for an Access file, connected without a login prompt.
     void OpenAccessFile(const QString &aFilename);
 

@@ -163,7 +163,7 @@ QString TDatasourcePage::OpenImportSource() {
         stream.Open(fImporter->Options()->Descriptor(), false, 100);
         return QStringLiteral("Importiere Daten aus der Datei ") + fImporter->Options()->Filename();
     }
-    stream.Open(QStringLiteral("SELECT * FROM ") + QuotedTable(editImpTable->text()), false, 100);
+    stream.Open(AllRowsSQL(editImpTable->text()), false, 100);
     return QStringLiteral("Importiere Daten aus der Tabelle ") + editImpTable->text();
 }
 

@@ -1,3 +1,4 @@
+#include "database/connection_string.h"
 #include "preview/source_texts.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "frames/ade_data_preview.h"
 #include "pages/datasource_page.h"
 #include "pages/file_filter.h"
-#include "program_mapping_rules.h"
 #include "project/dedup_database.h"
+#include "shell/field_targets.h"
 #include "shell/main_form.h"
 #include "shell/wizard_frame.h"
 #include "sqlite_cli.h"
@@ -57,7 +57,6 @@ struct PageWalk {
         window->SetDedupDatabase(std::move(project));
         window->Wizard().SetActivePage(TWizardPageId::Datasource);
         window->resize(844, 692);
-        AddProgramTargetsAndRules(Page().Preview().Mapping());
         services.fDialogHandler = [this](QDialog &aDialog) { return Answer(aDialog); };
     }
     TDatasourcePage &Page() const { return window->DatasourcePage(); }
@@ -274,6 +273,9 @@ TEST(DatasourcePage, FailureAfterTheFieldMapRollsEverythingBack) {
     EXPECT_EQ(walk.services.fMessages.back().fType, TMsgDlgType::Error);
     EXPECT_EQ(walk.File(QStringLiteral(".dump")), before);
     EXPECT_EQ(walk.Project().MappedFields()->RecordCount(), 0);
+    // The offered targets are the fixed ones: the extra column went with the rollback.
+    EXPECT_EQ(walk.window->FieldAliases().size(), FixedFieldTargets.size());
+    EXPECT_EQ(walk.Page().Preview().Mapping().AvailableCount(), int(FixedFieldTargets.size()));
     EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::Datasource);
     EXPECT_FALSE(walk.window->Busy());
 }
@@ -294,6 +296,7 @@ TEST(DatasourcePage, SecondStartDuringTheImportIsRefused) {
     EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) || '|' || SUM(IMPRECORDCOUNT) FROM IMPORTS")),
               QStringLiteral("1|20000"));
     EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::ImportFiles);
+    EXPECT_TRUE(walk.window->isVisible());
 }
 
 TEST(DatasourcePage, SourceChangesClearThePreview) {
