@@ -1,9 +1,14 @@
 // ctest-labels: import-page
 #include "../../../bench/common/german_csv_file.h"
+#include "database/ado_database.h"
+#include "database/mysql_database.h"
+#include "database_fixture.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/file_config_dlg.h"
 #include "dialogs/import_config_dlg.h"
 #include "dialogs/import_dlg.h"
+#include "dialogs/select_tables_dlg.h"
+#include "dialogs/sql_server_config_dlg.h"
 #include "fake_ui_services.h"
 #include "frames/ade_data_preview.h"
 #include "pages/datasource_page.h"
@@ -21,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -45,6 +52,9 @@ struct PageWalk {
     bool replaceImports = false;
     // What the file options dialog chooses as character set (empty: what it shows).
     QString charset = QStringLiteral("UTF8");
+    // What the MySQL server dialog and the table choice answer.
+    QString serverKeys;
+    QString table;
     // Called while the import dialog shows its progress.
     std::function<void(TImportDlg &)> duringImport;
     QStringList screenshots;
@@ -68,6 +78,17 @@ struct PageWalk {
         if (auto *options = dynamic_cast<TFileConfigDlg *>(&aDialog)) {
             if (!charset.isEmpty())
                 options->cbCharset->setCurrentText(charset);
+            return QDialog::Accepted;
+        }
+        if (auto *server = dynamic_cast<TSQLServerConfigDlg *>(&aDialog)) {
+            server->SetOptions(serverKeys);
+            return QDialog::Accepted;
+        }
+        if (auto *tables = dynamic_cast<TSelectTables *>(&aDialog)) {
+            const auto found = tables->lbTables->findItems(table, Qt::MatchExactly);
+            if (found.isEmpty())
+                return QDialog::Rejected;
+            tables->lbTables->setCurrentItem(found.first());
             return QDialog::Accepted;
         }
         if (auto *config = dynamic_cast<TImportConfigDlg *>(&aDialog)) {
@@ -152,7 +173,21 @@ TEST(DatasourcePage, GermanCsvMappedImportedAndAppended) {
     walk.ChooseFile(csv);
     walk.Page().cbDestTable->setCurrentIndex(1);
     walk.Page().cbDestPrio->setCurrentText(QStringLiteral("3"));
+    // "Land" into an extra column of its own.
+    const QString firstCountry = walk.Page().PreviewData()->Value(0, 8);
+    TPreviewMapping &mapping = walk.Page().Preview().Mapping();
+    mapping.Assign(8, mapping.FindAvailable(QStringLiteral("IMPORT")));
     walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT FLDDISPLAYLABEL FROM FIELDS WHERE FLDNAME LIKE 'IMP%08'")),
+              QStringLiteral("Land"));
+    const QString column =
+        walk.File(QStringLiteral("SELECT FLDNAME FROM FIELDS WHERE FLDNAME LIKE 'IMP%08'"));
+    EXPECT_EQ(walk.File(QStringLiteral(
+                            "SELECT \"%1\" FROM TABLE01 WHERE _VT_IMPORTID_ = 2 ORDER BY _VT_ID_ LIMIT 1")
+                            .arg(column)),
+              firstCountry);
+    // The extra column is offered to the next import.
+    EXPECT_EQ(walk.window->FieldAliases().size(), FixedFieldTargets.size() + 1);
     EXPECT_TRUE(walk.services.fDialogTitles.contains(QStringLiteral("Import")));
     EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("600"));
     EXPECT_EQ(walk.File(QStringLiteral("SELECT GROUP_CONCAT(IMPTABLEID || IMPPRIO, ',') FROM IMPORTS")),
@@ -425,6 +460,83 @@ TEST(DatasourcePage, DbaseTableImported) {
     EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("30"));
     EXPECT_EQ(walk.File(QStringLiteral("SELECT _VT_LASTNAME_ || '|' || _VT_LOCATION1_ FROM TABLE01 LIMIT 1")),
               QStringLiteral("Müller0|Köln"));
+}
+
+TEST(DatasourcePage, MariaDBTableThroughTheServerDialog) {
+    const std::optional<TestServer> server = FindTestServer();
+    VETAK_REQUIRE(server.has_value(), "no test MariaDB server");
+    const QString table = QStringLiteral("importpage_page_kunden");
+    auto admin = CreateMySQLDatabase(MySQLDescription(*server));
+    ASSERT_TRUE(admin);
+    admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1` (ID INT, Nachname VARCHAR(40), Vorname VARCHAR(40), "
+                                  "Strasse VARCHAR(60), PLZ VARCHAR(5), Ort VARCHAR(40))")
+                       .arg(table));
+    for (int i = 1; i <= 25; ++i)
+        admin->Execute(
+            QStringLiteral("INSERT INTO `%1` VALUES (%2, 'Weiß', 'Jürgen', 'Hauptstraße %2', '50667', "
+                           "'Köln')")
+                .arg(table)
+                .arg(i));
+
+    PageWalk walk;
+    walk.serverKeys = MySQLDescription(*server);
+    walk.table = table;
+    walk.Page().rbDBImport->click();
+    walk.Page().cbDatabaseType->setCurrentIndex(1);
+    walk.Page().btnDBConString->click();
+    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    // The whole first row is there: the preview starts at the table's first row.
+    EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 25);
+    EXPECT_EQ(walk.Page().PreviewData()->Value(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(walk.Page().editImpTable->text(), table);
+    EXPECT_EQ(walk.Page().editImportname->text(), table);
+    EXPECT_FALSE(
+        walk.Page().editDBConString->text().contains(QLatin1String("Password"), Qt::CaseInsensitive));
+    EXPECT_EQ(walk.MappingRow(),
+              QStringLiteral(
+                  "_VT_IMPORTKEY_;_VT_LASTNAME_;_VT_FIRSTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"));
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_mariadb.png"));
+
+    // The same table again keeps the preview and its mapping.
+    const TMemTable *shown = walk.Page().PreviewData();
+    walk.Page().btnTablePreview->click();
+    EXPECT_EQ(walk.Page().PreviewData(), shown);
+
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("25"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")),
+              QStringLiteral("DB: \"%1\" aus %2:%3.%4")
+                  .arg(table, server->Host)
+                  .arg(server->Port)
+                  .arg(server->Database));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT _VT_LASTNAME_ FROM TABLE01 WHERE _VT_IMPORTKEY_ = '25'")),
+              QStringLiteral("Weiß"));
+    admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
+}
+
+TEST(DatasourcePage, AccessFileBecomesADatabaseSource) {
+    std::setlocale(LC_ALL, "C");
+    UseTestOdbcDrivers();
+    const QString file =
+        AccessSample(QStringLiteral(VETAK_TEST_BINARY_DIR "/access-samples"), QStringLiteral("testodbc.mdb"));
+    VETAK_REQUIRE(!file.isEmpty(), "Debian's sample Access files could not be fetched");
+    PageWalk walk;
+    walk.table = QStringLiteral("FPdev");
+    walk.ChooseFile(file);
+    EXPECT_TRUE(walk.Page().rbDBImport->isChecked());
+    EXPECT_TRUE(walk.Page().editFileImport->text().isEmpty());
+    EXPECT_EQ(walk.Page().editDBConString->text(), AccessConnectionString(file));
+    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 8);
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("8"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")),
+              QStringLiteral("DB: \"FPdev\" aus ") + file);
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT GROUP_CONCAT(FLDNAME || '=' || FLDMAPTO, ',') FROM FIELDS")),
+              QStringLiteral("_VT_IMPORTKEY_=id,_VT_LASTNAME_=UserName,_VT_IMPEMAIL_=InstEmail"));
 }
 
 } // namespace
