@@ -1,6 +1,7 @@
 #include "pages/datasource_page.h"
 
 #include "dialogs/file_config_dlg.h"
+#include "dialogs/filiale_import_dlg.h"
 #include "frames/ade_data_preview.h"
 #include "pages/file_filter.h"
 #include "preview/file_import_helper.h"
@@ -13,6 +14,7 @@
 #include "streams/import_stream.h"
 #include "streams/mem_table.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -49,6 +51,13 @@ TDatasourcePage::TDatasourcePage(TMainForm &aMain, QWidget *aParent)
     : TWizardPage(aMain, TWizardPageId::Datasource, aParent) {
     BuildLayout();
     connect(&aMain, &TMainForm::FieldAliasesChanged, this, [this] { LoadTargets(); });
+    // The hidden menu entry of the branch import.
+    connect(aMain.ImportBranchesAction(), &QAction::triggered, this, [this] {
+        Main().RunAction([this] {
+            TFilialeImport dialog(Main().Services(), &Main());
+            Main().Services().ExecDialog(dialog);
+        });
+    });
 }
 
 TDatasourcePage::~TDatasourcePage() {
