@@ -1,5 +1,6 @@
 #include "dialogs/file_config_dlg.h"
 
+#include "dialogs/ok_abbrechen_buttons.h"
 #include "streams/descriptor_parser.h"
 
 #include <QCheckBox>
@@ -44,11 +45,7 @@ TFileConfigDlg::TFileConfigDlg(QWidget *aParent) : QDialog(aParent) {
     form->addRow(QStringLiteral("Texterkennungszeichen"), cbTextQualifier);
     form->addRow(QStringLiteral("Satztrennzeichen"), cbRecord);
     form->addRow(QStringLiteral("Zeichensatz"), cbCharset);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = OkAbbrechenButtons(*this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

@@ -1,5 +1,6 @@
 #include "dialogs/import_config_dlg.h"
 
+#include "dialogs/ok_abbrechen_buttons.h"
 #include "streams/ade_base.h"
 
 #include <QDialogButtonBox>
@@ -34,11 +35,7 @@ TImportConfigDlg::TImportConfigDlg(QWidget *aParent) : QDialog(aParent) {
     // Replacing takes the priority of the page; only an append asks for one.
     connect(rbAdd, &QRadioButton::toggled, editPrio, &QLineEdit::setEnabled);
 
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = OkAbbrechenButtons(*this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);

@@ -1,5 +1,6 @@
 #include "dialogs/sql_server_config_dlg.h"
 
+#include "dialogs/ok_abbrechen_buttons.h"
 #include "shell/services.h"
 
 #include <QDialogButtonBox>
@@ -19,11 +20,7 @@ TSQLServerConfigDlg::TSQLServerConfigDlg(QWidget *aParent) : QDialog(aParent) {
     form->addRow(QStringLiteral("Benutzername"), editUsername);
     form->addRow(QStringLiteral("Passwort"), editPassword);
     form->addRow(QStringLiteral("Datenbank"), editDatabase);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = OkAbbrechenButtons(*this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
