@@ -1,7 +1,7 @@
 #pragma once
 
-// The program's targets and auto-assign rules as the main window registers
-// them, so the mapping can be tested against the real list.
+// The program's targets and auto-assign rules, from the main window's own
+// list, so the mapping is tested against the real one.
 
 class TPreviewMapping;
 

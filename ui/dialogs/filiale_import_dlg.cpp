@@ -163,14 +163,8 @@ void TFilialeImport::FileConfigClicked() {
 }
 
 void TFilialeImport::ShowPreview(TImportStream &aStream, const QString &aDescriptor) {
-    std::unique_ptr<TMemTable> dataset;
-    try {
-        dataset = aStream.PreviewData(aDescriptor, 100);
-    } catch (...) {
-        ClearPreview();
-        throw;
-    }
-    SetPreviewData(std::move(dataset));
+    ClearPreview();
+    SetPreviewData(aStream.PreviewData(aDescriptor, 100));
 }
 
 void TFilialeImport::SetPreviewData(std::unique_ptr<TMemTable> aDataset) {

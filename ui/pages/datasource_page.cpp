@@ -331,16 +331,9 @@ void TDatasourcePage::PreviewWithOptions() {
 }
 
 void TDatasourcePage::ShowPreview(TImportStream &aStream, const QString &aDescriptor) {
-    std::unique_ptr<TMemTable> dataset;
-    try {
-        dataset = aStream.PreviewData(aDescriptor, 100);
-    } catch (...) {
-        // A failed preview leaves none behind, never the one of an earlier source.
-        ClearPreview();
-        throw;
-    }
-    if (dataset)
-        SetPreviewData(std::move(dataset));
+    // Cleared first: a failed preview leaves none behind, never the one of an earlier source.
+    ClearPreview();
+    SetPreviewData(aStream.PreviewData(aDescriptor, 100));
 }
 
 void TDatasourcePage::SetPreviewData(std::unique_ptr<TMemTable> aDataset) {

@@ -375,6 +375,16 @@ TEST(DatasourcePage, RegistryFilterInQtForm) {
     EXPECT_EQ(QtFileFilter(QString()), QString());
 }
 
+// Runs a Python script of Debian's packages (python-dbf, xlwt) that writes aPath.
+QString WrittenByPython(const char *aScript, const QString &aPath) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(aScript), aPath});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        throw std::runtime_error(python.readAllStandardError().toStdString());
+    return aPath;
+}
+
 // A dBase table written by python-dbf in code page 1252.
 QString DbaseTable(const UiTestEnvironment &aEnvironment) {
     const QString path = aEnvironment.Root() + QStringLiteral("/kunden.dbf");
@@ -386,11 +396,7 @@ for i in range(30):
     t.append(('Müller%d' % i, 'Jürgen', 'Hauptstraße %d' % i, '50667', 'Köln'))
 t.close()
 )";
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
-        throw std::runtime_error(python.readAllStandardError().toStdString());
-    return path;
+    return WrittenByPython(script, path);
 }
 
 // A workbook written by xlwt: a header row and three addresses, zip codes as numbers.
@@ -409,11 +415,7 @@ for r, row in enumerate(rows):
         sheet.write(r, col, value)
 book.save(sys.argv[1])
 )";
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
-        throw std::runtime_error(python.readAllStandardError().toStdString());
-    return path;
+    return WrittenByPython(script, path);
 }
 
 TEST(DatasourcePage, ExcelWorkbookWithAndWithoutHeader) {
