@@ -4,14 +4,18 @@
 
 QString DatabaseSourceDescription(const QString &aConnectionString, const QString &aTable) {
     const std::vector<TConnectionItem> items = SplitConnectionString(aConnectionString);
-    QString server = ConnectionValue(items, {QStringLiteral("Data Source")});
-    if (server.isEmpty())
-        server = ConnectionValue(items, {QStringLiteral("Source")});
-    if (server.isEmpty())
-        server = ConnectionValue(items, {QStringLiteral("DBQ")});
-    QString catalog = ConnectionValue(items, {QStringLiteral("Initial Catalog")});
-    if (catalog.isEmpty())
-        catalog = ConnectionValue(items, {QStringLiteral("Catalog")});
+    // The first name that an item carries: ADO's own, then the MySQL key
+    // list's, then an ODBC string's.
+    auto first = [&items](std::initializer_list<const char *> aNames) {
+        for (const char *name : aNames) {
+            const QString value = ConnectionValue(items, {QString::fromLatin1(name)});
+            if (!value.isEmpty())
+                return value;
+        }
+        return QString();
+    };
+    const QString server = first({"Data Source", "Source", "Server", "DBQ"});
+    const QString catalog = first({"Initial Catalog", "Catalog", "Database"});
     if (catalog.isEmpty())
         return QStringLiteral("DB: \"%1\" aus %2").arg(aTable, server);
     return QStringLiteral("DB: \"%1\" aus %2.%3").arg(aTable, server, catalog);

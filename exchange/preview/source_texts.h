@@ -6,9 +6,9 @@
 
 // "DB: \"<table>\" aus <Data Source>.<Initial Catalog>", or without the
 // catalog when it is empty or absent. Names are compared without regard to
-// case. A MySQL key list names its server Source and its database Catalog, an
-// ODBC string for an Access file its file DBQ: those serve when the ADO names
-// are absent.
+// case. A MySQL key list names its server Source and its database Catalog,
+// an ODBC string Server (or the file DBQ) and Database: those serve when the
+// ADO names are absent.
 QString DatabaseSourceDescription(const QString &aConnectionString, const QString &aTable);
 
 // "FILE: " and the file name.

@@ -34,6 +34,7 @@ TEST(SourceTexts, DatabaseDescriptions) {
         {"data source=srv;initial catalog=", "DB: \"Kunden\" aus srv"},
         {"Driver=MDBTools;DBQ=/daten/a.mdb", "DB: \"Kunden\" aus /daten/a.mdb"},
         {"DSN=nur", "DB: \"Kunden\" aus "},
+        {"Driver={MariaDB Unicode};Server=db;Port=3306;Database=crm;UID=a", "DB: \"Kunden\" aus db.crm"},
         {"Source=127.0.0.1;ID=vetak;Password=x;Catalog=vetak_test;",
          "DB: \"Kunden\" aus 127.0.0.1.vetak_test"},
     };

@@ -1,6 +1,7 @@
 // ctest-labels: import-page
 #include "../../../bench/common/german_csv_file.h"
 #include "database/ado_database.h"
+#include "database/database_prompts.h"
 #include "database/mysql_database.h"
 #include "database_fixture.h"
 #include "datasets/sqlite_mem_dataset.h"
@@ -481,41 +482,59 @@ TEST(DatasourcePage, MariaDBTableThroughTheServerDialog) {
                 .arg(table)
                 .arg(i));
 
-    PageWalk walk;
-    walk.serverKeys = MySQLDescription(*server);
-    walk.table = table;
-    walk.Page().rbDBImport->click();
-    walk.Page().cbDatabaseType->setCurrentIndex(1);
-    walk.Page().btnDBConString->click();
-    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
-    // The whole first row is there: the preview starts at the table's first row.
-    EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 25);
-    EXPECT_EQ(walk.Page().PreviewData()->Value(0, 0), QStringLiteral("1"));
-    EXPECT_EQ(walk.Page().editImpTable->text(), table);
-    EXPECT_EQ(walk.Page().editImportname->text(), table);
-    EXPECT_FALSE(
-        walk.Page().editDBConString->text().contains(QLatin1String("Password"), Qt::CaseInsensitive));
-    EXPECT_EQ(walk.MappingRow(),
-              QStringLiteral(
-                  "_VT_IMPORTKEY_;_VT_LASTNAME_;_VT_FIRSTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"));
-    walk.window->show();
-    QApplication::processEvents();
-    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_mariadb.png"));
+    // Through the MySQL driver with the server dialog, and through ODBC with
+    // the connection-string prompt.
+    UseTestOdbcDrivers();
+    SetConnectionStringPrompt([&server](const QString &) { return OdbcConnectionString(*server); });
+    struct Kind {
+        int type;
+        QString description;
+    };
+    const Kind kinds[] = {
+        {1, QStringLiteral("DB: \"%1\" aus %2:%3.%4")
+                .arg(table, server->Host)
+                .arg(server->Port)
+                .arg(server->Database)},
+        {0, QStringLiteral("DB: \"%1\" aus %2.%3").arg(table, server->Host, server->Database)},
+    };
+    for (const Kind &kind : kinds) {
+        PageWalk walk;
+        walk.serverKeys = MySQLDescription(*server);
+        walk.table = table;
+        walk.Page().rbDBImport->click();
+        walk.Page().cbDatabaseType->setCurrentIndex(kind.type);
+        walk.Page().btnDBConString->click();
+        ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+        // The whole first row is there: the preview starts at the table's first row.
+        EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 25);
+        EXPECT_EQ(walk.Page().PreviewData()->Value(0, 0), QStringLiteral("1"));
+        EXPECT_EQ(walk.Page().editImpTable->text(), table);
+        EXPECT_EQ(walk.Page().editImportname->text(), table);
+        const QString shownConnection = walk.Page().editDBConString->text();
+        EXPECT_FALSE(shownConnection.contains(QLatin1String("Password"), Qt::CaseInsensitive));
+        EXPECT_FALSE(shownConnection.contains(QLatin1String("PWD"), Qt::CaseInsensitive));
+        EXPECT_EQ(
+            walk.MappingRow(),
+            QStringLiteral(
+                "_VT_IMPORTKEY_;_VT_LASTNAME_;_VT_FIRSTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"));
+        walk.window->show();
+        QApplication::processEvents();
+        walk.window->grab().save(ScreenshotFolder() +
+                                 QStringLiteral("/page4_%1.png")
+                                     .arg(kind.type ? QStringLiteral("mariadb") : QStringLiteral("odbc")));
 
-    // The same table again keeps the preview and its mapping.
-    const TMemTable *shown = walk.Page().PreviewData();
-    walk.Page().btnTablePreview->click();
-    EXPECT_EQ(walk.Page().PreviewData(), shown);
+        // The same table again keeps the preview and its mapping.
+        const TMemTable *shown = walk.Page().PreviewData();
+        walk.Page().btnTablePreview->click();
+        EXPECT_EQ(walk.Page().PreviewData(), shown);
 
-    walk.StartImport();
-    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("25"));
-    EXPECT_EQ(walk.File(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")),
-              QStringLiteral("DB: \"%1\" aus %2:%3.%4")
-                  .arg(table, server->Host)
-                  .arg(server->Port)
-                  .arg(server->Database));
-    EXPECT_EQ(walk.File(QStringLiteral("SELECT _VT_LASTNAME_ FROM TABLE01 WHERE _VT_IMPORTKEY_ = '25'")),
-              QStringLiteral("Weiß"));
+        walk.StartImport();
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("25"));
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")), kind.description);
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT _VT_LASTNAME_ FROM TABLE01 WHERE _VT_IMPORTKEY_ = '25'")),
+                  QStringLiteral("Weiß"));
+    }
+    SetConnectionStringPrompt({});
     admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
 }
 
