@@ -5,12 +5,10 @@
 #include "fake_ui_services.h"
 #include "frames/ade_data_preview.h"
 #include "project/dedup_database.h"
-#include "shell/main_form.h"
 #include "sqlite_cli.h"
 #include "streams/ade_base.h"
 #include "ui_test_environment.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -45,15 +43,6 @@ TEST(BranchImport, PreviewsAndMapsButDoesNotImport) {
     dialog.show();
     QApplication::processEvents();
     dialog.grab().save(ScreenshotFolder() + QStringLiteral("/TFilialeImport.png"));
-}
-
-TEST(BranchImport, OnlyFromItsHiddenMenuEntry) {
-    UiTestEnvironment environment;
-    FakeUiServices services;
-    TMainForm window(services);
-    EXPECT_FALSE(window.ImportBranchesAction()->isVisible());
-    window.ImportBranchesAction()->trigger();
-    EXPECT_EQ(services.fDialogTitles, QStringList{QStringLiteral("Stützpunkte importieren")});
 }
 
 TEST(FieldChecks, ListsTheImportsOfTheOpenProjectOnly) {

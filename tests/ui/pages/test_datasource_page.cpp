@@ -1,4 +1,6 @@
-// ctest-labels: import-page
+// The window opens the projects database through SQLCipher, which cannot be
+// loaded under AddressSanitizer (RTLD_DEEPBIND).
+// ctest-labels: import-page no-asan
 #include "../../../bench/common/german_csv_file.h"
 #include "database/ado_database.h"
 #include "database/database_prompts.h"
@@ -22,6 +24,7 @@
 #include "streams/mem_table.h"
 #include "ui_test_environment.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -558,6 +561,15 @@ TEST(DatasourcePage, AccessFileBecomesADatabaseSource) {
               QStringLiteral("DB: \"FPdev\" aus ") + file);
     EXPECT_EQ(walk.File(QStringLiteral("SELECT GROUP_CONCAT(FLDNAME || '=' || FLDMAPTO, ',') FROM FIELDS")),
               QStringLiteral("_VT_IMPORTKEY_=id,_VT_LASTNAME_=UserName,_VT_IMPEMAIL_=InstEmail"));
+}
+
+TEST(BranchImport, OnlyFromItsHiddenMenuEntry) {
+    UiTestEnvironment environment;
+    FakeUiServices services;
+    TMainForm window(services);
+    EXPECT_FALSE(window.ImportBranchesAction()->isVisible());
+    window.ImportBranchesAction()->trigger();
+    EXPECT_EQ(services.fDialogTitles, QStringList{QStringLiteral("Stützpunkte importieren")});
 }
 
 } // namespace
