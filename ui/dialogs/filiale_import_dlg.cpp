@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -50,8 +51,8 @@ TFilialeImport::TFilialeImport(UiServices &aServices, QWidget *aParent)
     setWindowTitle(QStringLiteral("Stützpunkte importieren"));
     editFileImport = new QLineEdit(this);
     editFileImport->setReadOnly(true);
-    auto *choose = new QPushButton(QStringLiteral("..."), this);
-    choose->setFixedWidth(32);
+    auto *choose = new QToolButton(this);
+    choose->setText(QStringLiteral("..."));
     cbHasHeader = new QCheckBox(QStringLiteral("Kopfzeile vorhanden"), this);
     cbHasHeader->hide();
     btnFileConfig = new QPushButton(QStringLiteral("Konfigurieren"), this);
@@ -83,7 +84,7 @@ TFilialeImport::TFilialeImport(UiServices &aServices, QWidget *aParent)
     layout->addLayout(bottom);
     resize(834, 522);
 
-    connect(choose, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseFileClicked(); }); });
+    connect(choose, &QToolButton::clicked, this, [this] { Guarded([this] { ChooseFileClicked(); }); });
     connect(btnFileConfig, &QPushButton::clicked, this, [this] { Guarded([this] { FileConfigClicked(); }); });
 }
 

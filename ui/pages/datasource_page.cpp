@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -98,9 +99,9 @@ void TDatasourcePage::BuildLayout() {
     auto *filePage = new QWidget(jvwImportPreview);
     editFileImport = new QLineEdit(filePage);
     editFileImport->setReadOnly(true);
-    btnFileChoose = new QPushButton(QStringLiteral("..."), filePage);
+    btnFileChoose = new QToolButton(filePage);
+    btnFileChoose->setText(QStringLiteral("..."));
     btnFileChoose->setToolTip(QStringLiteral("Datei auswählen"));
-    btnFileChoose->setFixedWidth(32);
     btnFileConfig = new QPushButton(QStringLiteral("Konfigurieren"), filePage);
     cbHasHeader = new QCheckBox(QStringLiteral("Kopfzeile vorhanden"), filePage);
     cbHasHeader->hide();
@@ -115,7 +116,7 @@ void TDatasourcePage::BuildLayout() {
     fileLayout->addWidget(btnFileConfig);
     fileLayout->addWidget(cbHasHeader);
     fileLayout->addWidget(btnRedraw);
-    connect(btnFileChoose, &QPushButton::clicked, this,
+    connect(btnFileChoose, &QToolButton::clicked, this,
             [this] { Main().RunAction([this] { ChooseFileClicked(); }); });
     connect(btnFileConfig, &QPushButton::clicked, this,
             [this] { Main().RunAction([this] { FileConfigClicked(); }); });
@@ -128,9 +129,9 @@ void TDatasourcePage::BuildLayout() {
     cbDatabaseType = new QComboBox(tablePage);
     cbDatabaseType->addItems({QStringLiteral("ADO"), QStringLiteral("MySQL")});
     editDBConString = new QLineEdit(tablePage);
-    btnDBConString = new QPushButton(QStringLiteral("..."), tablePage);
+    btnDBConString = new QToolButton(tablePage);
+    btnDBConString->setText(QStringLiteral("..."));
     btnDBConString->setToolTip(QStringLiteral("Verbindung herstellen"));
-    btnDBConString->setFixedWidth(32);
     editImpTable = new QLineEdit(tablePage);
     editImpTable->setReadOnly(true);
     btnTablePreview = new QPushButton(QStringLiteral("Tabelle auswählen"), tablePage);
@@ -144,7 +145,7 @@ void TDatasourcePage::BuildLayout() {
     tableLayout->addWidget(editImpTable, 1, 1, 1, 2);
     tableLayout->addWidget(btnTablePreview, 1, 3);
     tableLayout->setColumnStretch(2, 1);
-    connect(btnDBConString, &QPushButton::clicked, this,
+    connect(btnDBConString, &QToolButton::clicked, this,
             [this] { Main().RunAction([this] { ConnectClicked(); }); });
     connect(btnTablePreview, &QPushButton::clicked, this,
             [this] { Main().RunAction([this] { TablePreviewClicked(); }); });
