@@ -1,3 +1,4 @@
+#include "dialogs/database_prompts_registration.h"
 #include "frames/import_frames_registration.h"
 #include "shell/look.h"
 #include "shell/main_form.h"
@@ -22,8 +23,7 @@ int main(int argc, char *argv[]) {
     QApplication::setFont(VetakLook::ProgramFont(13));
     InitUiResources();
     RegisterImportFrames();
-    // TODO(main window): call RegisterDatabasePrompts()
-    // (dialogs/database_prompts_registration.h) here once it is on main.
+    RegisterDatabasePrompts(services);
 
     TMainForm window(services);
     window.show();

@@ -15,16 +15,17 @@
 #include <string>
 
 // Header line, ";", CR LF, fixed seed, in UTF-8 or Windows-1252; returns the
-// size in bytes.
+// size in bytes. aDuplicatePercent of the rows repeat an earlier one with a
+// small change.
 enum class TCsvFileEncoding { UTF8, Windows1252 };
 
 inline std::int64_t WriteGermanCsv(const QString &aPath, std::int64_t aRows, TCsvFileEncoding aEncoding,
-                                   std::uint64_t aSeed = 20240101) {
+                                   std::uint64_t aSeed = 20240101, int aDuplicatePercent = 0) {
     QFile file(aPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot create " + aPath.toStdString());
     const TSingleByteCodePage *cp1252 = TSingleByteCodePage::Find(1252);
-    vetak::bench::GermanAddressGenerator generator(aSeed);
+    vetak::bench::GermanAddressGenerator generator(aSeed, aDuplicatePercent);
     std::string chunk;
     auto flush = [&] {
         const QByteArray bytes = aEncoding == TCsvFileEncoding::UTF8

@@ -46,6 +46,7 @@ struct TSQLiteApi {
     int (*bind_text16)(sqlite3_stmt *aStmt, int aIndex, const void *aText, int aBytes,
                        void (*aDestructor)(void *)) = nullptr;
     int (*bind_null)(sqlite3_stmt *aStmt, int aIndex) = nullptr;
+    int (*clear_bindings)(sqlite3_stmt *aStmt) = nullptr;
     const char *(*libversion)() = nullptr;
     sqlite3_mutex *(*db_mutex)(sqlite3 *aDb) = nullptr;
     void (*mutex_enter)(sqlite3_mutex *aMutex) = nullptr;

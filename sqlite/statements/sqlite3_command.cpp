@@ -65,8 +65,10 @@ int TSQLite3Command::Execute() {
             CheckError(rc);
         result = db.TotalChanges() - before;
         db.Api().reset(fStatement.Get());
+        // One call sets every parameter to NULL.
+        CheckError(db.Api().clear_bindings(fStatement.Get()));
         for (const auto &param : fParams)
-            param->Clear();
+            param->Forget();
     } catch (...) {
         db.CallEndCmdNoThrow(this);
         throw;

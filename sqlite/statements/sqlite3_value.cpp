@@ -94,19 +94,19 @@ int TSQLite3Value::ColumnType() const {
 
 qint64 TSQLite3Value::AsInteger() const {
     if (fIsParam)
-        return fValue.toLongLong();
+        return BoundValue().toLongLong();
     return HasRow() ? Api().column_int64(OwnerStatement(), fIndex) : 0;
 }
 
 double TSQLite3Value::AsDouble() const {
     if (fIsParam)
-        return fValue.toDouble();
+        return BoundValue().toDouble();
     return HasRow() ? Api().column_double(OwnerStatement(), fIndex) : 0.0;
 }
 
 QString TSQLite3Value::AsString() const {
     if (fIsParam)
-        return fValue.toString();
+        return BoundValue().toString();
     if (!HasRow())
         return {};
     const TSQLiteApi &api = Api();
@@ -121,7 +121,7 @@ QString TSQLite3Value::AsString() const {
 
 bool TSQLite3Value::IsNull() const {
     if (fIsParam)
-        return !fValue.isValid();
+        return fBound == TBound::None;
     return ColumnType() == SQLITE_NULL;
 }
 
@@ -129,7 +129,7 @@ QVariant TSQLite3Value::Value() const {
     if (IsNull())
         return {};
     if (fIsParam)
-        return fValue;
+        return BoundValue();
     switch (FieldType()) {
     case sftInteger:
         return QVariant(AsInteger());
@@ -152,13 +152,15 @@ sqlite3_stmt *TSQLite3Value::BindTarget() const {
 void TSQLite3Value::SetAsInteger(qint64 aValue) {
     CheckError(Api().bind_int64(BindTarget(), fIndex, aValue));
     fText.clear();
-    fValue = QVariant(aValue);
+    fBound = TBound::Integer;
+    fInteger = aValue;
 }
 
 void TSQLite3Value::SetAsDouble(double aValue) {
     CheckError(Api().bind_double(BindTarget(), fIndex, aValue));
     fText.clear();
-    fValue = QVariant(aValue);
+    fBound = TBound::Float;
+    fFloat = aValue;
 }
 
 void TSQLite3Value::SetAsString(const QString &aValue) {
@@ -168,7 +170,7 @@ void TSQLite3Value::SetAsString(const QString &aValue) {
     CheckError(
         Api().bind_text16(stmt, fIndex, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_STATIC));
     fText = std::move(text);
-    fValue = QVariant(fText);
+    fBound = TBound::Text;
 }
 
 void TSQLite3Value::SetValue(const QVariant &aValue) {
@@ -188,6 +190,23 @@ void TSQLite3Value::SetValue(const QVariant &aValue) {
 void TSQLite3Value::Clear() {
     if (sqlite3_stmt *stmt = OwnerStatement())
         CheckError(Api().bind_null(stmt, fIndex));
-    fValue = QVariant();
+    Forget();
+}
+
+void TSQLite3Value::Forget() noexcept {
+    fBound = TBound::None;
     fText.clear();
+}
+
+QVariant TSQLite3Value::BoundValue() const {
+    switch (fBound) {
+    case TBound::Integer:
+        return QVariant(fInteger);
+    case TBound::Float:
+        return QVariant(fFloat);
+    case TBound::Text:
+        return QVariant(fText);
+    default:
+        return {};
+    }
 }

@@ -52,6 +52,9 @@ public:
     void SetValue(const QVariant &aValue);
     // Binds NULL.
     virtual void Clear();
+    // Forgets the bound value once the statement's bindings were all cleared
+    // at once; binds nothing itself.
+    void Forget() noexcept;
 
 private:
     sqlite3_stmt *OwnerStatement() const;
@@ -59,6 +62,8 @@ private:
     sqlite3_stmt *BindTarget() const;
     const TSQLiteApi &Api() const;
     bool HasRow() const;
+    // A parameter's bound value as a variant (invalid when none).
+    QVariant BoundValue() const;
 
     TSQLite3CustomObj &fOwner;
     // The owner when it is a result set (a column value), else null.
@@ -66,7 +71,11 @@ private:
     QString fFieldname;
     int fIndex;
     bool fIsParam;
-    QVariant fValue;
+    // A parameter's bound value, kept to be read back.
+    enum class TBound : quint8 { None, Integer, Float, Text };
+    TBound fBound = TBound::None;
+    qint64 fInteger = 0;
+    double fFloat = 0;
     // The text bound to a parameter; SQLite reads it in place until the next bind.
     QString fText;
 };

@@ -591,6 +591,8 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
             if (empty) {
                 fImportInfo->IncEmptyLines();
             } else {
+                // One lock for the row's forty or so calls instead of one each.
+                const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
                 PrepareRecord(plan, aImportStream, aPrio);
                 command.GetParam(plan.importId).SetAsInteger(aImportID);
                 command.GetParam(plan.tableId).SetAsString(tableID);

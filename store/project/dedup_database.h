@@ -7,6 +7,7 @@
 #include "project/vetak_db_layer.h"
 #include "results/dub_view_option.h"
 #include "results/export_mode.h"
+#include "search/address_rows.h"
 #include "streams/ade_idle_notify.h"
 
 #include <QDateTime>
@@ -163,6 +164,20 @@ public:
     void RemovePostalCode(int aPrio);
     // Recounts IMPRECORDCOUNT of an import that still has addresses.
     void UpdateRecordCount(int aImportID);
+    // Deletes an import in one transaction: its addresses, its IMPORTS row, and
+    // the marks the deletion leaves without meaning (members whose head is
+    // gone, head flags without members), so no group points at a missing row.
+    // The held imports list is dropped.
+    void DeleteImport(qint64 aImportID);
+    // Gives an import a new name, pool and priority, its addresses and its
+    // IMPORTS row in one transaction; a priority below 0 leaves the rows'
+    // own priorities. The held imports list is dropped.
+    void ChangeImport(qint64 aImportID, const QString &aName, const QString &aToTableID, int aPrio);
+    // The members of duplicate groups among an import's addresses; 0 when closed.
+    qint64 CountImportDuplicates(qint64 aImportID);
+    // Deletes those members and the head flags left without members in one
+    // transaction; the addresses deleted.
+    int DeleteImportDuplicates(qint64 aImportID);
 
     // ---------------------------------------------------------------------------
     // Import into the address table (dedup_database_import.cpp)
@@ -320,6 +335,10 @@ public:
         double Sort = 0, Feed = 0, Compare = 0, Evaluate = 0, Exact = 0, WriteBack = 0;
     };
     const TSearchTimes &SearchTimes() const { return fSearchTimes; }
+    // Every pass sorted by the engine into the sort database and read from
+    // there, instead of from the rows held in memory; the marks are the same.
+    bool SortInDatabase() const { return fSortInDatabase; }
+    void SetSortInDatabase(bool aValue) { fSortInDatabase = aValue; }
 
     // ---------------------------------------------------------------------------
     // Views and export: their own files.
@@ -337,6 +356,12 @@ private:
     void ReleaseProjectObjects() noexcept;
     // Whether the connection lists the table (case of a-z ignored).
     bool HasTable(const QString &aTable) const;
+    // Runs aChanges in one transaction; the held imports list is dropped
+    // afterwards, whether or not they were committed.
+    void RunImportTransaction(const std::function<void()> &aChanges);
+    // Clears the marks of members whose head row is gone, then the head flags
+    // of heads without members.
+    void ClearOrphanedMarks();
 
     // --- lifecycle and schema
     std::unique_ptr<TSQLiteMemDataset> fMappedFields;
@@ -397,11 +422,15 @@ private:
     bool DedupIdle(TDedupAction aIndex, int aPos, int aMax, TADEMessageData *aMessage, int aDupCount);
     TADEMessageData *DedupMessage(const QString &aText, TADEMessageData *aLine = nullptr);
     int CountRows(const QString &aTable);
-    bool RunSortedPass(int aPass, const QString &aKeys);
-    bool RunExactPass(int aPass, const QString &aKeyColumn, const QString &aOrder);
+    bool RunSortedPass(int aPass, const std::vector<TAddressRows::TKey> &aKeys);
+    bool RunExactPass(int aPass, TAddressRows::TColumn aKeyColumn);
     // Attaches a fresh sort database and fills TEMPSORT with the rows in order.
     void BuildSortDatabase(const QString &aOrder);
     void DropSortDatabase();
+    // A pass's order: of the rows held in memory, else (empty) in the sort
+    // database; and its end.
+    std::vector<std::uint32_t> MakeSortOrder(const std::vector<TAddressRows::TKey> &aKeys);
+    void DropSortOrder();
     // False when the writing was cancelled or stopped (and rolled back).
     bool WriteMarks(int &aHeads, int &aMembers);
 
@@ -412,6 +441,9 @@ private:
     TDedupIdleEvent fRunIdleEvent;
     TDuplicateList *fRunList = nullptr;
     TPairLog *fRunPairLog = nullptr;
+    // The rows held in memory for the passes; null: through the sort database.
+    TAddressRows *fRunRows = nullptr;
+    bool fSortInDatabase = false;
 
     // --- views and export add their fields here.
 };

@@ -86,16 +86,25 @@ void TDedupDatabase::RemovePostalCode(int aPrio) {
     int deleted = 0;
     {
         TWaitDialogScope wait(*this);
-        // A higher-priority row without zip code must not empty the NOT IN list's
-        // meaning (NULL in the list makes NOT IN never true), and rows without zip
-        // code are kept.
-        deleted = ExecuteBound(
-            Connection(),
-            QStringLiteral(
-                "DELETE FROM TABLE01 WHERE ([_VT_PRIO_] < ?1) AND ([_VT_ZIPCODE_] IS NOT NULL) AND "
-                "([_VT_ZIPCODE_] NOT IN (SELECT [_VT_ZIPCODE_] FROM TABLE01 WHERE ([_VT_PRIO_] >= ?1) "
-                "AND ([_VT_ZIPCODE_] IS NOT NULL)))"),
-            {aPrio});
+        StartTransaction();
+        try {
+            // A higher-priority row without zip code must not empty the NOT IN list's
+            // meaning (NULL in the list makes NOT IN never true), and rows without zip
+            // code are kept.
+            deleted = ExecuteBound(
+                Connection(),
+                QStringLiteral(
+                    "DELETE FROM TABLE01 WHERE ([_VT_PRIO_] < ?1) AND ([_VT_ZIPCODE_] IS NOT NULL) AND "
+                    "([_VT_ZIPCODE_] NOT IN (SELECT [_VT_ZIPCODE_] FROM TABLE01 WHERE ([_VT_PRIO_] >= ?1) "
+                    "AND ([_VT_ZIPCODE_] IS NOT NULL)))"),
+                {aPrio});
+            // Deleted heads and members must not leave broken groups behind.
+            ClearOrphanedMarks();
+            Commit();
+        } catch (...) {
+            Rollback();
+            throw;
+        }
     }
     LogMessage(QStringLiteral("Es wurden %1 Adressen gelöscht").arg(deleted));
 }
@@ -114,4 +123,85 @@ void TDedupDatabase::UpdateRecordCount(int aImportID) {
         return;
     ExecuteBound(Connection(), QStringLiteral("UPDATE IMPORTS SET IMPRECORDCOUNT = ? WHERE (IMPID = ?)"),
                  {rows, aImportID});
+}
+
+void TDedupDatabase::RunImportTransaction(const std::function<void()> &aChanges) {
+    TWaitDialogScope wait(*this);
+    StartTransaction();
+    try {
+        aChanges();
+        Commit();
+    } catch (...) {
+        Rollback();
+        fImports.reset();
+        throw;
+    }
+    fImports.reset();
+}
+
+void TDedupDatabase::ClearOrphanedMarks() {
+    // The same six columns the removal of all marks clears: the row then
+    // belongs to no group, as if the search had never grouped it.
+    const QString clear = QStringLiteral(
+        "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = 0, [_VT_DUBHEADID_] = NULL, [_VT_SIMVALUE_] = NULL, "
+        "[_VT_ADDRESSMODE_] = NULL, [_VT_USEDMATRIX_] = NULL, [_VT_DUBBYINDEX_] = NULL WHERE ");
+    // Uncorrelated subqueries: SQLite builds each list once.
+    Execute(clear + QStringLiteral("([_VT_DUBHEADID_] > 0) AND "
+                                   "([_VT_DUBHEADID_] NOT IN (SELECT [_VT_ID_] FROM TABLE01))"));
+    Execute(clear + QStringLiteral("([_VT_HASDUPLICATES_] = 1) AND ([_VT_ID_] NOT IN "
+                                   "(SELECT [_VT_DUBHEADID_] FROM TABLE01 WHERE [_VT_DUBHEADID_] > 0))"));
+}
+
+void TDedupDatabase::DeleteImport(qint64 aImportID) {
+    if (!Connected())
+        return;
+    RunImportTransaction([&] {
+        ExecuteBound(Connection(), QStringLiteral("DELETE FROM TABLE01 WHERE ([_VT_IMPORTID_] = ?)"),
+                     {aImportID});
+        ClearOrphanedMarks();
+        ExecuteBound(Connection(), QStringLiteral("DELETE FROM IMPORTS WHERE ([IMPID] = ?)"), {aImportID});
+    });
+}
+
+void TDedupDatabase::ChangeImport(qint64 aImportID, const QString &aName, const QString &aToTableID,
+                                  int aPrio) {
+    if (!Connected())
+        return;
+    RunImportTransaction([&] {
+        // A priority below 0 keeps the priorities the rows brought along.
+        ExecuteBound(Connection(),
+                     QStringLiteral("UPDATE TABLE01 SET [_VT_TABLEID_] = ?1, "
+                                    "[_VT_PRIO_] = (CASE WHEN ?2 < 0 THEN [_VT_PRIO_] ELSE ?2 END) "
+                                    "WHERE ([_VT_IMPORTID_] = ?3)"),
+                     {aToTableID, aPrio, aImportID});
+        ExecuteBound(Connection(),
+                     QStringLiteral("UPDATE IMPORTS SET IMPIMPORTNAME = ?, IMPTABLEID = ?, IMPPRIO = ? "
+                                    "WHERE (IMPID = ?)"),
+                     {aName, aToTableID, aPrio, aImportID});
+    });
+}
+
+qint64 TDedupDatabase::CountImportDuplicates(qint64 aImportID) {
+    if (!Connected())
+        return 0;
+    TWaitDialogScope wait(*this);
+    auto count = RunBoundQuery(Connection(),
+                               QStringLiteral("SELECT COUNT(ROWID) AS ANZAHL FROM TABLE01 "
+                                              "WHERE ([_VT_IMPORTID_] = ?) AND ([_VT_DUBHEADID_] > 0)"),
+                               {aImportID});
+    return count->IsEmpty() ? 0 : count->FieldByName(QStringLiteral("ANZAHL")).AsInteger();
+}
+
+int TDedupDatabase::DeleteImportDuplicates(qint64 aImportID) {
+    if (!Connected())
+        return 0;
+    int deleted = 0;
+    RunImportTransaction([&] {
+        deleted = ExecuteBound(Connection(),
+                               QStringLiteral("DELETE FROM TABLE01 WHERE ([_VT_IMPORTID_] = ?) AND "
+                                              "([_VT_DUBHEADID_] > 0)"),
+                               {aImportID});
+        ClearOrphanedMarks();
+    });
+    return deleted;
 }

@@ -113,7 +113,10 @@ void TDedupDatabase::EnsureDubHeadIndex() {
                                 "WHERE ii.seqno = 0 AND ii.name = '_VT_DUBHEADID_' COLLATE NOCASE"));
     if (!indexes->IsEmpty())
         return;
-    Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_TABLE01_DUBHEADID ON TABLE01([_VT_DUBHEADID_])"));
+    // With the pool beside the head id the net list learns whether a group
+    // holds a member of pool B from the index alone, without reading the rows.
+    Execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS IDX_TABLE01_DUBHEADID ON TABLE01([_VT_DUBHEADID_], [_VT_TABLEID_])"));
 }
 
 std::unique_ptr<TSQLiteMemDataset>

@@ -113,22 +113,52 @@ TAddressColumns TAddressColumns::Lookup(const TSQLite3Resultset &aDataset) {
     return c;
 }
 
-void FillGroupingFields(TAddressItem &aItem, const TSQLite3Resultset &aDataset,
-                        const TAddressColumns &aColumns) {
+namespace {
+
+// The current row of a result set, by the columns looked up once.
+struct TResultsetRow {
+    const TSQLite3Resultset &Dataset;
+    const TAddressColumns &Columns;
+    std::int64_t ID() const { return ColumnInteger(Dataset, Columns.ID); }
+    std::int64_t Prio() const { return ColumnInteger(Dataset, Columns.Prio); }
+    std::int64_t HasDuplicates() const { return ColumnInteger(Dataset, Columns.HasDup); }
+    std::int64_t HeadID() const { return ColumnInteger(Dataset, Columns.HeadID); }
+    Text Column(TAddressRows::TColumn aColumn) const {
+        const int columns[] = {Columns.Table,    Columns.Company, Columns.Sexcode,  Columns.Firstname,
+                               Columns.Lastname, Columns.Street,  Columns.StreetNo, Columns.ZIP,
+                               Columns.City,     Columns.Country};
+        return ColumnText(Dataset, columns[aColumn]);
+    }
+};
+
+// A row of the rows held in memory.
+struct TMemoryRow {
+    const TAddressRows &Rows;
+    std::size_t Row;
+    std::int64_t ID() const { return Rows.ID(Row); }
+    std::int64_t Prio() const { return Rows.Prio(Row); }
+    std::int64_t HasDuplicates() const { return Rows.HasDuplicates(Row); }
+    std::int64_t HeadID() const { return Rows.HeadID(Row); }
+    Text Column(TAddressRows::TColumn aColumn) const { return Rows.Text(Row, aColumn); }
+};
+
+template <class TRowReader>
+void FillGrouping(TAddressItem &aItem, const TRowReader &aRow) {
     aItem.dwSize = SIM_ADDRESS_SIZE;
-    aItem.ID = std::uint32_t(ColumnInteger(aDataset, aColumns.ID));
-    aItem.PrioOrig = std::int32_t(ColumnInteger(aDataset, aColumns.Prio));
-    aItem.HasDublicates = ColumnInteger(aDataset, aColumns.HasDup) == 1 ? -1 : 0;
-    aItem.HeadID = std::int32_t(ColumnInteger(aDataset, aColumns.HeadID));
-    const Text table = ColumnText(aDataset, aColumns.Table);
+    aItem.ID = std::uint32_t(aRow.ID());
+    aItem.PrioOrig = std::int32_t(aRow.Prio());
+    aItem.HasDublicates = aRow.HasDuplicates() == 1 ? -1 : 0;
+    aItem.HeadID = std::int32_t(aRow.HeadID());
+    const Text table = aRow.Column(TAddressRows::cTable);
     aItem.Table = table.empty() ? char16_t(0) : table.front();
     aItem.PrioSim = std::int32_t(aItem.Table) - 65 + aItem.PrioOrig;
 }
 
-void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns,
-                     TAddressDeDUBMode aMode) {
+template <class TRowReader>
+void FillItem(TAddressItem &aItem, const TRowReader &aRow, TAddressDeDUBMode aMode) {
+    using R = TAddressRows;
     std::memset(&aItem, 0, sizeof(aItem));
-    FillGroupingFields(aItem, aDataset, aColumns);
+    FillGrouping(aItem, aRow);
     using enum TAddressDeDUBMode;
     switch (aMode) {
     case admNotUsed:
@@ -136,28 +166,48 @@ void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, con
     case admCustomer:
     case admCompanyCustomer:
         if (aMode == admCompanyCustomer)
-            PutText(aItem.company, ColumnText(aDataset, aColumns.Company));
+            PutText(aItem.company, aRow.Column(R::cCompany));
         // The salutation, not the academic title, goes into the title field.
-        PutText(aItem.title, ColumnText(aDataset, aColumns.Sexcode));
-        PutText(aItem.first_name, ColumnText(aDataset, aColumns.Firstname));
-        PutText(aItem.last_name, ColumnText(aDataset, aColumns.Lastname));
+        PutText(aItem.title, aRow.Column(R::cSexcode));
+        PutText(aItem.first_name, aRow.Column(R::cFirstname));
+        PutText(aItem.last_name, aRow.Column(R::cLastname));
         break;
     case admCompanyOnly:
-        PutText(aItem.company, ColumnText(aDataset, aColumns.Company));
+        PutText(aItem.company, aRow.Column(R::cCompany));
         break;
     case admLastnameCompany:
-        JoinFieldTexts(aItem.company, ColumnText(aDataset, aColumns.Lastname),
-                       ColumnText(aDataset, aColumns.Company));
+        JoinFieldTexts(aItem.company, aRow.Column(R::cLastname), aRow.Column(R::cCompany));
         break;
     case admLastnameOnly:
-        PutText(aItem.last_name, ColumnText(aDataset, aColumns.Lastname));
+        PutText(aItem.last_name, aRow.Column(R::cLastname));
         break;
     }
-    PutText(aItem.street, ColumnText(aDataset, aColumns.Street));
-    PutText(aItem.street_nr, ColumnText(aDataset, aColumns.StreetNo));
-    PutText(aItem.zip_code, ColumnText(aDataset, aColumns.ZIP));
-    PutText(aItem.city, ColumnText(aDataset, aColumns.City));
-    PutText(aItem.country, ColumnText(aDataset, aColumns.Country));
+    PutText(aItem.street, aRow.Column(R::cStreet));
+    PutText(aItem.street_nr, aRow.Column(R::cHNo));
+    PutText(aItem.zip_code, aRow.Column(R::cZIP));
+    PutText(aItem.city, aRow.Column(R::cCity));
+    PutText(aItem.country, aRow.Column(R::cCountry));
+}
+
+} // namespace
+
+void FillGroupingFields(TAddressItem &aItem, const TSQLite3Resultset &aDataset,
+                        const TAddressColumns &aColumns) {
+    FillGrouping(aItem, TResultsetRow{aDataset, aColumns});
+}
+
+void FillGroupingFields(TAddressItem &aItem, const TAddressRows &aRows, std::size_t aRow) {
+    FillGrouping(aItem, TMemoryRow{aRows, aRow});
+}
+
+void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns,
+                     TAddressDeDUBMode aMode) {
+    FillItem(aItem, TResultsetRow{aDataset, aColumns}, aMode);
+}
+
+void FillAddressItem(TAddressItem &aItem, const TAddressRows &aRows, std::size_t aRow,
+                     TAddressDeDUBMode aMode) {
+    FillItem(aItem, TMemoryRow{aRows, aRow}, aMode);
 }
 
 bool FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, TAddressDeDUBMode aMode) {
@@ -191,6 +241,19 @@ void TAddressBuffer::CheckWindowLimit(int aWindowSize, int aWindowCount) {
 void TAddressBuffer::SetDataset(TSQLite3Resultset &aDataset) {
     fColumns = TAddressColumns::Lookup(aDataset);
     fDataset = &aDataset;
+    fRows = nullptr;
+    Start();
+}
+
+void TAddressBuffer::SetRows(const TAddressRows &aRows, const std::vector<std::uint32_t> &aOrder) {
+    fDataset = nullptr;
+    fRows = &aRows;
+    fOrder = &aOrder;
+    fNextRow = 0;
+    Start();
+}
+
+void TAddressBuffer::Start() {
     fRecordPosistion = 0;
     fSize = 0;
     fAddrPosStart = fAddrPosEnd = 0;
@@ -221,7 +284,8 @@ bool TAddressBuffer::FetchAddress() {
 
 bool TAddressBuffer::CanPrefetch() const {
     // The library holds the last S + W - 1 records; the next step adds W.
-    return !fAsyncFetch && !fPrefetched && fDataset && 2 * WindowCount() + WindowSize() - 1 <= cSlots;
+    return !fAsyncFetch && !fPrefetched && (fDataset || fRows) &&
+           2 * WindowCount() + WindowSize() - 1 <= cSlots;
 }
 
 void TAddressBuffer::Prefetch() {
@@ -254,6 +318,18 @@ bool TAddressBuffer::FetchRows(bool aFirst, bool &aEndMet) {
     fAddrPosStart = fHanded;
     fAddrPosEnd = fAddrPosStart;
     fSize = 0;
+    if (fRows) {
+        const std::size_t rows = fOrder->size();
+        for (int i = 0; i < wanted && fNextRow < rows; ++i) {
+            FillAddressItem(fAddressItems[Slot(fAddrPosEnd)], *fRows, (*fOrder)[fNextRow++], fAddressMode);
+            ++fAddrPosEnd;
+            ++fRecordPosistion;
+            ++fSize;
+        }
+        if (fNextRow >= rows)
+            aEndMet = true;
+        return fSize > 0;
+    }
     if (!fDataset)
         return false;
     // One lock for the whole step instead of one per column read.

@@ -2,9 +2,11 @@
 
 #include "project/address_dedub_mode.h"
 #include "search/address_item.h"
+#include "search/address_rows.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TSimilarityCheck;
 class TSQLite3Resultset;
@@ -28,6 +30,10 @@ void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, con
 // priorities, pool, head id and flag); the texts are left as they are.
 void FillGroupingFields(TAddressItem &aItem, const TSQLite3Resultset &aDataset,
                         const TAddressColumns &aColumns);
+// The same from a row held in memory.
+void FillAddressItem(TAddressItem &aItem, const TAddressRows &aRows, std::size_t aRow,
+                     TAddressDeDUBMode aMode);
+void FillGroupingFields(TAddressItem &aItem, const TAddressRows &aRows, std::size_t aRow);
 // The same with the columns looked up on this call; false (record untouched)
 // when the result set is at its end.
 bool FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, TAddressDeDUBMode aMode);
@@ -63,6 +69,8 @@ public:
     // the first windows to the library.
     void SetDataset(TSQLite3Resultset &aDataset);
     TSQLite3Resultset *Dataset() const { return fDataset; }
+    // The same for rows held in memory, taken in aOrder (both not owned).
+    void SetRows(const TAddressRows &aRows, const std::vector<std::uint32_t> &aOrder);
 
     // Reads the next step of rows (unless AsyncFetch) and hands them over; true
     // when the read found at least one row.
@@ -102,11 +110,16 @@ private:
     // aEndMet is set once the rows are exhausted.
     bool FetchRows(bool aFirst, bool &aEndMet);
     bool PushRows();
+    // The first read and hand-over once rows are bound.
+    void Start();
 
     TAddressColumns fColumns;
     TSimilarityCheck &fSimCheck;
     bool fAsyncFetch = false;
     TSQLite3Resultset *fDataset = nullptr;
+    const TAddressRows *fRows = nullptr;
+    const std::vector<std::uint32_t> *fOrder = nullptr;
+    std::size_t fNextRow = 0;
     TAddressDeDUBMode fAddressMode = TAddressDeDUBMode::admCompanyCustomer;
     int fSize = 0;
     std::int64_t fAddrPosStart = 0; // running position of the first row of the last read

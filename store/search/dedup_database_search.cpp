@@ -24,11 +24,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -77,6 +79,15 @@ int MemoryFigure() {
     return total < 2048000000.0 ? 200000 : 300000;
 }
 
+// Without the blanks and control characters at both ends.
+std::u16string_view TrimKey(std::u16string_view aKey) {
+    while (!aKey.empty() && aKey.front() <= u' ')
+        aKey.remove_prefix(1);
+    while (!aKey.empty() && aKey.back() <= u' ')
+        aKey.remove_suffix(1);
+    return aKey;
+}
+
 // The key of the current row, read in place (valid until the cursor moves),
 // without the blanks and control characters at both ends. Null: no key.
 std::u16string_view KeyText(const TSQLite3Resultset &aRows, int aColumn, bool &aNull) {
@@ -85,13 +96,8 @@ std::u16string_view KeyText(const TSQLite3Resultset &aRows, int aColumn, bool &a
     aNull = text == nullptr;
     if (!text)
         return {};
-    std::u16string_view key(static_cast<const char16_t *>(text),
-                            std::size_t(api.column_bytes16(aRows.Statement(), aColumn)) / 2);
-    while (!key.empty() && key.front() <= u' ')
-        key.remove_prefix(1);
-    while (!key.empty() && key.back() <= u' ')
-        key.remove_suffix(1);
-    return key;
+    return TrimKey(std::u16string_view(static_cast<const char16_t *>(text),
+                                       std::size_t(api.column_bytes16(aRows.Statement(), aColumn)) / 2));
 }
 
 // Equal without regard to the case of the letters a-z (umlauts keep theirs).
@@ -105,17 +111,71 @@ bool SameKey(std::u16string_view aFirst, std::u16string_view aSecond) {
     return true;
 }
 
-// The keys of a sorted pass as an ORDER BY list. A column without a collation
-// of its own is compared with the connection's default, which in the session
-// that created the project is the UTF-8 one: every comparison of the sort would
+using TKeys = std::vector<TAddressRows::TKey>;
+
+QString ColumnName(TAddressRows::TColumn aColumn) {
+    static const char *const names[] = {"_VT_TABLEID_",   "_VT_COMPANY_", "_VT_SEXCODE_",  "_VT_FIRSTNAME_",
+                                        "_VT_LASTNAME_",  "_VT_STREET1_", "_VT_HNO_",      "_VT_ZIPCODE_",
+                                        "_VT_LOCATION1_", "_VT_COUNTRY_", "_VT_INTPHONE_", "_VT_INTEMAIL_"};
+    return QLatin1String(names[aColumn]);
+}
+
+// The keys of a pass as an ORDER BY list. A column without a collation of its
+// own is compared with the connection's default, which in the session that
+// created the project is the UTF-8 one: every comparison of the sort would
 // then convert both texts. Named BINARY is the collation of the project's own
 // encoding; for German text (Latin-1) it gives the same order.
-QString SortKeys(std::initializer_list<QString> aColumns) {
+// Exact keys are compared trimmed and without regard to the case of a-z; they
+// are sorted the same way, so that equal keys meet. LOWER folds a-z only, as
+// NOCASE does, but once per row instead of in every comparison.
+QString SortKeys(const TKeys &aKeys) {
     QStringList keys;
-    for (const QString &column : aColumns)
-        keys << column + QStringLiteral(" COLLATE BINARY");
+    for (const TAddressRows::TKey &key : aKeys)
+        keys << (key.Folded ? QStringLiteral("LOWER(TRIM(%1)) COLLATE BINARY")
+                            : QStringLiteral("%1 COLLATE BINARY"))
+                    .arg(ColumnName(key.Column));
     return keys.join(QStringLiteral(", "));
 }
+
+// The sort keys of a pass; aKey is the key column of the address mode.
+TKeys PassKeys(int aPass, TAddressRows::TColumn aKey) {
+    using R = TAddressRows;
+    switch (aPass) {
+    case 1:
+        return {{R::cZIP}, {aKey}, {R::cStreet}};
+    case 2:
+        return {{R::cZIP}, {R::cStreet}, {aKey}};
+    case 3:
+        return {{R::cCity}, {R::cStreet}, {R::cHNo}};
+    case 4:
+        return {{R::cPhone, true}};
+    default:
+        return {{R::cEMail, true}};
+    }
+}
+
+// Holds the project's page cache small and hands the memory back to the
+// system; the cache's own size again when left, also on an error.
+class TSmallPageCache {
+public:
+    explicit TSmallPageCache(TSQLite3Database &aDatabase) : fDatabase(aDatabase) {
+        fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(cSmallCacheKiB));
+        malloc_trim(0);
+    }
+    ~TSmallPageCache() {
+        try {
+            fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(TveTAKDBLayer::cCacheKiB));
+        } catch (...) {
+            // The run's own outcome matters more than the cache's size.
+        }
+    }
+    TSmallPageCache(const TSmallPageCache &) = delete;
+    TSmallPageCache &operator=(const TSmallPageCache &) = delete;
+
+private:
+    static constexpr int cSmallCacheKiB = 4096;
+    TSQLite3Database &fDatabase;
+};
 
 // The engine sorts in runs of this many KiB, each run on one of its helper
 // threads, then merges them; one run as large as the page cache would be
@@ -173,6 +233,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
         TDedupDatabase &fDB;
         ~RunScope() {
             fDB.fRunPairLog = nullptr;
+            fDB.fRunRows = nullptr;
             fDB.fRunList = nullptr;
             fDB.fRunMatrix = nullptr;
             fDB.fRunIdleEvent = nullptr;
@@ -233,15 +294,31 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
             fRunPairLog = &pairLog;
         }
 
-        // Exact keys are compared trimmed and without regard to the case of a-z;
-        // they are sorted the same way, so that equal keys meet. LOWER folds a-z
-        // only, as NOCASE does, but once per row instead of in every comparison.
-        auto exactOrder = [](const QString &aColumn) {
-            return QStringLiteral("LOWER(TRIM(%1)) COLLATE BINARY").arg(aColumn);
-        };
-        const QString zip = QStringLiteral("_VT_ZIPCODE_"), street = QStringLiteral("_VT_STREET1_"),
-                      city = QStringLiteral("_VT_LOCATION1_");
+        using R = TAddressRows;
+        const R::TColumn keyColumn = key == QStringLiteral("_VT_COMPANY_") ? R::cCompany : R::cLastname;
         const bool passes[] = {fUseIndex1, fUseIndex2, fUseIndex3, fUsePhone, fUseEMail};
+        // The rows are read once for every pass, unless they cannot be held here.
+        std::unique_ptr<TAddressRows> rows;
+        std::optional<TSmallPageCache> smallCache;
+        if (!fSortInDatabase && fRecordCount >= 2 &&
+            std::find(std::begin(passes), std::end(passes), true) != std::end(passes)) {
+            const auto loadStart = Clock::now();
+            TWaitDialogScope wait(*this);
+            rows = TAddressRows::Load(Connection());
+            fRunRows = rows.get();
+            // The project's pages are not read again before the marks are
+            // written: their memory is better left to the rows meanwhile.
+            if (rows) {
+                smallCache.emplace(Connection());
+                std::vector<R::TKey> keys;
+                for (int pass = 1; pass <= 5; ++pass)
+                    if (passes[pass - 1])
+                        for (const R::TKey &k : PassKeys(pass, keyColumn))
+                            keys.push_back(k);
+                rows->RankKeys(keys, ProcessorThreads());
+            }
+            fSearchTimes.Sort += SecondsSince(loadStart);
+        }
         for (int pass = 1; pass <= 5; ++pass) {
             if (!passes[pass - 1])
                 continue;
@@ -251,29 +328,14 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
                           nullptr, 0);
                 continue;
             }
-            bool completed = false;
-            switch (pass) {
-            case 1:
-                completed = RunSortedPass(1, SortKeys({zip, key, street}));
-                break;
-            case 2:
-                completed = RunSortedPass(2, SortKeys({zip, street, key}));
-                break;
-            case 3:
-                completed = RunSortedPass(3, SortKeys({city, street, QStringLiteral("_VT_HNO_")}));
-                break;
-            case 4:
-                completed = RunExactPass(4, QStringLiteral("_VT_INTPHONE_"),
-                                         exactOrder(QStringLiteral("_VT_INTPHONE_")));
-                break;
-            default:
-                completed = RunExactPass(5, QStringLiteral("_VT_INTEMAIL_"),
-                                         exactOrder(QStringLiteral("_VT_INTEMAIL_")));
-                break;
-            }
+            const bool completed = pass <= 3 ? RunSortedPass(pass, PassKeys(pass, keyColumn))
+                                             : RunExactPass(pass, PassKeys(pass, keyColumn).front().Column);
             if (!completed)
                 break;
         }
+        fRunRows = nullptr;
+        rows.reset();
+        smallCache.reset();
 
         if (fCanceled) {
             DedupMessage(QStringLiteral("Deduplizierung vom Anwender abgebrochen!"));
@@ -360,6 +422,24 @@ void TDedupDatabase::DropSortDatabase() {
     }
 }
 
+std::vector<std::uint32_t> TDedupDatabase::MakeSortOrder(const std::vector<TAddressRows::TKey> &aKeys) {
+    if (!fRunRows) {
+        BuildSortDatabase(SortKeys(aKeys));
+        return {};
+    }
+    // The log reads as with the sort database: a stale one still goes first.
+    DropSortDatabase();
+    DedupMessage(QStringLiteral("Erstelle neue Sortierung"));
+    return fRunRows->Order(aKeys, ProcessorThreads());
+}
+
+void TDedupDatabase::DropSortOrder() {
+    if (fRunRows)
+        DedupMessage(QStringLiteral("Lösche vorhandene Sortierung"));
+    else
+        DropSortDatabase();
+}
+
 namespace {
 
 // Undoes the stages of a pass that were reached, in reverse order, also when
@@ -388,7 +468,7 @@ private:
 
 } // namespace
 
-bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
+bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
     if (fCanceled)
         return false;
     const auto action = TDedupAction(aPass);
@@ -465,14 +545,15 @@ bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
         return false;
 
     const auto sortStart = Clock::now();
-    stages.Reached([this] { DropSortDatabase(); });
-    BuildSortDatabase(aKeys);
+    stages.Reached([this] { DropSortOrder(); });
+    const std::vector<std::uint32_t> order = MakeSortOrder(aKeys);
     fSearchTimes.Sort += SecondsSince(sortStart);
     TADEMessageData *progress = DedupMessage(QStringLiteral("Bearbeite Index %1").arg(aPass));
 
-    rows = Connection().RunQuery(QStringLiteral("SELECT * FROM SORTDB.TEMPSORT ORDER BY ROWID"));
+    if (!fRunRows)
+        rows = Connection().RunQuery(QStringLiteral("SELECT * FROM SORTDB.TEMPSORT ORDER BY ROWID"));
     bool completed = false;
-    if (rows) {
+    if (rows || fRunRows) {
         stages.Reached([this, aPass, &duplicates, &rows] {
             rows.reset();
             fState->SetValueAsInteger(PassStateID(aPass), duplicates);
@@ -482,7 +563,10 @@ bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
         });
         DisableWaitDialog();
         auto feedStart = Clock::now();
-        buffer.SetDataset(*rows);
+        if (fRunRows)
+            buffer.SetRows(*fRunRows, order);
+        else
+            buffer.SetDataset(*rows);
         fSearchTimes.Feed += SecondsSince(feedStart);
         if (!DedupIdle(action, 0, fRecordCount, nullptr, 0))
             return false;
@@ -523,43 +607,42 @@ bool TDedupDatabase::RunSortedPass(int aPass, const QString &aKeys) {
     return completed;
 }
 
-bool TDedupDatabase::RunExactPass(int aPass, const QString &aKeyColumn, const QString &aOrder) {
-    if (fCanceled)
-        return false;
-    const auto action = TDedupAction(aPass);
-    const auto start = Clock::now();
-    std::unique_ptr<TSQLite3Resultset> rows;
-    TPassStages stages(*this);
-    EnableWaitDialog();
-    stages.Reached([this] { DisableWaitDialog(); });
-    stages.Reached([this] { DropSortDatabase(); });
-    BuildSortDatabase(aOrder);
-    TADEMessageData *progress = DedupMessage(QStringLiteral("Bearbeite Index %1").arg(aPass));
+namespace {
 
-    rows = Connection().RunQuery(QStringLiteral("SELECT * FROM SORTDB.TEMPSORT ORDER BY ROWID"));
-    if (!rows)
-        return false;
-    stages.Reached([&rows] { rows.reset(); });
-    DisableWaitDialog();
-    if (!DedupIdle(action, 0, fRecordCount, nullptr, 0))
-        return false;
+// The rows of an exact pass in its order: from the sort database or from memory.
+struct TSortedTableRows {
+    TSQLite3Resultset &Rows;
+    TAddressColumns Columns;
+    int KeyColumn;
+    bool Eof() const { return Rows.Eof(); }
+    void Next() { Rows.Next(); }
+    std::u16string_view Key(bool &aNull) const { return KeyText(Rows, KeyColumn, aNull); }
+    void Fill(TAddressItem &aItem) const { FillGroupingFields(aItem, Rows, Columns); }
+};
 
-    const TAddressColumns columns = TAddressColumns::Lookup(*rows);
-    const int keyColumn = rows->FieldByName(aKeyColumn).Index();
-    // Held for the rows of the pass: every column read then only re-enters it.
-    const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
-    int counter = 0;
-    int duplicates = 0;
-    auto advance = [&] {
-        rows->Next();
-        ++counter;
-        return counter % cProgressStep != 0 || DedupIdle(action, counter, fRecordCount, progress, duplicates);
-    };
+struct TMemoryRows {
+    const TAddressRows &Rows;
+    const std::vector<std::uint32_t> &Order;
+    TAddressRows::TColumn KeyColumn;
+    std::size_t At = 0;
+    bool Eof() const { return At >= Order.size(); }
+    void Next() { ++At; }
+    std::u16string_view Key(bool &aNull) const {
+        aNull = Rows.IsNull(Order[At], KeyColumn);
+        return TrimKey(Rows.Text(Order[At], KeyColumn));
+    }
+    void Fill(TAddressItem &aItem) const { FillGroupingFields(aItem, Rows, Order[At]); }
+};
 
+// Links every row to the row before it whose key is equal (see SameKey).
+// aAdvance moves to the next row and answers false when the pass is to stop.
+template <class TRows, class TAdvance>
+bool LinkEqualKeys(TRows &aRows, TDuplicateList &aList, const bool &aCanceled, int &aDuplicates,
+                   const TAdvance &aAdvance) {
     bool isNull = false;
     // Rows without a key sort first; they take part in nothing.
-    while (!rows->Eof() && KeyText(*rows, keyColumn, isNull).empty()) {
-        if (fCanceled || !advance())
+    while (!aRows.Eof() && aRows.Key(isNull).empty()) {
+        if (aCanceled || !aAdvance())
             return false;
     }
     // Two records and their keys, swapped row by row so that nothing is
@@ -569,25 +652,76 @@ bool TDedupDatabase::RunExactPass(int aPass, const QString &aKeyColumn, const QS
     auto previous = std::make_unique<TAddressItem>();
     auto current = std::make_unique<TAddressItem>();
     std::u16string previousKey, currentKey;
-    if (!rows->Eof()) {
-        FillGroupingFields(*previous, *rows, columns);
-        previousKey.assign(KeyText(*rows, keyColumn, isNull));
-        if (!advance())
+    if (!aRows.Eof()) {
+        aRows.Fill(*previous);
+        previousKey.assign(aRows.Key(isNull));
+        if (!aAdvance())
             return false;
     }
-    while (!rows->Eof()) {
-        if (fCanceled)
+    while (!aRows.Eof()) {
+        if (aCanceled)
             return false;
-        const std::u16string_view key = KeyText(*rows, keyColumn, isNull);
+        const std::u16string_view key = aRows.Key(isNull);
         if (!isNull) {
-            FillGroupingFields(*current, *rows, columns);
+            aRows.Fill(*current);
             currentKey.assign(key);
-            if (SameKey(previousKey, currentKey) && fRunList->LinkPair(*previous, *current, 1.0f))
-                ++duplicates;
+            if (SameKey(previousKey, currentKey) && aList.LinkPair(*previous, *current, 1.0f))
+                ++aDuplicates;
             std::swap(previous, current);
             std::swap(previousKey, currentKey);
         }
-        if (!advance())
+        if (!aAdvance())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TDedupDatabase::RunExactPass(int aPass, TAddressRows::TColumn aKeyColumn) {
+    if (fCanceled)
+        return false;
+    const auto action = TDedupAction(aPass);
+    const auto start = Clock::now();
+    std::unique_ptr<TSQLite3Resultset> rows;
+    TPassStages stages(*this);
+    EnableWaitDialog();
+    stages.Reached([this] { DisableWaitDialog(); });
+    stages.Reached([this] { DropSortOrder(); });
+    const std::vector<std::uint32_t> order = MakeSortOrder({{aKeyColumn, true}});
+    TADEMessageData *progress = DedupMessage(QStringLiteral("Bearbeite Index %1").arg(aPass));
+
+    if (!fRunRows) {
+        rows = Connection().RunQuery(QStringLiteral("SELECT * FROM SORTDB.TEMPSORT ORDER BY ROWID"));
+        if (!rows)
+            return false;
+    }
+    stages.Reached([&rows] { rows.reset(); });
+    DisableWaitDialog();
+    if (!DedupIdle(action, 0, fRecordCount, nullptr, 0))
+        return false;
+
+    int counter = 0;
+    int duplicates = 0;
+    auto linkRows = [&](auto &aRows) {
+        auto advance = [&] {
+            aRows.Next();
+            ++counter;
+            return counter % cProgressStep != 0 ||
+                   DedupIdle(action, counter, fRecordCount, progress, duplicates);
+        };
+        return LinkEqualKeys(aRows, *fRunList, fCanceled, duplicates, advance);
+    };
+    if (fRunRows) {
+        TMemoryRows memory{*fRunRows, order, aKeyColumn};
+        if (!linkRows(memory))
+            return false;
+    } else {
+        TSortedTableRows table{*rows, TAddressColumns::Lookup(*rows),
+                               rows->FieldByName(ColumnName(aKeyColumn)).Index()};
+        // Held for the rows of the pass: every column read then only re-enters it.
+        const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
+        if (!linkRows(table))
             return false;
     }
     DedupIdle(action, fRecordCount + 1, fRecordCount, nullptr, duplicates);
@@ -619,6 +753,7 @@ bool TDedupDatabase::WriteMarks(int &aHeads, int &aMembers) {
         int n = 0;
         for (const std::uint32_t id : fRunList->SortedIDs()) {
             const TDuplicateRecord &record = *fRunList->Find(id);
+            const TSQLiteConnectionLock lock(db.Api(), db.Handle());
             if (record.HeadID == 0) {
                 head.GetParam(0).SetAsInteger(record.ID);
                 head.Execute();

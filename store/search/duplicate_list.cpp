@@ -10,25 +10,46 @@ std::uint16_t TDuplicateList::Percent(float aSimilarity) {
     return std::uint16_t(std::trunc(double(aSimilarity) * 100.0));
 }
 
+PDuplicateRecord *TDuplicateList::Slot(std::uint32_t aID) {
+    const std::size_t page = aID >> cPageBits;
+    if (page >= fPages.size())
+        fPages.resize(page + 1);
+    if (!fPages[page])
+        fPages[page] = std::make_unique<PDuplicateRecord[]>(std::size_t(1) << cPageBits);
+    return &fPages[page][aID & ((1u << cPageBits) - 1)];
+}
+
 PDuplicateRecord TDuplicateList::Find(std::uint32_t aID) const {
-    const auto it = fRecords.find(aID);
-    return it == fRecords.end() ? nullptr : it->second.get();
+    const std::size_t page = aID >> cPageBits;
+    if (page >= fPages.size() || !fPages[page])
+        return nullptr;
+    return fPages[page][aID & ((1u << cPageBits) - 1)];
 }
 
 std::vector<std::uint32_t> TDuplicateList::SortedIDs() const {
     std::vector<std::uint32_t> ids;
     ids.reserve(fRecords.size());
-    for (const auto &entry : fRecords)
-        ids.push_back(entry.first);
-    std::sort(ids.begin(), ids.end());
+    for (std::size_t page = 0; page < fPages.size(); ++page)
+        if (fPages[page])
+            for (std::uint32_t i = 0; i < (1u << cPageBits); ++i)
+                if (fPages[page][i])
+                    ids.push_back(std::uint32_t(page << cPageBits) | i);
     return ids;
+}
+
+void TDuplicateList::Clear() {
+    fRecords.clear();
+    fPages.clear();
 }
 
 PDuplicateRecord TDuplicateList::AddToGroup(const TAddressItem &aItem, PDuplicateRecord aHead,
                                             float aSimilarity) {
-    if (PDuplicateRecord held = Find(aItem.ID))
-        return held;
-    auto record = std::make_unique<TDuplicateRecord>();
+    // A copy: the field of the packed record is not aligned for a reference.
+    const std::uint32_t id = aItem.ID;
+    PDuplicateRecord *slot = Slot(id);
+    if (*slot)
+        return *slot;
+    PDuplicateRecord record = &fRecords.emplace_back();
     record->ID = aItem.ID;
     record->Prio = std::uint16_t(aItem.PrioOrig);
     if (aHead) {
@@ -45,14 +66,11 @@ PDuplicateRecord TDuplicateList::AddToGroup(const TAddressItem &aItem, PDuplicat
             record->HeadID = aHead->ID;
             record->Similarity = Percent(aSimilarity);
             record->NextDup = aHead->NextDup;
-            aHead->NextDup = record.get();
+            aHead->NextDup = record;
         }
     }
-    PDuplicateRecord result = record.get();
-    // A copy: the field of the packed record is not aligned for a reference.
-    const std::uint32_t id = aItem.ID;
-    fRecords.emplace(id, std::move(record));
-    return result;
+    *slot = record;
+    return record;
 }
 
 bool TDuplicateList::Attach(PDuplicateRecord aRecord, const TAddressItem &aOther, float aSimilarity) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 struct TAddressItem;
@@ -38,7 +38,7 @@ public:
     int Count() const { return int(fRecords.size()); }
     // The ids of all records, ascending: the order the marks are written in.
     std::vector<std::uint32_t> SortedIDs() const;
-    void Clear() { fRecords.clear(); }
+    void Clear();
 
     // trunc(s * 100): the single-precision value times 100, fraction dropped,
     // so 0.29 (just below in single precision) gives 28.
@@ -48,5 +48,12 @@ private:
     // Puts aOther into the group of the grouped record aRecord.
     bool Attach(PDuplicateRecord aRecord, const TAddressItem &aOther, float aSimilarity);
 
-    std::unordered_map<std::uint32_t, std::unique_ptr<TDuplicateRecord>> fRecords;
+    // The slot of an id in the index, made when missing.
+    PDuplicateRecord *Slot(std::uint32_t aID);
+
+    // The records, at fixed addresses, and an index by id in pages of ids, so
+    // that finding an id reads two arrays instead of a hash table's chain.
+    static constexpr int cPageBits = 12;
+    std::deque<TDuplicateRecord> fRecords;
+    std::vector<std::unique_ptr<PDuplicateRecord[]>> fPages;
 };

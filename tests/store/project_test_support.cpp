@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <sqlite3.h>
 
@@ -60,6 +61,23 @@ QString FixtureScript(const QString &aName) {
         return {};
     }
     return QString::fromUtf8(file.readAll());
+}
+
+QString FileDump(const QString &aFile) {
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {aFile, QStringLiteral(".dump")});
+    EXPECT_TRUE(sqlite.waitForFinished(30000));
+    EXPECT_EQ(sqlite.exitCode(), 0);
+    return QString::fromUtf8(sqlite.readAllStandardOutput());
+}
+
+QStringList BrokenGroups(const QString &aFile) {
+    return FileRows(aFile,
+                    QStringLiteral("SELECT 'member ' || _VT_ID_ FROM TABLE01 WHERE _VT_DUBHEADID_ > 0 AND "
+                                   "_VT_DUBHEADID_ NOT IN (SELECT _VT_ID_ FROM TABLE01) UNION ALL "
+                                   "SELECT 'head ' || _VT_ID_ FROM TABLE01 WHERE _VT_HASDUPLICATES_ = 1 AND "
+                                   "_VT_ID_ NOT IN "
+                                   "(SELECT _VT_DUBHEADID_ FROM TABLE01 WHERE _VT_DUBHEADID_ > 0)"));
 }
 
 void ProjectFileTest::SetUp() {

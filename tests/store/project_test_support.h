@@ -20,6 +20,10 @@ QStringList FileRows(const QString &aFile, const QString &aSQL);
 QString FileScalar(const QString &aFile, const QString &aSQL);
 // A script of tests/store/fixtures.
 QString FixtureScript(const QString &aName);
+// The file as SQL text, through the SQLite command-line tool.
+QString FileDump(const QString &aFile);
+// Members whose head row is gone and heads without members ("member 5", "head 4").
+QStringList BrokenGroups(const QString &aFile);
 
 // A temporary folder with one project file and a TDedupDatabase for it.
 class ProjectFileTest : public ::testing::Test {

@@ -10,9 +10,11 @@ void AddProjectRows(int aCount) {
     for (int i = 0; i < aCount; ++i) {
         rows.Append();
         rows.FieldByName(QStringLiteral("PRJNAME")).SetAsString(QStringLiteral("Projekt %1").arg(i + 1));
-        rows.FieldByName(QStringLiteral("PRJFILENAME"))
-            .SetAsString(
-                QStringLiteral("%1/projekt%2.sdb").arg(TProjectDatabase::ApplicationDataFolder()).arg(i + 1));
+        const QString file =
+            QStringLiteral("%1/projekt%2.sdb").arg(TProjectDatabase::ApplicationDataFolder()).arg(i + 1);
+        // A listed project whose file is gone is not made anew when opened.
+        TDedupDatabase().OpenDatabase(file);
+        rows.FieldByName(QStringLiteral("PRJFILENAME")).SetAsString(file);
         rows.FieldByName(QStringLiteral("PRJCREATED")).SetAsFloat(46000.5 + i);
         rows.Post();
     }

@@ -9,7 +9,8 @@
 class TDedupDatabase;
 
 // Adds aCount rows to the projects database of the test environment (created
-// when missing) and closes it again, so that a window can open it.
+// when missing), each with an empty project file, and closes it again, so
+// that a window can open it.
 void AddProjectRows(int aCount);
 
 // The kinds of open project the window's rules tell apart.

@@ -4,6 +4,7 @@
 #include "dialogs/dub_viewer.h"
 #include "dialogs/search_address.h"
 #include "dialogs/sim_report_viewer.h"
+#include "pages/import_files_page.h"
 #include "project/dedup_database.h"
 #include "shell/main_form.h"
 
@@ -14,21 +15,6 @@ TDedupDatabase *OpenProject(TMainForm &aMain) {
     return project && project->Connected() ? project : nullptr;
 }
 
-// An import in pool "A" and one in pool "B".
-bool HasBothPools(TDedupDatabase &aProject) {
-    std::unique_ptr<TSQLiteMemDataset> imports;
-    if (!aProject.LoadImports(imports) || !imports)
-        return false;
-    bool a = false;
-    bool b = false;
-    for (imports->First(); !imports->Eof(); imports->Next()) {
-        const QString pool = imports->FieldByName(QStringLiteral("IMPTABLEID")).AsString();
-        a = a || pool == u'A';
-        b = b || pool == u'B';
-    }
-    return a && b;
-}
-
 } // namespace
 
 void ShowDuplicateViewer(TMainForm &aMain, TAddressDeDUBMode aAddressMode, bool aPhone, bool aEMail) {
@@ -36,7 +22,7 @@ void ShowDuplicateViewer(TMainForm &aMain, TAddressDeDUBMode aAddressMode, bool 
     if (!project)
         return;
     TDubViewOptions options;
-    options.setFlag(TDubViewOption::dvoTable, HasBothPools(*project));
+    options.setFlag(TDubViewOption::dvoTable, aMain.ImportFilesPage().HasBothPools());
     options.setFlag(TDubViewOption::dvoPrio, project->Imports() && project->Imports()->RecordCount() > 1);
     options.setFlag(TDubViewOption::dvoPhone, aPhone);
     options.setFlag(TDubViewOption::dvoEMail, aEMail);

@@ -16,3 +16,5 @@ QString TDedupOptionsPage::Subtitle() const {
 }
 
 void TDedupOptionsPage::FillMatrixChoice() {}
+
+void TDedupOptionsPage::LoadDedupOptions() {}

@@ -13,4 +13,7 @@ public:
 
     // Fills the matrix choice from the threshold matrices.
     void FillMatrixChoice();
+    // Restores mode, precision and the run page's passes from the open project's
+    // state; called once a project has been opened.
+    void LoadDedupOptions();
 };

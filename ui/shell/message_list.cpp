@@ -2,6 +2,9 @@
 
 #include "shell/look.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QTimer>
 
@@ -20,6 +23,25 @@ TMessageList::TMessageList(QWidget *aParent) : QTreeWidget(aParent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::ClickFocus);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *copy = new QAction(QStringLiteral("In Zwischenablage kopieren"), this);
+    connect(copy, &QAction::triggered, this, &TMessageList::CopyToClipboard);
+    addAction(copy);
+}
+
+QString TMessageList::ClipboardText() const {
+    QString text;
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        const QTreeWidgetItem *item = topLevelItem(row);
+        text += item->text(0) + u'\t';
+        for (int column = 1; column < columnCount(); ++column)
+            text += item->text(column) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+void TMessageList::CopyToClipboard() const {
+    QGuiApplication::clipboard()->setText(ClipboardText());
 }
 
 TMessageList::~TMessageList() {

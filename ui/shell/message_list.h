@@ -21,6 +21,10 @@ public:
     void Unbind();
     // Redraws from the log when anything changed.
     void Refresh();
+    // The lines as shown, newest first: time, a tab, the text, CR LF each;
+    // "In Zwischenablage kopieren" of the list's popup menu puts it on the clipboard.
+    QString ClipboardText() const;
+    void CopyToClipboard() const;
 
     void BeginUpdateItems() override;
     void ClearItems() override;

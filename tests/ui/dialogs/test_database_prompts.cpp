@@ -3,6 +3,7 @@
 #include "dialogs/database_prompts_registration.h"
 #include "dialogs/database_wait_dialog.h"
 #include "dialogs/login_dialog.h"
+#include "shell/services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,33 +13,20 @@
 #include <QThread>
 #include <QTimer>
 
+#include "ui_test_environment.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-QApplication &App() {
-    static QTemporaryDir home;
-    static bool prepared = [] {
-        QDir(home.path()).mkpath(QStringLiteral("run"));
-        QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run"))));
-        qputenv("TEMP", QFile::encodeName(home.path()));
-        return true;
-    }();
-    (void)prepared;
-    static int argc = 1;
-    static char name[] = "test_database_prompts";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+// The QApplication comes from the shared test main; the folders are the test's own.
+void App() {
+    static UiTestEnvironment environment;
 }
 
 // A picture of the dialog for a person to look at (build/artefacts/screenshots).
 void Screenshot(QWidget &aWidget, const QString &aName) {
-    const QString dir = QStringLiteral(VETAK_TEST_BINARY_DIR "/../../artefacts/screenshots");
-    QDir().mkpath(dir);
+    const QString dir = ScreenshotFolder();
     aWidget.adjustSize();
     aWidget.show();
     QApplication::processEvents();
@@ -101,7 +89,8 @@ TEST_F(DatabasePromptsTest, WaitDialogAppearsLateIsModalAndCancels) {
 TEST_F(DatabasePromptsTest, RegistrationSetsEveryHook) {
     SetLoginPrompt({});
     SetWaitDialogFactory({});
-    RegisterDatabasePrompts();
+    UiServices services; // the real dialogs, answered by the timers below
+    RegisterDatabasePrompts(services);
     EXPECT_TRUE(LoginPrompt());
     EXPECT_TRUE(WaitDialogFactory());
 

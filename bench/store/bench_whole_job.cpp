@@ -1,0 +1,238 @@
+// The whole job on one generated German address list (fixed seed, one row in
+// ten a planted near-duplicate): the CSV file imported into a new project,
+// the duplicate search with the middle matrix (three sorted passes, phone and
+// e-mail; environment 25, 100 windows), the net list exported to CSV and the
+// match protocol written. Reports wall seconds and peak memory per stage and
+// the stages of the search.
+//
+//   build/bin/store_bench_whole_job --benchmark_filter='/1000000'
+//
+// The CSV file is written before the clock starts and is not counted. Check
+// mode, the marks of both ways of sorting compared on 100,000 addresses:
+//
+//   build/bin/store_bench_whole_job --benchmark_filter=MarksAgainstSortDatabase
+#include "german_csv_file.h"
+#include "import/vt_import_fields.h"
+#include "project/dedup_database.h"
+#include "settings/vetak_thresholds.h"
+#include "statements/sqlite3_resultset.h"
+#include "statements/sqlite3_value.h"
+#include "streams/descriptor_parser.h"
+#include "streams/export_format.h"
+#include "streams/export_stream.h"
+#include "streams/import_format.h"
+#include "streams/import_stream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point aStart) {
+    return std::chrono::duration<double>(Clock::now() - aStart).count();
+}
+
+// The kernel's high-water mark of resident memory, reset at the start of a
+// stage, so each stage reports its own peak.
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMemoryMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Anrede;Vorname;Nachname;Firma;Strasse;Hausnummer;PLZ;Ort;Land;Telefon;EMail,
+// each to its address field.
+constexpr const char *kTargets[] = {
+    "_VT_SEXCODE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_", "_VT_COMPANY1_",       "_VT_STREET1_", "_VT_HNO_",
+    "_VT_ZIPCODE_", "_VT_LOCATION1_", "_VT_COUNTRY_",  "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
+constexpr const char *kLabels[] = {"Anrede", "Vorname", "Nachname", "Firma",   "Strasse", "Hausnummer",
+                                   "PLZ",    "Ort",     "Land",     "Telefon", "EMail"};
+
+struct CsvFile {
+    QTemporaryDir dir;
+    QString path;
+    explicit CsvFile(std::int64_t aRows) {
+        path = dir.filePath(QStringLiteral("adressen.csv"));
+        WriteGermanCsv(path, aRows, TCsvFileEncoding::UTF8, 20240101, 10);
+    }
+};
+
+// A digest of the mark columns of every row in id order: equal figures of
+// two builds mean the same marks.
+double MarksDigest(TDedupDatabase &aProject) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto rows = aProject.Connection().RunQuery(
+        QStringLiteral("SELECT _VT_ID_, _VT_HASDUPLICATES_, _VT_DUBHEADID_, _VT_SIMVALUE_, _VT_ADDRESSMODE_ "
+                       "FROM TABLE01 ORDER BY _VT_ID_"));
+    for (; rows && !rows->Eof(); rows->Next())
+        for (int i = 0; i < 5; ++i) {
+            const TSQLite3Value &value = rows->Fields(i);
+            hash = (hash ^ std::uint64_t(value.IsNull() ? -1 : value.AsInteger())) * 1099511628211ull;
+        }
+    return double(hash >> 12); // exact in a double
+}
+
+const TADEIdleNotify kIdle = [](void *, int, int, void *) { return true; };
+
+// A new project in aFolder with the list imported as the import dialog runs
+// it (one transaction, then the field map).
+void ImportList(TDedupDatabase &aProject, const QTemporaryDir &aFolder, const CsvFile &aCsv) {
+    aProject.OpenDatabase(aFolder.filePath(QStringLiteral("projekt.sdb")));
+    aProject.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
+    TvtImportFields fields;
+    for (int i = 0; i < 11; ++i)
+        fields.AddField(i + 1, QLatin1String(kTargets[i]), QString(), QString());
+    std::unique_ptr<TImportStream> source = CreateImportStream(aCsv.path);
+    source->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
+                     .arg(TDescriptorParser::EscapeValue(aCsv.path)));
+    int importID = 0;
+    int counter = 0;
+    aProject.StartTransaction();
+    aProject.ImportData(QStringLiteral("Adressen"), QStringLiteral("FILE: adressen.csv"), importID, fields,
+                        *source, imOverride, 2, QStringLiteral("A"), counter, kIdle, 617);
+    for (int i = 0; i < 11; ++i)
+        aProject.Execute(QStringLiteral("INSERT INTO FIELDS(FLDPROJECTID, FLDIMPORTID, FLDTABLENAME, "
+                                        "FLDNAME, FLDMAPTO, FLDDISPLAYLABEL) VALUES (-1, %1, 'TABLE01', "
+                                        "'%2', '%3', '%3')")
+                             .arg(importID)
+                             .arg(QLatin1String(kTargets[i]), QLatin1String(kLabels[i])));
+    aProject.Commit();
+}
+
+// The search as the options page starts it by default, with the middle matrix.
+bool Search(TDedupDatabase &aProject) {
+    aProject.SetAddressMode(TAddressDeDUBMode::admCompanyCustomer);
+    aProject.SetUsePhone(true);
+    aProject.SetUseEMail(true);
+    aProject.SetSearchEnv(25);
+    aProject.SetWindowCount(100);
+    TvetakThresholds matrices;
+    return aProject.RunDedup(*matrices.ThresholdsByID(-2), {});
+}
+
+void BM_WholeJob(benchmark::State &aState) {
+    const std::int64_t count = aState.range(0);
+    const CsvFile csv(count);
+    for (auto _ : aState) {
+        QTemporaryDir dir;
+        const auto jobStart = Clock::now();
+        TDedupDatabase project;
+
+        ResetPeakMemory();
+        auto start = Clock::now();
+        ImportList(project, dir, csv);
+        const double importSeconds = SecondsSince(start);
+        const double importMB = PeakMemoryMB();
+        if (project.RecordsImported() != count)
+            aState.SkipWithError("wrong number of rows imported");
+
+        ResetPeakMemory();
+        start = Clock::now();
+        if (!Search(project))
+            aState.SkipWithError("the search did not complete");
+        const double searchSeconds = SecondsSince(start);
+        const double searchMB = PeakMemoryMB();
+
+        // Net list to CSV.
+        ResetPeakMemory();
+        start = Clock::now();
+        TDescriptorParser options;
+        options.SetFilename(dir.filePath(QStringLiteral("netto.csv")));
+        options.SetFieldDelimiter(u';');
+        options.SetTextQualifier(u'"');
+        options.SetHasHeader(true);
+        options.SetCharset(QStringLiteral("UTF8"));
+        std::unique_ptr<TExportStream> target = CreateExportStream(options.Filename());
+        target->Open(options.Descriptor());
+        int written = 0;
+        if (!project.ExportData(target.get(), -1, written, TExportMode::emAllWithoutDublicates, {}, -1, kIdle,
+                                617))
+            aState.SkipWithError("export cancelled");
+        target->Close();
+        const double exportSeconds = SecondsSince(start);
+        const double exportMB = PeakMemoryMB();
+
+        // Match protocol.
+        ResetPeakMemory();
+        start = Clock::now();
+        if (!project.WritePDFProtocol(dir.filePath(QStringLiteral("protokoll.pdf"))))
+            aState.SkipWithError("no protocol written");
+        const double protocolSeconds = SecondsSince(start);
+        const double protocolMB = PeakMemoryMB();
+        const double jobSeconds = SecondsSince(jobStart);
+        const double marks = MarksDigest(project);
+        std::fprintf(stderr, "%lld addresses: marks digest %.0f\n", static_cast<long long>(count), marks);
+        project.Close();
+
+        const auto &times = project.SearchTimes();
+        aState.counters["job_s"] = jobSeconds;
+        aState.counters["import_s"] = importSeconds;
+        aState.counters["import_rows/s"] = double(count) / importSeconds;
+        aState.counters["import_MB"] = importMB;
+        aState.counters["search_s"] = searchSeconds;
+        aState.counters["search_MB"] = searchMB;
+        aState.counters["sort_s"] = times.Sort;
+        aState.counters["feed_s"] = times.Feed;
+        aState.counters["compare_s"] = times.Compare;
+        aState.counters["evaluate_s"] = times.Evaluate;
+        aState.counters["exact_s"] = times.Exact;
+        aState.counters["writeback_s"] = times.WriteBack;
+        aState.counters["export_s"] = exportSeconds;
+        aState.counters["export_rows"] = written;
+        aState.counters["export_MB"] = exportMB;
+        aState.counters["protocol_s"] = protocolSeconds;
+        aState.counters["protocol_MB"] = protocolMB;
+        aState.counters["marks_digest"] = marks;
+    }
+}
+// Check mode: the marks of a search over the rows held in memory against those
+// of the search through the sort database, on the same imported list.
+void BM_MarksAgainstSortDatabase(benchmark::State &aState) {
+    const std::int64_t count = aState.range(0);
+    const CsvFile csv(count);
+    for (auto _ : aState) {
+        QTemporaryDir dir;
+        TDedupDatabase project;
+        ImportList(project, dir, csv);
+        double digests[2] = {};
+        for (const bool inDatabase : {false, true}) {
+            project.Execute(
+                QStringLiteral("UPDATE TABLE01 SET _VT_HASDUPLICATES_ = NULL, _VT_DUBHEADID_ = NULL, "
+                               "_VT_SIMVALUE_ = NULL, _VT_ADDRESSMODE_ = NULL"));
+            project.SetSortInDatabase(inDatabase);
+            if (!Search(project))
+                aState.SkipWithError("the search did not complete");
+            digests[inDatabase ? 1 : 0] = MarksDigest(project);
+        }
+        std::fprintf(stderr, "%lld addresses: marks in memory %.0f, through the sort database %.0f\n",
+                     static_cast<long long>(count), digests[0], digests[1]);
+        if (digests[0] != digests[1])
+            aState.SkipWithError("the marks differ");
+        aState.counters["same_marks"] = digests[0] == digests[1] ? 1 : 0;
+    }
+}
+BENCHMARK(BM_MarksAgainstSortDatabase)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+BENCHMARK(BM_WholeJob)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

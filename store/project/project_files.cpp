@@ -1,0 +1,140 @@
+#include "project/project_files.h"
+
+#include "connection/sqlite_api.h"
+#include "connection/sqlite_handles.h"
+#include "project/file_lock.h"
+#include "settings/project_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString kExtension = QStringLiteral(".sdb");
+
+[[noreturn]] void RaiseCopyError(const QString &aReason) {
+    throw std::runtime_error(
+        QStringLiteral("Das Projekt konnte nicht kopiert werden: %1").arg(aReason).toStdString());
+}
+
+void OpenFile(TSQLiteConnectionHandle &aHandle, const QString &aFile, int aFlags) {
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(aFile).constData(), &db, aFlags, nullptr);
+    aHandle.Assign(LinkedSQLiteApi(), db);
+    if (rc != SQLITE_OK)
+        RaiseCopyError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    // Another program's write transaction is waited for a while, not copied half.
+    sqlite3_busy_timeout(db, 5000);
+}
+
+struct TBackupFinish {
+    void operator()(sqlite3_backup *aBackup) const { sqlite3_backup_finish(aBackup); }
+};
+
+void RemoveWithSideFiles(const QString &aFile) {
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(aFile + QLatin1String(suffix));
+}
+
+} // namespace
+
+QString ProjectsFolder() {
+    return TProjectDatabase::ApplicationDataFolder() + QStringLiteral("/Database");
+}
+
+QString ProjectFileNameFromName(const QString &aProjectName) {
+    QString name = aProjectName.trimmed();
+    name.remove(QLatin1Char('/'));
+    name.remove(QLatin1Char('\\'));
+    name.remove(QStringLiteral(".."));
+    return name + kExtension;
+}
+
+QString CompleteProjectFileName(const QString &aFileText) {
+    QString file = aFileText.trimmed();
+    if (file.isEmpty())
+        return file;
+    if (!file.endsWith(kExtension, Qt::CaseSensitive))
+        file += kExtension;
+    if (QDir::isRelativePath(file))
+        file = ProjectsFolder() + QLatin1Char('/') + file;
+    return QDir::cleanPath(file);
+}
+
+QString ProposeCopyFileName(const QString &aSource) {
+    const QFileInfo source(aSource);
+    const QString suffix = source.suffix();
+    const QString ext = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    const QString base = source.fileName().chopped(ext.size());
+    const QDir folder = source.dir();
+    QString candidate;
+    for (int i = 1; i <= 999; ++i) {
+        candidate = folder.filePath(base + QString::number(i) + ext);
+        if (!QFileInfo::exists(candidate))
+            break;
+    }
+    return candidate;
+}
+
+bool SameProjectFile(const QString &aFirst, const QString &aSecond) {
+    const QFileInfo first(aFirst);
+    const QFileInfo second(aSecond);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
+void CopyProjectFile(const QString &aSource, const QString &aTarget) {
+    if (SameProjectFile(aSource, aTarget))
+        throw std::runtime_error("Ein Projekt kann nicht auf sich selbst kopiert werden!");
+    if (!QFileInfo(aSource).isFile())
+        RaiseCopyError(QStringLiteral("\"%1\" ist nicht vorhanden").arg(aSource));
+    const QString temp = aTarget + QStringLiteral(".kopie");
+    RemoveWithSideFiles(temp); // left over from an interrupted copy
+    try {
+        {
+            TSQLiteConnectionHandle source;
+            TSQLiteConnectionHandle target;
+            OpenFile(source, aSource, SQLITE_OPEN_READONLY);
+            OpenFile(target, temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            std::unique_ptr<sqlite3_backup, TBackupFinish> backup(
+                sqlite3_backup_init(target.Get(), "main", source.Get(), "main"));
+            if (!backup)
+                RaiseCopyError(QString::fromUtf8(sqlite3_errmsg(target.Get())));
+            const int rc = sqlite3_backup_step(backup.get(), -1);
+            if (rc != SQLITE_DONE)
+                RaiseCopyError(QString::fromUtf8(sqlite3_errstr(rc)));
+            const int finish = sqlite3_backup_finish(backup.release());
+            if (finish != SQLITE_OK)
+                RaiseCopyError(QString::fromUtf8(sqlite3_errstr(finish)));
+            if (target.Reset() != SQLITE_OK)
+                RaiseCopyError(QStringLiteral("die Kopie konnte nicht geschlossen werden"));
+        }
+        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(aTarget).constData()) != 0)
+            RaiseCopyError(QStringLiteral("\"%1\" konnte nicht geschrieben werden").arg(aTarget));
+    } catch (...) {
+        RemoveWithSideFiles(temp);
+        throw;
+    }
+    // Side files of an earlier project under the target name belong to nothing now.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(aTarget + QLatin1String(suffix));
+}
+
+void DeleteProjectFile(const QString &aFile, const QString &aSortDatabase) {
+    if (QFileInfo::exists(aFile)) {
+        if (IsFileLocked(aFile) || !QFile::remove(aFile))
+            throw std::runtime_error(cProjectInUseText);
+    }
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(aFile + QLatin1String(suffix));
+    const QFileInfo project(aFile);
+    RemoveWithSideFiles(project.dir().filePath(project.completeBaseName() + QStringLiteral(".tmp")));
+    if (!aSortDatabase.isEmpty())
+        RemoveWithSideFiles(aSortDatabase);
+}

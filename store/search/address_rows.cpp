@@ -1,0 +1,343 @@
+#include "search/address_rows.h"
+
+#include "connection/sqlite3_database.h"
+#include "statements/sqlite3_resultset.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+using TextView = std::u16string_view;
+
+// Columns of the query below, in this order: row id, id, priority, head flag,
+// head id, then the text columns in the order of TAddressRows::TColumn.
+const char *const kQuery =
+    "SELECT ROWID, _VT_ID_, _VT_PRIO_, _VT_HASDUPLICATES_, _VT_DUBHEADID_, _VT_TABLEID_, _VT_COMPANY_, "
+    "_VT_SEXCODE_, _VT_FIRSTNAME_, _VT_LASTNAME_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, "
+    "_VT_COUNTRY_, _VT_INTPHONE_, _VT_INTEMAIL_ FROM TABLE01 ORDER BY ROWID";
+constexpr int cFirstText = 5;
+
+TextView TrimSpaces(TextView aText) {
+    while (!aText.empty() && aText.front() == u' ')
+        aText.remove_prefix(1);
+    while (!aText.empty() && aText.back() == u' ')
+        aText.remove_suffix(1);
+    return aText;
+}
+
+// The weight of a unit in the order of the bytes of the project's encoding:
+// UTF-16LE compares the low byte first; UTF-8 compares code points, which
+// puts surrogates (pairs, as a lone one cannot be stored there) after U+FFFF.
+unsigned UnitWeight(char16_t aUnit, TAddressRows::TEncoding aEncoding) {
+    switch (aEncoding) {
+    case TAddressRows::TEncoding::Utf16le:
+        return unsigned((aUnit & 0xFF) << 8 | aUnit >> 8);
+    case TAddressRows::TEncoding::Utf16be:
+        return aUnit;
+    default:
+        return aUnit < 0xD800 ? aUnit : aUnit >= 0xE000 ? aUnit - 0x800u : aUnit + 0x2000u;
+    }
+}
+
+char16_t LowerAZ(char16_t aUnit) {
+    return aUnit >= u'A' && aUnit <= u'Z' ? char16_t(aUnit + 32) : aUnit;
+}
+
+int CompareBytes(TextView aA, TextView aB, TAddressRows::TEncoding aEncoding) {
+    const std::size_t n = std::min(aA.size(), aB.size());
+    if (aEncoding == TAddressRows::TEncoding::Utf16le) {
+        if (n > 0)
+            if (const int c = std::memcmp(aA.data(), aB.data(), n * sizeof(char16_t)))
+                return c;
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned a = UnitWeight(aA[i], aEncoding), b = UnitWeight(aB[i], aEncoding);
+            if (a != b)
+                return a < b ? -1 : 1;
+        }
+    }
+    return aA.size() < aB.size() ? -1 : aA.size() > aB.size() ? 1 : 0;
+}
+
+// A surrogate or (where the file holds UTF-8, whose stray bytes read as it)
+// the replacement character.
+bool HasSurrogate(TextView aText, bool aReplacement) {
+    return std::any_of(aText.begin(), aText.end(), [&](char16_t c) {
+        return (c >= 0xD800 && c <= 0xDFFF) || (aReplacement && c == 0xFFFD);
+    });
+}
+
+} // namespace
+
+std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
+    auto result = std::unique_ptr<TAddressRows>(new TAddressRows);
+    {
+        auto encoding = aDatabase.RunQuery(QStringLiteral("PRAGMA encoding"));
+        if (!encoding || encoding->Eof())
+            return nullptr;
+        const QString name = encoding->Fields(0).AsString().toUpper();
+        if (name == QLatin1String("UTF-16LE"))
+            result->fEncoding = TEncoding::Utf16le;
+        else if (name == QLatin1String("UTF-16BE"))
+            result->fEncoding = TEncoding::Utf16be;
+        else if (name == QLatin1String("UTF-8"))
+            result->fEncoding = TEncoding::Utf8;
+        else
+            return nullptr;
+    }
+    const bool utf8 = result->fEncoding == TEncoding::Utf8;
+    auto rows = aDatabase.RunQuery(QString::fromLatin1(kQuery));
+    if (!rows)
+        return nullptr;
+    const TSQLiteApi &api = aDatabase.Api();
+    sqlite3_stmt *stmt = rows->Statement();
+    constexpr std::size_t chunkUnits = std::size_t(1) << cChunkBits;
+    std::size_t used = chunkUnits; // no chunk yet
+    const TSQLiteConnectionLock lock(api, aDatabase.Handle());
+    for (; !rows->Eof(); rows->Next()) {
+        TRow row;
+        row.ID = api.column_int64(stmt, 1);
+        if (api.column_int64(stmt, 0) != row.ID)
+            return nullptr; // the id is not the row
+        const int prioType = api.column_type(stmt, 2);
+        if (prioType != SQLITE_NULL && prioType != SQLITE_INTEGER)
+            return nullptr;
+        row.PrioNull = prioType == SQLITE_NULL;
+        row.Prio = api.column_int64(stmt, 2);
+        row.HasDup = api.column_int64(stmt, 3);
+        row.HeadID = api.column_int64(stmt, 4);
+
+        std::size_t units = 0;
+        TextView texts[cTextColumns];
+        bool nulls[cTextColumns];
+        for (int c = 0; c < cTextColumns; ++c) {
+            const int type = api.column_type(stmt, cFirstText + c);
+            if (type != SQLITE_NULL && type != SQLITE_TEXT)
+                return nullptr;
+            nulls[c] = type == SQLITE_NULL;
+            if (!nulls[c]) {
+                const void *text = api.column_text16(stmt, cFirstText + c);
+                texts[c] = TextView(static_cast<const char16_t *>(text),
+                                    std::size_t(api.column_bytes16(stmt, cFirstText + c)) / 2);
+                if (texts[c].size() >= cNull)
+                    return nullptr;
+            }
+            units += 1 + texts[c].size();
+        }
+        // Lower-cased keys pass through UTF-8 in the engine; so does every key
+        // in a UTF-8 file.
+        if (HasSurrogate(texts[cPhone], utf8) || HasSurrogate(texts[cEMail], utf8))
+            return nullptr;
+        if (utf8)
+            for (const TextView text : texts)
+                if (HasSurrogate(text, true))
+                    return nullptr;
+        if (used + units > chunkUnits) {
+            if (result->fChunks.size() >= (std::size_t(1) << (32 - cChunkBits)))
+                return nullptr;
+            result->fChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(chunkUnits));
+            used = 0;
+        }
+        row.Texts = std::uint32_t((result->fChunks.size() - 1) << cChunkBits | used);
+        char16_t *out = result->fChunks.back().get() + used;
+        for (int c = 0; c < cTextColumns; ++c) {
+            *out++ = nulls[c] ? cNull : char16_t(texts[c].size());
+            if (!texts[c].empty())
+                std::memcpy(out, texts[c].data(), texts[c].size() * sizeof(char16_t));
+            out += texts[c].size();
+        }
+        used += units;
+        result->fRows.push_back(row);
+    }
+    return result;
+}
+
+const char16_t *TAddressRows::TextStart(const TRow &aRow) const {
+    return fChunks[aRow.Texts >> cChunkBits].get() + (aRow.Texts & ((1u << cChunkBits) - 1));
+}
+
+TextView TAddressRows::Text(std::size_t aRow, TColumn aColumn) const {
+    const char16_t *p = TextStart(fRows[aRow]);
+    for (int c = 0; c < aColumn; ++c)
+        p += 1 + (*p == cNull ? 0 : *p);
+    return *p == cNull ? TextView() : TextView(p + 1, *p);
+}
+
+bool TAddressRows::IsNull(std::size_t aRow, TColumn aColumn) const {
+    const char16_t *p = TextStart(fRows[aRow]);
+    for (int c = 0; c < aColumn; ++c)
+        p += 1 + (*p == cNull ? 0 : *p);
+    return *p == cNull;
+}
+
+namespace {
+
+// Sorts aItems by aLess in parts side by side, then merges the parts pairwise,
+// also side by side.
+template <class T, class TLess>
+void ParallelSort(std::vector<T> &aItems, const TLess &aLess, int aThreads) {
+    const std::size_t parts = std::clamp<std::size_t>(std::size_t(std::max(aThreads, 1)), 1,
+                                                      std::max<std::size_t>(1, aItems.size() / 4096));
+    std::vector<std::size_t> bounds(parts + 1);
+    for (std::size_t p = 0; p <= parts; ++p)
+        bounds[p] = aItems.size() * p / parts;
+    auto sideBySide = [](std::size_t aCount, const auto &aJob) {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 1; i < aCount; ++i)
+            threads.emplace_back(aJob, i);
+        aJob(0);
+    };
+    auto at = [](std::vector<T> &aVector, std::size_t aIndex) {
+        return aVector.begin() + std::ptrdiff_t(aIndex);
+    };
+    sideBySide(parts, [&](std::size_t aPart) {
+        std::sort(at(aItems, bounds[aPart]), at(aItems, bounds[aPart + 1]), aLess);
+    });
+    if (parts == 1)
+        return;
+    std::vector<T> merged(aItems.size());
+    for (std::size_t width = 1; width < parts; width *= 2) {
+        const std::size_t pairs = (parts + 2 * width - 1) / (2 * width);
+        sideBySide(pairs, [&](std::size_t aPair) {
+            const std::size_t first = bounds[aPair * 2 * width];
+            const std::size_t middle = bounds[std::min(parts, aPair * 2 * width + width)];
+            const std::size_t last = bounds[std::min(parts, aPair * 2 * width + 2 * width)];
+            std::merge(at(aItems, first), at(aItems, middle), at(aItems, middle), at(aItems, last),
+                       at(merged, first), aLess);
+        });
+        aItems.swap(merged);
+    }
+}
+
+std::size_t HashUnits(TextView aText) {
+    std::size_t hash = 14695981039346656037ull;
+    for (const char16_t unit : aText)
+        hash = (hash ^ unit) * 1099511628211ull;
+    return hash;
+}
+
+} // namespace
+
+const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThreads) {
+    std::vector<std::uint32_t> &ranks = fRanks[aKey.Column][aKey.Folded ? 1 : 0];
+    if (!ranks.empty() || fRows.empty())
+        return ranks;
+    // Each row's value, NULL apart; a folded key as a trimmed, lower-cased copy,
+    // so that it is hashed and compared like any other.
+    constexpr std::uint32_t cNullRank = 0;
+    std::vector<TextView> values(fRows.size());
+    ranks.assign(fRows.size(), cNullRank + 1); // not NULL, rank still to come
+    std::vector<char16_t> folded;
+    if (aKey.Folded) {
+        std::size_t units = 0;
+        for (std::size_t row = 0; row < fRows.size(); ++row)
+            units += Text(row, aKey.Column).size();
+        folded.resize(units);
+    }
+    std::size_t used = 0;
+    for (std::size_t row = 0; row < fRows.size(); ++row) {
+        if (IsNull(row, aKey.Column)) {
+            ranks[row] = cNullRank;
+            continue;
+        }
+        TextView text = Text(row, aKey.Column);
+        if (aKey.Folded) {
+            text = TrimSpaces(text);
+            char16_t *out = folded.data() + used;
+            std::transform(text.begin(), text.end(), out, LowerAZ);
+            text = TextView(out, text.size());
+            used += text.size();
+        }
+        values[row] = text;
+    }
+    // Each distinct value once, numbered from 1 in the order first met.
+    struct Hash {
+        std::size_t operator()(TextView aText) const { return HashUnits(aText); }
+    };
+    std::unordered_map<TextView, std::uint32_t, Hash> numbers;
+    std::vector<TextView> distinct;
+    for (std::size_t row = 0; row < fRows.size(); ++row) {
+        if (ranks[row] == cNullRank)
+            continue;
+        const auto [it, added] = numbers.try_emplace(values[row], std::uint32_t(distinct.size()));
+        if (added)
+            distinct.push_back(it->first);
+        ranks[row] = it->second + 1;
+    }
+    // The distinct values in the engine's order give the ranks, from 1.
+    std::vector<std::uint32_t> sorted(distinct.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = std::uint32_t(i);
+    const TEncoding encoding = fEncoding;
+    ParallelSort(
+        sorted,
+        [&](std::uint32_t aA, std::uint32_t aB) {
+            return CompareBytes(distinct[aA], distinct[aB], encoding) < 0;
+        },
+        aThreads);
+    std::vector<std::uint32_t> rankOf(distinct.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        rankOf[sorted[i]] = std::uint32_t(i + 1);
+    for (std::size_t row = 0; row < fRows.size(); ++row)
+        if (ranks[row] != cNullRank)
+            ranks[row] = rankOf[ranks[row] - 1];
+    return ranks;
+}
+
+void TAddressRows::RankKeys(const std::vector<TKey> &aKeys, int aThreads) {
+    // Each key's ranks are a vector of their own, so the keys need no lock.
+    std::vector<TKey> keys;
+    for (const TKey &key : aKeys)
+        if (std::none_of(keys.begin(), keys.end(), [&](const TKey &aKey) {
+                return aKey.Column == key.Column && aKey.Folded == key.Folded;
+            }))
+            keys.push_back(key);
+    const int each = std::max(1, aThreads / std::max<int>(1, int(keys.size())));
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 1; k < keys.size(); ++k)
+        threads.emplace_back([this, &keys, k, each] { Ranks(keys[k], each); });
+    if (!keys.empty())
+        Ranks(keys[0], each);
+}
+
+std::vector<std::uint32_t> TAddressRows::Order(const std::vector<TKey> &aKeys, int aThreads) {
+    struct TSortRow {
+        std::uint32_t Ranks[3];
+        std::uint32_t Row;
+        std::int64_t Prio;
+        bool PrioSet;
+    };
+    if (aKeys.size() > 3)
+        throw std::invalid_argument("TAddressRows::Order: at most three keys");
+    std::vector<TSortRow> items(fRows.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i] = TSortRow{{0, 0, 0}, std::uint32_t(i), fRows[i].Prio, !fRows[i].PrioNull};
+    }
+    for (std::size_t k = 0; k < aKeys.size(); ++k) {
+        const std::vector<std::uint32_t> &ranks = Ranks(aKeys[k], aThreads);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            items[i].Ranks[k] = ranks[i];
+    }
+    // Rows were read in row id order, so the row's position breaks the last ties.
+    ParallelSort(
+        items,
+        [](const TSortRow &aA, const TSortRow &aB) {
+            for (int k = 0; k < 3; ++k)
+                if (aA.Ranks[k] != aB.Ranks[k])
+                    return aA.Ranks[k] < aB.Ranks[k];
+            if (aA.PrioSet != aB.PrioSet)
+                return aB.PrioSet;
+            if (aA.Prio != aB.Prio)
+                return aA.Prio < aB.Prio;
+            return aA.Row < aB.Row;
+        },
+        aThreads);
+    std::vector<std::uint32_t> order(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        order[i] = items[i].Row;
+    return order;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class TSQLite3Database;
+
+// The columns of TABLE01 that the passes of a search read, held in memory
+// for the whole run: read once instead of once per pass, and put into each
+// pass's order here instead of through a sorted copy in the sort database.
+//
+// The orders are those the engine gives for the passes' ORDER BY lists (texts
+// compared by the bytes of the project's encoding, NULL first, then priority,
+// then row). Load declines, and the search takes the way through the sort
+// database, wherever that equality could not be promised: a value of another
+// type in a text column or in the priority, a text longer than 65,534 units,
+// a surrogate in a key that is lower-cased, in a UTF-8 file a surrogate or a
+// replacement character in any text.
+class TAddressRows {
+public:
+    // Text columns, by position.
+    enum TColumn : int {
+        cTable,
+        cCompany,
+        cSexcode,
+        cFirstname,
+        cLastname,
+        cStreet,
+        cHNo,
+        cZIP,
+        cCity,
+        cCountry,
+        cPhone,
+        cEMail,
+        cTextColumns
+    };
+
+    // One column of a sort order; Folded: the key is compared trimmed of
+    // blanks and with A-Z lower-cased, as LOWER(TRIM(column)).
+    struct TKey {
+        TColumn Column;
+        bool Folded = false;
+    };
+
+    // The project's encoding, whose bytes the engine compares.
+    enum class TEncoding { Utf16le, Utf16be, Utf8 };
+
+    // Null when the rows cannot be held here with the engine's order (see above).
+    static std::unique_ptr<TAddressRows> Load(TSQLite3Database &aDatabase);
+
+    std::size_t Count() const { return fRows.size(); }
+    // The integers as sqlite3_column_int64 reads them (NULL is 0).
+    std::int64_t ID(std::size_t aRow) const { return fRows[aRow].ID; }
+    std::int64_t Prio(std::size_t aRow) const { return fRows[aRow].Prio; }
+    std::int64_t HasDuplicates(std::size_t aRow) const { return fRows[aRow].HasDup; }
+    std::int64_t HeadID(std::size_t aRow) const { return fRows[aRow].HeadID; }
+    // The text as sqlite3_column_text16 reads it (NULL is empty).
+    std::u16string_view Text(std::size_t aRow, TColumn aColumn) const;
+    bool IsNull(std::size_t aRow, TColumn aColumn) const;
+
+    // The rows in the order of the keys, then priority, then row id; sorted on
+    // up to aThreads threads. The rank of each row's value in a key column is
+    // kept for the orders that follow.
+    std::vector<std::uint32_t> Order(const std::vector<TKey> &aKeys, int aThreads);
+    // Ranks the keys' columns beforehand, side by side on up to aThreads
+    // threads, for the orders to come.
+    void RankKeys(const std::vector<TKey> &aKeys, int aThreads);
+
+private:
+    static constexpr std::uint16_t cNull = 0xFFFF;
+    static constexpr int cChunkBits = 22; // units per chunk of text
+    struct TRow {
+        std::int64_t ID = 0, Prio = 0, HasDup = 0, HeadID = 0;
+        std::uint32_t Texts = 0; // chunk << cChunkBits | offset; per column its length, then its units
+        bool PrioNull = false;
+    };
+    const char16_t *TextStart(const TRow &aRow) const;
+    // Per row the rank of its value among the column's values in the key's
+    // order: equal values share a rank, NULL has rank 0.
+    const std::vector<std::uint32_t> &Ranks(const TKey &aKey, int aThreads);
+
+    TEncoding fEncoding = TEncoding::Utf16le;
+    std::vector<TRow> fRows;
+    std::vector<std::unique_ptr<char16_t[]>> fChunks;
+    std::vector<std::uint32_t> fRanks[cTextColumns][2]; // by column and folding
+};

@@ -1,0 +1,132 @@
+// The address rows a search holds in memory: each pass's order must be the
+// one the engine gives for the same ORDER BY in the sort database, and rows
+// that could not promise that are declined.
+
+#include "project_test_support.h"
+#include "search/address_rows.h"
+#include "statements/sqlite3_command.h"
+#include "statements/sqlite3_resultset.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using R = TAddressRows;
+
+// Texts that order differently as UTF-16 bytes, as code points and without
+// regard to case; NULL, empty text, blanks at both ends; equal keys whose
+// priority (or, with equal priority, row) decides.
+const char *const cRows = R"SQL(
+INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_COMPANY_, _VT_LASTNAME_, _VT_STREET1_, _VT_HNO_,
+  _VT_ZIPCODE_, _VT_LOCATION1_, _VT_INTPHONE_, _VT_INTEMAIL_) VALUES
+ (1, 'A', 2, 'Bäcker', 'Müller', 'Hauptstraße', '12', '10115', 'Berlin', '0301', 'a@b.de'),
+ (2, 'A', 1, 'Bäcker', 'Müller', 'Hauptstraße', '12', '10115', 'Berlin', ' 0301', 'A@B.DE'),
+ (3, 'B', NULL, 'bäcker', 'Łukasz', 'Hauptstr.', '12a', '10115', 'berlin', '0301 ', 'A@b.de '),
+ (4, 'A', 2, NULL, 'Cäsar', NULL, NULL, NULL, NULL, NULL, NULL),
+ (5, 'A', 2, '', 'Czech', '', '', '', '', '', ''),
+ (6, 'A', 3, 'C', 'Ärger', 'Č', '7', '01067', 'Dresden', 'x', 'Äb@c.de'),
+ (7, 'A', 2, 'B', 'Zander', 'ł', '7', '01067', 'Dresden', 'X', 'äb@c.de'),
+ (8, 'A', 2, ' B', 'zander', 'Ł', ' 7', '1', 'Ülm', '0301', '   '),
+ (9, 'A', 2, 'B ', 'Zander', 'Aa', '7 ', '10115', 'Ulm', NULL, 'a@b.de'),
+ (10, 'A', 2, 'Bäcker', 'Müller', 'Hauptstraße', '12', '10115', 'Berlin', '0301', 'a@b.de');
+)SQL";
+
+// A project file made by the program holds UTF-16LE; one whose tables were
+// made by another tool may hold UTF-8, where the engine orders by code point.
+class AddressRowsTest : public ProjectFileTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    void SetUp() override {
+        ProjectFileTest::SetUp();
+        if (QLatin1String(GetParam()) == QLatin1String("UTF-16le")) {
+            OpenProject();
+            CloseProject();
+        }
+        CreateTable01(ProjectFile());
+        ASSERT_EQ(Scalar(QStringLiteral("PRAGMA encoding")), QLatin1String(GetParam()));
+        RunFileScript(ProjectFile(), QString::fromUtf8(cRows));
+        OpenProject();
+    }
+
+    std::vector<std::int64_t> EngineOrder(const QString &aKeys) {
+        std::vector<std::int64_t> ids;
+        auto rows = fProject.Connection().RunQuery(
+            QStringLiteral("SELECT _VT_ID_ FROM TABLE01 ORDER BY %1, [_VT_PRIO_] ASC, ROWID ASC").arg(aKeys));
+        for (; !rows->Eof(); rows->Next())
+            ids.push_back(rows->Fields(0).AsInteger());
+        return ids;
+    }
+};
+
+TEST_P(AddressRowsTest, OrdersAsTheEngineSortsEachPass) {
+    const std::unique_ptr<TAddressRows> rows = TAddressRows::Load(fProject.Connection());
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->Count(), 10u);
+    const struct {
+        std::vector<R::TKey> keys;
+        const char *orderBy;
+    } cases[] = {
+        {{{R::cZIP}, {R::cCompany}, {R::cStreet}},
+         "_VT_ZIPCODE_ COLLATE BINARY, _VT_COMPANY_ COLLATE BINARY, _VT_STREET1_ COLLATE BINARY"},
+        {{{R::cZIP}, {R::cStreet}, {R::cLastname}},
+         "_VT_ZIPCODE_ COLLATE BINARY, _VT_STREET1_ COLLATE BINARY, _VT_LASTNAME_ COLLATE BINARY"},
+        {{{R::cCity}, {R::cStreet}, {R::cHNo}},
+         "_VT_LOCATION1_ COLLATE BINARY, _VT_STREET1_ COLLATE BINARY, _VT_HNO_ COLLATE BINARY"},
+        {{{R::cLastname}}, "_VT_LASTNAME_ COLLATE BINARY"},
+        {{{R::cPhone, true}}, "LOWER(TRIM(_VT_INTPHONE_)) COLLATE BINARY"},
+        {{{R::cEMail, true}}, "LOWER(TRIM(_VT_INTEMAIL_)) COLLATE BINARY"},
+    };
+    for (int threads : {1, 3}) {
+        for (const auto &c : cases) {
+            std::vector<std::int64_t> ids;
+            for (std::uint32_t row : rows->Order(c.keys, threads))
+                ids.push_back(rows->ID(row));
+            EXPECT_EQ(ids, EngineOrder(QLatin1String(c.orderBy)))
+                << c.orderBy << ", " << threads << " threads";
+        }
+    }
+}
+
+TEST_P(AddressRowsTest, ReadsValuesAsTheSortedRowsWouldGiveThem) {
+    const std::unique_ptr<TAddressRows> rows = TAddressRows::Load(fProject.Connection());
+    ASSERT_TRUE(rows);
+    // Rows in id order.
+    EXPECT_EQ(rows->ID(2), 3);
+    EXPECT_EQ(rows->Prio(2), 0);
+    EXPECT_EQ(rows->Text(2, R::cLastname), u"Łukasz");
+    EXPECT_EQ(rows->Text(2, R::cEMail), u"A@b.de ");
+    EXPECT_TRUE(rows->IsNull(3, R::cCompany));
+    EXPECT_TRUE(rows->Text(3, R::cCompany).empty());
+    EXPECT_FALSE(rows->IsNull(4, R::cCompany));
+    EXPECT_TRUE(rows->Text(4, R::cCompany).empty());
+}
+
+TEST_P(AddressRowsTest, DeclinesRowsWhoseOrderItCannotPromise) {
+    // A lone surrogate reaches the file only through a bound UTF-16 text.
+    const QString loneSurrogate(QChar(0xD83D));
+    const struct {
+        const char *sql;
+        QString value;
+    } changes[] = {
+        {"UPDATE TABLE01 SET _VT_ZIPCODE_ = CAST('10115' AS BLOB) WHERE _VT_ID_ = 4", {}},
+        {"UPDATE TABLE01 SET _VT_PRIO_ = 'hoch' WHERE _VT_ID_ = 4", {}},
+        {"UPDATE TABLE01 SET _VT_INTEMAIL_ = ? WHERE _VT_ID_ = 4", loneSurrogate},
+    };
+    for (const auto &change : changes) {
+        fProject.Connection().Execute(QStringLiteral("SAVEPOINT probe"));
+        TSQLite3Command update(fProject.Connection());
+        update.Prepare(QLatin1String(change.sql));
+        if (update.ParamCount() > 0)
+            update.GetParam(0).SetAsString(change.value);
+        update.Execute();
+        EXPECT_FALSE(TAddressRows::Load(fProject.Connection())) << change.sql;
+        fProject.Connection().Execute(QStringLiteral("ROLLBACK TO probe"));
+        fProject.Connection().Execute(QStringLiteral("RELEASE probe"));
+    }
+    EXPECT_TRUE(TAddressRows::Load(fProject.Connection()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, AddressRowsTest, ::testing::Values("UTF-16le", "UTF-8"));
+
+} // namespace

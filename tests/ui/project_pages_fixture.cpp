@@ -1,0 +1,106 @@
+#include "project_pages_fixture.h"
+
+#include "datasets/sqlite_mem_dataset.h"
+#include "messages/ade_message_server.h"
+#include "project/dedup_database.h"
+#include "project/file_lock.h"
+#include "settings/project_database.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+const char *const kTwoImportsSQL = R"(
+INSERT INTO IMPORTS(IMPID, IMPPROJECTID, IMPTABLEID, IMPTABLENAME, IMPIMPORTDATE, IMPFILENAME, IMPPRIO,
+                    IMPRECORDCOUNT, IMPCANCELED, IMPIMPORTNAME)
+VALUES (1, 0, 'A', 'TABLE01', 46000.5, 'FILE: /home/anna/daten/kunden.csv', 2, 3, 0, 'Kunden'),
+       (2, 0, 'B', 'TABLE01', 46001.25, 'DB: "ADRESSEN" aus crm.dbo', 1, 2, 0, '');
+INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_IMPORTID_, _VT_IMPORTKEY_, _VT_FIRSTNAME_,
+                    _VT_LASTNAME_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_HASDUPLICATES_, _VT_DUBHEADID_,
+                    _VT_SIMVALUE_)
+VALUES (1, 'A', 2, 1, 'K1', 'Hans', 'Müller', '10115', 'Berlin', 1, 0, NULL),
+       (2, 'A', 2, 1, 'K2', 'Eva', 'Schmitt', '50667', 'Köln', 0, 4, 91),
+       (3, 'A', 2, 1, 'K3', 'Ida', 'Wolf', '53111', 'Bonn', 0, 0, NULL),
+       (4, 'B', 1, 2, 'B1', 'Eva', 'Schmidt', '50667', 'Köln', 1, 0, NULL),
+       (5, 'B', 1, 2, 'B2', 'Hans', 'Mueller', '10115', 'Berlin', 0, 1, 95);
+INSERT INTO FIELDS(FLDPROJECTID, FLDIMPORTID, FLDTABLENAME, FLDNAME, FLDMAPTO, FLDDISPLAYLABEL)
+VALUES (-1, 1, 'TABLE01', '_VT_FIRSTNAME_', 'Vorname', 'Vorname'),
+       (-1, 1, 'TABLE01', '_VT_LASTNAME_', 'Name', 'Nachname'),
+       (-1, 2, 'TABLE01', '_VT_LASTNAME_', 'NAME', 'Name'),
+       (-1, 2, 'TABLE01', '_VT_LOCATION1_', 'ORT', 'Ort');
+)";
+
+void ProjectPagesTest::TearDown() {
+    fWindow.reset();
+}
+
+void ProjectPagesTest::AddProjects(const QList<QPair<QString, QString>> &aRows) {
+    TProjectDatabase database;
+    TSQLiteMemDataset &rows = database.Projects();
+    for (const auto &[name, file] : aRows) {
+        rows.Append();
+        rows.FieldByName(QStringLiteral("PRJNAME")).SetAsString(name);
+        rows.FieldByName(QStringLiteral("PRJFILENAME")).SetAsString(file);
+        rows.FieldByName(QStringLiteral("PRJCREATED")).SetAsFloat(46000.5);
+        rows.Post();
+    }
+}
+
+QString ProjectPagesTest::MakeProjectFile(const QString &aName) {
+    const QString file = fEnvironment.Root() + QLatin1Char('/') + aName + QStringLiteral(".sdb");
+    TDedupDatabase project;
+    project.OpenDatabase(file);
+    project.Execute(QStringLiteral("CREATE TABLE TABLE01(%1)")
+                        .arg(TDedupDatabase::Table01FixedColumns().join(QStringLiteral(", "))));
+    project.Close();
+    RunFileScript(file, QString::fromUtf8(kTwoImportsSQL));
+    return file;
+}
+
+void ProjectPagesTest::OpenWindow() {
+    fWindow = std::make_unique<TMainForm>(fServices);
+    ASSERT_NE(fWindow->ProjectDatabase(), nullptr) << fServices.MessageTexts().join(u'\n').toStdString();
+}
+
+TSQLiteMemDataset &ProjectPagesTest::Projects() const {
+    return fWindow->ProjectDatabase()->Projects();
+}
+
+QStringList ProjectPagesTest::ProjectNames() const {
+    QStringList names;
+    TSQLiteMemDataset &projects = Projects();
+    for (int row = 0; row < projects.rowCount(); ++row)
+        names << projects.RecordValue(row, projects.FieldByName(QStringLiteral("PRJNAME"))).toString();
+    return names;
+}
+
+void ProjectPagesTest::SelectProject(const QString &aFile) {
+    ASSERT_TRUE(Projects().Locate(QStringLiteral("PRJFILENAME"), aFile)) << aFile.toStdString();
+}
+
+QStringList ProjectPagesTest::LogLines(int aCount) const {
+    QStringList lines;
+    TADEMessageServer *server = GetMessageServer();
+    for (int i = 0; i < aCount && i < server->Count(); ++i)
+        lines << server->GetItem(i)->Caption();
+    return lines;
+}
+
+ForeignWriter::ForeignWriter(const QString &aFile) {
+    fProcess.start(QStringLiteral("sqlite3"), {aFile});
+    if (!fProcess.waitForStarted(10000))
+        return;
+    fProcess.write("BEGIN EXCLUSIVE;\nCREATE TABLE FOREIGN_WRITER(A);\n");
+    fProcess.waitForBytesWritten(10000);
+    QElapsedTimer waited;
+    waited.start();
+    while (!IsFileLocked(aFile) && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    fHolding = IsFileLocked(aFile);
+}
+
+ForeignWriter::~ForeignWriter() {
+    fProcess.write("ROLLBACK;\n.quit\n");
+    fProcess.closeWriteChannel();
+    if (!fProcess.waitForFinished(10000))
+        fProcess.kill();
+}

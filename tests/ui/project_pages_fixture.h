@@ -1,0 +1,70 @@
+#pragma once
+
+// A main window over a temporary XDG_DATA_HOME for tests of the projects and
+// imports pages, with real project files.
+
+#include "fake_ui_services.h"
+#include "project_test_support.h"
+#include "shell/main_form.h"
+#include "ui_test_environment.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+class TSQLiteMemDataset;
+
+// A project with two imports and one duplicate group across them: import 1
+// "Kunden" (pool A, priority 2: rows 1-3, row 1 the head of member 5),
+// import 2 "Altbestand" (pool B, priority 1: rows 4-5; row 4 the head of
+// member 2).
+extern const char *const kTwoImportsSQL;
+
+class ProjectPagesTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    // Rows of the projects database (name, file), written before the window opens.
+    void AddProjects(const QList<QPair<QString, QString>> &aRows);
+    // A project file with the two imports above.
+    QString MakeProjectFile(const QString &aName);
+    void OpenWindow();
+
+    TMainForm &Window() const { return *fWindow; }
+    TSQLiteMemDataset &Projects() const;
+    QStringList ProjectNames() const;
+    // Moves the projects list to the row of aFile.
+    void SelectProject(const QString &aFile);
+    // The messages of the message log, newest first.
+    QStringList LogLines(int aCount) const;
+    // Scripts the next exec'd dialog.
+    template <typename TDialog, typename TFill>
+    void AnswerDialog(TFill aFill) {
+        fServices.fDialogHandler = [aFill](QDialog &aDialog) {
+            auto *dialog = dynamic_cast<TDialog *>(&aDialog);
+            EXPECT_NE(dialog, nullptr);
+            return dialog ? aFill(*dialog) : int(QDialog::Rejected);
+        };
+    }
+
+    UiTestEnvironment fEnvironment;
+    FakeUiServices fServices;
+    std::unique_ptr<TMainForm> fWindow;
+};
+
+// The SQLite command-line tool inside a write transaction on a file: another
+// program that holds the file until the object goes.
+class ForeignWriter {
+public:
+    explicit ForeignWriter(const QString &aFile);
+    ~ForeignWriter();
+    bool Holding() const { return fHolding; }
+
+private:
+    QProcess fProcess;
+    bool fHolding = false;
+};
