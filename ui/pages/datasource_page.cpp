@@ -4,6 +4,7 @@
 #include "dialogs/filiale_import_dlg.h"
 #include "frames/ade_data_preview.h"
 #include "pages/file_filter.h"
+#include "pages/import_files_page.h"
 #include "preview/file_import_helper.h"
 #include "project/dedup_database.h"
 #include "shell/field_targets.h"
@@ -200,6 +201,8 @@ void TDatasourcePage::BuildLayout() {
 
 void TDatasourcePage::ClearPreview() {
     btnImport->setEnabled(false);
+    // The rows of the import chosen on page 3 are read anew when that page shows again.
+    Main().ImportFilesPage().ClearImportedData();
     fPreviewViewer->Reset();
     fPreviewData.reset();
 }
