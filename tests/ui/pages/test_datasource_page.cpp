@@ -556,6 +556,9 @@ TEST(DatasourcePage, AccessFileBecomesADatabaseSource) {
     EXPECT_EQ(walk.Page().editDBConString->text(), AccessConnectionString(file));
     ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
     EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 8);
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_access.png"));
     walk.StartImport();
     EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("8"));
     EXPECT_EQ(walk.File(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")),
