@@ -45,6 +45,8 @@ void TDatasourcePage::OpenAccessFile(const QString &aFilename) {
     editDBConString->setText(RemovePassword(connection));
     DBImporter()->Connect(QStringLiteral("ADO:") + connection, false);
     TablePreviewClicked();
+    // As after a connect: the table names the import.
+    editImportname->setText(editImpTable->text());
 }
 
 void TDatasourcePage::ConnectClicked() {

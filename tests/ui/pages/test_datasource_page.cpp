@@ -556,6 +556,7 @@ TEST(DatasourcePage, AccessFileBecomesADatabaseSource) {
     EXPECT_EQ(walk.Page().editDBConString->text(), AccessConnectionString(file));
     ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
     EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 8);
+    EXPECT_EQ(walk.Page().editImportname->text(), QStringLiteral("FPdev"));
     walk.window->show();
     QApplication::processEvents();
     walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_access.png"));
