@@ -432,7 +432,9 @@ private:
     std::vector<std::uint32_t> MakeSortOrder(const std::vector<TAddressRows::TKey> &aKeys);
     void DropSortOrder();
     // False when the writing was cancelled or stopped (and rolled back).
-    bool WriteMarks(int &aHeads, int &aMembers);
+    // aBeforeCommit gets the heads and members written and runs inside the
+    // transaction, just before its commit.
+    bool WriteMarks(const std::function<void(int aHeads, int aMembers)> &aBeforeCommit);
 
     QString fSimLibraryFile;
     TSearchTimes fSearchTimes;

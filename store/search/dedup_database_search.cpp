@@ -248,12 +248,17 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
     const QDateTime start = QDateTime::currentDateTime();
     int heads = 0;
     int members = 0;
-    auto finish = [&] {
-        const QDateTime end = QDateTime::currentDateTime();
+    QDateTime end;
+    auto recordFigures = [&] {
+        if (!end.isValid())
+            end = QDateTime::currentDateTime();
         fState->SetValueAsString(sidEndedAt, TimeText(end));
         fState->SetValueAsString(sidDuration, SearchDurationText(start.msecsTo(end)));
         fState->SetValueAsString(sidHeadCount, FormatGroupedInteger(heads));
         fState->SetValueAsString(sidDupCount, FormatGroupedInteger(members));
+    };
+    auto finish = [&] {
+        recordFigures();
         DedupIdle(TDedupAction::daReload, 0, 0, nullptr, 0);
         fState->EndUpdate();
     };
@@ -342,7 +347,15 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
             fState->SetValueAsString(sidSearchStatus, cSearchCanceled);
         } else {
             const auto writeStart = Clock::now();
-            result = WriteMarks(heads, members);
+            // The figures of the run reach the file in the transaction of the
+            // marks: a project killed after it never shows marks without them.
+            result = WriteMarks([&](int aHeads, int aMembers) {
+                heads = aHeads;
+                members = aMembers;
+                fState->SetValueAsString(sidSearchStatus, cSearchDone);
+                recordFigures();
+                fState->FlushCache();
+            });
             fSearchTimes.WriteBack = SecondsSince(writeStart);
         }
     } catch (...) {
@@ -729,7 +742,7 @@ bool TDedupDatabase::RunExactPass(int aPass, TAddressRows::TColumn aKeyColumn) {
     return true;
 }
 
-bool TDedupDatabase::WriteMarks(int &aHeads, int &aMembers) {
+bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMembers)> &aBeforeCommit) {
     const int count = fRunList->Count();
     TADEMessageData *line =
         DedupMessage(QStringLiteral("%1 zu makierende Dubletten").arg(FormatGroupedInteger(count)));
@@ -778,16 +791,15 @@ bool TDedupDatabase::WriteMarks(int &aHeads, int &aMembers) {
             }
         }
         // Marks are written whole or not at all: leaving without Commit rolls back.
-        if (!stopped)
+        if (!stopped) {
+            aBeforeCommit(heads, members);
             transaction.Commit();
+        }
     }
     if (stopped) {
         DedupMessage(QStringLiteral("Deduplizierung vom Anwender abgebrochen!"));
         fState->SetValueAsString(sidSearchStatus, cSearchCanceled);
         return false;
     }
-    aHeads = heads;
-    aMembers = members;
-    fState->SetValueAsString(sidSearchStatus, cSearchDone);
     return true;
 }
