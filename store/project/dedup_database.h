@@ -127,6 +127,8 @@ public:
     std::unique_ptr<TSQLiteMemDataset> GetPreviewTable(const QString &aImportID);
     // One line "column=source field" per FIELDS row.
     void LoadFieldMap(QStringList &aFields) const;
+    // Reads FIELDS anew, so memory shows what the file holds after a rollback.
+    void ReloadFieldMap();
     // The mapped columns of the address rows whose column equals the value, for
     // each (column, value) pair; all rows without pairs. Null without a field
     // map or when no row matches; the caller owns the result.

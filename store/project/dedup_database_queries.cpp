@@ -248,6 +248,15 @@ void TDedupDatabase::LoadFieldMap(QStringList &aFields) const {
                        fMappedFields->FieldByName(QStringLiteral("FLDMAPTO")).AsString();
 }
 
+void TDedupDatabase::ReloadFieldMap() {
+    if (!Connected())
+        return;
+    auto fields = std::make_unique<TSQLiteMemDataset>(nullptr, Connection(), QStringLiteral("FIELDS"),
+                                                      QStringLiteral("FLDID"));
+    fields->SetUsePrepared(false);
+    fMappedFields = std::move(fields);
+}
+
 std::unique_ptr<TSQLiteMemDataset>
 TDedupDatabase::SearchRecord(const QList<QPair<QString, QString>> &aWhere) {
     if (!fMappedFields || !Connected())

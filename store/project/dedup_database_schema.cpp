@@ -231,9 +231,7 @@ bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
         CreateMissingTables(tables);
         UpgradeDatabase(Connection(), ListHas(tables, cTable01));
 
-        fMappedFields = std::make_unique<TSQLiteMemDataset>(nullptr, Connection(), QStringLiteral("FIELDS"),
-                                                            QStringLiteral("FLDID"));
-        fMappedFields->SetUsePrepared(false);
+        ReloadFieldMap();
         fState = std::make_unique<TvtStateManager>(std::make_unique<TSQLiteMemDataset>(
             nullptr, Connection(), QStringLiteral("PROJECTSTATE"), QStringLiteral("PSTID")));
     } catch (...) {

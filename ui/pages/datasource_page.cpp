@@ -1,9 +1,71 @@
 #include "pages/datasource_page.h"
 
+#include "dialogs/file_config_dlg.h"
+#include "dialogs/filiale_import_dlg.h"
+#include "frames/ade_data_preview.h"
+#include "pages/file_filter.h"
+#include "pages/import_files_page.h"
+#include "preview/file_import_helper.h"
+#include "project/dedup_database.h"
+#include "shell/field_targets.h"
 #include "shell/main_form.h"
+#include "shell/wizard_frame.h"
+#include "streams/descriptor_parser.h"
+#include "streams/import_format.h"
+#include "streams/import_stream.h"
+#include "streams/mem_table.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum TSourcePage { FilePage = 0, TablePage = 1, QueryPage = 2 };
+
+bool IsExcel(const TImportHelper *aImporter) {
+    auto *file = dynamic_cast<const TFileImportHelper *>(aImporter);
+    return file && file->Stream() && file->StreamClass() == QLatin1String("TXLSStream");
+}
+
+// Text, CSV and dBase files have an options dialog; Excel has the header box.
+bool HasFileOptions(const TImportHelper *aImporter) {
+    auto *file = dynamic_cast<const TFileImportHelper *>(aImporter);
+    return file && file->Stream() &&
+           (file->StreamClass() == QLatin1String("TCVSTextStream") ||
+            file->StreamClass() == QLatin1String("TADEDBASEStream"));
+}
+
+} // namespace
 
 TDatasourcePage::TDatasourcePage(TMainForm &aMain, QWidget *aParent)
-    : TWizardPage(aMain, TWizardPageId::Datasource, aParent) {}
+    : TWizardPage(aMain, TWizardPageId::Datasource, aParent) {
+    BuildLayout();
+    connect(&aMain, &TMainForm::FieldAliasesChanged, this, [this] { LoadTargets(); });
+    // The hidden menu entry of the branch import.
+    connect(aMain.ImportBranchesAction(), &QAction::triggered, this, [this] {
+        Main().RunAction([this] {
+            TFilialeImport dialog(Main().Services(), &Main());
+            Main().Services().ExecDialog(dialog);
+        });
+    });
+}
+
+TDatasourcePage::~TDatasourcePage() {
+    // The frame points into the preview table: it forgets it first.
+    fPreviewViewer->Reset();
+}
 
 QString TDatasourcePage::Title() const {
     return QStringLiteral("Datenquelle auswählen");
@@ -17,10 +79,298 @@ QString TDatasourcePage::Subtitle() const {
         "der Vorschautabelle vornehmen.");
 }
 
-void TDatasourcePage::ClearPreview() {}
+void TDatasourcePage::BuildLayout() {
+    auto *kindGroup = new QGroupBox(QStringLiteral(" Art der Datenquelle auswählen "), this);
+    rbFileImport = new QRadioButton(QStringLiteral("Datei importieren"), kindGroup);
+    rbFileImport->setChecked(true);
+    rbDBImport = new QRadioButton(QStringLiteral("Tabelle aus Datenbank importieren"), kindGroup);
+    rbQueryImport = new QRadioButton(QStringLiteral("Daten über eine Abfrage importieren"), kindGroup);
+    rbQueryImport->setEnabled(false);
+    rbQueryImport->hide();
+    auto *kindLayout = new QHBoxLayout(kindGroup);
+    kindLayout->addWidget(rbFileImport);
+    kindLayout->addWidget(rbDBImport);
+    kindLayout->addWidget(rbQueryImport);
+    kindLayout->addStretch();
+    for (QRadioButton *button : {rbFileImport, rbDBImport, rbQueryImport})
+        connect(button, &QRadioButton::clicked, this,
+                [this] { Main().RunAction([this] { SourceKindClicked(); }); });
 
-void TDatasourcePage::ResetSource() {}
+    jvwImportPreview = new QStackedWidget(this);
+    auto *filePage = new QWidget(jvwImportPreview);
+    editFileImport = new QLineEdit(filePage);
+    editFileImport->setReadOnly(true);
+    btnFileChoose = new QToolButton(filePage);
+    btnFileChoose->setText(QStringLiteral("..."));
+    btnFileChoose->setToolTip(QStringLiteral("Datei auswählen"));
+    btnFileConfig = new QPushButton(QStringLiteral("Konfigurieren"), filePage);
+    cbHasHeader = new QCheckBox(QStringLiteral("Kopfzeile vorhanden"), filePage);
+    cbHasHeader->hide();
+    btnRedraw = new QPushButton(QStringLiteral("Neu anzeigen"), filePage);
+    btnRedraw->setToolTip(QStringLiteral("Neu anzeigen"));
+    btnRedraw->hide();
+    auto *fileLayout = new QHBoxLayout(filePage);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileLayout->addWidget(new QLabel(QStringLiteral("Zu importierende Datei"), filePage));
+    fileLayout->addWidget(editFileImport, 1);
+    fileLayout->addWidget(btnFileChoose);
+    fileLayout->addWidget(btnFileConfig);
+    fileLayout->addWidget(cbHasHeader);
+    fileLayout->addWidget(btnRedraw);
+    connect(btnFileChoose, &QToolButton::clicked, this,
+            [this] { Main().RunAction([this] { ChooseFileClicked(); }); });
+    connect(btnFileConfig, &QPushButton::clicked, this,
+            [this] { Main().RunAction([this] { FileConfigClicked(); }); });
+    connect(btnRedraw, &QPushButton::clicked, this,
+            [this] { Main().RunAction([this] { RedrawClicked(); }); });
+    connect(cbHasHeader, &QCheckBox::toggled, this,
+            [this] { Main().RunAction([this] { HasHeaderClicked(); }); });
+
+    auto *tablePage = new QWidget(jvwImportPreview);
+    cbDatabaseType = new QComboBox(tablePage);
+    cbDatabaseType->addItems({QStringLiteral("ADO"), QStringLiteral("MySQL")});
+    editDBConString = new QLineEdit(tablePage);
+    btnDBConString = new QToolButton(tablePage);
+    btnDBConString->setText(QStringLiteral("..."));
+    btnDBConString->setToolTip(QStringLiteral("Verbindung herstellen"));
+    editImpTable = new QLineEdit(tablePage);
+    editImpTable->setReadOnly(true);
+    btnTablePreview = new QPushButton(QStringLiteral("Tabelle auswählen"), tablePage);
+    auto *tableLayout = new QGridLayout(tablePage);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->addWidget(new QLabel(QStringLiteral("Datenbankverbindung"), tablePage), 0, 0);
+    tableLayout->addWidget(cbDatabaseType, 0, 1);
+    tableLayout->addWidget(editDBConString, 0, 2);
+    tableLayout->addWidget(btnDBConString, 0, 3);
+    tableLayout->addWidget(new QLabel(QStringLiteral("Zu importierende Tabelle"), tablePage), 1, 0);
+    tableLayout->addWidget(editImpTable, 1, 1, 1, 2);
+    tableLayout->addWidget(btnTablePreview, 1, 3);
+    tableLayout->setColumnStretch(2, 1);
+    connect(btnDBConString, &QToolButton::clicked, this,
+            [this] { Main().RunAction([this] { ConnectClicked(); }); });
+    connect(btnTablePreview, &QPushButton::clicked, this,
+            [this] { Main().RunAction([this] { TablePreviewClicked(); }); });
+    // Another connection text is another source: its table and preview go.
+    connect(editDBConString, &QLineEdit::textEdited, this, [this] {
+        editImpTable->clear();
+        ClearPreview();
+        if (fImporter && fImporter->Stream())
+            fImporter->Stream()->Close();
+    });
+    connect(cbDatabaseType, &QComboBox::currentIndexChanged, this, [this] { ClearPreview(); });
+
+    jvwImportPreview->addWidget(filePage);
+    jvwImportPreview->addWidget(tablePage);
+    jvwImportPreview->addWidget(new QWidget(jvwImportPreview));
+
+    fPreviewViewer = new TADEDataPreview(this);
+    fPreviewViewer->setObjectName(QStringLiteral("panPreview"));
+    fPreviewViewer->SetNotAssignedLabel(QStringLiteral("Feld auswählen"));
+    fPreviewViewer->SetIgnoreValue(QStringLiteral("IGNORE"));
+
+    auto *importPanel = new QWidget(this);
+    importPanel->setObjectName(QStringLiteral("panDoImport"));
+    editImportname = new QLineEdit(importPanel);
+    cbDestTable = new QComboBox(importPanel);
+    cbDestTable->addItems({QStringLiteral("Abgleichsadressen"), QStringLiteral("Negativadressen")});
+    cbDestPrio = new QComboBox(importPanel);
+    cbDestPrio->setEditable(true);
+    for (const char *prio : {"2", "3", "4", "5", "6", "7", "8", "9", "1"})
+        cbDestPrio->addItem(QString::fromLatin1(prio));
+    cbDestPrio->setCurrentIndex(0);
+    btnImport = new QPushButton(QStringLiteral("Import starten"), importPanel);
+    btnImport->setEnabled(false);
+    connect(btnImport, &QPushButton::clicked, this,
+            [this] { Main().RunAction([this] { ImportClicked(); }); });
+    auto *importLayout = new QHBoxLayout(importPanel);
+    importLayout->setContentsMargins(0, 0, 0, 0);
+    importLayout->addWidget(new QLabel(QStringLiteral("Importbezeichnung"), importPanel));
+    importLayout->addWidget(editImportname, 1);
+    importLayout->addWidget(new QLabel(QStringLiteral("Importieren in "), importPanel));
+    importLayout->addWidget(cbDestTable);
+    importLayout->addWidget(new QLabel(QStringLiteral("mit der Priorität"), importPanel));
+    importLayout->addWidget(cbDestPrio);
+    importLayout->addWidget(btnImport);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(kindGroup);
+    layout->addWidget(jvwImportPreview);
+    layout->addWidget(fPreviewViewer, 1);
+    layout->addWidget(importPanel);
+}
+
+void TDatasourcePage::ClearPreview() {
+    btnImport->setEnabled(false);
+    // The rows of the import chosen on page 3 are read anew when that page shows again.
+    Main().ImportFilesPage().ClearImportedData();
+    fPreviewViewer->Reset();
+    fPreviewData.reset();
+}
+
+void TDatasourcePage::ResetSource() {
+    cbHasHeader->hide();
+    {
+        const QSignalBlocker quiet(cbHasHeader);
+        cbHasHeader->setChecked(false);
+    }
+    editFileImport->clear();
+    editImpTable->clear();
+}
 
 bool TDatasourcePage::HasPreview() const {
-    return false;
+    return fPreviewData != nullptr;
+}
+
+void TDatasourcePage::ReplaceImporter(std::unique_ptr<TImportHelper> aImporter) {
+    // The frame may point into a preview read from the old source.
+    ClearPreview();
+    fImporter = std::move(aImporter);
+}
+
+void TDatasourcePage::SourceKindClicked() {
+    ReplaceImporter(nullptr);
+    editFileImport->clear();
+    editImpTable->clear();
+    if (rbFileImport->isChecked()) {
+        jvwImportPreview->setCurrentIndex(FilePage);
+    } else if (rbDBImport->isChecked()) {
+        jvwImportPreview->setCurrentIndex(TablePage);
+        ReplaceImporter(NewDBImporter());
+    } else {
+        jvwImportPreview->setCurrentIndex(QueryPage);
+    }
+    Main().UpdatePageButtons(TWizardPageId::Datasource);
+}
+
+void TDatasourcePage::ChooseFileClicked() {
+    const QString name =
+        Main().Services().OpenFileName(&Main(), QStringLiteral("Zu importierende Datei"),
+                                       editFileImport->text(), QtFileFilter(GetImportFilter()));
+    if (!name.isEmpty())
+        FileChosen(name);
+}
+
+void TDatasourcePage::FileChosen(const QString &aFilename) {
+    ReplaceImporter(nullptr);
+    editFileImport->clear();
+    {
+        const QSignalBlocker quiet(cbHasHeader);
+        cbHasHeader->setChecked(false);
+    }
+    struct Redraw {
+        TADEDataPreview *frame;
+        ~Redraw() { frame->RedrawPreview(); }
+    } redraw{fPreviewViewer};
+
+    if (QFileInfo(aFilename).suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0) {
+        OpenAccessFile(aFilename);
+        return;
+    }
+    auto file = std::make_unique<TFileImportHelper>();
+    file->Options()->SetFilename(aFilename);
+    file->Options()->SetHasHeader(true);
+    TFileImportHelper &source = *file;
+    fImporter = std::move(file);
+    source.OpenFile(aFilename);
+    if (!source.Stream())
+        return;
+    editFileImport->setText(aFilename);
+    if (IsExcel(&source)) {
+        ShowExcelControls(true);
+        // The header box's handler shows the preview.
+        cbHasHeader->setChecked(true);
+        return;
+    }
+    PreviewWithOptions();
+    ShowExcelControls(false);
+    editImportname->setText(QFileInfo(aFilename).completeBaseName());
+    FileConfigClicked();
+}
+
+void TDatasourcePage::ShowExcelControls(bool aExcel) {
+    cbHasHeader->setVisible(aExcel);
+    btnFileConfig->setVisible(!aExcel);
+    btnRedraw->setVisible(!aExcel);
+}
+
+void TDatasourcePage::FileConfigClicked() {
+    if (!fImporter)
+        return;
+    ShowExcelControls(false);
+    if (HasFileOptions(fImporter.get())) {
+        TFileConfigDlg dialog(&Main());
+        dialog.SetOptions(*fImporter->Options());
+        if (Main().Services().ExecDialog(dialog) == QDialog::Accepted) {
+            ClearPreview();
+            dialog.GetOptions(*fImporter->Options());
+            fImporter->Options()->SetFilename(editFileImport->text());
+            PreviewWithOptions();
+        }
+    } else if (IsExcel(fImporter.get())) {
+        ShowExcelControls(true);
+    }
+    fPreviewViewer->RedrawPreview();
+}
+
+void TDatasourcePage::RedrawClicked() {
+    if (HasFileOptions(fImporter.get())) {
+        PreviewWithOptions();
+    } else if (IsExcel(fImporter.get())) {
+        ShowExcelControls(true);
+    }
+    fPreviewViewer->RedrawPreview();
+}
+
+void TDatasourcePage::HasHeaderClicked() {
+    if (!fImporter || !fImporter->Options() || !fImporter->Stream())
+        return;
+    fImporter->Options()->SetHasHeader(cbHasHeader->isChecked());
+    PreviewWithOptions();
+}
+
+void TDatasourcePage::PreviewWithOptions() {
+    ClearPreview();
+    ShowPreview(*fImporter->Stream(), fImporter->Options()->Descriptor());
+    Main().UpdatePageButtons(TWizardPageId::Datasource);
+}
+
+void TDatasourcePage::ShowPreview(TImportStream &aStream, const QString &aDescriptor) {
+    // Cleared first: a failed preview leaves none behind, never the one of an earlier source.
+    ClearPreview();
+    SetPreviewData(aStream.PreviewData(aDescriptor, 100));
+}
+
+void TDatasourcePage::SetPreviewData(std::unique_ptr<TMemTable> aDataset) {
+    ClearPreview();
+    if (!aDataset)
+        return;
+    LoadTargets();
+    fPreviewData = std::move(aDataset);
+    fPreviewViewer->SetDataset(fPreviewData.get());
+    TDedupDatabase *project = Main().DedupDatabase();
+    if (project && project->Connected()) {
+        QStringList fieldMap;
+        project->LoadFieldMap(fieldMap);
+        fPreviewViewer->SetFieldMappings(fieldMap);
+        btnImport->setEnabled(true);
+        fPreviewViewer->btnIgnoreAllClick();
+    }
+}
+
+void TDatasourcePage::LoadTargets() {
+    TPreviewMapping &mapping = fPreviewViewer->Mapping();
+    // The columns keep their targets where the window still offers them.
+    QStringList kept;
+    for (int c = 0; c < mapping.Count(); ++c)
+        kept << (mapping.Item(c).AliasField() ? mapping.Item(c).AliasField()->AliasField() : QString());
+    fPreviewViewer->ClearFieldAliases();
+    for (const TFieldAlias &alias : Main().FieldAliases())
+        fPreviewViewer->AddFieldAlias(alias.fTarget, alias.fLabel, alias.fSeveral);
+    fPreviewViewer->AutoAssignFields().clear();
+    for (const char *rule : AutoAssignRules)
+        fPreviewViewer->AutoAssignFields() << QString::fromUtf8(rule);
+    for (int c = 0; c < mapping.Count(); ++c)
+        if (!kept[c].isEmpty())
+            mapping.Assign(c, mapping.FindAvailable(kept[c]));
+    fPreviewViewer->RedrawPreview();
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TPVAvailableField;
+
+// The auto-assign rules of the mapping: lines "KEY=[Item],[Item],..." where
+// KEY is a target and each item a column name. Letter case does not matter
+// anywhere; one folding serves both sides, so "Straße" meets [Strasse].
+//
+// Proposals are made in two passes over all columns, left to right: first
+// every column whose name equals an item exactly, then every column still
+// free whose name contains an item. Each pass skips rules whose target a
+// column already holds. So an exact name always wins over a containment
+// elsewhere ("Hausnummer" keeps the house number from "Kundennr", "ID" the key
+// from "Provider"), and a second column like an earlier one falls through to
+// the next rule (Firma1, Firma2, Firma3).
+class TAutoAssignRules {
+public:
+    explicit TAutoAssignRules(const QStringList &aLines);
+
+    // One folding for names and items: upper case with ß (and capital ẞ) as SS.
+    static QString Fold(const QString &aText);
+
+    // The target proposed for each column name (null: none). aTarget finds
+    // the target of a rule's key (null: the rule proposes nothing).
+    using TFindTarget = std::function<const TPVAvailableField *(const QString &aKey)>;
+    std::vector<const TPVAvailableField *> Propose(const QStringList &aColumnNames,
+                                                   const TFindTarget &aTarget) const;
+
+private:
+    struct TRule {
+        QString fKey;       // as written
+        QStringList fItems; // folded, brackets and blanks removed
+    };
+    std::vector<TRule> fRules;
+};

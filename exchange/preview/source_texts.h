@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// What the project keeps as the description of an import's source.
+
+// "DB: \"<table>\" aus <Data Source>.<Initial Catalog>", or without the
+// catalog when it is empty or absent. Names are compared without regard to
+// case. A MySQL key list names its server Source and its database Catalog,
+// an ODBC string Server (or the file DBQ) and Database: those serve when the
+// ADO names are absent.
+QString DatabaseSourceDescription(const QString &aConnectionString, const QString &aTable);
+
+// "FILE: " and the file name.
+QString FileSourceDescription(const QString &aFilename);

@@ -1,0 +1,107 @@
+#include "preview/preview_mapping.h"
+#include "program_mapping_rules.h"
+#include "streams/mem_table.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProposalCase {
+    const char *name;
+    const char *columns;  // ";" separated, left to right
+    const char *expected; // the proposed target of each column, "-" for none
+};
+
+// The program's own targets and rules. Rows marked "mended" differ from the
+// first-rule-decides matching, where the first rule matching by containment
+// claimed a column even when its target was taken or an exact name elsewhere
+// deserved it.
+const ProposalCase kCases[] = {
+    {"numbered_companies", "Firma1;Firma2;Firma3", "_VT_COMPANY1_;_VT_COMPANY2_;_VT_COMPANY3_"},
+    // mended: "Firma 2" met [Firma] of the first company rule and stayed empty
+    {"spaced_companies", "Firma 1;Firma 2", "_VT_COMPANY1_;_VT_COMPANY2_"},
+    // mended: the second column fell to the taken first company target
+    {"company_twice", "Firma;Firma", "_VT_COMPANY1_;_VT_COMPANY2_"},
+    {"company_item_written_with_blank", "Company 2", "_VT_COMPANY2_"},
+    {"company_before_company_2", "Company;Company 2", "_VT_COMPANY1_;_VT_COMPANY2_"},
+    // mended: "Kundennr" took the house number through [Nr]
+    {"customer_number_before_house_number", "Kundennr;Hausnummer", "-;_VT_HNO_"},
+    // mended: "Telefonnr" took the house number before the phone rule
+    {"phone_number_before_house_number", "Telefonnr;Hausnummer", "_VT_IMPPHONENUMBER_;_VT_HNO_"},
+    // mended: "Provider" and "KUNDENID" took the key before "ID"
+    {"key_by_exact_name", "Provider;KUNDENID;ID", "-;-;_VT_IMPORTKEY_"},
+    {"key_by_containment_alone", "KUNDENID", "_VT_IMPORTKEY_"},
+    // mended: "Ortsvorwahl" took the city through [Ort]
+    {"area_code_before_city", "Ortsvorwahl;Ort", "_VT_IMPAREACODE_;_VT_LOCATION1_"},
+    {"sharp_s_and_containment", "Straße;PLZ_Privat;Name1;Name",
+     "_VT_STREET1_;_VT_ZIPCODE_;_VT_COMPANY1_;_VT_LASTNAME_"},
+    {"exact_name_right_of_containment", "PLZ_Privat;PLZ", "-;_VT_ZIPCODE_"},
+    {"letter_case_ignored", "vorname;NACHNAME;eMail", "_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_IMPEMAIL_"},
+    {"generated_address_list", "Anrede;Vorname;Nachname;Firma;Strasse;Hausnummer;PLZ;Ort;Land;Telefon;EMail",
+     "_VT_SEXCODE_;_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_COMPANY1_;_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_"
+     "LOCATION1_;"
+     "_VT_COUNTRY_;_VT_IMPPHONENUMBER_;_VT_IMPEMAIL_"},
+    {"no_rule_matches", "Bemerkung;Umsatz", "-;-"},
+    {"priority_with_umlaut", "PRIORITÄT", "_VT_PRIO_"},
+};
+
+class AutoAssign : public testing::TestWithParam<ProposalCase> {};
+
+TEST_P(AutoAssign, ProposesTheTargets) {
+    const ProposalCase &row = GetParam();
+    TPreviewMapping mapping;
+    AddProgramTargetsAndRules(mapping);
+    TMemTable table;
+    for (const QString &column : QString::fromUtf8(row.columns).split(u';'))
+        table.AddFieldDef(column, ftWideString, 20);
+    mapping.SetDataset(&table);
+
+    QStringList proposed;
+    for (int c = 0; c < mapping.Count(); ++c) {
+        const TPVAvailableField *target = mapping.Item(c).AliasField();
+        proposed << (target ? target->AliasField() : QStringLiteral("-"));
+    }
+    EXPECT_EQ(proposed.join(u';'), QString::fromUtf8(row.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramRules, AutoAssign, testing::ValuesIn(kCases),
+                         [](const auto &aInfo) { return std::string(aInfo.param.name); });
+
+// Rule texts of an owner's own: both sides fold alike, rules of unknown
+// targets propose nothing, and multiple-assign targets stay free.
+TEST(AutoAssignRules, OwnRules) {
+    struct Case {
+        const char *name;
+        QStringList rules;
+        const char *columns;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"sharp_s_in_rule", {QStringLiteral("A=[Straße]")}, "STRASSE;strasse", "A;-"},
+        {"capital_sharp_s_in_column", {QStringLiteral("A=[Strasse]")}, "STRAẞE", "A"},
+        {"unknown_key_passes_to_next_rule",
+         {QStringLiteral("ZZ=[Ort]"), QStringLiteral("A=[Ort]")},
+         "Ort",
+         "A"},
+        {"multiple_target_held_by_many", {QStringLiteral("IGNORE=[Frei]")}, "Frei;Frei 2", "IGNORE;IGNORE"},
+        {"blank_after_comma_is_trimmed", {QStringLiteral("A=[X], [Post Fach]")}, "post fach", "A"},
+        {"line_without_equals_skipped", {QStringLiteral("[Ort]"), QStringLiteral("A=[Ort]")}, "Ort", "A"},
+    };
+    for (const Case &c : cases) {
+        TPreviewMapping mapping;
+        mapping.AddFieldAlias(QStringLiteral("IGNORE"), QStringLiteral("(ignorieren)"), true);
+        mapping.AddFieldAlias(QStringLiteral("A"), QStringLiteral("A"), false);
+        mapping.AutoAssignFields() = c.rules;
+        TMemTable table;
+        for (const QString &column : QString::fromUtf8(c.columns).split(u';'))
+            table.AddFieldDef(column, ftWideString, 20);
+        mapping.SetDataset(&table);
+        QStringList proposed;
+        for (int i = 0; i < mapping.Count(); ++i)
+            proposed << (mapping.Item(i).AliasField() ? mapping.Item(i).AliasField()->AliasField()
+                                                      : QStringLiteral("-"));
+        EXPECT_EQ(proposed.join(u';'), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#include "database/connection_string.h"
+#include "preview/source_texts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SourceTexts, PasswordsNeverShown) {
+    struct Case {
+        const char *input;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"Source=db;ID=anna;Password=geheim;Catalog=crm;", "Source=db;ID=anna;Catalog=crm"},
+        {"DSN=x;PWD=geheim;UID=anna", "DSN=x;UID=anna"},
+        {"DSN=x;pwd=geheim", "DSN=x"},
+        // a blank before the name no longer lets the password through
+        {"DSN=x; Password=geheim;UID=a", "DSN=x;UID=a"},
+        {"  DSN=x;;UID=a ; ", "DSN=x;UID=a"},
+        {"Passwordless=1;DSN=x", "Passwordless=1;DSN=x"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RemovePassword(QString::fromUtf8(c.input)), QString::fromUtf8(c.shown)) << c.input;
+}
+
+TEST(SourceTexts, DatabaseDescriptions) {
+    struct Case {
+        const char *connection;
+        const char *description;
+    };
+    const Case cases[] = {
+        {"Provider=SQLOLEDB;Data Source=srv;Initial Catalog=crm", "DB: \"Kunden\" aus srv.crm"},
+        {"data source=srv;initial catalog=", "DB: \"Kunden\" aus srv"},
+        {"Driver=MDBTools;DBQ=/daten/a.mdb", "DB: \"Kunden\" aus /daten/a.mdb"},
+        {"DSN=nur", "DB: \"Kunden\" aus "},
+        {"Driver={MariaDB Unicode};Server=db;Port=3306;Database=crm;UID=a", "DB: \"Kunden\" aus db.crm"},
+        {"Source=127.0.0.1;ID=vetak;Password=x;Catalog=vetak_test;",
+         "DB: \"Kunden\" aus 127.0.0.1.vetak_test"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DatabaseSourceDescription(QString::fromUtf8(c.connection), QStringLiteral("Kunden")),
+                  QString::fromUtf8(c.description))
+            << c.connection;
+    EXPECT_EQ(FileSourceDescription(QStringLiteral("/home/a/kunden.csv")),
+              QStringLiteral("FILE: /home/a/kunden.csv"));
+}
+
+} // namespace
