@@ -3,8 +3,9 @@
 #include "csv/ade_csv_exporter.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/export_dlg.h"
-#include "dialogs/file_filter.h"
+#include "dialogs/file_config_dlg.h"
 #include "messages/ade_message_server.h"
+#include "pages/file_filter.h"
 #include "project/dedup_database.h"
 #include "project/file_lock.h"
 #include "project/vt_state_manager.h"
@@ -114,7 +115,7 @@ TExportPage::TExportPage(TMainForm &aMain, QWidget *aParent)
                 const QString filter = aProtocol ? QStringLiteral("PDF - Datei|*.pdf|Alle Dateien (*.*)|*.*")
                                                  : GetExportFilter();
                 const QString chosen =
-                    Main().Services().SaveFileName(this, aCaption, edit->text(), ToQtFileFilter(filter));
+                    Main().Services().SaveFileName(this, aCaption, edit->text(), QtFileFilter(filter));
                 if (chosen.isEmpty())
                     return;
                 edit->setText(QFileInfo(chosen).suffix().isEmpty()
@@ -139,6 +140,15 @@ TExportPage::TExportPage(TMainForm &aMain, QWidget *aParent)
     layout->addWidget(target);
     layout->addStretch(1);
 
+    // Text, DAT and CSV targets: the file-options dialog, owned by the window.
+    fFileOptionsEditor = [this](TDescriptorParser &aOptions) {
+        TFileConfigDlg dialog(&Main());
+        dialog.SetOptions(aOptions);
+        if (Main().Services().ExecDialog(dialog) != QDialog::Accepted)
+            return false;
+        dialog.GetOptions(aOptions);
+        return true;
+    };
     connect(start, &QPushButton::clicked, this, [this] { Main().RunAction([this] { StartExport(); }); });
     connect(protocol, &QPushButton::clicked, this,
             [this] { Main().RunAction([this] { WriteProtocol(fProtocolFile->text()); }); });

@@ -6,6 +6,7 @@
 
 #include "csv/ade_csv_exporter.h"
 #include "dialogs/export_dlg.h"
+#include "dialogs/file_config_dlg.h"
 #include "pages/export_page.h"
 #include "project/dedup_database.h"
 #include "project/vt_state_manager.h"
@@ -221,6 +222,27 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         EXPECT_FALSE(fWindow->Busy());
     }
     EXPECT_TRUE(busySeen);
+}
+
+TEST_F(ExportPageTest, ATextTargetShowsTheFileOptionsAndRemembersThem) {
+    // The window as the program builds it: the real file-options dialog.
+    fWindow = std::make_unique<TMainForm>(fServices);
+    auto project = std::make_unique<TDedupDatabase>();
+    project->OpenDatabase(ProjectFile());
+    fWindow->SetDedupDatabase(std::move(project));
+    Page().RefreshImports();
+    Page().ExportFile().setText(Target("liste.txt"));
+    QStringList shown;
+    fServices.fDialogHandler = [&](QDialog &aDialog) {
+        shown << aDialog.metaObject()->className();
+        if (auto *options = dynamic_cast<TFileConfigDlg *>(&aDialog))
+            options->cbDelimiter->setCurrentText(QStringLiteral("|"));
+        return int(QDialog::Accepted);
+    };
+    Page().StartExport();
+    EXPECT_EQ(shown, (QStringList{"TFileConfigDlg", "TExportDlg"}));
+    EXPECT_TRUE(Bytes(Target("liste.txt")).startsWith("Vorname|Name|"));
+    EXPECT_EQ(TDescriptorParser(fWindow->ExportOptions().Descriptor()).FieldDelimiter(), u'|');
 }
 
 TEST_F(ExportPageTest, ExistingTargetsAreReplacedOnlyWhenTheUserAgrees) {
