@@ -179,12 +179,15 @@ protected:
         return QDialog::Accepted;
     }
 
-    void Import(const QString &aFile, const QString &aShot) {
+    // A workbook keeps the import name of the previous source: aName is typed then.
+    void Import(const QString &aFile, const QString &aShot, const QString &aName = QString()) {
         Window().Wizard().SetActivePage(TWizardPageId::Datasource);
         fServices.fFileNames.push_back(aFile);
         Source().btnFileChoose->click();
         ASSERT_TRUE(Source().HasPreview()) << fServices.MessageTexts().join(u'\n').toStdString();
         ASSERT_TRUE(Source().btnImport->isEnabled());
+        if (!aName.isEmpty())
+            Source().editImportname->setText(aName);
         ShotPage(aShot);
         Source().btnImport->click();
         EXPECT_EQ(Window().Wizard().ActivePage(), TWizardPageId::ImportFiles)
@@ -232,11 +235,13 @@ void WholeJobWindowTest::WalkTheWholeJob() {
 
     // Page 4: the CSV, then the workbook; every column lands where its header says.
     ASSERT_NO_FATAL_FAILURE(Import(csv, QStringLiteral("page4_datasource_csv")));
-    ASSERT_NO_FATAL_FAILURE(Import(xls, QStringLiteral("page4_datasource_xls")));
+    ASSERT_NO_FATAL_FAILURE(
+        Import(xls, QStringLiteral("page4_datasource_xls"), QStringLiteral("Altbestand")));
     ShotPage(QStringLiteral("page3_import_files"));
     EXPECT_EQ(File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QString::number(rows.size()));
-    EXPECT_EQ(File(QStringLiteral("SELECT GROUP_CONCAT(IMPRECORDCOUNT, ',') FROM IMPORTS")),
-              QStringLiteral("%1,%2").arg(split).arg(rows.size() - split));
+    EXPECT_EQ(
+        File(QStringLiteral("SELECT GROUP_CONCAT(IMPIMPORTNAME || ':' || IMPRECORDCOUNT, ',') FROM IMPORTS")),
+        QStringLiteral("kunden:%1,Altbestand:%2").arg(split).arg(rows.size() - split));
     const PlantedAddress &last = rows.back();
     EXPECT_EQ(
         File(QStringLiteral("SELECT _VT_COMPANY1_ || '|' || _VT_FIRSTNAME_ || '|' || _VT_LASTNAME_ || '|' "
