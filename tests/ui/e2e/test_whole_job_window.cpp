@@ -9,7 +9,6 @@
 // loaded under AddressSanitizer.)
 
 #include "datasets/sqlite_mem_dataset.h"
-#include "debian_python.h"
 #include "dialogs/dub_viewer.h"
 #include "dialogs/export_dlg.h"
 #include "dialogs/file_config_dlg.h"
@@ -18,6 +17,7 @@
 #include "dialogs/new_project_dialog.h"
 #include "dialogs/show_details_dlg.h"
 #include "dialogs/sim_report_viewer.h"
+#include "export_readback.h"
 #include "fake_ui_services.h"
 #include "pages/datasource_page.h"
 #include "pages/dedup_options_page.h"
@@ -30,11 +30,6 @@
 #include "shell/main_form.h"
 #include "shell/wizard_frame.h"
 #include "sqlite_cli.h"
-#include "streams/ade_base.h"
-#include "streams/descriptor_parser.h"
-#include "streams/export_format.h"
-#include "streams/import_format.h"
-#include "streams/import_stream.h"
 #include "ui_test_environment.h"
 
 #include <QApplication>
@@ -62,33 +57,6 @@ namespace {
 QStringList Sorted(QStringList aRows) {
     aRows.sort();
     return aRows;
-}
-
-// The Interne_ID column of a CSV the window wrote, read through the program's own reader.
-QStringList CsvIDs(const QString &aFile) {
-    TDescriptorParser parser;
-    parser.SetFilename(aFile);
-    parser.SetFieldDelimiter(u';');
-    parser.SetTextQualifier(u'"');
-    parser.SetHasHeader(true);
-    parser.SetCharset(QStringLiteral("UTF8"));
-    std::unique_ptr<TImportStream> stream = CreateImportStream(aFile);
-    stream->Open(parser.Descriptor());
-    QStringList ids;
-    for (; !stream->Eof(); stream->Next())
-        ids << stream->FieldByName(QStringLiteral("Interne_ID"))->AsString();
-    return ids;
-}
-
-// The first column of a workbook's first sheet through openpyxl, header first.
-QStringList WorkbookFirstColumn(const QString &aFile) {
-    static const char *const script = R"PY(
-import sys, openpyxl
-for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows(values_only=True):
-    v = row[0]
-    print(str(int(v)) if isinstance(v, float) and v.is_integer() else str(v))
-)PY";
-    return QString::fromUtf8(RunDebianPython(script, {aFile})).split(u'\n', Qt::SkipEmptyParts);
 }
 
 QString PdfText(const QString &aFile) {
@@ -296,7 +264,9 @@ void WholeJobWindowTest::WalkTheWholeJob() {
     // released one among them; the duplicates file every marked row.
     const QString net = fEnvironment.Root() + QStringLiteral("/nettoliste.xlsx");
     ASSERT_NO_FATAL_FAILURE(ExportTo(net, TExportMode::emAllWithoutDublicates));
-    QStringList netIDs = WorkbookFirstColumn(net);
+    QStringList netIDs;
+    for (const QString &row : WorkbookRows(net))
+        netIDs << row.section(u'\t', 0, 0);
     ASSERT_FALSE(netIDs.isEmpty());
     EXPECT_EQ(netIDs.takeFirst(), QStringLiteral("Interne_ID"));
     const QStringList singlesAndHeads =
@@ -308,7 +278,7 @@ void WholeJobWindowTest::WalkTheWholeJob() {
     ASSERT_NO_FATAL_FAILURE(ExportTo(groups, TExportMode::emDubAndHeadOnly));
     EXPECT_TRUE(fShown.contains(QStringLiteral("TFileConfigDlg")));
     ShotPage(QStringLiteral("page7_export_done"));
-    EXPECT_EQ(Sorted(CsvIDs(groups)),
+    EXPECT_EQ(Sorted(CsvColumn(groups, QStringLiteral("Interne_ID"))),
               FileRows(QStringLiteral("SELECT _VT_ID_ FROM TABLE01 WHERE "
                                       "_VT_HASDUPLICATES_ = 1 OR _VT_DUBHEADID_ > 0")));
 
