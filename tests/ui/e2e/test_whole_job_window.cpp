@@ -229,6 +229,7 @@ void WholeJobWindowTest::WalkTheWholeJob() {
     Run().StartButton()->click();
     EXPECT_EQ(fServices.MessageTexts().value(0), QStringLiteral("Deduplizierung wurde beendet!"));
     EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
+    EXPECT_EQ(State(sidMatrix), QStringLiteral("-2"));
     ShotPage(QStringLiteral("page6_dedup_done"));
     // The search's own counts, kept by the state as the result of that run.
     const QString headsQuery = QStringLiteral("SELECT COUNT(*) FROM TABLE01 WHERE _VT_HASDUPLICATES_ = 1");
@@ -317,6 +318,8 @@ void WholeJobWindowTest::WalkTheWholeJob() {
     EXPECT_EQ(Window().OverviewPage().ProjectFileText(), fProjectFile);
     EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
     EXPECT_EQ(State(sidProtocolFile), pdf);
+    Window().Wizard().SetActivePage(TWizardPageId::DedupOptions);
+    EXPECT_TRUE(Window().DedupOptionsPage().PrecisionButton(-2)->isChecked());
     EXPECT_EQ(State(sidDupCount).remove(u'.'), searchMembers);
     EXPECT_EQ(FileRows(markQuery), marks);
     EXPECT_EQ(File(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
