@@ -210,15 +210,19 @@ void WholeJobWindowTest::WalkTheWholeJob() {
     EXPECT_EQ(
         File(QStringLiteral("SELECT GROUP_CONCAT(IMPIMPORTNAME || ':' || IMPRECORDCOUNT, ',') FROM IMPORTS")),
         QStringLiteral("kunden:%1,Altbestand:%2").arg(split).arg(rows.size() - split));
-    const PlantedAddress &last = rows.back();
-    EXPECT_EQ(
-        File(QStringLiteral("SELECT _VT_COMPANY1_ || '|' || _VT_FIRSTNAME_ || '|' || _VT_LASTNAME_ || '|' "
-                            "|| _VT_STREET1_ || '|' || _VT_HNO_ || '|' || _VT_ZIPCODE_ || '|' || "
-                            "_VT_LOCATION1_ FROM TABLE01 WHERE _VT_IMPORTKEY_ = '%1'")
-                 .arg(last.id)),
-        QStringList(
-            {last.firma, last.vorname, last.nachname, last.strasse, last.hausnummer, last.plz, last.ort})
-            .join(u'|'));
+    // One row of each source: every column where its header says.
+    for (const PlantedAddress &row : {rows.front(), rows.back()})
+        EXPECT_EQ(
+            File(QStringLiteral("SELECT IFNULL(_VT_COMPANY1_, '') || '|' || _VT_SEXCODE_ || '|' || "
+                                "_VT_FIRSTNAME_ || '|' || _VT_LASTNAME_ || '|' || _VT_STREET1_ || '|' || "
+                                "_VT_HNO_ || '|' || _VT_ZIPCODE_ || '|' || _VT_LOCATION1_ || '|' || "
+                                "IFNULL(_VT_IMPPHONENUMBER_, '') || '|' || IFNULL(_VT_IMPEMAIL_, '') "
+                                "FROM TABLE01 WHERE _VT_IMPORTKEY_ = '%1'")
+                     .arg(row.id)),
+            QStringList({row.firma, row.anrede, row.vorname, row.nachname, row.strasse, row.hausnummer,
+                         row.plz, row.ort, row.telefon, row.email})
+                .join(u'|'))
+            << row.id.toStdString();
 
     // Page 5: the middle precision; page 6: the search.
     Window().Wizard().SetActivePage(TWizardPageId::DedupOptions);
