@@ -6,7 +6,7 @@
 // planted duplicates and against the project file itself.
 
 #include "../../exchange/pdf_probe.h"
-#include "debian_python.h"
+#include "export_readback.h"
 #include "pdf_font_cache.h"
 #include "planted_address_list.h"
 #include "project_test_support.h"
@@ -34,42 +34,6 @@
 
 namespace {
 
-QString Descriptor(const QString &aFile) {
-    TDescriptorParser parser;
-    parser.SetFilename(aFile);
-    parser.SetFieldDelimiter(u';');
-    parser.SetTextQualifier(u'"');
-    parser.SetHasHeader(true);
-    parser.SetCharset(QStringLiteral("UTF8"));
-    return parser.Descriptor();
-}
-
-// The values of one column of a CSV written by the program, read back through
-// its own CSV reader.
-QStringList CsvColumn(const QString &aFile, const QString &aColumn) {
-    std::unique_ptr<TImportStream> stream = CreateImportStream(aFile);
-    stream->Open(Descriptor(aFile));
-    QStringList values;
-    for (; !stream->Eof(); stream->Next())
-        values << stream->FieldByName(aColumn)->AsString();
-    return values;
-}
-
-// The first sheet of a workbook through openpyxl, one line per row, cells
-// apart by tabs; whole numbers without a decimal point.
-QStringList WorkbookRows(const QString &aFile) {
-    static const char *const script = R"PY(
-import sys, openpyxl
-def text(v):
-    if v is None: return ""
-    if isinstance(v, float) and v.is_integer(): return str(int(v))
-    return str(v)
-for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows(values_only=True):
-    print("\t".join(text(v) for v in row))
-)PY";
-    return QString::fromUtf8(RunDebianPython(script, {aFile})).split(u'\n', Qt::SkipEmptyParts);
-}
-
 class WholeJobTest : public ProjectFileTest {
 protected:
     void Import(const QString &aFile, const QString &aDescriptor, TImportMode aMode) {
@@ -78,7 +42,7 @@ protected:
 
     void Export(const QString &aFile, TExportMode aMode) {
         std::unique_ptr<TExportStream> stream = CreateExportStream(aFile);
-        stream->Open(Descriptor(aFile));
+        stream->Open(SemicolonCsvDescriptor(aFile));
         int counter = 0;
         ASSERT_TRUE(fProject.ExportData(stream.get(), -1, counter, aMode,
                                         uDedubDatabase::TExportField::efInternalID, -1, {}, 617));
@@ -103,7 +67,7 @@ TEST_F(WholeJobTest, ImportSearchReviewExportProtocolAndReopen) {
     OpenProject();
     const QString csv = fDir.filePath(QStringLiteral("kunden.csv"));
     WritePlantedCsv(csv, first);
-    Import(csv, Descriptor(csv), imOverride);
+    Import(csv, SemicolonCsvDescriptor(csv), imOverride);
     const QString xls = fDir.filePath(QStringLiteral("altbestand.xls"));
     WritePlantedXls(xls, second);
     Import(xls, QStringLiteral("FILE=%1/HEADER=Y").arg(TDescriptorParser::EscapeValue(xls)), imAppend);
