@@ -515,7 +515,11 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
 
     TSimilarityCheck check(true, fSimLibraryFile);
     check.SetThreads(threads);
-    check.SetPreProThreads(threads);
+    // A batch brings windowCount new addresses to prepare against
+    // windowCount x (windowSize - 1) pairs to compare: one thread prepares
+    // them in a fraction of a round, more would only wait beside the
+    // comparison threads for cores.
+    check.SetPreProThreads(1);
     check.SetWindowCount(windowCount);
     check.SetWindowSize(windowSize);
     DedupMessage(QStringLiteral("Anzahl Threads: %1, Speicher: %2 MB, Suchumgebung %3, Anzahl Suchfenster %4")
