@@ -516,10 +516,10 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
     TSimilarityCheck check(true, fSimLibraryFile);
     check.SetThreads(threads);
     // A batch brings windowCount new addresses to prepare against
-    // windowCount x (windowSize - 1) pairs to compare: one thread prepares
-    // them in a fraction of a round, more would only wait beside the
-    // comparison threads for cores.
-    check.SetPreProThreads(1);
+    // windowCount x (windowSize - 1) pairs to compare: two threads prepare
+    // them in a fraction of a round; more cost more to wake after every
+    // round than they save.
+    check.SetPreProThreads(std::min(threads, 2));
     check.SetWindowCount(windowCount);
     check.SetWindowSize(windowSize);
     DedupMessage(QStringLiteral("Anzahl Threads: %1, Speicher: %2 MB, Suchumgebung %3, Anzahl Suchfenster %4")
