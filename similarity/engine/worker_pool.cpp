@@ -121,6 +121,10 @@ int worker_pool::run_round(unsigned blocks) {
     fRoundResult.store(0, std::memory_order_relaxed);
     fPending.store(static_cast<int>(fThreads.size()), std::memory_order_relaxed);
     fInRound.store(true, std::memory_order_relaxed);
+    if (fGivesWayTo != nullptr) {
+        fOtherDoneAtRound.store(fGivesWayTo->fRoundsDone.load(std::memory_order_relaxed),
+                                std::memory_order_relaxed);
+    }
     {
         std::lock_guard lock(fMutex);
         for (unsigned k = 0; k < fThreads.size(); ++k) {
@@ -131,17 +135,25 @@ int worker_pool::run_round(unsigned blocks) {
     // With a worker on every core, the caller's core is one of theirs: the
     // worker it shares that core with cannot start until the caller lets go,
     // so the caller takes blocks instead of only waiting.
+    // A pool that gives way may find its workers asleep: the caller starts
+    // on the blocks at once instead of waiting for them to wake.
     static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (fThreads.size() >= cores) {
+    if (fThreads.size() >= cores || fGivesWayTo != nullptr) {
         work_blocks(fCount - 1);
     }
     wait_for_reports();
     fInRound.store(false, std::memory_order_relaxed);
     if (fGivenWay != nullptr) {
-        // Under its mutex, so that a worker about to sleep cannot miss it.
-        std::lock_guard lock(fGivenWay->fMutex);
-        fRoundsDone.fetch_add(1, std::memory_order_relaxed);
-        fGivenWay->fCondition.notify_all();
+        const unsigned done = fRoundsDone.load(std::memory_order_relaxed);
+        if (fGivenWay->fOtherDoneAtRound.load(std::memory_order_relaxed) == done) {
+            // Under its mutex, so that a worker about to sleep cannot miss it.
+            std::lock_guard lock(fGivenWay->fMutex);
+            fRoundsDone.store(done + 1, std::memory_order_relaxed);
+            fGivenWay->fCondition.notify_all();
+        } else {
+            // Not taking turns: its workers sleep until their own round.
+            fRoundsDone.store(done + 1, std::memory_order_relaxed);
+        }
     }
     return fRoundResult.load(std::memory_order_relaxed);
 }
@@ -215,9 +227,10 @@ void worker_pool::wait_for_go(unsigned index) {
             return;
         }
         std::unique_lock lock(fMutex);
-        if (!other.fInRound.load(std::memory_order_relaxed) &&
-            other.fRoundsDone.load(std::memory_order_relaxed) == done) {
-            // Neither pool is in use: sleep until our next round.
+        const bool takingTurns = fOtherDoneAtRound.load(std::memory_order_relaxed) == done;
+        if (!takingTurns || (!other.fInRound.load(std::memory_order_relaxed) &&
+                             other.fRoundsDone.load(std::memory_order_relaxed) == done)) {
+            // Neither pool is in use, or only the other: sleep until our next round.
             fCondition.wait(lock, go);
             return;
         }

@@ -96,6 +96,10 @@ private:
     worker_pool *fGivenWay = nullptr;   // the pool that sleeps through ours
     std::atomic<bool> fInRound{false};
     std::atomic<unsigned> fRoundsDone{0}; // changed under fGivenWay's mutex
+    // The other pool's fRoundsDone when this pool last ran a round: equal
+    // while the two take turns, and only then do our workers spin again
+    // after each of the other's rounds.
+    std::atomic<unsigned> fOtherDoneAtRound{~0u};
 };
 
 // The contiguous share of items that worker gets out of workers: the first
