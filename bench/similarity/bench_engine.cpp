@@ -91,6 +91,54 @@ BENCHMARK(BM_DuplicateSearchPass)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The engine driven as the duplicate search drives it since it feeds arrays:
+// each batch's new addresses handed over as one array (through the
+// preparation pool), then the batch compared, both pools taking turns.
+// Arguments: comparison threads (the search's count on eight cores),
+// preparation threads.
+void BM_ArraySearchPass(benchmark::State &state) {
+    constexpr int windowSize = 25;
+    constexpr int windowCount = 100;
+    const std::vector<TSimAddress> &records = addresses().records;
+    const std::size_t slots = windowCount + windowSize - 1;
+    const std::size_t batches = (records.size() + windowCount - 1) / windowCount;
+    // The list, then records of size 0 (null adds) to the end of the last batch.
+    std::vector<TSimAddress> padded(records);
+    padded.resize(slots + batches * windowCount, TSimAddress{});
+
+    if (init(builtin_thresholds, 2, nullptr, 1) != SIM_OK ||
+        init_snm(windowCount, windowSize, static_cast<int>(state.range(0)),
+                 static_cast<int>(state.range(1))) != SIM_OK) {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
+    std::int64_t matches = 0;
+    for (auto _ : state) {
+        matches = 0;
+        benchmark::DoNotOptimize(add_address_array(padded.data(), static_cast<int>(slots)));
+        std::size_t next = slots;
+        for (std::size_t batch = 0; batch < batches; ++batch) {
+            const TSimResult *results = calculate_similarity_array(nullptr, nullptr);
+            for (std::size_t i = 0; i < windowCount * (windowSize - 1); ++i) {
+                matches += results[i].Status == SIM_STATUS_MATCH ? 1 : 0;
+            }
+            benchmark::DoNotOptimize(add_address_array(&padded[next], windowCount));
+            next += windowCount;
+        }
+    }
+    deinit();
+    state.counters["addresses/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(records.size()),
+                           benchmark::Counter::kIsRate);
+    state.counters["matches"] = benchmark::Counter(static_cast<double>(matches));
+}
+
+BENCHMARK(BM_ArraySearchPass)
+    ->ArgNames({"threads", "prepThreads"})
+    ->ArgsProduct({{7}, {1, 2, 7}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The array feed through the preparation pool, a whole ring at a time.
 // Arguments: preparation threads.
 void BM_ArrayFeed(benchmark::State &state) {

@@ -38,8 +38,9 @@ void cpu_relax() noexcept {
 // True as soon as ready() holds, false once the spin time is over. After a
 // few rounds of pure spinning the thread yields between its looks, so that
 // on a busy machine it does not keep a worker with real work off its core.
-template <typename Ready>
-bool spin_until(Ready ready, std::chrono::microseconds spin = spin_time) {
+// It also gives up as soon as stop() holds.
+template <typename Ready, typename Stop>
+bool spin_until(Ready ready, Stop stop) {
     constexpr unsigned pure_spins = 64;
     for (unsigned round = 0; round < pure_spins; ++round) {
         if (ready()) {
@@ -47,16 +48,24 @@ bool spin_until(Ready ready, std::chrono::microseconds spin = spin_time) {
         }
         cpu_relax();
     }
-    const auto deadline = std::chrono::steady_clock::now() + spin;
+    const auto deadline = std::chrono::steady_clock::now() + spin_time;
     for (;;) {
         if (ready()) {
             return true;
+        }
+        if (stop()) {
+            return false;
         }
         std::this_thread::yield();
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
     }
+}
+
+template <typename Ready>
+bool spin_until(Ready ready) {
+    return spin_until(ready, [] { return false; });
 }
 
 } // namespace
@@ -67,6 +76,11 @@ void fail_thread_starts_after(int starts) noexcept {
 
 worker_pool::~worker_pool() {
     stop();
+}
+
+void worker_pool::give_way_to(worker_pool &other) noexcept {
+    fGivesWayTo = &other;
+    other.fGivenWay = this;
 }
 
 bool worker_pool::start(unsigned count, job work) {
@@ -106,6 +120,11 @@ int worker_pool::run_round(unsigned blocks) {
     }
     fRoundResult.store(0, std::memory_order_relaxed);
     fPending.store(static_cast<int>(fThreads.size()), std::memory_order_relaxed);
+    fInRound.store(true, std::memory_order_relaxed);
+    if (fGivesWayTo != nullptr) {
+        fOtherDoneAtRound.store(fGivesWayTo->fRoundsDone.load(std::memory_order_relaxed),
+                                std::memory_order_relaxed);
+    }
     {
         std::lock_guard lock(fMutex);
         for (unsigned k = 0; k < fThreads.size(); ++k) {
@@ -116,11 +135,26 @@ int worker_pool::run_round(unsigned blocks) {
     // With a worker on every core, the caller's core is one of theirs: the
     // worker it shares that core with cannot start until the caller lets go,
     // so the caller takes blocks instead of only waiting.
+    // A pool that gives way may find its workers asleep: the caller starts
+    // on the blocks at once instead of waiting for them to wake.
     static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (fThreads.size() >= cores) {
+    if (fThreads.size() >= cores || fGivesWayTo != nullptr) {
         work_blocks(fCount - 1);
     }
     wait_for_reports();
+    fInRound.store(false, std::memory_order_relaxed);
+    if (fGivenWay != nullptr) {
+        const unsigned done = fRoundsDone.load(std::memory_order_relaxed);
+        if (fGivenWay->fOtherDoneAtRound.load(std::memory_order_relaxed) == done) {
+            // Under its mutex, so that a worker about to sleep cannot miss it.
+            std::lock_guard lock(fGivenWay->fMutex);
+            fRoundsDone.store(done + 1, std::memory_order_relaxed);
+            fGivenWay->fCondition.notify_all();
+        } else {
+            // Not taking turns: its workers sleep until their own round.
+            fRoundsDone.store(done + 1, std::memory_order_relaxed);
+        }
+    }
     return fRoundResult.load(std::memory_order_relaxed);
 }
 
@@ -176,6 +210,40 @@ bool worker_pool::may_go(unsigned index) const noexcept {
     return fQuit.load() || fGo[index].load(std::memory_order_acquire);
 }
 
+void worker_pool::wait_for_go(unsigned index) {
+    const auto go = [this, index] { return may_go(index); };
+    if (fGivesWayTo == nullptr) {
+        if (!spin_until(go)) {
+            std::unique_lock lock(fMutex);
+            fCondition.wait(lock, go);
+        }
+        return;
+    }
+    const worker_pool &other = *fGivesWayTo;
+    for (;;) {
+        const unsigned done = other.fRoundsDone.load(std::memory_order_relaxed);
+        const bool spun = spin_until(go, [&other] { return other.fInRound.load(std::memory_order_relaxed); });
+        if (spun) {
+            return;
+        }
+        std::unique_lock lock(fMutex);
+        const bool takingTurns = fOtherDoneAtRound.load(std::memory_order_relaxed) == done;
+        if (!takingTurns || (!other.fInRound.load(std::memory_order_relaxed) &&
+                             other.fRoundsDone.load(std::memory_order_relaxed) == done)) {
+            // Neither pool is in use, or only the other: sleep until our next round.
+            fCondition.wait(lock, go);
+            return;
+        }
+        // Once the other pool's round is over, spin again: our own round
+        // usually follows within microseconds.
+        fCondition.wait(lock,
+                        [&] { return go() || other.fRoundsDone.load(std::memory_order_relaxed) != done; });
+        if (go()) {
+            return;
+        }
+    }
+}
+
 void worker_pool::worker_main(unsigned index) {
     for (;;) {
         // Report: the go flag is cleared before the caller can set it again,
@@ -186,10 +254,7 @@ void worker_pool::worker_main(unsigned index) {
             std::lock_guard lock(fMutex);
             fCondition.notify_all();
         }
-        if (!spin_until([this, index] { return may_go(index); })) {
-            std::unique_lock lock(fMutex);
-            fCondition.wait(lock, [this, index] { return may_go(index); });
-        }
+        wait_for_go(index);
         if (fQuit.load()) {
             return;
         }

@@ -27,6 +27,12 @@ namespace vetak::sim {
 // rounds follow each other within microseconds during a duplicate search, and
 // waking a sleeping thread costs more than a small round takes. Only then do
 // they sleep on the pool's one condition variable, under its one mutex.
+//
+// Two pools of one engine take turns, never run rounds at the same time. A
+// pool told to give way to the other stops spinning as soon as the other
+// starts a round and sleeps until that round is over (or its own round
+// comes): otherwise its idle workers would keep the other's busy ones off
+// their cores.
 class worker_pool {
 public:
     // One block of a round: block (of blocks) of the share (of shares) that
@@ -40,6 +46,10 @@ public:
     worker_pool(const worker_pool &) = delete;
     worker_pool &operator=(const worker_pool &) = delete;
     ~worker_pool();
+
+    // Makes this pool's idle workers sleep while other runs a round. Set
+    // before either pool starts; other must outlive this pool's threads.
+    void give_way_to(worker_pool &other) noexcept;
 
     // Starts count threads running work and waits until each has reported
     // ready. The caller clears the quit flag before. Returns false when a
@@ -67,6 +77,7 @@ private:
     void worker_main(unsigned index);
     void work_blocks(unsigned firstShare) noexcept;
     void wait_for_reports();
+    void wait_for_go(unsigned index);
     bool may_go(unsigned index) const noexcept;
 
     std::atomic<bool> &fQuit;
@@ -80,6 +91,15 @@ private:
     std::atomic<int> fPending{0};                // workers yet to report
     std::atomic<int> fRoundResult{0};
     job fWork;
+
+    worker_pool *fGivesWayTo = nullptr; // whose rounds this pool sleeps through
+    worker_pool *fGivenWay = nullptr;   // the pool that sleeps through ours
+    std::atomic<bool> fInRound{false};
+    std::atomic<unsigned> fRoundsDone{0}; // changed under fGivenWay's mutex
+    // The other pool's fRoundsDone when this pool last ran a round: equal
+    // while the two take turns, and only then do our workers spin again
+    // after each of the other's rounds.
+    std::atomic<unsigned> fOtherDoneAtRound{~0u};
 };
 
 // The contiguous share of items that worker gets out of workers: the first

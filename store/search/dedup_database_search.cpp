@@ -528,7 +528,11 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
 
     TSimilarityCheck check(true, fSimLibraryFile);
     check.SetThreads(threads);
-    check.SetPreProThreads(threads);
+    // A batch brings windowCount new addresses to prepare against
+    // windowCount x (windowSize - 1) pairs to compare: two threads prepare
+    // them in a fraction of a round; more cost more to wake after every
+    // round than they save.
+    check.SetPreProThreads(std::min(threads, 2));
     check.SetWindowCount(windowCount);
     check.SetWindowSize(windowSize);
     DedupMessage(QStringLiteral("Anzahl Threads: %1, Speicher: %2 MB, Suchumgebung %3, Anzahl Suchfenster %4")

@@ -152,5 +152,56 @@ TEST(WorkerPool, RoundKeepsItsFirstFailure) {
     }
 }
 
+TEST(WorkerPool, PoolThatGivesWayRunsEveryRoundBetweenTheOthers) {
+    // The giving pool's workers spin, give way while the other round runs or
+    // sleep after an idle time; each way they must come back for their round.
+    struct turn_shape {
+        const char *name;
+        std::chrono::microseconds otherBlock; // how long a block of the other pool takes
+        std::chrono::microseconds pause;      // between the two rounds of a turn
+    };
+    const turn_shape shapes[] = {
+        {"back to back", std::chrono::microseconds(0), std::chrono::microseconds(0)},
+        {"long rounds of the other pool", std::chrono::microseconds(3000), std::chrono::microseconds(0)},
+        {"idle longer than the spin", std::chrono::microseconds(0), std::chrono::microseconds(3000)},
+    };
+    constexpr unsigned workers = 3;
+    constexpr unsigned blocks = 4;
+    for (const turn_shape &t : shapes) {
+        SCOPED_TRACE(t.name);
+        block_log giving(workers, blocks);
+        block_log taking(workers, blocks);
+        std::atomic<bool> quit{false};
+        worker_pool other(quit);
+        worker_pool pool(quit);
+        pool.give_way_to(other);
+        ASSERT_TRUE(other.start(workers, [&](unsigned share, unsigned, unsigned block, unsigned) {
+            taking.ran(share, block);
+            std::this_thread::sleep_for(t.otherBlock);
+            return 0;
+        }));
+        ASSERT_TRUE(pool.start(workers, [&](unsigned share, unsigned, unsigned block, unsigned) {
+            giving.ran(share, block);
+            return 0;
+        }));
+        for (int turn = 0; turn < 20; ++turn) {
+            giving.clear();
+            taking.clear();
+            ASSERT_EQ(pool.run_round(blocks), 0);
+            std::this_thread::sleep_for(t.pause);
+            ASSERT_EQ(other.run_round(blocks), 0);
+            std::this_thread::sleep_for(t.pause);
+            for (unsigned share = 0; share < workers; ++share) {
+                for (unsigned block = 0; block < blocks; ++block) {
+                    ASSERT_EQ(giving.runs(share, block), 1) << "turn " << turn;
+                    ASSERT_EQ(taking.runs(share, block), 1) << "turn " << turn;
+                }
+            }
+        }
+        other.stop();
+        pool.stop();
+    }
+}
+
 } // namespace
 } // namespace vetak::sim
