@@ -95,6 +95,8 @@ void TCancelDialog::ShowNonBlockingModal() {
     fFocusWidget = QApplication::focusWidget();
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     fCursorSet = true;
+    // From here on CloseDialog undoes what was done, also after a failure below.
+    fDialogVisible = true;
 
     fWindowList.clear();
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -116,7 +118,6 @@ void TCancelDialog::ShowNonBlockingModal() {
     show();
     raise();
     activateWindow();
-    fDialogVisible = true;
 }
 
 void TCancelDialog::CloseDialog() {
