@@ -17,13 +17,12 @@
 
 namespace {
 
-// The rows of the dialog: label, column suffix of the view (empty: filled from
-// the record), and whether the row has a similarity edit.
-struct TRowSpec {
+// The rows of the dialog: label, and whether the row has a similarity edit.
+struct TDetailRow {
     const char *label;
     bool similarity;
 };
-const TRowSpec kRows[] = {
+const TDetailRow kRows[] = {
     {"Primärschlüssel", false}, {"Speicherort", false}, {"Priorität", false}, {"Firma", true},
     {"Anrede", true},           {"Vorname", true},      {"Nachname", true},   {"Straße", true},
     {"Hausnummer", true},       {"PLZ", true},          {"Ort", true},        {"Land", true},
@@ -52,11 +51,11 @@ TShowDetailsDlg::TShowDetailsDlg(TMainForm &aMain, QWidget *aParent) : QDialog(a
     grid->addWidget(new QLabel(QStringLiteral("Zweite Adresse"), group), 0, 3);
     grid->addWidget(new QLabel(QStringLiteral(" Vergleichsergebnis "), group), 0, 4);
     int line = 1;
-    for (const TRowSpec &spec : kRows) {
+    for (const TDetailRow &detail : kRows) {
         TRow row;
-        row.fLabel = QString::fromUtf8(spec.label);
+        row.fLabel = QString::fromUtf8(detail.label);
         grid->addWidget(new QLabel(row.fLabel, group), line, 0);
-        for (int column = 0; column < (spec.similarity ? 3 : 2); ++column) {
+        for (int column = 0; column < (detail.similarity ? 3 : 2); ++column) {
             auto *edit = new QLineEdit(group);
             edit->setReadOnly(true);
             edit->setMinimumWidth(column == 2 ? 60 : 220);
