@@ -2,23 +2,21 @@
 
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/dub_view_filter_text.h"
-#include "dialogs/review_grid.h"
 #include "dialogs/show_details_dlg.h"
 #include "project/dedup_database.h"
+#include "shell/data_grid.h"
 #include "shell/main_form.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTableView>
 #include <QVBoxLayout>
 
 using SQLite3Datasets::TField;
@@ -51,8 +49,8 @@ TDubViewer::TDubViewer(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), f
     fFilterRow = new QWidget(this);
     fFilterRow->setFixedHeight(fontMetrics().height() + 10);
     layout->addWidget(fFilterRow);
-    fGrid = new QTableView(this);
-    SetupReviewGrid(*fGrid);
+    fGrid = new TDataGrid(this);
+    fGrid->verticalHeader()->setVisible(true); // row numbers
     fGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(fGrid, 1);
 
@@ -102,7 +100,7 @@ TDubViewer::TDubViewer(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), f
 
 TDubViewer::~TDubViewer() {
     // The grid goes with the dialog, after the dataset it shows would be gone.
-    fGrid->setModel(nullptr);
+    fGrid->SetDataSet(nullptr);
 }
 
 void TDubViewer::SetDatabase(TDedupDatabase *aDBDedup, TPairQuery aQuery) {
@@ -134,11 +132,10 @@ void TDubViewer::RefreshPairs() {
         return;
     if (!memberID.isValid() || !fPairs->Locate(QStringLiteral("D__VT_ID_"), memberID))
         fPairs->SetRecNo(std::clamp(recNo, 1, fPairs->RecordCount()));
-    SelectCurrentRow();
 }
 
 void TDubViewer::ShowPairs(std::unique_ptr<TSQLiteMemDataset> aPairs) {
-    fGrid->setModel(nullptr);
+    fGrid->SetDataSet(nullptr);
     fPairs = std::move(aPairs);
     for (QLineEdit *edit : fFilterEdits)
         edit->deleteLater();
@@ -149,16 +146,14 @@ void TDubViewer::ShowPairs(std::unique_ptr<TSQLiteMemDataset> aPairs) {
         if (TField *field = fPairs->FindField(QLatin1String(hidden)))
             field->SetVisible(false);
     TDedupDatabase::ApplyWidth(fPairs.get());
-    fGrid->setModel(fPairs.get());
-    ApplyDisplayWidths(*fGrid, *fPairs);
-    const std::pair<const char *, int> widths[] = {{"K__VT_TABLEID_", 30}, {"D__VT_TABLEID_", 30},
-                                                   {"K__VT_SEXCODE_", 50}, {"D__VT_SEXCODE_", 50},
-                                                   {"K__VT_HNO_", 50},     {"D__VT_HNO_", 50}};
+    // Pool, salutation and house number are narrow columns (in characters; the
+    // grid never makes a column narrower than its heading).
+    for (const auto &[name, width] :
+         {std::pair{"K__VT_TABLEID_", 3}, std::pair{"D__VT_TABLEID_", 3}, std::pair{"K__VT_SEXCODE_", 5},
+          std::pair{"D__VT_SEXCODE_", 5}, std::pair{"K__VT_HNO_", 5}, std::pair{"D__VT_HNO_", 5}})
+        if (TField *field = fPairs->FindField(QLatin1String(name)))
+            field->SetDisplayWidth(width);
     for (int column = 0; column < fPairs->columnCount(); ++column) {
-        const TField *field = fPairs->ColumnField(column);
-        for (const auto &[name, width] : widths)
-            if (field && field->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                fGrid->setColumnWidth(column, width);
         auto *edit = new QLineEdit(fFilterRow);
         edit->setPlaceholderText(QStringLiteral("Filter"));
         connect(edit, &QLineEdit::textChanged, this, [this] { Refilter(); });
@@ -166,12 +161,7 @@ void TDubViewer::ShowPairs(std::unique_ptr<TSQLiteMemDataset> aPairs) {
     }
     fPairs->SetFilter(
         [this](const SQLite3Datasets::TMemDataset &, int aRecord) { return FilterRecord(aRecord); });
-    connect(fGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &aCurrent) {
-                if (fPairs && aCurrent.isValid() && fPairs->RecNo() != aCurrent.row() + 1)
-                    fPairs->SetRecNo(aCurrent.row() + 1);
-            });
-    SelectCurrentRow();
+    fGrid->SetDataSet(fPairs.get());
     PlaceFilterRow();
 }
 
@@ -203,7 +193,6 @@ void TDubViewer::Refilter() {
     if (!fPairs)
         return;
     fPairs->Refilter();
-    SelectCurrentRow();
 }
 
 void TDubViewer::SetColumnFilter(int aColumn, const QString &aText) {
@@ -231,14 +220,6 @@ void TDubViewer::PlaceFilterRow() {
                           fFilterRow->height());
         edit->show();
     }
-}
-
-void TDubViewer::SelectCurrentRow() {
-    if (!fPairs || fPairs->IsEmpty() || !fGrid->selectionModel())
-        return;
-    const QModelIndex index = fPairs->index(fPairs->RecNo() - 1, 0);
-    fGrid->selectionModel()->setCurrentIndex(index,
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TDubViewer::ShowDetails() {

@@ -17,7 +17,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSpinBox;
-class QTableView;
+class TDataGrid;
 class TDedupDatabase;
 class TMainForm;
 class TSQLiteMemDataset;
@@ -41,7 +41,7 @@ public:
     void RefreshPairs();
 
     TSQLiteMemDataset *Pairs() const { return fPairs.get(); }
-    QTableView &Grid() const { return *fGrid; }
+    TDataGrid &Grid() const { return *fGrid; }
     // The filter text above a grid column.
     void SetColumnFilter(int aColumn, const QString &aText);
     QCheckBox &Disable100() const { return *fDisable100; }
@@ -59,7 +59,6 @@ private:
     bool FilterRecord(int aRecord) const;
     void Refilter();
     void PlaceFilterRow();
-    void SelectCurrentRow();
 
     TMainForm &fMain;
     TDedupDatabase *fDBDedup = nullptr;
@@ -74,7 +73,7 @@ private:
     QPushButton *fRemove = nullptr;
     QWidget *fFilterRow = nullptr;
     std::vector<QLineEdit *> fFilterEdits;
-    QTableView *fGrid = nullptr;
+    TDataGrid *fGrid = nullptr;
     QMenu *fPopup = nullptr;
     int fPopupColumn = -1;
 };

@@ -1,9 +1,9 @@
 #include "dialogs/search_address.h"
 
 #include "datasets/sqlite_mem_dataset.h"
-#include "dialogs/review_grid.h"
 #include "project/dedup_database.h"
 #include "shell/busy_state.h"
+#include "shell/data_grid.h"
 #include "shell/main_form.h"
 
 #include <QComboBox>
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,8 +43,7 @@ TSearchAddress::TSearchAddress(TMainForm &aMain, QWidget *aParent) : QDialog(aPa
     run->addWidget(fExecute);
     layout->addLayout(run);
     layout->addWidget(new QLabel(QStringLiteral("Suchergebnis"), this));
-    fGrid = new QTableView(this);
-    SetupReviewGrid(*fGrid);
+    fGrid = new TDataGrid(this);
     layout->addWidget(fGrid, 1);
     auto *bottom = new QHBoxLayout;
     auto *close = new QPushButton(QStringLiteral("Schließen"), this);
@@ -58,7 +56,7 @@ TSearchAddress::TSearchAddress(TMainForm &aMain, QWidget *aParent) : QDialog(aPa
 }
 
 TSearchAddress::~TSearchAddress() {
-    fGrid->setModel(nullptr);
+    fGrid->SetDataSet(nullptr);
 }
 
 QLineEdit &TSearchAddress::Field(const QString &aColumn) const {
@@ -83,7 +81,7 @@ void TSearchAddress::SetDatabase(TDedupDatabase *aDatabase) {
 void TSearchAddress::Execute() {
     if (!fDatabase || !fDatabase->Connected())
         return;
-    fGrid->setModel(nullptr);
+    fGrid->SetDataSet(nullptr);
     fResult.reset();
     QList<QPair<QString, QString>> where;
     for (const auto &[column, edit] : fFields)
@@ -113,7 +111,6 @@ void TSearchAddress::Execute() {
     }
     fExecute->setEnabled(true);
     if (fResult) {
-        fGrid->setModel(fResult.get());
-        ApplyDisplayWidths(*fGrid, *fResult);
+        fGrid->SetDataSet(fResult.get());
     }
 }

@@ -10,7 +10,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTableView;
+class TDataGrid;
 class TDedupDatabase;
 class TMainForm;
 class TSQLiteMemDataset;
@@ -39,6 +39,6 @@ private:
     QComboBox *fSearchField = nullptr;
     QLineEdit *fSearchValue = nullptr;
     QPushButton *fExecute = nullptr;
-    QTableView *fGrid = nullptr;
+    TDataGrid *fGrid = nullptr;
     std::unique_ptr<TSQLiteMemDataset> fResult;
 };

@@ -2,15 +2,14 @@
 
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/dub_viewer.h"
-#include "dialogs/review_grid.h"
 #include "project/dedup_database.h"
+#include "shell/data_grid.h"
 #include "shell/main_form.h"
 #include "text/german_number.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -23,8 +22,7 @@ TSimReportViewer::TSimReportViewer(TMainForm &aMain, QWidget *aParent) : QDialog
     fShowPrio =
         new QCheckBox(QStringLiteral("Priorität zwischen Kopf- und Nebendublette mit ausgeben"), this);
     layout->addWidget(fShowPrio);
-    fGrid = new QTableView(this);
-    SetupReviewGrid(*fGrid);
+    fGrid = new TDataGrid(this);
     fGrid->setToolTip(
         QStringLiteral("Auflistung der Anzahlen pro gefundenen Ähnlichkeit zwischen Kopf und \r\n"
                        "Nebendublette. Die Gesamtähnlichkeit ist der minimale Wert, der in dieser\r\n"
@@ -51,7 +49,7 @@ TSimReportViewer::TSimReportViewer(TMainForm &aMain, QWidget *aParent) : QDialog
 }
 
 TSimReportViewer::~TSimReportViewer() {
-    fGrid->setModel(nullptr);
+    fGrid->SetDataSet(nullptr);
 }
 
 void TSimReportViewer::SetConnection(TDedupDatabase *aDBDedub, TAddressDeDUBMode aAddressMode,
@@ -73,39 +71,32 @@ void TSimReportViewer::ReadStatistics() {
     }
     if (!statistics)
         return;
-    fGrid->setModel(nullptr);
+    fGrid->SetDataSet(nullptr);
     fDublicates = std::move(statistics);
     if (TField *count = fDublicates->FindField(QStringLiteral("ANZAHL")))
         count->SetOnGetText([](const TField &aSender, bool) {
             return aSender.IsNull() ? QString() : FormatGroupedInteger(aSender.AsInteger());
         });
     const bool prio = fDetailMode.testFlag(TDubViewOption::dvoPrio);
-    fGrid->setModel(fDublicates.get());
     const std::tuple<const char *, int, const char *> columns[] = {
         {"KOPFPRIO", 75, "Kopf-Prio"},
         {"DUBPRIO", 75, "Dub-Prio"},
         {"_VT_SIMVALUE_", prio ? 127 : 207, "Ähnlichkeit"},
         {"ANZAHL", prio ? 127 : 207, "Anzahl"},
     };
+    for (const auto &[name, width, label] : columns)
+        if (TField *field = fDublicates->FindField(QLatin1String(name)))
+            field->SetDisplayLabel(QString::fromUtf8(label));
+    fGrid->SetDataSet(fDublicates.get());
+    // The report's columns have fixed pixel widths, narrower with the priorities.
     for (int column = 0; column < fDublicates->columnCount(); ++column) {
-        TField *field = fDublicates->ColumnField(column);
+        const TField *field = fDublicates->ColumnField(column);
         for (const auto &[name, width, label] : columns)
-            if (field && field->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
-                field->SetDisplayLabel(QString::fromUtf8(label));
+            if (field && field->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
                 fGrid->setColumnWidth(column, width);
-            }
     }
-    if (!fDublicates->IsEmpty()) {
+    if (!fDublicates->IsEmpty())
         fDublicates->SetRecNo(std::clamp(recNo, 1, fDublicates->RecordCount()));
-        fGrid->selectionModel()->setCurrentIndex(fDublicates->index(fDublicates->RecNo() - 1, 0),
-                                                 QItemSelectionModel::ClearAndSelect |
-                                                     QItemSelectionModel::Rows);
-    }
-    connect(fGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &aCurrent) {
-                if (fDublicates && aCurrent.isValid())
-                    fDublicates->SetRecNo(aCurrent.row() + 1);
-            });
 }
 
 int TSimReportViewer::CurrentValue(const char *aField) const {

@@ -13,7 +13,7 @@
 
 class QCheckBox;
 class QPushButton;
-class QTableView;
+class TDataGrid;
 class TDedupDatabase;
 class TMainForm;
 class TSQLiteMemDataset;
@@ -29,7 +29,7 @@ public:
     void SetConnection(TDedupDatabase *aDBDedub, TAddressDeDUBMode aAddressMode, TDubViewOptions aDetailMode);
 
     TSQLiteMemDataset *Statistics() const { return fDublicates.get(); }
-    QTableView &Grid() const { return *fGrid; }
+    TDataGrid &Grid() const { return *fGrid; }
     QCheckBox &ShowPrio() const { return *fShowPrio; }
     // The three commands, on the current row of the statistics.
     void ShowPrioChanged();
@@ -46,5 +46,5 @@ private:
     TDubViewOptions fDetailMode;
     std::unique_ptr<TSQLiteMemDataset> fDublicates;
     QCheckBox *fShowPrio = nullptr;
-    QTableView *fGrid = nullptr;
+    TDataGrid *fGrid = nullptr;
 };

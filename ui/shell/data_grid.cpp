@@ -54,10 +54,15 @@ int TDataGrid::ColumnWidthFor(int aCharacters) const {
 void TDataGrid::ApplyDisplayWidths() {
     if (!fDataSet)
         return;
+    const QFontMetrics heading(horizontalHeader()->font());
     for (int column = 0; column < fDataSet->columnCount(); ++column) {
         const TField *field = fDataSet->ColumnField(column);
-        if (field != nullptr && field->DisplayWidth() > 0)
-            setColumnWidth(column, ColumnWidthFor(field->DisplayWidth()));
+        if (field == nullptr || field->DisplayWidth() <= 0)
+            continue;
+        // Never narrower than the heading, so no caption is clipped.
+        const int label =
+            heading.horizontalAdvance(fDataSet->headerData(column, Qt::Horizontal).toString()) + 16;
+        setColumnWidth(column, qMax(ColumnWidthFor(field->DisplayWidth()), label));
     }
 }
 

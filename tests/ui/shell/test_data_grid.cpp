@@ -2,6 +2,8 @@
 #include "shell/data_grid.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,13 @@ TEST_F(DataGridTest, ShownFieldsWithTheirDisplayWidths) {
     // A width set afterwards, as the store's ApplyWidth does, reaches the grid.
     fData.FieldByName(QStringLiteral("PLZ")).SetDisplayWidth(12);
     EXPECT_EQ(fGrid.columnWidth(1), fGrid.ColumnWidthFor(12));
+}
+
+TEST_F(DataGridTest, AColumnIsNeverNarrowerThanItsHeading) {
+    const QString label = QStringLiteral("Postleitzahl des Kunden");
+    fData.FieldByName(QStringLiteral("PLZ")).SetDisplayLabel(label);
+    EXPECT_GT(fGrid.columnWidth(1), fGrid.ColumnWidthFor(5));
+    EXPECT_GE(fGrid.columnWidth(1), QFontMetrics(fGrid.horizontalHeader()->font()).horizontalAdvance(label));
 }
 
 TEST_F(DataGridTest, OddAndEvenRowsInTheirColours) {
