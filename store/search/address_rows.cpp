@@ -139,11 +139,11 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
         if (used + units > chunkUnits) {
             if (result->fChunks.size() >= (std::size_t(1) << (32 - cChunkBits)))
                 return nullptr;
-            result->fChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(chunkUnits));
+            result->fChunks.emplace_back(chunkUnits);
             used = 0;
         }
         row.Texts = std::uint32_t((result->fChunks.size() - 1) << cChunkBits | used);
-        char16_t *out = result->fChunks.back().get() + used;
+        char16_t *out = result->fChunks.back().data() + used;
         for (int c = 0; c < cTextColumns; ++c) {
             *out++ = nulls[c] ? cNull : char16_t(texts[c].size());
             if (!texts[c].empty())
@@ -156,15 +156,19 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
     return result;
 }
 
-const char16_t *TAddressRows::TextStart(const TRow &aRow) const {
-    return fChunks[aRow.Texts >> cChunkBits].get() + (aRow.Texts & ((1u << cChunkBits) - 1));
-}
-
 TextView TAddressRows::Text(std::size_t aRow, TColumn aColumn) const {
     const char16_t *p = TextStart(fRows[aRow]);
     for (int c = 0; c < aColumn; ++c)
         p += 1 + (*p == cNull ? 0 : *p);
     return *p == cNull ? TextView() : TextView(p + 1, *p);
+}
+
+void TAddressRows::Texts(std::size_t aRow, TextView (&aTexts)[cTextColumns]) const {
+    const char16_t *p = TextStart(fRows[aRow]);
+    for (TextView &text : aTexts) {
+        text = *p == cNull ? TextView() : TextView(p + 1, *p);
+        p += 1 + (*p == cNull ? 0 : *p);
+    }
 }
 
 bool TAddressRows::IsNull(std::size_t aRow, TColumn aColumn) const {

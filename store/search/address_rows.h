@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/huge_page_allocator.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +62,18 @@ public:
     // The text as sqlite3_column_text16 reads it (NULL is empty).
     std::u16string_view Text(std::size_t aRow, TColumn aColumn) const;
     bool IsNull(std::size_t aRow, TColumn aColumn) const;
+    // Every text of a row in one walk over it (NULL is empty).
+    void Texts(std::size_t aRow, std::u16string_view (&aTexts)[cTextColumns]) const;
+    // Rows read in an order lie all over memory: reading the row at aAt of
+    // aOrder, this asks the processor for the rows a little further on, for
+    // their records first and for their texts once the records have arrived.
+    void PrefetchAhead(const std::vector<std::uint32_t> &aOrder, std::size_t aAt) const {
+        constexpr std::size_t recordAhead = 16, textsAhead = 8;
+        if (aAt + recordAhead < aOrder.size())
+            __builtin_prefetch(&fRows[aOrder[aAt + recordAhead]]);
+        if (aAt + textsAhead < aOrder.size())
+            __builtin_prefetch(TextStart(fRows[aOrder[aAt + textsAhead]]));
+    }
 
     // The rows in the order of the keys, then priority, then row id; sorted on
     // up to aThreads threads. The rank of each row's value in a key column is
@@ -77,13 +91,15 @@ private:
         std::uint32_t Texts = 0; // chunk << cChunkBits | offset; per column its length, then its units
         bool PrioNull = false;
     };
-    const char16_t *TextStart(const TRow &aRow) const;
+    const char16_t *TextStart(const TRow &aRow) const {
+        return fChunks[aRow.Texts >> cChunkBits].data() + (aRow.Texts & ((1u << cChunkBits) - 1));
+    }
     // Per row the rank of its value among the column's values in the key's
     // order: equal values share a rank, NULL has rank 0.
     const std::vector<std::uint32_t> &Ranks(const TKey &aKey, int aThreads);
 
     TEncoding fEncoding = TEncoding::Utf16le;
-    std::vector<TRow> fRows;
-    std::vector<std::unique_ptr<char16_t[]>> fChunks;
+    std::vector<TRow, THugePageAllocator<TRow>> fRows;
+    std::vector<std::vector<char16_t, THugePageAllocator<char16_t>>> fChunks;
     std::vector<std::uint32_t> fRanks[cTextColumns][2]; // by column and folding
 };

@@ -2,6 +2,7 @@
 // library, exact-key passes over phone and e-mail, and the write-back of the
 // duplicate groups as marks.
 
+#include "connection/sqlite_integer_function.h"
 #include "connection/sqlite_transaction.h"
 #include "project/dedup_database.h"
 #include "project/vt_state_manager.h"
@@ -643,7 +644,10 @@ struct TMemoryRows {
     TAddressRows::TColumn KeyColumn;
     std::size_t At = 0;
     bool Eof() const { return At >= Order.size(); }
-    void Next() { ++At; }
+    void Next() {
+        ++At;
+        Rows.PrefetchAhead(Order, At);
+    }
     std::u16string_view Key(bool &aNull) const {
         aNull = Rows.IsNull(Order[At], KeyColumn);
         return TrimKey(Rows.Text(Order[At], KeyColumn));
@@ -746,6 +750,43 @@ bool TDedupDatabase::RunExactPass(int aPass, TAddressRows::TColumn aKeyColumn) {
     return true;
 }
 
+namespace {
+
+// The marks of the records of a search as the function VT_DUBMARK(id, what)
+// answers them inside the statement that writes them: what 0 to 3 are
+// _VT_HASDUPLICATES_, _VT_DUBHEADID_, _VT_SIMVALUE_ and _VT_ADDRESSMODE_,
+// what 4 whether the address belongs to a group at all.
+struct TMarkAnswers {
+    const TDuplicateList &List;
+    int Mode;
+    static bool Answer(void *aContext, const std::int64_t *aArgs, std::int64_t &aResult) {
+        const auto &self = *static_cast<const TMarkAnswers *>(aContext);
+        const TDuplicateRecord *record =
+            aArgs[0] > 0 && aArgs[0] <= 0xFFFFFFFF ? self.List.Find(std::uint32_t(aArgs[0])) : nullptr;
+        const bool head = record && record->HeadID == 0;
+        switch (aArgs[1]) {
+        case 0:
+            aResult = 1;
+            return head; // NULL for a member
+        case 1:
+            aResult = record ? record->HeadID : 0;
+            break;
+        case 2:
+            aResult = record && !head ? record->Similarity : 0;
+            break;
+        case 3:
+            aResult = record && !head ? self.Mode : 0;
+            break;
+        default:
+            aResult = record ? 1 : 0;
+            break;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
 bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMembers)> &aBeforeCommit) {
     const int count = fRunList->Count();
     TADEMessageData *line =
@@ -753,38 +794,33 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
     DedupIdle(TDedupAction::daMarking, 0, count, nullptr, count);
 
     TSQLite3Database &db = Connection();
-    TSQLite3Command head(db);
-    head.Prepare(QStringLiteral(
-        "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = 1, [_VT_DUBHEADID_] = 0, [_VT_SIMVALUE_] = 0, "
-        "[_VT_ADDRESSMODE_] = 0, [_VT_DUBBYINDEX_] = 0 WHERE ([_VT_ID_] = ?)"));
-    TSQLite3Command member(db);
-    member.Prepare(QStringLiteral(
-        "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = NULL, [_VT_DUBHEADID_] = ?, [_VT_SIMVALUE_] = ?, "
-        "[_VT_ADDRESSMODE_] = ?, [_VT_DUBBYINDEX_] = ? WHERE ([_VT_ID_] = ?)"));
+    // A statement per row cost three times the updating it did: the marks go
+    // in runs of ids instead, each run one statement taking the values of its
+    // rows from the list. A run holds the rows between two progress reports.
+    TMarkAnswers answers{*fRunList, int(fAddressMode)};
+    const TSQLiteIntegerFunction function(db, "VT_DUBMARK", 2, &TMarkAnswers::Answer, &answers);
+    TSQLite3Command run(db);
+    run.Prepare(QStringLiteral(
+        "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = VT_DUBMARK([_VT_ID_], 0), "
+        "[_VT_DUBHEADID_] = VT_DUBMARK([_VT_ID_], 1), [_VT_SIMVALUE_] = VT_DUBMARK([_VT_ID_], 2), "
+        "[_VT_ADDRESSMODE_] = VT_DUBMARK([_VT_ID_], 3), [_VT_DUBBYINDEX_] = 0 "
+        "WHERE ([_VT_ID_] BETWEEN ? AND ?) AND VT_DUBMARK([_VT_ID_], 4) = 1"));
 
+    const std::vector<std::uint32_t> ids = fRunList->SortedIDs();
     int heads = 0;
-    int members = 0;
+    for (const std::uint32_t id : ids)
+        if (fRunList->Find(id)->HeadID == 0)
+            ++heads;
+    const int members = count - heads;
     bool stopped = false;
     {
         TSQLiteTransaction transaction(db);
-        int n = 0;
-        for (const std::uint32_t id : fRunList->SortedIDs()) {
-            const TDuplicateRecord &record = *fRunList->Find(id);
-            const TSQLiteConnectionLock lock(db.Api(), db.Handle());
-            if (record.HeadID == 0) {
-                head.GetParam(0).SetAsInteger(record.ID);
-                head.Execute();
-                ++heads;
-            } else {
-                member.GetParam(0).SetAsInteger(record.HeadID);
-                member.GetParam(1).SetAsInteger(record.Similarity);
-                member.GetParam(2).SetAsInteger(int(fAddressMode));
-                member.GetParam(3).SetAsInteger(0);
-                member.GetParam(4).SetAsInteger(record.ID);
-                member.Execute();
-                ++members;
-            }
-            ++n;
+        // Held for the runs: each call of the library then only re-enters it.
+        const TSQLiteConnectionLock lock(db.Api(), db.Handle());
+        for (std::size_t first = 0; first < ids.size(); first += cProgressStep) {
+            const std::size_t last = std::min(ids.size(), first + cProgressStep) - 1;
+            run.ExecuteIntegers({ids[first], ids[last]});
+            const int n = int(last + 1);
             if (n % cProgressStep == 0 && !DedupIdle(TDedupAction::daMarking, n, count, line, count)) {
                 stopped = true;
                 break;
