@@ -44,7 +44,7 @@ struct TProject {
 };
 
 const std::vector<R::TKey> kPassKeys = {{R::cZIP}, {R::cCompany}, {R::cStreet}};
-const std::vector<R::TKey> kAllKeys = {{R::cZIP},  {R::cCompany},      {R::cStreet},     {R::cCity},
+const std::vector<R::TKey> kAllKeys = {{R::cZIP}, {R::cCompany},     {R::cStreet},     {R::cCity},
                                        {R::cHNo}, {R::cPhone, true}, {R::cEMail, true}};
 constexpr int kThreads = 7;
 

@@ -7,8 +7,8 @@
 
 TSQLiteIntegerFunction::TSQLiteIntegerFunction(TSQLite3Database &aDatabase, const char *aName, int aArgCount,
                                                TCallback aCallback, void *aContext)
-    : fApi(aDatabase.Api()), fHandle(aDatabase.Handle()), fName(aName),
-      fArgCount(aArgCount), fCallback(aCallback), fContext(aContext) {
+    : fApi(aDatabase.Api()), fHandle(aDatabase.Handle()), fName(aName), fArgCount(aArgCount),
+      fCallback(aCallback), fContext(aContext) {
     if (!fHandle)
         throw std::logic_error("TSQLiteIntegerFunction: the connection is not open");
     if (&fApi != &LinkedSQLiteApi())

@@ -81,8 +81,10 @@ void TSQLite3Command::ExecuteIntegers(std::initializer_list<std::int64_t> aValue
     if (!fStatement)
         throw SQLite3Resultset::ESQLiteException(QStringLiteral("Statement not prepared"));
     if (aValues.size() != fParams.size())
-        throw std::invalid_argument(
-            QStringLiteral("%1 values for %2 parameters").arg(aValues.size()).arg(fParams.size()).toStdString());
+        throw std::invalid_argument(QStringLiteral("%1 values for %2 parameters")
+                                        .arg(aValues.size())
+                                        .arg(fParams.size())
+                                        .toStdString());
     const TSQLiteApi &api = CheckedDatabase().Api();
     sqlite3_stmt *statement = fStatement.Get();
     int index = 0;
