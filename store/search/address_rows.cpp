@@ -7,7 +7,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
-#include <unordered_map>
 
 namespace {
 
@@ -258,20 +257,29 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
         }
         values[row] = text;
     }
-    // Each distinct value once, numbered from 1 in the order first met.
-    struct Hash {
-        std::size_t operator()(TextView aText) const { return HashUnits(aText); }
-    };
-    std::unordered_map<TextView, std::uint32_t, Hash> numbers;
+    // Each distinct value once, numbered from 1 in the order first met. The
+    // table is open addressing over one array: a node per value, as a hash map
+    // of the library makes it, cost most of the time of a column of a million
+    // different phone numbers.
     std::vector<TextView> distinct;
+    std::size_t capacity = 1024;
+    while (capacity < 2 * fRows.size())
+        capacity *= 2;
+    std::vector<std::uint32_t> numbers(capacity); // number + 1, 0 for a free slot
     for (std::size_t row = 0; row < fRows.size(); ++row) {
         if (ranks[row] == cNullRank)
             continue;
-        const auto [it, added] = numbers.try_emplace(values[row], std::uint32_t(distinct.size()));
-        if (added)
-            distinct.push_back(it->first);
-        ranks[row] = it->second + 1;
+        const TextView value = values[row];
+        std::size_t slot = HashUnits(value) & (capacity - 1);
+        while (numbers[slot] != 0 && distinct[numbers[slot] - 1] != value)
+            slot = (slot + 1) & (capacity - 1);
+        if (numbers[slot] == 0) {
+            distinct.push_back(value);
+            numbers[slot] = std::uint32_t(distinct.size());
+        }
+        ranks[row] = numbers[slot];
     }
+    numbers = {};
     // The distinct values in the engine's order give the ranks, from 1.
     std::vector<std::uint32_t> sorted(distinct.size());
     for (std::size_t i = 0; i < sorted.size(); ++i)
@@ -300,12 +308,14 @@ void TAddressRows::RankKeys(const std::vector<TKey> &aKeys, int aThreads) {
                 return aKey.Column == key.Column && aKey.Folded == key.Folded;
             }))
             keys.push_back(key);
-    const int each = std::max(1, aThreads / std::max<int>(1, int(keys.size())));
+    // Most columns hold few different values and are ranked in a moment; a
+    // column of nearly as many values as rows (phone numbers) then sorts them
+    // on every thread.
     std::vector<std::jthread> threads;
     for (std::size_t k = 1; k < keys.size(); ++k)
-        threads.emplace_back([this, &keys, k, each] { Ranks(keys[k], each); });
+        threads.emplace_back([this, &keys, k, aThreads] { Ranks(keys[k], aThreads); });
     if (!keys.empty())
-        Ranks(keys[0], each);
+        Ranks(keys[0], aThreads);
 }
 
 std::vector<std::uint32_t> TAddressRows::Order(const std::vector<TKey> &aKeys, int aThreads) {

@@ -322,6 +322,8 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
                         for (const R::TKey &k : PassKeys(pass, keyColumn))
                             keys.push_back(k);
                 rows->RankKeys(keys, ProcessorThreads());
+                // The scratch memory of the ranking threads goes back to the system.
+                malloc_trim(0);
             }
             fSearchTimes.Sort += SecondsSince(loadStart);
         }
