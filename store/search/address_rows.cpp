@@ -138,11 +138,11 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
         if (used + units > chunkUnits) {
             if (result->fChunks.size() >= (std::size_t(1) << (32 - cChunkBits)))
                 return nullptr;
-            result->fChunks.emplace_back(chunkUnits);
+            result->fChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(chunkUnits));
             used = 0;
         }
         row.Texts = std::uint32_t((result->fChunks.size() - 1) << cChunkBits | used);
-        char16_t *out = result->fChunks.back().data() + used;
+        char16_t *out = result->fChunks.back().get() + used;
         for (int c = 0; c < cTextColumns; ++c) {
             *out++ = nulls[c] ? cNull : char16_t(texts[c].size());
             if (!texts[c].empty())

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "search/huge_page_allocator.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,14 +90,14 @@ private:
         bool PrioNull = false;
     };
     const char16_t *TextStart(const TRow &aRow) const {
-        return fChunks[aRow.Texts >> cChunkBits].data() + (aRow.Texts & ((1u << cChunkBits) - 1));
+        return fChunks[aRow.Texts >> cChunkBits].get() + (aRow.Texts & ((1u << cChunkBits) - 1));
     }
     // Per row the rank of its value among the column's values in the key's
     // order: equal values share a rank, NULL has rank 0.
     const std::vector<std::uint32_t> &Ranks(const TKey &aKey, int aThreads);
 
     TEncoding fEncoding = TEncoding::Utf16le;
-    std::vector<TRow, THugePageAllocator<TRow>> fRows;
-    std::vector<std::vector<char16_t, THugePageAllocator<char16_t>>> fChunks;
+    std::vector<TRow> fRows;
+    std::vector<std::unique_ptr<char16_t[]>> fChunks;
     std::vector<std::uint32_t> fRanks[cTextColumns][2]; // by column and folding
 };
