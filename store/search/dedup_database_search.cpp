@@ -761,10 +761,17 @@ namespace {
 struct TMarkAnswers {
     const TDuplicateList &List;
     int Mode;
+    // A row asks five times in a row about the same id.
+    std::int64_t LastID = -1;
+    const TDuplicateRecord *Last = nullptr;
     static bool Answer(void *aContext, const std::int64_t *aArgs, std::int64_t &aResult) {
-        const auto &self = *static_cast<const TMarkAnswers *>(aContext);
-        const TDuplicateRecord *record =
-            aArgs[0] > 0 && aArgs[0] <= 0xFFFFFFFF ? self.List.Find(std::uint32_t(aArgs[0])) : nullptr;
+        auto &self = *static_cast<TMarkAnswers *>(aContext);
+        if (aArgs[0] != self.LastID) {
+            self.LastID = aArgs[0];
+            self.Last =
+                aArgs[0] > 0 && aArgs[0] <= 0xFFFFFFFF ? self.List.Find(std::uint32_t(aArgs[0])) : nullptr;
+        }
+        const TDuplicateRecord *record = self.Last;
         const bool head = record && record->HeadID == 0;
         switch (aArgs[1]) {
         case 0:
@@ -799,7 +806,7 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
     // A statement per row cost three times the updating it did: the marks go
     // in runs of ids instead, each run one statement taking the values of its
     // rows from the list. A run holds the rows between two progress reports.
-    TMarkAnswers answers{*fRunList, int(fAddressMode)};
+    TMarkAnswers answers{*fRunList, int(fAddressMode), -1, nullptr};
     const TSQLiteIntegerFunction function(db, "VT_DUBMARK", 2, &TMarkAnswers::Answer, &answers);
     TSQLite3Command run(db);
     run.Prepare(QStringLiteral(
