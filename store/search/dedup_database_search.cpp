@@ -592,7 +592,8 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
             return false;
         int counter = buffer.Size();
         // The rows of the next step are read while the library compares the
-        // current batch on the helper thread.
+        // current batch: rows held in memory on the helper thread, rows of
+        // the sort database on this one, which owns the connection.
         TBatchThread helper;
         const std::function<void()> readNext = [this, &buffer] {
             const auto readStart = Clock::now();
@@ -604,7 +605,8 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
                 return false;
             if (!fDoIOSpeedTest) {
                 if (buffer.CanPrefetch())
-                    EvaluateWindows(check, buffer, duplicates, evaluation, &times, helper, readNext);
+                    EvaluateWindows(check, buffer, duplicates, evaluation, &times, helper, readNext,
+                                    fRunRows ? TMeanwhileOn::Helper : TMeanwhileOn::Caller);
                 else
                     EvaluateWindows(check, buffer, duplicates, evaluation, &times);
             }
