@@ -155,11 +155,22 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
     return result;
 }
 
-TextView TAddressRows::Text(std::size_t aRow, TColumn aColumn) const {
+const char16_t *TAddressRows::ColumnStart(std::size_t aRow, TColumn aColumn) const {
     const char16_t *p = TextStart(fRows[aRow]);
     for (int c = 0; c < aColumn; ++c)
         p += 1 + (*p == cNull ? 0 : *p);
-    return *p == cNull ? TextView() : TextView(p + 1, *p);
+    return p;
+}
+
+TextView TAddressRows::Text(std::size_t aRow, TColumn aColumn) const {
+    bool null = false;
+    return Text(aRow, aColumn, null);
+}
+
+TextView TAddressRows::Text(std::size_t aRow, TColumn aColumn, bool &aNull) const {
+    const char16_t *p = ColumnStart(aRow, aColumn);
+    aNull = *p == cNull;
+    return aNull ? TextView() : TextView(p + 1, *p);
 }
 
 void TAddressRows::Texts(std::size_t aRow, TextView (&aTexts)[cTextColumns]) const {
@@ -171,10 +182,7 @@ void TAddressRows::Texts(std::size_t aRow, TextView (&aTexts)[cTextColumns]) con
 }
 
 bool TAddressRows::IsNull(std::size_t aRow, TColumn aColumn) const {
-    const char16_t *p = TextStart(fRows[aRow]);
-    for (int c = 0; c < aColumn; ++c)
-        p += 1 + (*p == cNull ? 0 : *p);
-    return *p == cNull;
+    return *ColumnStart(aRow, aColumn) == cNull;
 }
 
 namespace {

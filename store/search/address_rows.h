@@ -60,6 +60,8 @@ public:
     // The text as sqlite3_column_text16 reads it (NULL is empty).
     std::u16string_view Text(std::size_t aRow, TColumn aColumn) const;
     bool IsNull(std::size_t aRow, TColumn aColumn) const;
+    // Both in one walk over the row.
+    std::u16string_view Text(std::size_t aRow, TColumn aColumn, bool &aNull) const;
     // Every text of a row in one walk over it (NULL is empty).
     void Texts(std::size_t aRow, std::u16string_view (&aTexts)[cTextColumns]) const;
     // Rows read in an order lie all over memory: reading the row at aAt of
@@ -89,6 +91,8 @@ private:
         std::uint32_t Texts = 0; // chunk << cChunkBits | offset; per column its length, then its units
         bool PrioNull = false;
     };
+    // Where a column's length and units begin within its row.
+    const char16_t *ColumnStart(std::size_t aRow, TColumn aColumn) const;
     const char16_t *TextStart(const TRow &aRow) const {
         return fChunks[aRow.Texts >> cChunkBits].get() + (aRow.Texts & ((1u << cChunkBits) - 1));
     }

@@ -652,10 +652,7 @@ struct TMemoryRows {
         ++At;
         Rows.PrefetchAhead(Order, At);
     }
-    std::u16string_view Key(bool &aNull) const {
-        aNull = Rows.IsNull(Order[At], KeyColumn);
-        return TrimKey(Rows.Text(Order[At], KeyColumn));
-    }
+    std::u16string_view Key(bool &aNull) const { return TrimKey(Rows.Text(Order[At], KeyColumn, aNull)); }
     void Fill(TAddressItem &aItem) const { FillGroupingFields(aItem, Rows, Order[At]); }
 };
 
