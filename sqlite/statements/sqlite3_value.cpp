@@ -173,6 +173,17 @@ void TSQLite3Value::SetAsString(const QString &aValue) {
     fBound = TBound::Text;
 }
 
+void TSQLite3Value::SetAsStaticText(const char16_t *aText, qsizetype aLength) {
+    // A null pointer would bind NULL instead of an empty text.
+    static const char16_t empty[1] = {0};
+    const char16_t *text = aLength > 0 ? aText : empty;
+    CheckError(Api().bind_text16(BindTarget(), fIndex, text, static_cast<int>(aLength * 2), SQLITE_STATIC));
+    fText.clear();
+    fStaticText = text;
+    fStaticLength = aLength;
+    fBound = TBound::StaticText;
+}
+
 void TSQLite3Value::SetValue(const QVariant &aValue) {
     if (!aValue.isValid() || aValue.isNull()) {
         Clear();
@@ -206,6 +217,8 @@ QVariant TSQLite3Value::BoundValue() const {
         return QVariant(fFloat);
     case TBound::Text:
         return QVariant(fText);
+    case TBound::StaticText:
+        return QVariant(QString(reinterpret_cast<const QChar *>(fStaticText), fStaticLength));
     default:
         return {};
     }

@@ -47,6 +47,9 @@ public:
     void SetAsInteger(qint64 aValue);
     void SetAsDouble(double aValue);
     void SetAsString(const QString &aValue);
+    // Binds aLength characters at aText without a copy: they must stay
+    // unchanged until the next bind or execution.
+    void SetAsStaticText(const char16_t *aText, qsizetype aLength);
     // By FieldType: integers and floats as such, everything else as text; an
     // invalid or null variant binds NULL.
     void SetValue(const QVariant &aValue);
@@ -72,10 +75,13 @@ private:
     int fIndex;
     bool fIsParam;
     // A parameter's bound value, kept to be read back.
-    enum class TBound : quint8 { None, Integer, Float, Text };
+    enum class TBound : quint8 { None, Integer, Float, Text, StaticText };
     TBound fBound = TBound::None;
     qint64 fInteger = 0;
     double fFloat = 0;
     // The text bound to a parameter; SQLite reads it in place until the next bind.
     QString fText;
+    // A text bound in place that the caller keeps.
+    const char16_t *fStaticText = nullptr;
+    qsizetype fStaticLength = 0;
 };

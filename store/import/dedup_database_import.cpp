@@ -8,9 +8,12 @@
 #include "datasets/sqlite_mem_dataset.h"
 #include "import/address_normalisation.h"
 #include "import/import_idle_interval.h"
+#include "import/import_row_batch.h"
+#include "import/import_row_values.h"
 #include "import/vt_import_fields.h"
 #include "messages/ade_message_server.h"
 #include "project/ascii_text.h"
+#include "search/batch_thread.h"
 #include "statements/bound_query.h"
 #include "statements/sqlite3_command.h"
 #include "streams/ade_base.h"
@@ -20,12 +23,19 @@
 #include <QElapsedTimer>
 
 #include <array>
+#include <bit>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
 
 const QString cTable01 = QStringLiteral("TABLE01");
+// Records per batch when a thread of its own reads them: large enough that
+// handing a batch over costs nothing against its rows, small enough that the
+// writer never waits long for the first one.
+constexpr int cImportBatchRows = 1024;
 const QString cPrio = QStringLiteral("_VT_PRIO_");
 const QString cStreet = QStringLiteral("_VT_STREET1_");
 const QString cHNo = QStringLiteral("_VT_HNO_");
@@ -235,18 +245,18 @@ int ParamIndex(const TSQLite3Command &aCommand, const QString &aName) {
     return param ? param->Index() - 1 : -1;
 }
 
-// The parameter's text with white space and control characters removed at
-// both ends; a copy only when something is removed.
-QString TrimmedParam(const TSQLite3Command &aCommand, int aIndex) {
-    return aIndex < 0 ? QString() : TrimControls(aCommand.GetParam(aIndex).AsString());
+// The value's text with white space and control characters removed at both
+// ends; a copy only when something is removed.
+QString TrimmedParam(const TImportRowValues &aValues, int aIndex) {
+    return aIndex < 0 ? QString() : TrimControls(aValues.AsString(aIndex));
 }
 
-void BindText(TSQLite3Value &aParam, const QString &aFull, QStringView aPart) {
+void SetText(TImportRowValues &aValues, int aIndex, const QString &aFull, QStringView aPart) {
     // The whole text is shared, not copied; only a trimmed part needs its own.
     if (aPart.size() == aFull.size())
-        aParam.SetAsString(aFull);
+        aValues.SetAsString(aIndex, aFull);
     else
-        aParam.SetAsString(aPart.toString());
+        aValues.SetAsString(aIndex, aPart.toString());
 }
 
 // One mapping with an assigner, resolved to its parameters once per import.
@@ -273,40 +283,39 @@ struct TDedupDatabase::TImportPlan {
 // ---------------------------------------------------------------------------
 // Field assigners
 
-void TDedupDatabase::AssignStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+void TDedupDatabase::AssignStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                        int aDestField, int) {
     const QString text = CleanFieldText(aSrc.FieldByFieldNo(aSrcField)->Data());
     if (!text.isEmpty())
-        aDest.GetParam(aDestField).SetAsString(text);
+        aDest.SetAsString(aDestField, text);
 }
 
-void TDedupDatabase::AssignPlainStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+void TDedupDatabase::AssignPlainStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                             int aDestField, int) {
     const QString &text = aSrc.FieldByFieldNo(aSrcField)->Data();
     if (!text.isEmpty())
-        aDest.GetParam(aDestField).SetAsString(text);
+        aDest.SetAsString(aDestField, text);
 }
 
-void TDedupDatabase::AssignInt64Field(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+void TDedupDatabase::AssignInt64Field(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                       int aDestField, int) {
     bool ok = false;
     const qint64 value = TrimControlsView(aSrc.FieldByFieldNo(aSrcField)->Data()).toLongLong(&ok);
-    TSQLite3Value &param = aDest.GetParam(aDestField);
     if (ok)
-        param.SetAsInteger(value);
-    else if (SameTextAscii(param.Fieldname(), cPrio))
-        param.SetAsInteger(fDefaultPrio);
+        aDest.SetAsInteger(aDestField, value);
+    else if (SameTextAscii(aDest.Name(aDestField), cPrio))
+        aDest.SetAsInteger(aDestField, fDefaultPrio);
     // Any other column stays empty: 0 would read as a real value.
 }
 
-void TDedupDatabase::AssignIntegerField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+void TDedupDatabase::AssignIntegerField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                         int aDestField, int) {
-    aDest.GetParam(aDestField).SetAsInteger(aSrc.FieldByFieldNo(aSrcField)->AsInteger());
+    aDest.SetAsInteger(aDestField, aSrc.FieldByFieldNo(aSrcField)->AsInteger());
 }
 
-void TDedupDatabase::AssignFloatField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+void TDedupDatabase::AssignFloatField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                       int aDestField, int) {
-    aDest.GetParam(aDestField).SetAsDouble(aSrc.FieldByFieldNo(aSrcField)->AsFloat());
+    aDest.SetAsDouble(aDestField, aSrc.FieldByFieldNo(aSrcField)->AsFloat());
 }
 
 // ---------------------------------------------------------------------------
@@ -402,17 +411,17 @@ std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtI
 // ---------------------------------------------------------------------------
 // One record
 
-void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio) {
-    TSQLite3Command &command = *aPlan.command;
+void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
+                                   TImportRowValues &aValues) {
     const QString empty;
     if (aPlan.street >= 0)
-        command.GetParam(aPlan.street).SetAsString(empty);
-    command.GetParam(aPlan.hno).SetAsString(empty);
-    command.GetParam(aPlan.country).SetAsString(empty);
+        aValues.SetAsString(aPlan.street, empty);
+    aValues.SetAsString(aPlan.hno, empty);
+    aValues.SetAsString(aPlan.country, empty);
 
     QString company;
     for (const TMappedColumn &column : aPlan.columns) {
-        (this->*column.assign)(aStream, column.fieldNo, command, column.param, 0);
+        (this->*column.assign)(aStream, column.fieldNo, aValues, column.param, 0);
         if (column.role == TTargetRole::Other)
             continue;
         const QString &source = aStream.FieldByFieldNo(column.fieldNo)->Data();
@@ -426,42 +435,75 @@ void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStr
             else if (!raw.isEmpty())
                 company.append(u' ').append(raw);
         }
-        BindText(command.GetParam(column.twinParam), source, raw);
+        SetText(aValues, column.twinParam, source, raw);
         if (raw.isEmpty())
-            fImportInfo->IncEmptyField(column.emptyCounter);
+            aValues.AddEmptyField(column.emptyCounter);
     }
 
-    command.GetParam(aPlan.intEMail).SetAsString(empty);
-    command.GetParam(aPlan.intPhone).SetAsString(empty);
-    command.GetParam(aPlan.company).SetAsString(company);
+    aValues.SetAsString(aPlan.intEMail, empty);
+    aValues.SetAsString(aPlan.intPhone, empty);
+    aValues.SetAsString(aPlan.company, company);
 
     if (aPlan.phoneNumber >= 0) {
-        const QString number = TrimmedParam(command, aPlan.phoneNumber);
+        const QString number = TrimmedParam(aValues, aPlan.phoneNumber);
         if (!number.isEmpty())
-            command.GetParam(aPlan.intPhone)
-                .SetAsString(NormalizePhone(TrimmedParam(command, aPlan.countryCode),
-                                            TrimmedParam(command, aPlan.areaCode), number));
+            aValues.SetAsString(aPlan.intPhone,
+                                NormalizePhone(TrimmedParam(aValues, aPlan.countryCode),
+                                               TrimmedParam(aValues, aPlan.areaCode), number));
     }
 
     if (aPlan.eMail >= 0) {
-        const QString eMail = TrimmedParam(command, aPlan.eMail);
+        const QString eMail = TrimmedParam(aValues, aPlan.eMail);
         if (eMail.size() >= 6)
-            command.GetParam(aPlan.intEMail).SetAsString(NormalizeEMail(eMail));
+            aValues.SetAsString(aPlan.intEMail, NormalizeEMail(eMail));
     }
 
     if (aPlan.street >= 0) {
-        const QString country = TrimmedParam(command, aPlan.country);
+        const QString country = TrimmedParam(aValues, aPlan.country);
         const QString code = country.isEmpty() ? QString() : CountryToCode(country);
-        command.GetParam(aPlan.intCountry).SetAsString(code);
+        aValues.SetAsString(aPlan.intCountry, code);
         // Without a country the address is taken as German.
         const int countryClass = country.isEmpty() ? 1 : CountryClass(code);
         if (countryClass != 0)
-            SplitStreetNumber(command, aPlan.street, aPlan.hno, countryClass);
+            SplitStreetNumber(aValues, aPlan.street, aPlan.hno, countryClass);
     }
 
-    TSQLite3Value &prio = command.GetParam(aPlan.prio);
-    if (prio.AsInteger() < 1)
-        prio.SetAsInteger(aPrio);
+    if (aValues.AsInteger(aPlan.prio) < 1)
+        aValues.SetAsInteger(aPlan.prio, aPrio);
+}
+
+void TDedupDatabase::ReadImportBatch(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
+                                     TImportRowValues &aValues, TImportRowBatch &aBatch, int aMaxRows) {
+    aBatch.Reset();
+    while (aBatch.Count() < aMaxRows) {
+        try {
+            if (aStream.Eof()) {
+                aBatch.SetEnd(TImportRowBatch::TEnd::SourceEnd);
+                return;
+            }
+            bool empty = true;
+            for (const TMappedColumn &column : aPlan.columns)
+                empty = empty && TrimControlsView(aStream.FieldByFieldNo(column.fieldNo)->Data()).isEmpty();
+            if (empty) {
+                aBatch.AddEmptyLine();
+            } else {
+                PrepareRecord(aPlan, aStream, aPrio, aValues);
+                aBatch.AddRecord(aValues);
+                // No text of the stream's buffers stays shared while it moves on.
+                aValues.Clear();
+            }
+        } catch (...) {
+            aValues.Clear();
+            aBatch.SetError(TImportRowBatch::TEnd::ErrorBeforeRow, std::current_exception());
+            return;
+        }
+        try {
+            aStream.Next();
+        } catch (...) {
+            aBatch.SetError(TImportRowBatch::TEnd::ErrorAfterRow, std::current_exception());
+            return;
+        }
+    }
 }
 
 void TDedupDatabase::PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields,
@@ -583,33 +625,80 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
             aIdle(this, aCounter, -1, nullptr);
     };
     try {
-        while (!aImportStream.Eof() && !fCanceled) {
-            bool empty = true;
-            for (const TMappedColumn &column : plan.columns)
-                empty =
-                    empty && TrimControlsView(aImportStream.FieldByFieldNo(column.fieldNo)->Data()).isEmpty();
-            if (empty) {
-                fImportInfo->IncEmptyLines();
-            } else {
-                // One lock for the row's forty or so calls instead of one each.
-                const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
-                PrepareRecord(plan, aImportStream, aPrio);
-                command.GetParam(plan.importId).SetAsInteger(aImportID);
-                command.GetParam(plan.tableId).SetAsString(tableID);
-                command.Execute();
-                ++fRecordsImported;
-                fImportInfo->IncRecordCount();
-            }
-            aImportStream.Next();
-            ++aCounter;
+        // Records are read and prepared a batch ahead, on a thread of their
+        // own where the stream allows it; this thread only binds and writes,
+        // in the order read, and keeps the counters and the callback as one
+        // reading row by row would. Leaving this block ends the reading.
+        const bool onThread = aImportStream.ReadsOnAnyThread();
+        const int batchRows = onThread ? cImportBatchRows : 1;
+        TImportRowValues values(command);
+        std::array<TImportRowBatch, 2> batches;
+        for (TImportRowBatch &batch : batches)
+            batch.Reserve(batchRows, values.Count());
+        TImportRowBatch *current = &batches[0];
+        TImportRowBatch *next = &batches[1];
+        const std::function<void()> readNext = [&] {
+            ReadImportBatch(plan, aImportStream, aPrio, values, *next, batchRows);
+        };
+        std::optional<TBatchThread> reader;
+        if (onThread)
+            reader.emplace();
+        ReadImportBatch(plan, aImportStream, aPrio, values, *current, batchRows);
 
-            const qint64 seconds = clock.elapsed() / 1000;
-            if (aCounter % idleCounter == 0 && seconds >= 5)
-                fRecordsPerSecond = static_cast<int>(double(aCounter) * 1000.0 / double(clock.elapsed()));
-            interval = AdaptIdleInterval(interval, idleCounter, fRecordsImported, seconds);
-            if (aCounter % interval == 0 && aIdle && !aIdle(this, aCounter, -1, nullptr)) {
-                fCanceled = true;
-                stoppedByCallback = true;
+        bool more = true;
+        while (more && !fCanceled) {
+            const bool readAhead = reader && current->End() == TImportRowBatch::TEnd::More;
+            if (readAhead)
+                reader->Start(readNext);
+            for (int row = 0; row < current->Count(); ++row) {
+                if (fCanceled) {
+                    more = false;
+                    break;
+                }
+                if (current->IsEmptyLine(row)) {
+                    fImportInfo->IncEmptyLines();
+                } else {
+                    for (quint32 fields = current->EmptyFields(row); fields != 0; fields &= fields - 1)
+                        fImportInfo->IncEmptyField(std::countr_zero(fields));
+                    // One lock for the row's forty or so calls instead of one each.
+                    const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
+                    current->Bind(row, command);
+                    command.GetParam(plan.importId).SetAsInteger(aImportID);
+                    command.GetParam(plan.tableId).SetAsString(tableID);
+                    command.Execute();
+                    ++fRecordsImported;
+                    fImportInfo->IncRecordCount();
+                }
+                if (row == current->Count() - 1 && current->End() == TImportRowBatch::TEnd::ErrorAfterRow)
+                    std::rethrow_exception(current->Error());
+                ++aCounter;
+
+                const qint64 seconds = clock.elapsed() / 1000;
+                if (aCounter % idleCounter == 0 && seconds >= 5)
+                    fRecordsPerSecond = static_cast<int>(double(aCounter) * 1000.0 / double(clock.elapsed()));
+                interval = AdaptIdleInterval(interval, idleCounter, fRecordsImported, seconds);
+                if (aCounter % interval == 0 && aIdle && !aIdle(this, aCounter, -1, nullptr)) {
+                    fCanceled = true;
+                    stoppedByCallback = true;
+                    more = false;
+                    break;
+                }
+            }
+            if (!more || fCanceled)
+                break;
+            switch (current->End()) {
+            case TImportRowBatch::TEnd::ErrorBeforeRow:
+                std::rethrow_exception(current->Error());
+            case TImportRowBatch::TEnd::SourceEnd:
+            case TImportRowBatch::TEnd::ErrorAfterRow:
+                more = false;
+                break;
+            case TImportRowBatch::TEnd::More:
+                if (readAhead)
+                    reader->Wait();
+                else
+                    readNext();
+                std::swap(current, next);
                 break;
             }
         }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <exception>
+#include <vector>
+
+class TImportRowValues;
+class TSQLite3Command;
+
+// Records of an import as read and prepared from the source, ready to be
+// bound: the texts of all rows in one buffer that is kept from batch to
+// batch, so a full batch costs no allocation. A batch also tells how the
+// reading ended after its rows: the source's end, or an error and where it
+// arose, so the writer raises it at the same point as one reading row by row.
+class TImportRowBatch {
+public:
+    enum class TEnd : quint8 {
+        More,          // the source has more records
+        SourceEnd,     // the source is at its end after the last row
+        ErrorBeforeRow, // reading the record after the last row failed
+        ErrorAfterRow, // moving on from the last row failed
+    };
+
+    // Room for aRows records of aValues values each, taken once.
+    void Reserve(int aRows, int aValues);
+    // Empty again, keeping its memory.
+    void Reset();
+
+    void AddEmptyLine();
+    // The values are copied; aValues may be cleared afterwards.
+    void AddRecord(const TImportRowValues &aValues);
+    void SetEnd(TEnd aEnd) { fEnd = aEnd; }
+    void SetError(TEnd aWhere, std::exception_ptr aError);
+
+    int Count() const { return static_cast<int>(fRows.size()); }
+    bool IsEmptyLine(int aRow) const { return fRows[std::size_t(aRow)].emptyLine; }
+    quint32 EmptyFields(int aRow) const { return fRows[std::size_t(aRow)].emptyFields; }
+    TEnd End() const { return fEnd; }
+    const std::exception_ptr &Error() const { return fError; }
+
+    // Binds the values of record aRow to aCommand's parameters; a NULL value
+    // binds nothing (the parameters are NULL after every execution). The
+    // texts are read in place: the batch must stay unchanged until the
+    // statement has run.
+    void Bind(int aRow, TSQLite3Command &aCommand) const;
+
+private:
+    enum class TKind : quint8 { Null, Integer, Float, Text };
+    struct TValue {
+        TKind kind = TKind::Null;
+        qint32 length = 0; // text: characters
+        union {
+            qint64 integer;
+            double real;
+            qint64 offset; // text: position in fTexts
+        };
+    };
+    struct TRow {
+        bool emptyLine = false;
+        quint32 emptyFields = 0;
+        std::size_t firstValue = 0;
+        int valueCount = 0;
+    };
+
+    std::vector<TRow> fRows;
+    std::vector<TValue> fValues;
+    std::vector<char16_t> fTexts;
+    TEnd fEnd = TEnd::More;
+    std::exception_ptr fError;
+};
