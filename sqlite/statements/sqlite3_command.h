@@ -8,6 +8,19 @@
 #include <memory>
 #include <vector>
 
+// A value bound where it lies: SQLite reads a text in place, so it must stay
+// unchanged until the statement has run.
+struct TSQLite3StaticValue {
+    enum class TKind : quint8 { Null, Integer, Float, Text };
+    TKind kind = TKind::Null;
+    qint32 length = 0; // a text's characters
+    union {
+        qint64 integer = 0;
+        double real;
+        const char16_t *text;
+    };
+};
+
 // A statement prepared once and executed many times with bound parameters.
 class TSQLite3Command : public TSQLite3StatementObj {
 public:
@@ -25,6 +38,10 @@ public:
     TSQLite3Value *ParamByName(const QString &aName) const;
     TSQLite3Value &GetParam(int aIndex) const;
     TSQLite3Value &Params(int aIndex) const { return GetParam(aIndex); }
+
+    // Binds aCount values to the parameters from index aFirst (from 0) on, in
+    // one pass for rows of many values; raises on a bind failure.
+    void BindStatic(int aFirst, const TSQLite3StaticValue *aValues, int aCount);
 
     // Steps once (a returned row is a failure), returns the rows changed, then
     // resets the statement and sets every parameter to NULL.

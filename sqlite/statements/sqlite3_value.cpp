@@ -151,16 +151,12 @@ sqlite3_stmt *TSQLite3Value::BindTarget() const {
 
 void TSQLite3Value::SetAsInteger(qint64 aValue) {
     CheckError(Api().bind_int64(BindTarget(), fIndex, aValue));
-    fText.clear();
-    fBound = TBound::Integer;
-    fInteger = aValue;
+    NoteInteger(aValue);
 }
 
 void TSQLite3Value::SetAsDouble(double aValue) {
     CheckError(Api().bind_double(BindTarget(), fIndex, aValue));
-    fText.clear();
-    fBound = TBound::Float;
-    fFloat = aValue;
+    NoteFloat(aValue);
 }
 
 void TSQLite3Value::SetAsString(const QString &aValue) {
@@ -171,17 +167,6 @@ void TSQLite3Value::SetAsString(const QString &aValue) {
         Api().bind_text16(stmt, fIndex, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_STATIC));
     fText = std::move(text);
     fBound = TBound::Text;
-}
-
-void TSQLite3Value::SetAsStaticText(const char16_t *aText, qsizetype aLength) {
-    // A null pointer would bind NULL instead of an empty text.
-    static const char16_t empty[1] = {0};
-    const char16_t *text = aLength > 0 ? aText : empty;
-    CheckError(Api().bind_text16(BindTarget(), fIndex, text, static_cast<int>(aLength * 2), SQLITE_STATIC));
-    fText.clear();
-    fStaticText = text;
-    fStaticLength = aLength;
-    fBound = TBound::StaticText;
 }
 
 void TSQLite3Value::SetValue(const QVariant &aValue) {

@@ -47,9 +47,6 @@ public:
     void SetAsInteger(qint64 aValue);
     void SetAsDouble(double aValue);
     void SetAsString(const QString &aValue);
-    // Binds aLength characters at aText without a copy: they must stay
-    // unchanged until the next bind or execution.
-    void SetAsStaticText(const char16_t *aText, qsizetype aLength);
     // By FieldType: integers and floats as such, everything else as text; an
     // invalid or null variant binds NULL.
     void SetValue(const QVariant &aValue);
@@ -58,6 +55,24 @@ public:
     // Forgets the bound value once the statement's bindings were all cleared
     // at once; binds nothing itself.
     void Forget() noexcept;
+    // Remember a value that the command bound itself, to read it back.
+    void NoteInteger(qint64 aValue) noexcept {
+        fText.clear();
+        fBound = TBound::Integer;
+        fInteger = aValue;
+    }
+    void NoteFloat(double aValue) noexcept {
+        fText.clear();
+        fBound = TBound::Float;
+        fFloat = aValue;
+    }
+    // The characters are the caller's and must outlive the binding.
+    void NoteStaticText(const char16_t *aText, qsizetype aLength) noexcept {
+        fText.clear();
+        fBound = TBound::StaticText;
+        fStaticText = aText;
+        fStaticLength = aLength;
+    }
 
 private:
     sqlite3_stmt *OwnerStatement() const;

@@ -1,7 +1,7 @@
 #include "import/address_normalisation.h"
 
-#include "project/ascii_text.h"
 #include "import/import_row_values.h"
+#include "project/ascii_text.h"
 
 #include <array>
 

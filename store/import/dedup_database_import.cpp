@@ -475,11 +475,11 @@ void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStr
 void TDedupDatabase::ReadImportBatch(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
                                      TImportRowValues &aValues, TImportRowBatch &aBatch, int aMaxRows) {
     aBatch.Reset();
-    while (aBatch.Count() < aMaxRows) {
+    while (aBatch.Count() < aMaxRows && aBatch.End() == TImportRowBatch::TEnd::More) {
         try {
             if (aStream.Eof()) {
                 aBatch.SetEnd(TImportRowBatch::TEnd::SourceEnd);
-                return;
+                break;
             }
             bool empty = true;
             for (const TMappedColumn &column : aPlan.columns)
@@ -495,15 +495,15 @@ void TDedupDatabase::ReadImportBatch(const TImportPlan &aPlan, TImportStream &aS
         } catch (...) {
             aValues.Clear();
             aBatch.SetError(TImportRowBatch::TEnd::ErrorBeforeRow, std::current_exception());
-            return;
+            break;
         }
         try {
             aStream.Next();
         } catch (...) {
             aBatch.SetError(TImportRowBatch::TEnd::ErrorAfterRow, std::current_exception());
-            return;
         }
     }
+    aBatch.Seal();
 }
 
 void TDedupDatabase::PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields,

@@ -1,9 +1,6 @@
 #include "import/import_row_batch.h"
 
 #include "import/import_row_values.h"
-#include "statements/sqlite3_command.h"
-
-#include <cstring>
 
 void TImportRowBatch::Reserve(int aRows, int aValues) {
     fRows.reserve(std::size_t(aRows));
@@ -29,13 +26,13 @@ void TImportRowBatch::AddEmptyLine() {
 }
 
 void TImportRowBatch::AddRecord(const TImportRowValues &aValues) {
+    using TKind = TSQLite3StaticValue::TKind;
     TRow row;
     row.emptyFields = aValues.EmptyFields();
     row.firstValue = fValues.size();
     row.valueCount = aValues.Count();
     for (int i = 0; i < aValues.Count(); ++i) {
-        TValue value;
-        value.integer = 0;
+        TSQLite3StaticValue value;
         switch (aValues.Kind(i)) {
         case TImportRowValues::TKind::Null:
             break;
@@ -49,10 +46,10 @@ void TImportRowBatch::AddRecord(const TImportRowValues &aValues) {
             break;
         case TImportRowValues::TKind::Text: {
             const QString &text = aValues.Text(i);
-            value.kind = TKind::Text;
-            value.offset = static_cast<qint64>(fTexts.size());
-            value.length = static_cast<qint32>(text.size());
             const auto *chars = reinterpret_cast<const char16_t *>(text.constData());
+            value.kind = TKind::Text;
+            value.integer = static_cast<qint64>(fTexts.size());
+            value.length = static_cast<qint32>(text.size());
             fTexts.insert(fTexts.end(), chars, chars + text.size());
             break;
         }
@@ -67,23 +64,13 @@ void TImportRowBatch::SetError(TEnd aWhere, std::exception_ptr aError) {
     fError = std::move(aError);
 }
 
+void TImportRowBatch::Seal() {
+    for (TSQLite3StaticValue &value : fValues)
+        if (value.kind == TSQLite3StaticValue::TKind::Text)
+            value.text = fTexts.data() + value.integer;
+}
+
 void TImportRowBatch::Bind(int aRow, TSQLite3Command &aCommand) const {
     const TRow &row = fRows[std::size_t(aRow)];
-    const TValue *values = fValues.data() + row.firstValue;
-    for (int i = 0; i < row.valueCount; ++i) {
-        const TValue &value = values[i];
-        switch (value.kind) {
-        case TKind::Null:
-            break;
-        case TKind::Integer:
-            aCommand.GetParam(i).SetAsInteger(value.integer);
-            break;
-        case TKind::Float:
-            aCommand.GetParam(i).SetAsDouble(value.real);
-            break;
-        case TKind::Text:
-            aCommand.GetParam(i).SetAsStaticText(fTexts.data() + value.offset, value.length);
-            break;
-        }
-    }
+    aCommand.BindStatic(0, fValues.data() + row.firstValue, row.valueCount);
 }

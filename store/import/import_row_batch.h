@@ -1,12 +1,13 @@
 #pragma once
 
+#include "statements/sqlite3_command.h"
+
 #include <QtGlobal>
 
 #include <exception>
 #include <vector>
 
 class TImportRowValues;
-class TSQLite3Command;
 
 // Records of an import as read and prepared from the source, ready to be
 // bound: the texts of all rows in one buffer that is kept from batch to
@@ -16,10 +17,10 @@ class TSQLite3Command;
 class TImportRowBatch {
 public:
     enum class TEnd : quint8 {
-        More,          // the source has more records
-        SourceEnd,     // the source is at its end after the last row
+        More,           // the source has more records
+        SourceEnd,      // the source is at its end after the last row
         ErrorBeforeRow, // reading the record after the last row failed
-        ErrorAfterRow, // moving on from the last row failed
+        ErrorAfterRow,  // moving on from the last row failed
     };
 
     // Room for aRows records of aValues values each, taken once.
@@ -32,6 +33,8 @@ public:
     void AddRecord(const TImportRowValues &aValues);
     void SetEnd(TEnd aEnd) { fEnd = aEnd; }
     void SetError(TEnd aWhere, std::exception_ptr aError);
+    // Done with adding: the texts have found their place.
+    void Seal();
 
     int Count() const { return static_cast<int>(fRows.size()); }
     bool IsEmptyLine(int aRow) const { return fRows[std::size_t(aRow)].emptyLine; }
@@ -39,23 +42,12 @@ public:
     TEnd End() const { return fEnd; }
     const std::exception_ptr &Error() const { return fError; }
 
-    // Binds the values of record aRow to aCommand's parameters; a NULL value
-    // binds nothing (the parameters are NULL after every execution). The
-    // texts are read in place: the batch must stay unchanged until the
-    // statement has run.
+    // Binds the values of record aRow of a sealed batch to aCommand's
+    // parameters from the first on. The texts are read in place: the batch
+    // must stay unchanged until the statement has run.
     void Bind(int aRow, TSQLite3Command &aCommand) const;
 
 private:
-    enum class TKind : quint8 { Null, Integer, Float, Text };
-    struct TValue {
-        TKind kind = TKind::Null;
-        qint32 length = 0; // text: characters
-        union {
-            qint64 integer;
-            double real;
-            qint64 offset; // text: position in fTexts
-        };
-    };
     struct TRow {
         bool emptyLine = false;
         quint32 emptyFields = 0;
@@ -64,7 +56,8 @@ private:
     };
 
     std::vector<TRow> fRows;
-    std::vector<TValue> fValues;
+    // A text keeps its position in fTexts as its integer until Seal.
+    std::vector<TSQLite3StaticValue> fValues;
     std::vector<char16_t> fTexts;
     TEnd fEnd = TEnd::More;
     std::exception_ptr fError;

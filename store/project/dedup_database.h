@@ -403,13 +403,14 @@ private:
     void PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields, TImportStream &aImportStream);
     // The values of the current record into aValues; the empty fields are
     // noted there too, for the writer to count.
-    void PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio, TImportRowValues &aValues);
+    void PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
+                       TImportRowValues &aValues);
     // Reads and prepares up to aMaxRows records from the current one on into
     // aBatch (emptied first), moving the stream on; an error is kept in the
     // batch at the place where it arose. Touches nothing but the stream,
     // aValues and aBatch.
-    void ReadImportBatch(const TImportPlan &aPlan, TImportStream &aStream, int aPrio, TImportRowValues &aValues,
-                         TImportRowBatch &aBatch, int aMaxRows);
+    void ReadImportBatch(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
+                         TImportRowValues &aValues, TImportRowBatch &aBatch, int aMaxRows);
     void FinishImportRow(int aImportID, bool aCompleted, qint64 aMilliseconds);
 
     // --- import
