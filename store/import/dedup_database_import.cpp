@@ -36,6 +36,12 @@ const QString cTable01 = QStringLiteral("TABLE01");
 // handing a batch over costs nothing against its rows, small enough that the
 // writer never waits long for the first one.
 constexpr int cImportBatchRows = 1024;
+// Records written by one execution of the insert: each execution also reads
+// and writes the table's sequence and opens its cursors, which a statement for
+// several records does once for all of them. The parameters of such a
+// statement stay within what every SQLite version allows.
+constexpr int cMultiRows = 32;
+constexpr int cMaxParams = 999;
 const QString cPrio = QStringLiteral("_VT_PRIO_");
 const QString cStreet = QStringLiteral("_VT_STREET1_");
 const QString cHNo = QStringLiteral("_VT_HNO_");
@@ -274,10 +280,17 @@ struct TMappedColumn {
 struct TDedupDatabase::TImportPlan {
     std::unique_ptr<TSQLite3Command> command;
     std::vector<TMappedColumn> columns;
+    // The statement for cMultiRows records at once; none when a record has
+    // too many values for it.
+    std::unique_ptr<TSQLite3Command> multiCommand;
+    int multiRows = 0;
     int street = -1, hno = -1, country = -1, prio = -1, importId = -1, tableId = -1;
     int intEMail = -1, intPhone = -1, company = -1, intCountry = -1;
     // -1 when the column is not mapped.
     int phoneNumber = -1, areaCode = -1, countryCode = -1, eMail = -1;
+    // What every record of the import carries.
+    int recordImportID = 0;
+    QString recordTableID;
 };
 
 // ---------------------------------------------------------------------------
@@ -383,7 +396,8 @@ void TDedupDatabase::AddMissingColumns(const TvtImportFields &aImportFields, TIm
     }
 }
 
-std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtImportFields &aImportFields) {
+std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtImportFields &aImportFields,
+                                                                      int aRows) {
     QStringList names;
     for (const TvtImportField *field : TakingPart(aImportFields))
         names << CanonicalTarget(field->TableField());
@@ -396,15 +410,18 @@ std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtI
         if (!names.contains(Name(name)))
             names << Name(name);
 
+    // Each name is listed once, so the parameters follow the columns; the
+    // rows of a statement for several take them one row after the other.
     QStringList columns;
     QStringList values;
     for (const QString &name : names) {
         columns << QuoteName(name);
-        values << u':' + name;
+        values << (aRows == 1 ? u':' + name : QStringLiteral("?"));
     }
+    const QString row = u'(' + values.join(QStringLiteral(", ")) + u')';
     auto command = std::make_unique<TSQLite3Command>(Connection());
     command->Prepare(QStringLiteral("INSERT INTO ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) +
-                     QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')');
+                     QStringLiteral(") VALUES ") + QStringList(aRows, row).join(QStringLiteral(", ")));
     return command;
 }
 
@@ -470,6 +487,8 @@ void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStr
 
     if (aValues.AsInteger(aPlan.prio) < 1)
         aValues.SetAsInteger(aPlan.prio, aPrio);
+    aValues.SetAsInteger(aPlan.importId, aPlan.recordImportID);
+    aValues.SetAsString(aPlan.tableId, aPlan.recordTableID);
 }
 
 void TDedupDatabase::ReadImportBatch(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
@@ -508,8 +527,11 @@ void TDedupDatabase::ReadImportBatch(const TImportPlan &aPlan, TImportStream &aS
 
 void TDedupDatabase::PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields,
                                 TImportStream &aImportStream) {
-    aPlan.command = PrepareInsertCommand(aImportFields);
+    aPlan.command = PrepareInsertCommand(aImportFields, 1);
     const TSQLite3Command &command = *aPlan.command;
+    aPlan.multiRows = std::min(cMultiRows, cMaxParams / std::max(command.ParamCount(), 1));
+    if (aPlan.multiRows > 1)
+        aPlan.multiCommand = PrepareInsertCommand(aImportFields, aPlan.multiRows);
     for (const TvtImportField *field : TakingPart(aImportFields)) {
         const QString target = CanonicalTarget(field->TableField());
         TMappedColumn column;
@@ -610,10 +632,8 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
     aImportID = static_cast<int>(Connection().LastInsertRowID());
     fImportInfo = std::make_unique<TVetapImportInfo>(aImportStream.Descriptor());
 
-    // A text of static data (a literal) would be copied at every bind: one
-    // owned copy is shared by all rows instead.
-    QString tableID = aTableID;
-    tableID.detach();
+    plan.recordImportID = aImportID;
+    plan.recordTableID = aTableID;
 
     bool stoppedByCallback = false;
     auto finish = [&](bool aCompleted) {
@@ -645,43 +665,106 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
             reader.emplace();
         ReadImportBatch(plan, aImportStream, aPrio, values, *current, batchRows);
 
+        // The progress of one row taken from a batch, once it is stored:
+        // false when the callback stops the import.
+        auto countRow = [&](qint64 aSeconds) {
+            ++aCounter;
+            if (aCounter % idleCounter == 0 && aSeconds >= 5)
+                fRecordsPerSecond = static_cast<int>(double(aCounter) * 1000.0 / double(clock.elapsed()));
+            interval = AdaptIdleInterval(interval, idleCounter, fRecordsImported, aSeconds);
+            if (aCounter % interval == 0 && aIdle && !aIdle(this, aCounter, -1, nullptr)) {
+                fCanceled = true;
+                stoppedByCallback = true;
+                return false;
+            }
+            return true;
+        };
+
+        // Rows taken from the batch but not yet stored, each with the clock
+        // of its progress step. They are stored before the callback is due,
+        // so the callback and a cancel see exactly the rows stored so far.
+        struct TPendingRow {
+            int row;
+            qint64 seconds;
+        };
+        std::vector<TPendingRow> pending;
+        pending.reserve(std::size_t(batchRows));
+        int pendingRecords = 0;
+        TSQLite3Command *multi = plan.multiCommand.get();
+        const int paramCount = command.ParamCount();
+
+        // Stores the pending rows: a full chunk of records through the
+        // statement for several, any other row by row. A chunk the database
+        // refuses is written again row by row, so that the rows before the
+        // refused one are stored and its error is raised, as writing each
+        // alone; not when the refusal ended the caller's transaction.
+        auto storePending = [&](const TImportRowBatch &aBatch) {
+            bool together = multi && pendingRecords == plan.multiRows;
+            if (together) {
+                const bool inTransaction = Connection().InTransaction();
+                try {
+                    const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
+                    int slot = 0;
+                    for (const TPendingRow &p : pending)
+                        if (!aBatch.IsEmptyLine(p.row))
+                            aBatch.Bind(p.row, *multi, paramCount * slot++);
+                    multi->Execute();
+                } catch (...) {
+                    if (inTransaction && !Connection().InTransaction())
+                        throw;
+                    together = false;
+                    multi = nullptr; // left unreset by the failure
+                }
+            }
+            for (const TPendingRow &p : pending) {
+                if (aBatch.IsEmptyLine(p.row)) {
+                    fImportInfo->IncEmptyLines();
+                } else {
+                    for (quint32 fields = aBatch.EmptyFields(p.row); fields != 0; fields &= fields - 1)
+                        fImportInfo->IncEmptyField(std::countr_zero(fields));
+                    if (!together) {
+                        const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
+                        aBatch.Bind(p.row, command, 0);
+                        command.Execute();
+                    }
+                    ++fRecordsImported;
+                    fImportInfo->IncRecordCount();
+                }
+                if (p.row == aBatch.Count() - 1 && aBatch.End() == TImportRowBatch::TEnd::ErrorAfterRow)
+                    std::rethrow_exception(aBatch.Error());
+                if (!countRow(p.seconds))
+                    return false;
+            }
+            pending.clear();
+            pendingRecords = 0;
+            return true;
+        };
+
         bool more = true;
         while (more && !fCanceled) {
             const bool readAhead = reader && current->End() == TImportRowBatch::TEnd::More;
             if (readAhead)
                 reader->Start(readNext);
+            // The interval as it will be after the pending rows' progress steps.
+            int nextInterval = interval;
             for (int row = 0; row < current->Count(); ++row) {
                 if (fCanceled) {
                     more = false;
                     break;
                 }
-                if (current->IsEmptyLine(row)) {
-                    fImportInfo->IncEmptyLines();
-                } else {
-                    for (quint32 fields = current->EmptyFields(row); fields != 0; fields &= fields - 1)
-                        fImportInfo->IncEmptyField(std::countr_zero(fields));
-                    // One lock for the row's forty or so calls instead of one each.
-                    const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
-                    current->Bind(row, command);
-                    command.GetParam(plan.importId).SetAsInteger(aImportID);
-                    command.GetParam(plan.tableId).SetAsString(tableID);
-                    command.Execute();
-                    ++fRecordsImported;
-                    fImportInfo->IncRecordCount();
-                }
-                if (row == current->Count() - 1 && current->End() == TImportRowBatch::TEnd::ErrorAfterRow)
-                    std::rethrow_exception(current->Error());
-                ++aCounter;
-
                 const qint64 seconds = clock.elapsed() / 1000;
-                if (aCounter % idleCounter == 0 && seconds >= 5)
-                    fRecordsPerSecond = static_cast<int>(double(aCounter) * 1000.0 / double(clock.elapsed()));
-                interval = AdaptIdleInterval(interval, idleCounter, fRecordsImported, seconds);
-                if (aCounter % interval == 0 && aIdle && !aIdle(this, aCounter, -1, nullptr)) {
-                    fCanceled = true;
-                    stoppedByCallback = true;
-                    more = false;
-                    break;
+                pending.push_back({row, seconds});
+                if (!current->IsEmptyLine(row))
+                    ++pendingRecords;
+                nextInterval =
+                    AdaptIdleInterval(nextInterval, idleCounter, fRecordsImported + pendingRecords, seconds);
+                const bool callbackDue = aIdle && (aCounter + int(pending.size())) % nextInterval == 0;
+                if (callbackDue || pendingRecords == plan.multiRows || row == current->Count() - 1) {
+                    if (!storePending(*current)) {
+                        more = false;
+                        break;
+                    }
+                    nextInterval = interval;
                 }
             }
             if (!more || fCanceled)

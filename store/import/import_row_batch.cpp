@@ -70,7 +70,7 @@ void TImportRowBatch::Seal() {
             value.text = fTexts.data() + value.integer;
 }
 
-void TImportRowBatch::Bind(int aRow, TSQLite3Command &aCommand) const {
+void TImportRowBatch::Bind(int aRow, TSQLite3Command &aCommand, int aFirstParam) const {
     const TRow &row = fRows[std::size_t(aRow)];
-    aCommand.BindStatic(0, fValues.data() + row.firstValue, row.valueCount);
+    aCommand.BindStatic(aFirstParam, fValues.data() + row.firstValue, row.valueCount);
 }

@@ -43,9 +43,9 @@ public:
     const std::exception_ptr &Error() const { return fError; }
 
     // Binds the values of record aRow of a sealed batch to aCommand's
-    // parameters from the first on. The texts are read in place: the batch
+    // parameters from aFirstParam on. The texts are read in place: the batch
     // must stay unchanged until the statement has run.
-    void Bind(int aRow, TSQLite3Command &aCommand) const;
+    void Bind(int aRow, TSQLite3Command &aCommand, int aFirstParam) const;
 
 private:
     struct TRow {

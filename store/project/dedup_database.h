@@ -396,7 +396,8 @@ private:
     void CheckImportFields(const TvtImportFields &aImportFields) const;
     void CreateAddressTable(const TvtImportFields &aImportFields, TImportStream &aImportStream);
     void AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream);
-    std::unique_ptr<TSQLite3Command> PrepareInsertCommand(const TvtImportFields &aImportFields);
+    // The insert for aRows records at once.
+    std::unique_ptr<TSQLite3Command> PrepareInsertCommand(const TvtImportFields &aImportFields, int aRows);
     bool IsFieldMapped(const TvtImportFields &aImportFields, const QString &aFieldname) const;
     // The prepared insert, the assigner of each mapping and the parameters of
     // the computed columns, once per import.
