@@ -94,6 +94,14 @@ void TSQLite3Command::BindStatic(int aFirst, const TSQLite3StaticValue *aValues,
 }
 
 int TSQLite3Command::Execute() {
+    return Step(true);
+}
+
+int TSQLite3Command::ExecuteKeepingParams() {
+    return Step(false);
+}
+
+int TSQLite3Command::Step(bool aClearParams) {
     if (!fStatement)
         throw SQLite3Resultset::ESQLiteException(QStringLiteral("Statement not prepared"));
     TSQLite3Database &db = CheckedDatabase();
@@ -107,10 +115,12 @@ int TSQLite3Command::Execute() {
             CheckError(rc);
         result = db.TotalChanges() - before;
         db.Api().reset(fStatement.Get());
-        // One call sets every parameter to NULL.
-        CheckError(db.Api().clear_bindings(fStatement.Get()));
-        for (const auto &param : fParams)
-            param->Forget();
+        if (aClearParams) {
+            // One call sets every parameter to NULL.
+            CheckError(db.Api().clear_bindings(fStatement.Get()));
+            for (const auto &param : fParams)
+                param->Forget();
+        }
     } catch (...) {
         db.CallEndCmdNoThrow(this);
         throw;

@@ -46,10 +46,17 @@ public:
     // Steps once (a returned row is a failure), returns the rows changed, then
     // resets the statement and sets every parameter to NULL.
     int Execute();
+    // The same, but the parameters keep their values: for a caller that binds
+    // every parameter before each execution, so clearing them is work
+    // wasted. A text bound in place stays bound, though not read, after its
+    // characters are gone.
+    int ExecuteKeepingParams();
     // Binds integers (qint32/qint64 and the like) and floats by position, leaves
     // a parameter with any other kind of value unchanged, then Execute.
     int Execute(const QVariantList &aValues);
 
 private:
+    int Step(bool aClearParams);
+
     std::vector<std::unique_ptr<TSQLite3Value>> fParams;
 };

@@ -708,7 +708,7 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
                     for (const TPendingRow &p : pending)
                         if (!aBatch.IsEmptyLine(p.row))
                             aBatch.Bind(p.row, *multi, paramCount * slot++);
-                    multi->Execute();
+                    multi->ExecuteKeepingParams();
                 } catch (...) {
                     if (inTransaction && !Connection().InTransaction())
                         throw;
@@ -725,7 +725,7 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
                     if (!together) {
                         const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
                         aBatch.Bind(p.row, command, 0);
-                        command.Execute();
+                        command.ExecuteKeepingParams();
                     }
                     ++fRecordsImported;
                     fImportInfo->IncRecordCount();

@@ -219,7 +219,7 @@ TEST_F(SQLiteFileTest, SetValueBindsByTheVariantsKind) {
               QStringLiteral("integerrealtextnull"));
 }
 
-TEST_F(SQLiteFileTest, BindStaticBindsRowsOfValuesInPlace) {
+TEST_F(SQLiteFileTest, BindStaticBindsRowsOfValuesInPlaceAndMayKeepThem) {
     fDb.Execute(QStringLiteral("CREATE TABLE t(a, b, c, d, e)"));
     TSQLite3Command command(fDb);
     command.Prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"));
@@ -244,11 +244,16 @@ TEST_F(SQLiteFileTest, BindStaticBindsRowsOfValuesInPlace) {
     command.BindStatic(5, row, 5);
     EXPECT_EQ(ThrownMessage<std::out_of_range>([&] { command.BindStatic(6, row, 5); }),
               QStringLiteral("Parameters 6 to 10 out of range"));
+    // Kept after the execution, so a second one stores the same again.
+    command.ExecuteKeepingParams();
+    EXPECT_EQ(command.GetParam(7).AsString(), QStringLiteral("Müß"));
     command.Execute();
+    EXPECT_TRUE(command.GetParam(7).IsNull());
     EXPECT_EQ(
         Scalar(QStringLiteral("SELECT group_concat(quote(a) || quote(b) || c || quote(d) || quote(e), ' ') "
                               "FROM t")),
-        QStringLiteral("50000000000.5Müßig''NULL 50000000000.5Müß''NULL"));
+        QStringLiteral("50000000000.5Müßig''NULL 50000000000.5Müß''NULL 50000000000.5Müßig''NULL "
+                       "50000000000.5Müß''NULL"));
 }
 
 } // namespace
