@@ -215,7 +215,10 @@ public:
     // error. False when cancelled (through Canceled) or when the stream has no
     // record; a callback answering false raises ECancelException. aCounter
     // receives the records read, empty lines included. The mapping is checked
-    // before anything is written.
+    // before anything is written. The callback runs on the calling thread and
+    // must leave aImportStream alone: a stream that ReadsOnAnyThread is read
+    // ahead on a thread of its own while the import runs. Where the stream
+    // stands afterwards is not defined.
     bool ImportData(const QString &aName, const QString &aDescription, int &aImportID,
                     const TvtImportFields &aImportFields, TImportStream &aImportStream,
                     TImportMode aImportMode, int aPrio, const QString &aTableID, int &aCounter,
