@@ -45,6 +45,8 @@ public:
     void Last() override;
     bool Bof() override { return false; }
     bool Eof() override;
+    // A file and a buffer of its own, no progress while moving on.
+    bool ReadsOnAnyThread() const override { return true; }
 
     const QString &Filename() const { return fFilename; }
     bool HasHeader() const { return fHasHeader; }

@@ -87,6 +87,10 @@ public:
     virtual bool Bof() = 0;
     // True once the cursor is past the last record.
     virtual bool Eof() = 0;
+    // True when another thread may read the open stream record by record
+    // (Next, Eof, the fields) while the thread that opened it leaves it alone:
+    // moving on calls back nothing and uses nothing bound to a thread.
+    virtual bool ReadsOnAnyThread() const { return false; }
 
 protected:
     TImportStream();

@@ -51,7 +51,57 @@ TSQLite3Value &TSQLite3Command::GetParam(int aIndex) const {
     return *fParams[static_cast<size_t>(aIndex)];
 }
 
+void TSQLite3Command::BindStatic(int aFirst, const TSQLite3StaticValue *aValues, int aCount) {
+    if (!fStatement)
+        throw SQLite3Resultset::ESQLiteException(QStringLiteral("Statement not prepared"));
+    if (aFirst < 0 || aCount < 0 || aFirst + aCount > ParamCount())
+        throw std::out_of_range(QStringLiteral("Parameters %1 to %2 out of range")
+                                    .arg(aFirst)
+                                    .arg(aFirst + aCount - 1)
+                                    .toStdString());
+    // A null pointer would bind NULL instead of an empty text.
+    static const char16_t empty[1] = {0};
+    const TSQLiteApi &api = CheckedDatabase().Api();
+    sqlite3_stmt *stmt = fStatement.Get();
+    for (int i = 0; i < aCount; ++i) {
+        const TSQLite3StaticValue &value = aValues[i];
+        TSQLite3Value &param = *fParams[std::size_t(aFirst + i)];
+        const int index = aFirst + i + 1;
+        int rc = SQLITE_OK;
+        switch (value.kind) {
+        case TSQLite3StaticValue::TKind::Null:
+            rc = api.bind_null(stmt, index);
+            param.Forget();
+            break;
+        case TSQLite3StaticValue::TKind::Integer:
+            rc = api.bind_int64(stmt, index, value.integer);
+            param.NoteInteger(value.integer);
+            break;
+        case TSQLite3StaticValue::TKind::Float:
+            rc = api.bind_double(stmt, index, value.real);
+            param.NoteFloat(value.real);
+            break;
+        case TSQLite3StaticValue::TKind::Text: {
+            const char16_t *text = value.length > 0 ? value.text : empty;
+            rc = api.bind_text16(stmt, index, text, value.length * 2, SQLITE_STATIC);
+            param.NoteStaticText(text, value.length);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            CheckError(rc);
+    }
+}
+
 int TSQLite3Command::Execute() {
+    return Step(true);
+}
+
+int TSQLite3Command::ExecuteKeepingParams() {
+    return Step(false);
+}
+
+int TSQLite3Command::Step(bool aClearParams) {
     if (!fStatement)
         throw SQLite3Resultset::ESQLiteException(QStringLiteral("Statement not prepared"));
     TSQLite3Database &db = CheckedDatabase();
@@ -65,10 +115,12 @@ int TSQLite3Command::Execute() {
             CheckError(rc);
         result = db.TotalChanges() - before;
         db.Api().reset(fStatement.Get());
-        // One call sets every parameter to NULL.
-        CheckError(db.Api().clear_bindings(fStatement.Get()));
-        for (const auto &param : fParams)
-            param->Forget();
+        if (aClearParams) {
+            // One call sets every parameter to NULL.
+            CheckError(db.Api().clear_bindings(fStatement.Get()));
+            for (const auto &param : fParams)
+                param->Forget();
+        }
     } catch (...) {
         db.CallEndCmdNoThrow(this);
         throw;

@@ -11,6 +11,19 @@
 #include <memory>
 #include <vector>
 
+// A value bound where it lies: SQLite reads a text in place, so it must stay
+// unchanged until the statement has run.
+struct TSQLite3StaticValue {
+    enum class TKind : quint8 { Null, Integer, Float, Text };
+    TKind kind = TKind::Null;
+    qint32 length = 0; // a text's characters
+    union {
+        qint64 integer = 0;
+        double real;
+        const char16_t *text;
+    };
+};
+
 // A statement prepared once and executed many times with bound parameters.
 class TSQLite3Command : public TSQLite3StatementObj {
 public:
@@ -29,9 +42,18 @@ public:
     TSQLite3Value &GetParam(int aIndex) const;
     TSQLite3Value &Params(int aIndex) const { return GetParam(aIndex); }
 
+    // Binds aCount values to the parameters from index aFirst (from 0) on, in
+    // one pass for rows of many values; raises on a bind failure.
+    void BindStatic(int aFirst, const TSQLite3StaticValue *aValues, int aCount);
+
     // Steps once (a returned row is a failure), returns the rows changed, then
     // resets the statement and sets every parameter to NULL.
     int Execute();
+    // The same, but the parameters keep their values: for a caller that binds
+    // every parameter before each execution, so clearing them is work
+    // wasted. A text bound in place stays bound, though not read, after its
+    // characters are gone.
+    int ExecuteKeepingParams();
     // Binds integers (qint32/qint64 and the like) and floats by position, leaves
     // a parameter with any other kind of value unchanged, then Execute.
     int Execute(const QVariantList &aValues);
@@ -41,5 +63,7 @@ public:
     void ExecuteIntegers(std::initializer_list<std::int64_t> aValues);
 
 private:
+    int Step(bool aClearParams);
+
     std::vector<std::unique_ptr<TSQLite3Value>> fParams;
 };

@@ -151,16 +151,12 @@ sqlite3_stmt *TSQLite3Value::BindTarget() const {
 
 void TSQLite3Value::SetAsInteger(qint64 aValue) {
     CheckError(Api().bind_int64(BindTarget(), fIndex, aValue));
-    fText.clear();
-    fBound = TBound::Integer;
-    fInteger = aValue;
+    NoteInteger(aValue);
 }
 
 void TSQLite3Value::SetAsDouble(double aValue) {
     CheckError(Api().bind_double(BindTarget(), fIndex, aValue));
-    fText.clear();
-    fBound = TBound::Float;
-    fFloat = aValue;
+    NoteFloat(aValue);
 }
 
 void TSQLite3Value::SetAsString(const QString &aValue) {
@@ -206,6 +202,8 @@ QVariant TSQLite3Value::BoundValue() const {
         return QVariant(fFloat);
     case TBound::Text:
         return QVariant(fText);
+    case TBound::StaticText:
+        return QVariant(QString(reinterpret_cast<const QChar *>(fStaticText), fStaticLength));
     default:
         return {};
     }

@@ -55,6 +55,24 @@ public:
     // Forgets the bound value once the statement's bindings were all cleared
     // at once; binds nothing itself.
     void Forget() noexcept;
+    // Remember a value that the command bound itself, to read it back.
+    void NoteInteger(qint64 aValue) noexcept {
+        fText.clear();
+        fBound = TBound::Integer;
+        fInteger = aValue;
+    }
+    void NoteFloat(double aValue) noexcept {
+        fText.clear();
+        fBound = TBound::Float;
+        fFloat = aValue;
+    }
+    // The characters are the caller's and must outlive the binding.
+    void NoteStaticText(const char16_t *aText, qsizetype aLength) noexcept {
+        fText.clear();
+        fBound = TBound::StaticText;
+        fStaticText = aText;
+        fStaticLength = aLength;
+    }
 
 private:
     sqlite3_stmt *OwnerStatement() const;
@@ -72,10 +90,13 @@ private:
     int fIndex;
     bool fIsParam;
     // A parameter's bound value, kept to be read back.
-    enum class TBound : quint8 { None, Integer, Float, Text };
+    enum class TBound : quint8 { None, Integer, Float, Text, StaticText };
     TBound fBound = TBound::None;
     qint64 fInteger = 0;
     double fFloat = 0;
     // The text bound to a parameter; SQLite reads it in place until the next bind.
     QString fText;
+    // A text bound in place that the caller keeps.
+    const char16_t *fStaticText = nullptr;
+    qsizetype fStaticLength = 0;
 };

@@ -1,7 +1,7 @@
 #include "import/address_normalisation.h"
 
+#include "import/import_row_values.h"
 #include "project/ascii_text.h"
-#include "statements/sqlite3_command.h"
 
 #include <array>
 
@@ -277,13 +277,11 @@ bool SplitStreetNumberText(QString &aStreet, QString &aHNo, int aClass) {
     return false;
 }
 
-void SplitStreetNumber(TSQLite3Command &aCommand, int aStreet, int aHNo, int aClass) {
-    TSQLite3Value &streetParam = aCommand.GetParam(aStreet);
-    TSQLite3Value &hnoParam = aCommand.GetParam(aHNo);
-    QString street = streetParam.AsString();
-    QString hno = hnoParam.AsString();
+void SplitStreetNumber(TImportRowValues &aValues, int aStreet, int aHNo, int aClass) {
+    QString street = aValues.AsString(aStreet);
+    QString hno = aValues.AsString(aHNo);
     if (SplitStreetNumberText(street, hno, aClass)) {
-        streetParam.SetAsString(street);
-        hnoParam.SetAsString(hno);
+        aValues.SetAsString(aStreet, street);
+        aValues.SetAsString(aHNo, hno);
     }
 }

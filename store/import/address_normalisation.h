@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-class TSQLite3Command;
+class TImportRowValues;
 
 // The normalisation an address value gets on its way into the address table.
 // None of these raises: what matches nothing stays as it was.
@@ -37,6 +37,6 @@ qint8 CountryClass(const QString &aCode);
 // Splits a street that carries its house number, when the number is empty.
 // Returns true and rewrites both when a split succeeds.
 bool SplitStreetNumberText(QString &aStreet, QString &aHNo, int aClass);
-// The same on the parameters aStreet and aHNo (indexes from 0) of an insert
-// command: both are rewritten when the split succeeds.
-void SplitStreetNumber(TSQLite3Command &aCommand, int aStreet, int aHNo, int aClass);
+// The same on the values aStreet and aHNo (parameter indexes from 0) of a
+// record for the insert: both are rewritten when the split succeeds.
+void SplitStreetNumber(TImportRowValues &aValues, int aStreet, int aHNo, int aClass);

@@ -8,11 +8,15 @@
 #include "datasets/sqlite_mem_dataset.h"
 #include "import/address_normalisation.h"
 #include "import/import_idle_interval.h"
+#include "import/import_row_batch.h"
+#include "import/import_row_values.h"
 #include "import/vt_import_fields.h"
 #include "messages/ade_message_server.h"
 #include "project/ascii_text.h"
+#include "search/batch_thread.h"
 #include "statements/bound_query.h"
 #include "statements/sqlite3_command.h"
+#include "statements/sqlite3_resultset.h"
 #include "streams/ade_base.h"
 #include "streams/import_stream.h"
 #include "text/german_format.h"
@@ -20,12 +24,25 @@
 #include <QElapsedTimer>
 
 #include <array>
+#include <bit>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
 
 const QString cTable01 = QStringLiteral("TABLE01");
+// Records per batch when a thread of its own reads them: large enough that
+// handing a batch over costs nothing against its rows, small enough that the
+// writer never waits long for the first one.
+constexpr int cImportBatchRows = 1024;
+// Records written by one execution of the insert: each execution also reads
+// and writes the table's sequence and opens its cursors, which a statement for
+// several records does once for all of them. The parameters of such a
+// statement stay within what every SQLite version allows.
+constexpr int cMultiRows = 32;
+constexpr int cMaxParams = 999;
 const QString cPrio = QStringLiteral("_VT_PRIO_");
 const QString cStreet = QStringLiteral("_VT_STREET1_");
 const QString cHNo = QStringLiteral("_VT_HNO_");
@@ -235,19 +252,59 @@ int ParamIndex(const TSQLite3Command &aCommand, const QString &aName) {
     return param ? param->Index() - 1 : -1;
 }
 
-// The parameter's text with white space and control characters removed at
-// both ends; a copy only when something is removed.
-QString TrimmedParam(const TSQLite3Command &aCommand, int aIndex) {
-    return aIndex < 0 ? QString() : TrimControls(aCommand.GetParam(aIndex).AsString());
+// The value's text with white space and control characters removed at both
+// ends; a copy only when something is removed.
+QString TrimmedParam(const TImportRowValues &aValues, int aIndex) {
+    return aIndex < 0 ? QString() : TrimControls(aValues.AsString(aIndex));
 }
 
-void BindText(TSQLite3Value &aParam, const QString &aFull, QStringView aPart) {
+void SetText(TImportRowValues &aValues, int aIndex, const QString &aFull, QStringView aPart) {
     // The whole text is shared, not copied; only a trimmed part needs its own.
     if (aPart.size() == aFull.size())
-        aParam.SetAsString(aFull);
+        aValues.SetAsString(aIndex, aFull);
     else
-        aParam.SetAsString(aPart.toString());
+        aValues.SetAsString(aIndex, aPart.toString());
 }
+
+qint64 PragmaValue(TSQLite3Database &aDatabase, const QString &aPragma) {
+    const std::unique_ptr<TSQLite3Resultset> result =
+        aDatabase.RunQuery(QStringLiteral("PRAGMA main.") + aPragma);
+    return result && !result->Eof() ? result->GetField(0).AsInteger() : 0;
+}
+
+// While the import only appends pages to the file, a small page cache hands
+// them to the file as they fill instead of holding the whole table until the
+// commit, and keeps reusing the memory it has. Pages taken from the free list
+// (an import replacing a large one) go to the journal first, and writing
+// those early would sync the journal again and again: then the cache stays as
+// large as it is. The connection's own size is put back when the import ends.
+class TAppendPageCache {
+public:
+    explicit TAppendPageCache(TSQLite3Database &aDatabase) : fDatabase(aDatabase) {
+        if (PragmaValue(fDatabase, QStringLiteral("freelist_count")) != 0)
+            return;
+        fSize = PragmaValue(fDatabase, QStringLiteral("cache_size"));
+        fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(cAppendCacheKiB));
+        fChanged = true;
+    }
+    ~TAppendPageCache() {
+        if (!fChanged)
+            return;
+        try {
+            fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = %1;").arg(fSize));
+        } catch (...) {
+            // The import's own outcome matters more than the cache's size.
+        }
+    }
+    TAppendPageCache(const TAppendPageCache &) = delete;
+    TAppendPageCache &operator=(const TAppendPageCache &) = delete;
+
+private:
+    static constexpr int cAppendCacheKiB = 4096;
+    TSQLite3Database &fDatabase;
+    qint64 fSize = 0;
+    bool fChanged = false;
+};
 
 // One mapping with an assigner, resolved to its parameters once per import.
 struct TMappedColumn {
@@ -264,49 +321,55 @@ struct TMappedColumn {
 struct TDedupDatabase::TImportPlan {
     std::unique_ptr<TSQLite3Command> command;
     std::vector<TMappedColumn> columns;
+    // The statement for cMultiRows records at once; none when a record has
+    // too many values for it.
+    std::unique_ptr<TSQLite3Command> multiCommand;
+    int multiRows = 0;
     int street = -1, hno = -1, country = -1, prio = -1, importId = -1, tableId = -1;
     int intEMail = -1, intPhone = -1, company = -1, intCountry = -1;
     // -1 when the column is not mapped.
     int phoneNumber = -1, areaCode = -1, countryCode = -1, eMail = -1;
+    // What every record of the import carries.
+    int recordImportID = 0;
+    QString recordTableID;
 };
 
 // ---------------------------------------------------------------------------
 // Field assigners
 
-void TDedupDatabase::AssignStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+void TDedupDatabase::AssignStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                        int aDestField, int) {
     const QString text = CleanFieldText(aSrc.FieldByFieldNo(aSrcField)->Data());
     if (!text.isEmpty())
-        aDest.GetParam(aDestField).SetAsString(text);
+        aDest.SetAsString(aDestField, text);
 }
 
-void TDedupDatabase::AssignPlainStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+void TDedupDatabase::AssignPlainStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                             int aDestField, int) {
     const QString &text = aSrc.FieldByFieldNo(aSrcField)->Data();
     if (!text.isEmpty())
-        aDest.GetParam(aDestField).SetAsString(text);
+        aDest.SetAsString(aDestField, text);
 }
 
-void TDedupDatabase::AssignInt64Field(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+void TDedupDatabase::AssignInt64Field(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                       int aDestField, int) {
     bool ok = false;
     const qint64 value = TrimControlsView(aSrc.FieldByFieldNo(aSrcField)->Data()).toLongLong(&ok);
-    TSQLite3Value &param = aDest.GetParam(aDestField);
     if (ok)
-        param.SetAsInteger(value);
-    else if (SameTextAscii(param.Fieldname(), cPrio))
-        param.SetAsInteger(fDefaultPrio);
+        aDest.SetAsInteger(aDestField, value);
+    else if (SameTextAscii(aDest.Name(aDestField), cPrio))
+        aDest.SetAsInteger(aDestField, fDefaultPrio);
     // Any other column stays empty: 0 would read as a real value.
 }
 
-void TDedupDatabase::AssignIntegerField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+void TDedupDatabase::AssignIntegerField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                         int aDestField, int) {
-    aDest.GetParam(aDestField).SetAsInteger(aSrc.FieldByFieldNo(aSrcField)->AsInteger());
+    aDest.SetAsInteger(aDestField, aSrc.FieldByFieldNo(aSrcField)->AsInteger());
 }
 
-void TDedupDatabase::AssignFloatField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest,
+void TDedupDatabase::AssignFloatField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                       int aDestField, int) {
-    aDest.GetParam(aDestField).SetAsDouble(aSrc.FieldByFieldNo(aSrcField)->AsFloat());
+    aDest.SetAsDouble(aDestField, aSrc.FieldByFieldNo(aSrcField)->AsFloat());
 }
 
 // ---------------------------------------------------------------------------
@@ -374,7 +437,8 @@ void TDedupDatabase::AddMissingColumns(const TvtImportFields &aImportFields, TIm
     }
 }
 
-std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtImportFields &aImportFields) {
+std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtImportFields &aImportFields,
+                                                                      int aRows) {
     QStringList names;
     for (const TvtImportField *field : TakingPart(aImportFields))
         names << CanonicalTarget(field->TableField());
@@ -387,32 +451,35 @@ std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtI
         if (!names.contains(Name(name)))
             names << Name(name);
 
+    // Each name is listed once, so the parameters follow the columns; the
+    // rows of a statement for several take them one row after the other.
     QStringList columns;
     QStringList values;
     for (const QString &name : names) {
         columns << QuoteName(name);
-        values << u':' + name;
+        values << (aRows == 1 ? u':' + name : QStringLiteral("?"));
     }
+    const QString row = u'(' + values.join(QStringLiteral(", ")) + u')';
     auto command = std::make_unique<TSQLite3Command>(Connection());
     command->Prepare(QStringLiteral("INSERT INTO ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) +
-                     QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')');
+                     QStringLiteral(") VALUES ") + QStringList(aRows, row).join(QStringLiteral(", ")));
     return command;
 }
 
 // ---------------------------------------------------------------------------
 // One record
 
-void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio) {
-    TSQLite3Command &command = *aPlan.command;
+void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
+                                   TImportRowValues &aValues) {
     const QString empty;
     if (aPlan.street >= 0)
-        command.GetParam(aPlan.street).SetAsString(empty);
-    command.GetParam(aPlan.hno).SetAsString(empty);
-    command.GetParam(aPlan.country).SetAsString(empty);
+        aValues.SetAsString(aPlan.street, empty);
+    aValues.SetAsString(aPlan.hno, empty);
+    aValues.SetAsString(aPlan.country, empty);
 
     QString company;
     for (const TMappedColumn &column : aPlan.columns) {
-        (this->*column.assign)(aStream, column.fieldNo, command, column.param, 0);
+        (this->*column.assign)(aStream, column.fieldNo, aValues, column.param, 0);
         if (column.role == TTargetRole::Other)
             continue;
         const QString &source = aStream.FieldByFieldNo(column.fieldNo)->Data();
@@ -426,48 +493,86 @@ void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStr
             else if (!raw.isEmpty())
                 company.append(u' ').append(raw);
         }
-        BindText(command.GetParam(column.twinParam), source, raw);
+        SetText(aValues, column.twinParam, source, raw);
         if (raw.isEmpty())
-            fImportInfo->IncEmptyField(column.emptyCounter);
+            aValues.AddEmptyField(column.emptyCounter);
     }
 
-    command.GetParam(aPlan.intEMail).SetAsString(empty);
-    command.GetParam(aPlan.intPhone).SetAsString(empty);
-    command.GetParam(aPlan.company).SetAsString(company);
+    aValues.SetAsString(aPlan.intEMail, empty);
+    aValues.SetAsString(aPlan.intPhone, empty);
+    aValues.SetAsString(aPlan.company, company);
 
     if (aPlan.phoneNumber >= 0) {
-        const QString number = TrimmedParam(command, aPlan.phoneNumber);
+        const QString number = TrimmedParam(aValues, aPlan.phoneNumber);
         if (!number.isEmpty())
-            command.GetParam(aPlan.intPhone)
-                .SetAsString(NormalizePhone(TrimmedParam(command, aPlan.countryCode),
-                                            TrimmedParam(command, aPlan.areaCode), number));
+            aValues.SetAsString(aPlan.intPhone,
+                                NormalizePhone(TrimmedParam(aValues, aPlan.countryCode),
+                                               TrimmedParam(aValues, aPlan.areaCode), number));
     }
 
     if (aPlan.eMail >= 0) {
-        const QString eMail = TrimmedParam(command, aPlan.eMail);
+        const QString eMail = TrimmedParam(aValues, aPlan.eMail);
         if (eMail.size() >= 6)
-            command.GetParam(aPlan.intEMail).SetAsString(NormalizeEMail(eMail));
+            aValues.SetAsString(aPlan.intEMail, NormalizeEMail(eMail));
     }
 
     if (aPlan.street >= 0) {
-        const QString country = TrimmedParam(command, aPlan.country);
+        const QString country = TrimmedParam(aValues, aPlan.country);
         const QString code = country.isEmpty() ? QString() : CountryToCode(country);
-        command.GetParam(aPlan.intCountry).SetAsString(code);
+        aValues.SetAsString(aPlan.intCountry, code);
         // Without a country the address is taken as German.
         const int countryClass = country.isEmpty() ? 1 : CountryClass(code);
         if (countryClass != 0)
-            SplitStreetNumber(command, aPlan.street, aPlan.hno, countryClass);
+            SplitStreetNumber(aValues, aPlan.street, aPlan.hno, countryClass);
     }
 
-    TSQLite3Value &prio = command.GetParam(aPlan.prio);
-    if (prio.AsInteger() < 1)
-        prio.SetAsInteger(aPrio);
+    if (aValues.AsInteger(aPlan.prio) < 1)
+        aValues.SetAsInteger(aPlan.prio, aPrio);
+    aValues.SetAsInteger(aPlan.importId, aPlan.recordImportID);
+    aValues.SetAsString(aPlan.tableId, aPlan.recordTableID);
+}
+
+void TDedupDatabase::ReadImportBatch(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
+                                     TImportRowValues &aValues, TImportRowBatch &aBatch, int aMaxRows) {
+    aBatch.Reset();
+    while (aBatch.Count() < aMaxRows && aBatch.End() == TImportRowBatch::TEnd::More) {
+        try {
+            if (aStream.Eof()) {
+                aBatch.SetEnd(TImportRowBatch::TEnd::SourceEnd);
+                break;
+            }
+            bool empty = true;
+            for (const TMappedColumn &column : aPlan.columns)
+                empty = empty && TrimControlsView(aStream.FieldByFieldNo(column.fieldNo)->Data()).isEmpty();
+            if (empty) {
+                aBatch.AddEmptyLine();
+            } else {
+                PrepareRecord(aPlan, aStream, aPrio, aValues);
+                aBatch.AddRecord(aValues);
+                // No text of the stream's buffers stays shared while it moves on.
+                aValues.Clear();
+            }
+        } catch (...) {
+            aValues.Clear();
+            aBatch.SetError(TImportRowBatch::TEnd::ErrorBeforeRow, std::current_exception());
+            break;
+        }
+        try {
+            aStream.Next();
+        } catch (...) {
+            aBatch.SetError(TImportRowBatch::TEnd::ErrorAfterRow, std::current_exception());
+        }
+    }
+    aBatch.Seal();
 }
 
 void TDedupDatabase::PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields,
                                 TImportStream &aImportStream) {
-    aPlan.command = PrepareInsertCommand(aImportFields);
+    aPlan.command = PrepareInsertCommand(aImportFields, 1);
     const TSQLite3Command &command = *aPlan.command;
+    aPlan.multiRows = std::min(cMultiRows, cMaxParams / std::max(command.ParamCount(), 1));
+    if (aPlan.multiRows > 1)
+        aPlan.multiCommand = PrepareInsertCommand(aImportFields, aPlan.multiRows);
     for (const TvtImportField *field : TakingPart(aImportFields)) {
         const QString target = CanonicalTarget(field->TableField());
         TMappedColumn column;
@@ -568,10 +673,8 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
     aImportID = static_cast<int>(Connection().LastInsertRowID());
     fImportInfo = std::make_unique<TVetapImportInfo>(aImportStream.Descriptor());
 
-    // A text of static data (a literal) would be copied at every bind: one
-    // owned copy is shared by all rows instead.
-    QString tableID = aTableID;
-    tableID.detach();
+    plan.recordImportID = aImportID;
+    plan.recordTableID = aTableID;
 
     bool stoppedByCallback = false;
     auto finish = [&](bool aCompleted) {
@@ -583,33 +686,144 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
             aIdle(this, aCounter, -1, nullptr);
     };
     try {
-        while (!aImportStream.Eof() && !fCanceled) {
-            bool empty = true;
-            for (const TMappedColumn &column : plan.columns)
-                empty =
-                    empty && TrimControlsView(aImportStream.FieldByFieldNo(column.fieldNo)->Data()).isEmpty();
-            if (empty) {
-                fImportInfo->IncEmptyLines();
-            } else {
-                // One lock for the row's forty or so calls instead of one each.
-                const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
-                PrepareRecord(plan, aImportStream, aPrio);
-                command.GetParam(plan.importId).SetAsInteger(aImportID);
-                command.GetParam(plan.tableId).SetAsString(tableID);
-                command.Execute();
-                ++fRecordsImported;
-                fImportInfo->IncRecordCount();
-            }
-            aImportStream.Next();
-            ++aCounter;
+        // Records are read and prepared a batch ahead, on a thread of their
+        // own where the stream allows it; this thread only binds and writes,
+        // in the order read, and keeps the counters and the callback as one
+        // reading row by row would. Leaving this block ends the reading.
+        const TAppendPageCache pageCache(Connection());
+        const bool onThread = aImportStream.ReadsOnAnyThread();
+        const int batchRows = onThread ? cImportBatchRows : 1;
+        TImportRowValues values(command);
+        std::array<TImportRowBatch, 2> batches;
+        for (TImportRowBatch &batch : batches)
+            batch.Reserve(batchRows, values.Count());
+        TImportRowBatch *current = &batches[0];
+        TImportRowBatch *next = &batches[1];
+        const std::function<void()> readNext = [&] {
+            ReadImportBatch(plan, aImportStream, aPrio, values, *next, batchRows);
+        };
+        std::optional<TBatchThread> reader;
+        if (onThread)
+            reader.emplace();
+        ReadImportBatch(plan, aImportStream, aPrio, values, *current, batchRows);
 
-            const qint64 seconds = clock.elapsed() / 1000;
-            if (aCounter % idleCounter == 0 && seconds >= 5)
+        // The progress of one row taken from a batch, once it is stored:
+        // false when the callback stops the import.
+        auto countRow = [&](qint64 aSeconds) {
+            ++aCounter;
+            if (aCounter % idleCounter == 0 && aSeconds >= 5)
                 fRecordsPerSecond = static_cast<int>(double(aCounter) * 1000.0 / double(clock.elapsed()));
-            interval = AdaptIdleInterval(interval, idleCounter, fRecordsImported, seconds);
+            interval = AdaptIdleInterval(interval, idleCounter, fRecordsImported, aSeconds);
             if (aCounter % interval == 0 && aIdle && !aIdle(this, aCounter, -1, nullptr)) {
                 fCanceled = true;
                 stoppedByCallback = true;
+                return false;
+            }
+            return true;
+        };
+
+        // Rows taken from the batch but not yet stored, each with the clock
+        // of its progress step. They are stored before the callback is due,
+        // so the callback and a cancel see exactly the rows stored so far.
+        struct TPendingRow {
+            int row;
+            qint64 seconds;
+        };
+        std::vector<TPendingRow> pending;
+        pending.reserve(std::size_t(batchRows));
+        int pendingRecords = 0;
+        TSQLite3Command *multi = plan.multiCommand.get();
+        const int paramCount = command.ParamCount();
+
+        // Stores the pending rows: a full chunk of records through the
+        // statement for several, any other row by row. A chunk the database
+        // refuses is written again row by row, so that the rows before the
+        // refused one are stored and its error is raised, as writing each
+        // alone; not when the refusal ended the caller's transaction.
+        auto storePending = [&](const TImportRowBatch &aBatch) {
+            bool together = multi && pendingRecords == plan.multiRows;
+            if (together) {
+                const bool inTransaction = Connection().InTransaction();
+                try {
+                    const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
+                    int slot = 0;
+                    for (const TPendingRow &p : pending)
+                        if (!aBatch.IsEmptyLine(p.row))
+                            aBatch.Bind(p.row, *multi, paramCount * slot++);
+                    multi->ExecuteKeepingParams();
+                } catch (...) {
+                    if (inTransaction && !Connection().InTransaction())
+                        throw;
+                    together = false;
+                    multi = nullptr; // left unreset by the failure
+                }
+            }
+            for (const TPendingRow &p : pending) {
+                if (aBatch.IsEmptyLine(p.row)) {
+                    fImportInfo->IncEmptyLines();
+                } else {
+                    for (quint32 fields = aBatch.EmptyFields(p.row); fields != 0; fields &= fields - 1)
+                        fImportInfo->IncEmptyField(std::countr_zero(fields));
+                    if (!together) {
+                        const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
+                        aBatch.Bind(p.row, command, 0);
+                        command.ExecuteKeepingParams();
+                    }
+                    ++fRecordsImported;
+                    fImportInfo->IncRecordCount();
+                }
+                if (p.row == aBatch.Count() - 1 && aBatch.End() == TImportRowBatch::TEnd::ErrorAfterRow)
+                    std::rethrow_exception(aBatch.Error());
+                if (!countRow(p.seconds))
+                    return false;
+            }
+            pending.clear();
+            pendingRecords = 0;
+            return true;
+        };
+
+        bool more = true;
+        while (more && !fCanceled) {
+            const bool readAhead = reader && current->End() == TImportRowBatch::TEnd::More;
+            if (readAhead)
+                reader->Start(readNext);
+            // The interval as it will be after the pending rows' progress steps.
+            int nextInterval = interval;
+            for (int row = 0; row < current->Count(); ++row) {
+                if (fCanceled) {
+                    more = false;
+                    break;
+                }
+                const qint64 seconds = clock.elapsed() / 1000;
+                pending.push_back({row, seconds});
+                if (!current->IsEmptyLine(row))
+                    ++pendingRecords;
+                nextInterval =
+                    AdaptIdleInterval(nextInterval, idleCounter, fRecordsImported + pendingRecords, seconds);
+                const bool callbackDue = aIdle && (aCounter + int(pending.size())) % nextInterval == 0;
+                if (callbackDue || pendingRecords == plan.multiRows || row == current->Count() - 1) {
+                    if (!storePending(*current)) {
+                        more = false;
+                        break;
+                    }
+                    nextInterval = interval;
+                }
+            }
+            if (!more || fCanceled)
+                break;
+            switch (current->End()) {
+            case TImportRowBatch::TEnd::ErrorBeforeRow:
+                std::rethrow_exception(current->Error());
+            case TImportRowBatch::TEnd::SourceEnd:
+            case TImportRowBatch::TEnd::ErrorAfterRow:
+                more = false;
+                break;
+            case TImportRowBatch::TEnd::More:
+                if (readAhead)
+                    reader->Wait();
+                else
+                    readNext();
+                std::swap(current, next);
                 break;
             }
         }

@@ -21,6 +21,8 @@
 
 class TADEMessageData;
 class TExportStream;
+class TImportRowBatch;
+class TImportRowValues;
 class TImportStream;
 class TSQLite3Command;
 class TDuplicateList;
@@ -183,27 +185,28 @@ public:
     // Import into the address table (dedup_database_import.cpp)
 
     // Puts the value of source field aSrcField (numbered from 1) of aSrc's
-    // current record into parameter aDestField (from 0) of aDest. aEmptyField is
-    // not used by any assigner.
+    // current record into the value of parameter aDestField (from 0) of the
+    // insert. aEmptyField is not used by any assigner. The assigners read no
+    // state that an import changes, so they may run on a reading thread.
     using TFieldAssignFunc = void (TDedupDatabase::*)(TImportStream &aSrc, int aSrcField,
-                                                      TSQLite3Command &aDest, int aDestField,
+                                                      TImportRowValues &aDest, int aDestField,
                                                       int aEmptyField);
 
     // Cleaned text (leading junk and missing-value markers removed); an empty
     // result leaves the parameter as it is.
-    void AssignStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+    void AssignStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest, int aDestField,
                            int aEmptyField);
     // The text exactly as read, for keys and additional columns; empty text
     // leaves the parameter as it is.
-    void AssignPlainStringField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+    void AssignPlainStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest, int aDestField,
                                 int aEmptyField);
     // The text as a whole number; the priority column takes the default
     // priority for anything else, every other column stays empty.
-    void AssignInt64Field(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+    void AssignInt64Field(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest, int aDestField,
                           int aEmptyField);
-    void AssignIntegerField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+    void AssignIntegerField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest, int aDestField,
                             int aEmptyField);
-    void AssignFloatField(TImportStream &aSrc, int aSrcField, TSQLite3Command &aDest, int aDestField,
+    void AssignFloatField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest, int aDestField,
                           int aEmptyField);
 
     // Reads every record of aImportStream (open, on its first record) into
@@ -212,7 +215,10 @@ public:
     // error. False when cancelled (through Canceled) or when the stream has no
     // record; a callback answering false raises ECancelException. aCounter
     // receives the records read, empty lines included. The mapping is checked
-    // before anything is written.
+    // before anything is written. The callback runs on the calling thread and
+    // must leave aImportStream alone: a stream that ReadsOnAnyThread is read
+    // ahead on a thread of its own while the import runs. Where the stream
+    // stands afterwards is not defined.
     bool ImportData(const QString &aName, const QString &aDescription, int &aImportID,
                     const TvtImportFields &aImportFields, TImportStream &aImportStream,
                     TImportMode aImportMode, int aPrio, const QString &aTableID, int &aCounter,
@@ -393,12 +399,22 @@ private:
     void CheckImportFields(const TvtImportFields &aImportFields) const;
     void CreateAddressTable(const TvtImportFields &aImportFields, TImportStream &aImportStream);
     void AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream);
-    std::unique_ptr<TSQLite3Command> PrepareInsertCommand(const TvtImportFields &aImportFields);
+    // The insert for aRows records at once.
+    std::unique_ptr<TSQLite3Command> PrepareInsertCommand(const TvtImportFields &aImportFields, int aRows);
     bool IsFieldMapped(const TvtImportFields &aImportFields, const QString &aFieldname) const;
     // The prepared insert, the assigner of each mapping and the parameters of
     // the computed columns, once per import.
     void PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields, TImportStream &aImportStream);
-    void PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio);
+    // The values of the current record into aValues; the empty fields are
+    // noted there too, for the writer to count.
+    void PrepareRecord(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
+                       TImportRowValues &aValues);
+    // Reads and prepares up to aMaxRows records from the current one on into
+    // aBatch (emptied first), moving the stream on; an error is kept in the
+    // batch at the place where it arose. Touches nothing but the stream,
+    // aValues and aBatch.
+    void ReadImportBatch(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
+                         TImportRowValues &aValues, TImportRowBatch &aBatch, int aMaxRows);
     void FinishImportRow(int aImportID, bool aCompleted, qint64 aMilliseconds);
 
     // --- import

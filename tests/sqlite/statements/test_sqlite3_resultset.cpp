@@ -219,4 +219,41 @@ TEST_F(SQLiteFileTest, SetValueBindsByTheVariantsKind) {
               QStringLiteral("integerrealtextnull"));
 }
 
+TEST_F(SQLiteFileTest, BindStaticBindsRowsOfValuesInPlaceAndMayKeepThem) {
+    fDb.Execute(QStringLiteral("CREATE TABLE t(a, b, c, d, e)"));
+    TSQLite3Command command(fDb);
+    command.Prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"));
+    using TKind = TSQLite3StaticValue::TKind;
+    const char16_t umlauts[] = u"Müßig";
+    TSQLite3StaticValue row[5];
+    row[0].kind = TKind::Integer;
+    row[0].integer = 5000000000LL;
+    row[1].kind = TKind::Float;
+    row[1].real = 0.5;
+    row[2].kind = TKind::Text;
+    row[2].text = umlauts;
+    row[2].length = 5;
+    row[3].kind = TKind::Text; // an empty text, also without characters behind it
+    row[3].text = nullptr;
+    row[4].kind = TKind::Null;
+    command.BindStatic(0, row, 5);
+    EXPECT_EQ(command.GetParam(2).AsString(), QStringLiteral("Müßig"));
+    EXPECT_EQ(command.GetParam(0).AsInteger(), 5000000000LL);
+    EXPECT_TRUE(command.GetParam(4).IsNull());
+    row[2].length = 3; // part of a text
+    command.BindStatic(5, row, 5);
+    EXPECT_EQ(ThrownMessage<std::out_of_range>([&] { command.BindStatic(6, row, 5); }),
+              QStringLiteral("Parameters 6 to 10 out of range"));
+    // Kept after the execution, so a second one stores the same again.
+    command.ExecuteKeepingParams();
+    EXPECT_EQ(command.GetParam(7).AsString(), QStringLiteral("Müß"));
+    command.Execute();
+    EXPECT_TRUE(command.GetParam(7).IsNull());
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT group_concat(quote(a) || quote(b) || c || quote(d) || quote(e), ' ') "
+                              "FROM t")),
+        QStringLiteral("50000000000.5Müßig''NULL 50000000000.5Müß''NULL 50000000000.5Müßig''NULL "
+                       "50000000000.5Müß''NULL"));
+}
+
 } // namespace

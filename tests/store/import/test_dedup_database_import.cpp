@@ -421,6 +421,22 @@ TEST_F(ImportTest, SourceFieldMissingInTheRecord) {
     EXPECT_EQ(Rows(QStringLiteral("SELECT IMPRECORDCOUNT, IMPCANCELED FROM IMPORTS")), QStringList{"0|1"});
 }
 
+TEST_F(ImportTest, PageCacheIsPutBackAfterwards) {
+    // Appending to a fresh file, replacing an import (its pages are free
+    // then), and failing: the connection keeps its cache size every time.
+    const QString size = OwnRow(QStringLiteral("PRAGMA cache_size"));
+    ASSERT_NE(size, QStringLiteral("<no row>"));
+    for (const bool fails : {false, false, true}) {
+        TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}, {fails ? 9 : 2, "_VT_LOCATION1_"}});
+        auto stream = OpenCsv({QStringLiteral("Name;Ort"), QStringLiteral("Kunz;Bonn")});
+        if (fails)
+            EXPECT_THROW(Import(*stream, fields, imOverride), EADEError);
+        else
+            EXPECT_TRUE(Import(*stream, fields, imOverride));
+        EXPECT_EQ(OwnRow(QStringLiteral("PRAGMA cache_size")), size);
+    }
+}
+
 TEST_F(ImportTest, ClosedProjectIsRefused) {
     CloseProject();
     TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}});
