@@ -127,6 +127,10 @@ struct TResultsetRow {
     std::int64_t Prio() const { return ColumnInteger(Dataset, Columns.Prio); }
     std::int64_t HasDuplicates() const { return ColumnInteger(Dataset, Columns.HasDup); }
     std::int64_t HeadID() const { return ColumnInteger(Dataset, Columns.HeadID); }
+    char16_t Table() const {
+        const Text table = Column(TAddressRows::cTable);
+        return table.empty() ? char16_t(0) : table.front();
+    }
     Text Column(TAddressRows::TColumn aColumn) const {
         const int columns[] = {Columns.Table,    Columns.Company, Columns.Sexcode,  Columns.Firstname,
                                Columns.Lastname, Columns.Street,  Columns.StreetNo, Columns.ZIP,
@@ -143,6 +147,7 @@ struct TMemoryRow {
     std::int64_t Prio() const { return Rows.Prio(Row); }
     std::int64_t HasDuplicates() const { return Rows.HasDuplicates(Row); }
     std::int64_t HeadID() const { return Rows.HeadID(Row); }
+    char16_t Table() const { return Rows.Table(Row); }
     Text Column(TAddressRows::TColumn aColumn) const { return Rows.Text(Row, aColumn); }
 };
 
@@ -158,6 +163,7 @@ struct TMemoryRowTexts {
     std::int64_t Prio() const { return Rows.Prio(Row); }
     std::int64_t HasDuplicates() const { return Rows.HasDuplicates(Row); }
     std::int64_t HeadID() const { return Rows.HeadID(Row); }
+    char16_t Table() const { return Rows.Table(Row); }
     Text Column(TAddressRows::TColumn aColumn) const { return Texts[aColumn]; }
 };
 
@@ -168,8 +174,7 @@ void FillGrouping(TAddressItem &aItem, const TRowReader &aRow) {
     aItem.PrioOrig = std::int32_t(aRow.Prio());
     aItem.HasDublicates = aRow.HasDuplicates() == 1 ? -1 : 0;
     aItem.HeadID = std::int32_t(aRow.HeadID());
-    const Text table = aRow.Column(TAddressRows::cTable);
-    aItem.Table = table.empty() ? char16_t(0) : table.front();
+    aItem.Table = aRow.Table();
     aItem.PrioSim = std::int32_t(aItem.Table) - 65 + aItem.PrioOrig;
 }
 

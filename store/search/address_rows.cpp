@@ -142,6 +142,7 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
             used = 0;
         }
         row.Texts = std::uint32_t((result->fChunks.size() - 1) << cChunkBits | used);
+        row.Table = texts[cTable].empty() ? char16_t(0) : texts[cTable].front();
         char16_t *out = result->fChunks.back().get() + used;
         for (int c = 0; c < cTextColumns; ++c) {
             *out++ = nulls[c] ? cNull : char16_t(texts[c].size());
@@ -243,7 +244,9 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
     std::vector<TextView> values(fRows.size());
     ranks.assign(fRows.size(), cNullRank + 1); // not NULL, rank still to come
     std::vector<char16_t> folded;
+    std::vector<bool> &trimsAlike = fTrimsAlike[aKey.Column];
     if (aKey.Folded) {
+        trimsAlike.assign(fRows.size(), false);
         std::size_t units = 0;
         for (std::size_t row = 0; row < fRows.size(); ++row)
             units += Text(row, aKey.Column).size();
@@ -258,6 +261,7 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
         TextView text = Text(row, aKey.Column);
         if (aKey.Folded) {
             text = TrimSpaces(text);
+            trimsAlike[row] = !text.empty() && text.front() > u' ' && text.back() > u' ';
             char16_t *out = folded.data() + used;
             std::transform(text.begin(), text.end(), out, LowerAZ);
             text = TextView(out, text.size());

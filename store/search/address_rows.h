@@ -57,6 +57,8 @@ public:
     std::int64_t Prio(std::size_t aRow) const { return fRows[aRow].Prio; }
     std::int64_t HasDuplicates(std::size_t aRow) const { return fRows[aRow].HasDup; }
     std::int64_t HeadID(std::size_t aRow) const { return fRows[aRow].HeadID; }
+    // The first unit of the pool column, 0 when it is empty or NULL.
+    char16_t Table(std::size_t aRow) const { return fRows[aRow].Table; }
     // The text as sqlite3_column_text16 reads it (NULL is empty).
     std::u16string_view Text(std::size_t aRow, TColumn aColumn) const;
     bool IsNull(std::size_t aRow, TColumn aColumn) const;
@@ -79,6 +81,13 @@ public:
     // up to aThreads threads. The rank of each row's value in a key column is
     // kept for the orders that follow.
     std::vector<std::uint32_t> Order(const std::vector<TKey> &aKeys, int aThreads);
+    // Once rows were put into an order by a folded key of aColumn: per row
+    // the rank of the key (0 for NULL), and whether the key, trimmed of
+    // blanks, is not empty and neither begins nor ends with a control
+    // character, so that trimming every character up to the blank leaves it
+    // the same.
+    const std::vector<std::uint32_t> &FoldedRanks(TColumn aColumn) const { return fRanks[aColumn][1]; }
+    bool TrimsAlike(std::size_t aRow, TColumn aColumn) const { return fTrimsAlike[aColumn][aRow]; }
     // Ranks the keys' columns beforehand, side by side on up to aThreads
     // threads, for the orders to come.
     void RankKeys(const std::vector<TKey> &aKeys, int aThreads);
@@ -90,6 +99,7 @@ private:
         std::int64_t ID = 0, Prio = 0, HasDup = 0, HeadID = 0;
         std::uint32_t Texts = 0; // chunk << cChunkBits | offset; per column its length, then its units
         bool PrioNull = false;
+        char16_t Table = 0;
     };
     // Where a column's length and units begin within its row.
     const char16_t *ColumnStart(std::size_t aRow, TColumn aColumn) const;
@@ -104,4 +114,5 @@ private:
     std::vector<TRow> fRows;
     std::vector<std::unique_ptr<char16_t[]>> fChunks;
     std::vector<std::uint32_t> fRanks[cTextColumns][2]; // by column and folding
+    std::vector<bool> fTrimsAlike[cTextColumns];        // of folded keys
 };

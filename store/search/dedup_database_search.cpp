@@ -631,29 +631,71 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
 
 namespace {
 
-// The rows of an exact pass in its order: from the sort database or from memory.
+// The rows of an exact pass in its order: from the sort database or from
+// memory. Each says whether the current row has a key at all, keeps the key
+// of a row for later and compares two kept keys as SameKey does.
 struct TSortedTableRows {
     TSQLite3Resultset &Rows;
     TAddressColumns Columns;
     int KeyColumn;
+    using TKept = std::u16string;
     bool Eof() const { return Rows.Eof(); }
     void Next() { Rows.Next(); }
-    std::u16string_view Key(bool &aNull) const { return KeyText(Rows, KeyColumn, aNull); }
+    bool KeyNull() const {
+        bool null = false;
+        KeyText(Rows, KeyColumn, null);
+        return null;
+    }
+    bool KeyEmpty() const {
+        bool null = false;
+        return KeyText(Rows, KeyColumn, null).empty();
+    }
+    void Keep(TKept &aKey) const {
+        bool null = false;
+        aKey.assign(KeyText(Rows, KeyColumn, null));
+    }
+    bool Same(const TKept &aFirst, const TKept &aSecond) const { return SameKey(aFirst, aSecond); }
     void Fill(TAddressItem &aItem) const { FillGroupingFields(aItem, Rows, Columns); }
 };
 
+// In memory the keys are compared by their ranks, which the order brought
+// along: equal ranks are equal keys. Only a key the two trimmings could
+// treat apart is read and compared as text. Reading every key at its row
+// cost most of the pass.
 struct TMemoryRows {
     const TAddressRows &Rows;
     const std::vector<std::uint32_t> &Order;
     TAddressRows::TColumn KeyColumn;
+    const std::vector<std::uint32_t> &Ranks = Rows.FoldedRanks(KeyColumn);
     std::size_t At = 0;
+    struct TKept {
+        std::uint32_t Row = 0;
+        std::uint32_t Rank = 0;
+        bool TrimsAlike = false;
+    };
     bool Eof() const { return At >= Order.size(); }
     void Next() {
         ++At;
         Rows.PrefetchAhead(Order, At);
     }
-    std::u16string_view Key(bool &aNull) const { return TrimKey(Rows.Text(Order[At], KeyColumn, aNull)); }
+    bool KeyNull() const { return Ranks[Order[At]] == 0; }
+    bool KeyEmpty() const {
+        const std::uint32_t row = Order[At];
+        if (Ranks[row] == 0)
+            return true;
+        return !Rows.TrimsAlike(row, KeyColumn) && Text(row).empty();
+    }
+    void Keep(TKept &aKey) const {
+        const std::uint32_t row = Order[At];
+        aKey = {row, Ranks[row], Rows.TrimsAlike(row, KeyColumn)};
+    }
+    bool Same(const TKept &aFirst, const TKept &aSecond) const {
+        if (aFirst.TrimsAlike && aSecond.TrimsAlike)
+            return aFirst.Rank == aSecond.Rank;
+        return SameKey(Text(aFirst.Row), Text(aSecond.Row));
+    }
     void Fill(TAddressItem &aItem) const { FillGroupingFields(aItem, Rows, Order[At]); }
+    std::u16string_view Text(std::uint32_t aRow) const { return TrimKey(Rows.Text(aRow, KeyColumn)); }
 };
 
 // Links every row to the row before it whose key is equal (see SameKey).
@@ -661,9 +703,8 @@ struct TMemoryRows {
 template <class TRows, class TAdvance>
 bool LinkEqualKeys(TRows &aRows, TDuplicateList &aList, const bool &aCanceled, int &aDuplicates,
                    const TAdvance &aAdvance) {
-    bool isNull = false;
     // Rows without a key sort first; they take part in nothing.
-    while (!aRows.Eof() && aRows.Key(isNull).empty()) {
+    while (!aRows.Eof() && aRows.KeyEmpty()) {
         if (aCanceled || !aAdvance())
             return false;
     }
@@ -673,21 +714,20 @@ bool LinkEqualKeys(TRows &aRows, TDuplicateList &aList, const bool &aCanceled, i
     // texts stay empty.
     auto previous = std::make_unique<TAddressItem>();
     auto current = std::make_unique<TAddressItem>();
-    std::u16string previousKey, currentKey;
+    typename TRows::TKept previousKey, currentKey;
     if (!aRows.Eof()) {
         aRows.Fill(*previous);
-        previousKey.assign(aRows.Key(isNull));
+        aRows.Keep(previousKey);
         if (!aAdvance())
             return false;
     }
     while (!aRows.Eof()) {
         if (aCanceled)
             return false;
-        const std::u16string_view key = aRows.Key(isNull);
-        if (!isNull) {
+        if (!aRows.KeyNull()) {
             aRows.Fill(*current);
-            currentKey.assign(key);
-            if (SameKey(previousKey, currentKey) && aList.LinkPair(*previous, *current, 1.0f))
+            aRows.Keep(currentKey);
+            if (aRows.Same(previousKey, currentKey) && aList.LinkPair(*previous, *current, 1.0f))
                 ++aDuplicates;
             std::swap(previous, current);
             std::swap(previousKey, currentKey);
