@@ -23,11 +23,16 @@ void check_thread_start_allowed() {
     }
 }
 
-// How long a side spins before it sleeps: longer than a batch of 100 windows
-// takes on one worker, and than the caller takes to read it and feed the next
-// 100 addresses, so that neither side sleeps between batches; short enough
-// that a pool left idle costs next to nothing.
-constexpr std::chrono::microseconds spin_time{1000};
+// How long a side spins before it sleeps: about as long as the caller takes
+// between two rounds of a duplicate search (reading the results, preparing
+// the next addresses), so that a worker is still awake for the next round
+// when the search runs alone, yet hands its core back soon to the threads
+// that have work in between.
+constexpr std::chrono::microseconds spin_time{50};
+
+// Looks at the clock only every so many spins: reading it costs more than a
+// look at the flag.
+constexpr unsigned spins_per_clock_read = 64;
 
 void cpu_relax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -35,37 +40,22 @@ void cpu_relax() noexcept {
 #endif
 }
 
-// True as soon as ready() holds, false once the spin time is over. After a
-// few rounds of pure spinning the thread yields between its looks, so that
-// on a busy machine it does not keep a worker with real work off its core.
-// It also gives up as soon as stop() holds.
+// True as soon as ready() holds, false once the spin time is over or stop()
+// holds.
 template <typename Ready, typename Stop>
-bool spin_until(Ready ready, Stop stop) {
-    constexpr unsigned pure_spins = 64;
-    for (unsigned round = 0; round < pure_spins; ++round) {
-        if (ready()) {
-            return true;
-        }
-        cpu_relax();
-    }
+bool spin_until(Ready ready, Stop stop) noexcept {
     const auto deadline = std::chrono::steady_clock::now() + spin_time;
     for (;;) {
-        if (ready()) {
-            return true;
+        for (unsigned spin = 0; spin < spins_per_clock_read; ++spin) {
+            if (ready()) {
+                return true;
+            }
+            cpu_relax();
         }
-        if (stop()) {
-            return false;
-        }
-        std::this_thread::yield();
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
+        if (stop() || std::chrono::steady_clock::now() >= deadline) {
+            return ready();
         }
     }
-}
-
-template <typename Ready>
-bool spin_until(Ready ready) {
-    return spin_until(ready, [] { return false; });
 }
 
 } // namespace
@@ -80,12 +70,10 @@ worker_pool::~worker_pool() {
 
 void worker_pool::give_way_to(worker_pool &other) noexcept {
     fGivesWayTo = &other;
-    other.fGivenWay = this;
 }
 
 bool worker_pool::start(unsigned count, job work) {
     fWork = std::move(work);
-    fGo = std::make_unique<std::atomic<bool>[]>(count);
     fNextBlock = std::make_unique<block_counter[]>(count);
     fThreads.reserve(count);
     fCount = count;
@@ -121,17 +109,9 @@ int worker_pool::run_round(unsigned blocks) {
     fRoundResult.store(0, std::memory_order_relaxed);
     fPending.store(static_cast<int>(fThreads.size()), std::memory_order_relaxed);
     fInRound.store(true, std::memory_order_relaxed);
-    if (fGivesWayTo != nullptr) {
-        fOtherDoneAtRound.store(fGivesWayTo->fRoundsDone.load(std::memory_order_relaxed),
-                                std::memory_order_relaxed);
-    }
-    {
-        std::lock_guard lock(fMutex);
-        for (unsigned k = 0; k < fThreads.size(); ++k) {
-            fGo[k].store(true, std::memory_order_release);
-        }
-        fCondition.notify_all();
-    }
+    // Publishes the round's set-up above to every worker that sees the new number.
+    fRound.fetch_add(1, std::memory_order_release);
+    fRound.notify_all();
     // With a worker on every core, the caller's core is one of theirs: the
     // worker it shares that core with cannot start until the caller lets go,
     // so the caller takes blocks instead of only waiting.
@@ -143,18 +123,6 @@ int worker_pool::run_round(unsigned blocks) {
     }
     wait_for_reports();
     fInRound.store(false, std::memory_order_relaxed);
-    if (fGivenWay != nullptr) {
-        const unsigned done = fRoundsDone.load(std::memory_order_relaxed);
-        if (fGivenWay->fOtherDoneAtRound.load(std::memory_order_relaxed) == done) {
-            // Under its mutex, so that a worker about to sleep cannot miss it.
-            std::lock_guard lock(fGivenWay->fMutex);
-            fRoundsDone.store(done + 1, std::memory_order_relaxed);
-            fGivenWay->fCondition.notify_all();
-        } else {
-            // Not taking turns: its workers sleep until their own round.
-            fRoundsDone.store(done + 1, std::memory_order_relaxed);
-        }
-    }
     return fRoundResult.load(std::memory_order_relaxed);
 }
 
@@ -183,78 +151,51 @@ void worker_pool::work_blocks(unsigned firstShare) noexcept {
     }
 }
 
-void worker_pool::wait_for_reports() {
+void worker_pool::wait_for_reports() noexcept {
     const auto reported = [this] { return fPending.load(std::memory_order_acquire) <= 0; };
-    if (!spin_until(reported)) {
-        std::unique_lock lock(fMutex);
-        fCondition.wait(lock, reported);
+    if (spin_until(reported, [] { return false; })) {
+        return;
+    }
+    for (int pending = fPending.load(std::memory_order_acquire); pending > 0;
+         pending = fPending.load(std::memory_order_acquire)) {
+        fPending.wait(pending, std::memory_order_acquire);
     }
 }
 
 void worker_pool::stop() {
-    {
-        std::lock_guard lock(fMutex);
-        fQuit.store(true);
-        fCondition.notify_all();
-    }
+    fQuit.store(true);
+    fRound.fetch_add(1, std::memory_order_release);
+    fRound.notify_all();
     for (std::thread &thread : fThreads) {
         thread.join();
     }
     fThreads.clear();
-    fGo.reset();
     fNextBlock.reset();
     fCount = 0;
 }
 
-bool worker_pool::may_go(unsigned index) const noexcept {
-    return fQuit.load() || fGo[index].load(std::memory_order_acquire);
-}
-
-void worker_pool::wait_for_go(unsigned index) {
-    const auto go = [this, index] { return may_go(index); };
-    if (fGivesWayTo == nullptr) {
-        if (!spin_until(go)) {
-            std::unique_lock lock(fMutex);
-            fCondition.wait(lock, go);
-        }
-        return;
+std::uint32_t worker_pool::wait_for_round(std::uint32_t seen) noexcept {
+    const auto started = [this, seen] { return fRound.load(std::memory_order_acquire) != seen; };
+    // A pool that gives way stops spinning as soon as the other pool's round
+    // begins: its own round cannot come before that one is over.
+    const worker_pool *other = fGivesWayTo;
+    const auto otherBusy = [other] {
+        return other != nullptr && other->fInRound.load(std::memory_order_relaxed);
+    };
+    if (!spin_until(started, otherBusy)) {
+        fRound.wait(seen, std::memory_order_acquire);
     }
-    const worker_pool &other = *fGivesWayTo;
-    for (;;) {
-        const unsigned done = other.fRoundsDone.load(std::memory_order_relaxed);
-        const bool spun = spin_until(go, [&other] { return other.fInRound.load(std::memory_order_relaxed); });
-        if (spun) {
-            return;
-        }
-        std::unique_lock lock(fMutex);
-        const bool takingTurns = fOtherDoneAtRound.load(std::memory_order_relaxed) == done;
-        if (!takingTurns || (!other.fInRound.load(std::memory_order_relaxed) &&
-                             other.fRoundsDone.load(std::memory_order_relaxed) == done)) {
-            // Neither pool is in use, or only the other: sleep until our next round.
-            fCondition.wait(lock, go);
-            return;
-        }
-        // Once the other pool's round is over, spin again: our own round
-        // usually follows within microseconds.
-        fCondition.wait(lock,
-                        [&] { return go() || other.fRoundsDone.load(std::memory_order_relaxed) != done; });
-        if (go()) {
-            return;
-        }
-    }
+    return fRound.load(std::memory_order_acquire);
 }
 
 void worker_pool::worker_main(unsigned index) {
+    std::uint32_t seen = fRound.load(std::memory_order_acquire);
     for (;;) {
-        // Report: the go flag is cleared before the caller can set it again,
-        // which it does only once every worker has reported.
-        fGo[index].store(false, std::memory_order_relaxed);
+        // Report: the caller starts the next round only once every worker has.
         if (fPending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            // Under the mutex, so that a caller about to sleep cannot miss it.
-            std::lock_guard lock(fMutex);
-            fCondition.notify_all();
+            fPending.notify_all();
         }
-        wait_for_go(index);
+        seen = wait_for_round(seen);
         if (fQuit.load()) {
             return;
         }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,18 +20,18 @@ namespace vetak::sim {
 // would take a core from one of them while it waits, takes blocks as well.
 // Every block is done by exactly one thread.
 //
-// The caller sets the go flag of every worker and the pending counter, the
-// workers clear their flag and count the counter down, and the last one wakes
-// the caller. Both sides first wait a short while by spinning on these flags:
-// rounds follow each other within microseconds during a duplicate search, and
-// waking a sleeping thread costs more than a small round takes. Only then do
-// they sleep on the pool's one condition variable, under its one mutex.
+// The caller counts the round number up and sets the pending counter, the
+// workers count the counter down, and the last one wakes the caller. Both
+// sides first wait a short while by spinning on these numbers (rounds follow
+// each other closely during a duplicate search), then sleep on the number
+// itself (atomic wait): one wake-up call wakes every worker, and a side that
+// nobody sleeps on costs no system call. The spin never yields: threads that
+// keep yielding on a full machine take the cores of those with work.
 //
 // Two pools of one engine take turns, never run rounds at the same time. A
 // pool told to give way to the other stops spinning as soon as the other
-// starts a round and sleeps until that round is over (or its own round
-// comes): otherwise its idle workers would keep the other's busy ones off
-// their cores.
+// starts a round and sleeps until its own round comes: otherwise its idle
+// workers would keep the other's busy ones off their cores.
 class worker_pool {
 public:
     // One block of a round: block (of blocks) of the share (of shares) that
@@ -61,9 +60,8 @@ public:
     // Returns the first non-zero result of a block, else 0.
     int run_round(unsigned blocks);
 
-    // Sets the shared quit flag, wakes every worker and joins it (without
-    // holding the mutex, so a worker can still take it on its way out). Safe
-    // to call on a pool that never started or is already stopped.
+    // Sets the shared quit flag, wakes every worker and joins it. Safe to
+    // call on a pool that never started or is already stopped.
     void stop();
 
     unsigned size() const noexcept { return static_cast<unsigned>(fThreads.size()); }
@@ -76,30 +74,24 @@ private:
 
     void worker_main(unsigned index);
     void work_blocks(unsigned firstShare) noexcept;
-    void wait_for_reports();
-    void wait_for_go(unsigned index);
-    bool may_go(unsigned index) const noexcept;
+    void wait_for_reports() noexcept;
+    // Returns the new round number, or the old one once quit is set.
+    std::uint32_t wait_for_round(std::uint32_t seen) noexcept;
 
     std::atomic<bool> &fQuit;
-    std::mutex fMutex;
-    std::condition_variable fCondition;
     std::vector<std::thread> fThreads;
     unsigned fCount = 0;                         // workers of the running pool
-    std::unique_ptr<std::atomic<bool>[]> fGo;    // one go flag per worker
     std::unique_ptr<block_counter[]> fNextBlock; // one per share
     unsigned fBlocks = 1;                        // blocks per share this round
-    std::atomic<int> fPending{0};                // workers yet to report
+    // Each on a cache line of its own: the workers spin on the first, write
+    // the second once per round.
+    alignas(64) std::atomic<std::uint32_t> fRound{0}; // counted up to start a round, and by stop()
+    alignas(64) std::atomic<int> fPending{0};         // workers yet to report
     std::atomic<int> fRoundResult{0};
     job fWork;
 
     worker_pool *fGivesWayTo = nullptr; // whose rounds this pool sleeps through
-    worker_pool *fGivenWay = nullptr;   // the pool that sleeps through ours
     std::atomic<bool> fInRound{false};
-    std::atomic<unsigned> fRoundsDone{0}; // changed under fGivenWay's mutex
-    // The other pool's fRoundsDone when this pool last ran a round: equal
-    // while the two take turns, and only then do our workers spin again
-    // after each of the other's rounds.
-    std::atomic<unsigned> fOtherDoneAtRound{~0u};
 };
 
 // The contiguous share of items that worker gets out of workers: the first
