@@ -32,11 +32,17 @@ float best_word_match(text long_side, text short_side, float start) noexcept {
 } // namespace
 
 float name_similarity(text a, text b) noexcept {
+    return name_similarity(profiled_text{a}, profiled_text{b});
+}
+
+float name_similarity(profiled_text pa, profiled_text pb) noexcept {
+    const text a = pa.s;
+    const text b = pb.s;
     if (a.empty() || b.empty())
         return 0.0f;
     if (a == b)
         return 1.0f;
-    const float r = slot_similarity(slot::name, a, b);
+    const float r = slot_similarity(slot::name, pa, pb);
     if (r >= limits::name_certain)
         return r;
 

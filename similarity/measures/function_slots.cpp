@@ -6,6 +6,10 @@
 namespace vetak::sim {
 
 float similarity_by_id(std::int32_t id, text a, text b) noexcept {
+    return similarity_by_id(id, profiled_text{a}, profiled_text{b});
+}
+
+float similarity_by_id(std::int32_t id, profiled_text a, profiled_text b) noexcept {
     switch (id) {
     case SIM_FUNC_JACCARD:
         return jaccard(a, b);
@@ -20,13 +24,17 @@ float similarity_by_id(std::int32_t id, text a, text b) noexcept {
     case SIM_FUNC_JACCARD_JAROWINKLER:
         return jaccard_jarowinkler(a, b);
     case SIM_FUNC_MONGE_ELKAN:
-        return monge_elkan(a, b);
+        return monge_elkan(a.s, b.s);
     default:
         return -1.0f;
     }
 }
 
 float slot_similarity(slot s, text a, text b) noexcept {
+    return similarity_by_id(state().slots[static_cast<std::size_t>(s)], a, b);
+}
+
+float slot_similarity(slot s, profiled_text a, profiled_text b) noexcept {
     return similarity_by_id(state().slots[static_cast<std::size_t>(s)], a, b);
 }
 

@@ -47,9 +47,11 @@ std::size_t matches_by_scan(text from, text in, long window, char16_t *out, Take
     return m;
 }
 
-// The same for a text `in` of at most 64 code units given by its position masks:
-// the partner is the lowest free bit of the character's mask inside the window.
-std::size_t matches_by_bits(text from, const position_masks &in, std::size_t in_size, long window,
+// The same for a text `in` of at most 64 code units given by its position masks
+// (a position_masks or a text_profile): the partner is the lowest free bit of
+// the character's mask inside the window.
+template <typename Masks>
+std::size_t matches_by_bits(text from, const Masks &in, std::size_t in_size, long window,
                             char16_t *out) noexcept {
     std::uint64_t taken = 0;
     const long last = static_cast<long>(in_size) - 1;
@@ -87,15 +89,33 @@ float jaro_of_matches(const char16_t *ma, const char16_t *mb, std::size_t m, std
                               3.0);
 }
 
+// How far apart matching characters may stand. A longest text of one
+// character gives a window of -1: nothing matches, so two equal single
+// characters score 0.
+long window_of(text a, text b) noexcept {
+    return static_cast<long>(std::max(a.size(), b.size()) / 2) - 1;
+}
+
+// Jaro-Winkler from the Jaro similarity j of a and b (neither empty).
+float with_prefix_bonus(text a, text b, float j) noexcept {
+    if (j <= 0.7f || a[0] != b[0])
+        return j;
+    const std::size_t limit = std::min<std::size_t>({4, a.size(), b.size()});
+    std::size_t l = 0;
+    while (l < limit && a[l] == b[l])
+        ++l;
+    // The full prefix bonus is the single-precision constant 0.4.
+    const double factor = l == 4 ? static_cast<double>(0.4f) : static_cast<double>(l) * 0.1;
+    return static_cast<float>(static_cast<double>(j) + factor * (1.0 - static_cast<double>(j)));
+}
+
 } // namespace
 
 float jaro(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return 0.0f;
-    // A longest text of one character gives a window of -1: nothing matches, so
-    // two equal single characters score 0.
     const std::size_t longest = std::max(a.size(), b.size());
-    const long window = static_cast<long>(longest / 2) - 1;
+    const long window = window_of(a, b);
     if (longest < bits_from_length) {
         char16_t ma[bits_from_length];
         char16_t mb[bits_from_length];
@@ -125,19 +145,31 @@ float jaro(text a, text b) noexcept {
     return jaro_of_matches(ma.data(), mb.data(), m, a.size(), b.size());
 }
 
+float jaro(profiled_text a, profiled_text b) noexcept {
+    if (!a.ready() || !b.ready())
+        return jaro(a.s, b.s);
+    if (a.s.empty() || b.s.empty())
+        return 0.0f;
+    const long window = window_of(a.s, b.s);
+    char16_t ma[text_profile::max_length];
+    char16_t mb[text_profile::max_length];
+    const std::size_t m = matches_by_bits(a.s, *b.profile, b.s.size(), window, ma);
+    if (m == 0)
+        return 0.0f;
+    matches_by_bits(b.s, *a.profile, a.s.size(), window, mb);
+    return jaro_of_matches(ma, mb, m, a.s.size(), b.s.size());
+}
+
 float jarowinkler(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return 0.0f;
-    const float j = jaro(a, b);
-    if (j <= 0.7f || a[0] != b[0])
-        return j;
-    const std::size_t limit = std::min<std::size_t>({4, a.size(), b.size()});
-    std::size_t l = 0;
-    while (l < limit && a[l] == b[l])
-        ++l;
-    // The full prefix bonus is the single-precision constant 0.4.
-    const double factor = l == 4 ? static_cast<double>(0.4f) : static_cast<double>(l) * 0.1;
-    return static_cast<float>(static_cast<double>(j) + factor * (1.0 - static_cast<double>(j)));
+    return with_prefix_bonus(a, b, jaro(a, b));
+}
+
+float jarowinkler(profiled_text a, profiled_text b) noexcept {
+    if (a.s.empty() || b.s.empty())
+        return 0.0f;
+    return with_prefix_bonus(a.s, b.s, jaro(a, b));
 }
 
 } // namespace vetak::sim
