@@ -1,5 +1,6 @@
 #include "engine/worker_pool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -58,6 +59,19 @@ bool spin_until(Ready ready, Stop stop) noexcept {
     }
 }
 
+// Waits until ready(value) holds for the value of number: spins, then sleeps
+// on the number until it changes.
+template <typename Ready>
+void wait_on(const std::atomic<std::uint32_t> &number, Ready ready) noexcept {
+    if (spin_until([&] { return ready(number.load(std::memory_order_acquire)); }, [] { return false; })) {
+        return;
+    }
+    for (std::uint32_t value = number.load(std::memory_order_acquire); !ready(value);
+         value = number.load(std::memory_order_acquire)) {
+        number.wait(value, std::memory_order_acquire);
+    }
+}
+
 } // namespace
 
 void fail_thread_starts_after(int starts) noexcept {
@@ -77,8 +91,9 @@ bool worker_pool::start(unsigned count, job work) {
     fNextBlock = std::make_unique<block_counter[]>(count);
     fThreads.reserve(count);
     fCount = count;
-    // Each worker reports in once when it starts.
-    fPending.store(static_cast<int>(count));
+    // Each worker reports once it has read the round number: a round started
+    // before would not wake it.
+    fStarting.store(static_cast<int>(count));
     bool allStarted = true;
     for (unsigned k = 0; k < count; ++k) {
         try {
@@ -86,12 +101,14 @@ bool worker_pool::start(unsigned count, job work) {
             fThreads.emplace_back(&worker_pool::worker_main, this, k);
         } catch (const std::system_error &) {
             // Do not wait for reports of threads that do not exist.
-            fPending.fetch_sub(static_cast<int>(count - k));
+            fStarting.fetch_sub(static_cast<int>(count - k));
             allStarted = false;
             break;
         }
     }
-    wait_for_reports();
+    for (int starting = fStarting.load(); starting > 0; starting = fStarting.load()) {
+        fStarting.wait(starting);
+    }
     if (!allStarted) {
         stop();
     }
@@ -102,43 +119,49 @@ int worker_pool::run_round(unsigned blocks) {
     if (fThreads.empty()) {
         return 0;
     }
-    fBlocks = std::max(blocks, 1u);
-    for (unsigned k = 0; k < fCount; ++k) {
-        fNextBlock[k].next.store(0, std::memory_order_relaxed);
-    }
+    constexpr unsigned max_blocks = 0xFFFF;
+    const std::uint32_t shareBlocks = std::clamp(blocks, 1u, max_blocks);
+    fTotalBlocks = shareBlocks * fCount;
+    fDone.store(0, std::memory_order_relaxed);
     fRoundResult.store(0, std::memory_order_relaxed);
-    fPending.store(static_cast<int>(fThreads.size()), std::memory_order_relaxed);
     fInRound.store(true, std::memory_order_relaxed);
-    // Publishes the round's set-up above to every worker that sees the new number.
+    // A claim from a counter sees everything set up before it was stored.
+    for (unsigned k = 0; k < fCount; ++k) {
+        fNextBlock[k].next.store(shareBlocks << 16, std::memory_order_release);
+    }
     fRound.fetch_add(1, std::memory_order_release);
     fRound.notify_all();
-    // With a worker on every core, the caller's core is one of theirs: the
-    // worker it shares that core with cannot start until the caller lets go,
-    // so the caller takes blocks instead of only waiting.
-    // A pool that gives way may find its workers asleep: the caller starts
-    // on the blocks at once instead of waiting for them to wake.
-    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (fThreads.size() >= cores || fGivesWayTo != nullptr) {
-        work_blocks(fCount - 1);
-    }
-    wait_for_reports();
+    // The caller takes blocks rather than only waiting: the round is over
+    // as soon as someone has done them all, even while workers still wait
+    // for a core.
+    work_blocks(fCount - 1);
+    wait_on(fDone, [this](std::uint32_t done) { return done == fTotalBlocks; });
     fInRound.store(false, std::memory_order_relaxed);
     return fRoundResult.load(std::memory_order_relaxed);
+}
+
+bool worker_pool::claim_block(unsigned share, unsigned &block, unsigned &blocks) noexcept {
+    std::atomic<std::uint32_t> &next = fNextBlock[share].next;
+    std::uint32_t value = next.load(std::memory_order_acquire);
+    while ((value & 0xFFFF) < (value >> 16)) {
+        if (next.compare_exchange_weak(value, value + 1, std::memory_order_acquire)) {
+            block = value & 0xFFFF;
+            blocks = value >> 16;
+            return true;
+        }
+    }
+    return false;
 }
 
 void worker_pool::work_blocks(unsigned firstShare) noexcept {
     for (unsigned k = 0; k < fCount; ++k) {
         const unsigned share = (firstShare + k) % fCount;
-        block_counter &counter = fNextBlock[share];
-        // A cheap look first, so that a finished share costs no write.
-        while (counter.next.load(std::memory_order_relaxed) < fBlocks) {
-            const unsigned block = counter.next.fetch_add(1, std::memory_order_relaxed);
-            if (block >= fBlocks) {
-                break;
-            }
+        unsigned block = 0;
+        unsigned blocks = 0;
+        while (claim_block(share, block, blocks)) {
             int result;
             try {
-                result = fWork(share, fCount, block, fBlocks);
+                result = fWork(share, fCount, block, blocks);
             } catch (...) {
                 // Nothing may escape a worker: report the round as failed instead.
                 result = -1;
@@ -147,18 +170,14 @@ void worker_pool::work_blocks(unsigned firstShare) noexcept {
                 int none = 0;
                 fRoundResult.compare_exchange_strong(none, result);
             }
+            // The round's results are published by this count. Its total
+            // comes from the claim: fTotalBlocks may be the next round's once
+            // the count is complete.
+            const std::uint32_t total = blocks * fCount;
+            if (fDone.fetch_add(1, std::memory_order_acq_rel) + 1 == total) {
+                fDone.notify_all();
+            }
         }
-    }
-}
-
-void worker_pool::wait_for_reports() noexcept {
-    const auto reported = [this] { return fPending.load(std::memory_order_acquire) <= 0; };
-    if (spin_until(reported, [] { return false; })) {
-        return;
-    }
-    for (int pending = fPending.load(std::memory_order_acquire); pending > 0;
-         pending = fPending.load(std::memory_order_acquire)) {
-        fPending.wait(pending, std::memory_order_acquire);
     }
 }
 
@@ -190,11 +209,10 @@ std::uint32_t worker_pool::wait_for_round(std::uint32_t seen) noexcept {
 
 void worker_pool::worker_main(unsigned index) {
     std::uint32_t seen = fRound.load(std::memory_order_acquire);
+    if (fStarting.fetch_sub(1) == 1) {
+        fStarting.notify_all();
+    }
     for (;;) {
-        // Report: the caller starts the next round only once every worker has.
-        if (fPending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            fPending.notify_all();
-        }
         seen = wait_for_round(seen);
         if (fQuit.load()) {
             return;

@@ -10,8 +10,8 @@
 namespace vetak::sim {
 
 // A fixed set of threads that sleep between rounds and are woken together for
-// one round of work. The caller hands out a round and waits until every worker
-// has reported back; the threads are started once and live until stop().
+// one round of work. The caller hands out a round and waits until all of its
+// work is done; the threads are started once and live until stop().
 //
 // A round's work is one share per worker, each cut into blocks. A worker does
 // the blocks of its own share first, then takes blocks of shares still open:
@@ -20,13 +20,18 @@ namespace vetak::sim {
 // would take a core from one of them while it waits, takes blocks as well.
 // Every block is done by exactly one thread.
 //
-// The caller counts the round number up and sets the pending counter, the
-// workers count the counter down, and the last one wakes the caller. Both
-// sides first wait a short while by spinning on these numbers (rounds follow
-// each other closely during a duplicate search), then sleep on the number
-// itself (atomic wait): one wake-up call wakes every worker, and a side that
-// nobody sleeps on costs no system call. The spin never yields: threads that
-// keep yielding on a full machine take the cores of those with work.
+// A round is over when its last block is done, not when every worker has
+// looked in: on a busy machine a woken worker may wait milliseconds for a
+// core, and the others have long done its share by then. A block is claimed
+// from its share's counter, which holds the share's block count as well, so
+// a worker that comes late finds nothing left to claim, or claims a block
+// of the round that runs by then.
+//
+// Waiting is a short spin on the round number (or the count of done blocks,
+// for the caller), then sleep on it (atomic wait): one wake-up call wakes
+// every worker, and a number nobody sleeps on costs no system call. The spin
+// never yields: threads that keep yielding on a full machine take the cores
+// of those with work.
 //
 // Two pools of one engine take turns, never run rounds at the same time. A
 // pool told to give way to the other stops spinning as soon as the other
@@ -56,7 +61,7 @@ public:
     // already running are joined again, so nothing is left behind.
     bool start(unsigned count, job work);
 
-    // One synchronous round of every share in blocks blocks (at least 1).
+    // One synchronous round of every share in blocks blocks (1 to 65535).
     // Returns the first non-zero result of a block, else 0.
     int run_round(unsigned blocks);
 
@@ -67,26 +72,29 @@ public:
     unsigned size() const noexcept { return static_cast<unsigned>(fThreads.size()); }
 
 private:
-    // The next unclaimed block of one share, alone on its cache line.
+    // The next unclaimed block of one share in the low half, the share's
+    // blocks in the high half; alone on its cache line.
     struct alignas(64) block_counter {
-        std::atomic<unsigned> next{0};
+        std::atomic<std::uint32_t> next{0};
     };
 
     void worker_main(unsigned index);
     void work_blocks(unsigned firstShare) noexcept;
-    void wait_for_reports() noexcept;
-    // Returns the new round number, or the old one once quit is set.
+    bool claim_block(unsigned share, unsigned &block, unsigned &blocks) noexcept;
+    void wait_until_done() noexcept;
+    // Returns the new round number (also when quit is set).
     std::uint32_t wait_for_round(std::uint32_t seen) noexcept;
 
     std::atomic<bool> &fQuit;
     std::vector<std::thread> fThreads;
     unsigned fCount = 0;                         // workers of the running pool
     std::unique_ptr<block_counter[]> fNextBlock; // one per share
-    unsigned fBlocks = 1;                        // blocks per share this round
-    // Each on a cache line of its own: the workers spin on the first, write
-    // the second once per round.
+    std::uint32_t fTotalBlocks = 0;              // of every share this round
+    // Each on a cache line of its own: idle workers spin on the first, busy
+    // ones count the second up after each block.
     alignas(64) std::atomic<std::uint32_t> fRound{0}; // counted up to start a round, and by stop()
-    alignas(64) std::atomic<int> fPending{0};         // workers yet to report
+    alignas(64) std::atomic<std::uint32_t> fDone{0};  // blocks done this round
+    std::atomic<int> fStarting{0};                    // workers not yet ready after start()
     std::atomic<int> fRoundResult{0};
     job fWork;
 
