@@ -16,9 +16,8 @@ namespace vetak::sim {
 // A round's work is one share per worker, each cut into blocks. A worker does
 // the blocks of its own share first, then takes blocks of shares still open:
 // a worker that starts late or loses its core for a while then holds up no
-// one. When the pool has a worker on every core, the caller, which otherwise
-// would take a core from one of them while it waits, takes blocks as well.
-// Every block is done by exactly one thread.
+// one. The caller takes blocks as well. Every block is done by exactly one
+// thread.
 //
 // A round is over when its last block is done, not when every worker has
 // looked in: on a busy machine a woken worker may wait milliseconds for a

@@ -47,11 +47,9 @@ std::size_t matches_by_scan(text from, text in, long window, char16_t *out, Take
     return m;
 }
 
-// The same for a text `in` of at most 64 code units given by its position masks
-// (a position_masks or a text_profile): the partner is the lowest free bit of
-// the character's mask inside the window.
-template <typename Masks>
-std::size_t matches_by_bits(text from, const Masks &in, std::size_t in_size, long window,
+// The same for a text `in` of at most 64 code units given by its position masks:
+// the partner is the lowest free bit of the character's mask inside the window.
+std::size_t matches_by_bits(text from, const position_masks &in, std::size_t in_size, long window,
                             char16_t *out) noexcept {
     std::uint64_t taken = 0;
     const long last = static_cast<long>(in_size) - 1;
@@ -73,10 +71,33 @@ std::size_t matches_by_bits(text from, const Masks &in, std::size_t in_size, lon
     return m;
 }
 
+// The same for two profiled texts, by their character codes, without a branch
+// per character. The window's bits are shifted along instead of computed from
+// its ends: bits beyond the end of `in` are in no mask.
+std::size_t matches_by_codes(const text_profile &from, std::size_t from_size, const text_profile &in,
+                             long window, std::uint8_t *out) noexcept {
+    if (window < 0)
+        return 0;
+    // window <= 31 for texts of at most 64 code units: 2 * window + 1 bits fit.
+    const std::uint64_t reach = (std::uint64_t{2} << (2 * window)) - 1;
+    std::uint64_t taken = 0;
+    std::size_t m = 0;
+    for (long i = 0; i < static_cast<long>(from_size); ++i) {
+        const std::uint64_t range = i >= window ? reach << (i - window) : reach >> (window - i);
+        const std::uint8_t k = from.code(static_cast<std::size_t>(i));
+        const std::uint64_t free = in.positions_of(k) & ~taken & range;
+        taken |= free & (~free + 1);
+        out[m] = k;
+        m += free != 0;
+    }
+    return m;
+}
+
 // Jaro of two texts from their match strings: ma (a's matched characters) with m
 // entries, mb (b's) with the same number. Both passes find the same number of
 // matches (each is a largest matching within windows of equal width).
-float jaro_of_matches(const char16_t *ma, const char16_t *mb, std::size_t m, std::size_t la,
+template <typename Char>
+float jaro_of_matches(const Char *ma, const Char *mb, std::size_t m, std::size_t la,
                       std::size_t lb) noexcept {
     if (m == 0)
         return 0.0f;
@@ -151,12 +172,12 @@ float jaro(profiled_text a, profiled_text b) noexcept {
     if (a.s.empty() || b.s.empty())
         return 0.0f;
     const long window = window_of(a.s, b.s);
-    char16_t ma[text_profile::max_length];
-    char16_t mb[text_profile::max_length];
-    const std::size_t m = matches_by_bits(a.s, *b.profile, b.s.size(), window, ma);
+    std::uint8_t ma[text_profile::max_length];
+    std::uint8_t mb[text_profile::max_length];
+    const std::size_t m = matches_by_codes(*a.profile, a.s.size(), *b.profile, window, ma);
     if (m == 0)
         return 0.0f;
-    matches_by_bits(b.s, *a.profile, a.s.size(), window, mb);
+    matches_by_codes(*b.profile, b.s.size(), *a.profile, window, mb);
     return jaro_of_matches(ma, mb, m, a.s.size(), b.s.size());
 }
 

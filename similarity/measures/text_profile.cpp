@@ -1,7 +1,5 @@
 #include "measures/text_profile.h"
 
-#include <algorithm>
-
 namespace vetak::sim {
 
 void text_profile::build(text s) noexcept {
@@ -9,6 +7,7 @@ void text_profile::build(text s) noexcept {
     if (s.size() > max_length)
         return;
     positions_.fill(0);
+    bigram_bits_.fill(0);
     constexpr std::uint8_t space = common_character_indexes[' '];
     std::uint8_t previous = space;
     std::size_t count = 0;
@@ -16,27 +15,32 @@ void text_profile::build(text s) noexcept {
         const std::uint8_t k = common_character_index(s[i]);
         if (k == no_common_character)
             return;
+        codes_[i] = k;
         positions_[k] |= std::uint64_t{1} << i;
         bigrams_[count++] = static_cast<std::uint16_t>(previous * common_character_count + k);
         previous = k;
     }
     bigrams_[count++] = static_cast<std::uint16_t>(previous * common_character_count + space);
-    std::sort(bigrams_.begin(), bigrams_.begin() + count);
-    bigram_count_ =
-        static_cast<std::uint8_t>(std::unique(bigrams_.begin(), bigrams_.begin() + count) - bigrams_.begin());
+    // Repeats dropped by the bits: the first of each stays.
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t key = bigrams_[i];
+        std::uint64_t &word = bigram_bits_[key / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (key % 64);
+        if ((word & bit) == 0) {
+            word |= bit;
+            bigrams_[distinct++] = key;
+        }
+    }
+    bigram_count_ = static_cast<std::uint8_t>(distinct);
     ready_ = true;
 }
 
 std::size_t text_profile::shared_bigrams(const text_profile &other) const noexcept {
     std::size_t shared = 0;
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < bigram_count_ && j < other.bigram_count_) {
-        const std::uint16_t x = bigrams_[i];
-        const std::uint16_t y = other.bigrams_[j];
-        shared += x == y;
-        i += x <= y;
-        j += y <= x;
+    for (std::size_t i = 0; i < bigram_count_; ++i) {
+        const std::uint16_t key = bigrams_[i];
+        shared += (other.bigram_bits_[key / 64] >> (key % 64)) & 1;
     }
     return shared;
 }

@@ -28,6 +28,10 @@ public:
         return k != no_common_character ? positions_[k] : 0;
     }
 
+    // The text as small character codes, and the positions of a code.
+    std::uint8_t code(std::size_t i) const noexcept { return codes_[i]; }
+    std::uint64_t positions_of(std::uint8_t code) const noexcept { return positions_[code]; }
+
     std::size_t bigram_count() const noexcept { return bigram_count_; }
 
     // The distinct bigrams both texts have.
@@ -35,8 +39,12 @@ public:
 
 private:
     std::array<std::uint64_t, common_character_count> positions_{};
-    // Bigrams of two common characters as first * count + second, ascending.
+    std::array<std::uint8_t, max_length> codes_{};
+    // Bigrams of two common characters as first * count + second: listed
+    // without repeats, and as bits, so that sharing them is a look-up each.
+    static constexpr std::size_t bigram_kinds = common_character_count * common_character_count;
     std::array<std::uint16_t, max_length + 1> bigrams_{};
+    std::array<std::uint64_t, (bigram_kinds + 63) / 64> bigram_bits_{};
     std::uint8_t bigram_count_ = 0;
     bool ready_ = false;
 };
