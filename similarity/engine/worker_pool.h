@@ -80,7 +80,6 @@ private:
     void worker_main(unsigned index);
     void work_blocks(unsigned firstShare) noexcept;
     bool claim_block(unsigned share, unsigned &block, unsigned &blocks) noexcept;
-    void wait_until_done() noexcept;
     // Returns the new round number (also when quit is set).
     std::uint32_t wait_for_round(std::uint32_t seen) noexcept;
 
