@@ -5,11 +5,11 @@
 namespace vetak::sim {
 
 float jaccard_levenshtein(text a, text b) noexcept {
-    return jaccard_levenshtein(profiled_text{a}, profiled_text{b});
+    return std::max(jaccard(a, b), levenshtein_similarity(a, b));
 }
 
 float jaccard_jarowinkler(text a, text b) noexcept {
-    return jaccard_jarowinkler(profiled_text{a}, profiled_text{b});
+    return std::max(jaccard(a, b), jarowinkler(a, b));
 }
 
 float jaccard_levenshtein(profiled_text a, profiled_text b) noexcept {

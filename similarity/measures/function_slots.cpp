@@ -5,11 +5,11 @@
 
 namespace vetak::sim {
 
-float similarity_by_id(std::int32_t id, text a, text b) noexcept {
-    return similarity_by_id(id, profiled_text{a}, profiled_text{b});
-}
+namespace {
 
-float similarity_by_id(std::int32_t id, profiled_text a, profiled_text b) noexcept {
+// The measure named by id; Text is a text or a profiled text.
+template <typename Text>
+float measure_by_id(std::int32_t id, Text a, Text b) noexcept {
     switch (id) {
     case SIM_FUNC_JACCARD:
         return jaccard(a, b);
@@ -24,10 +24,20 @@ float similarity_by_id(std::int32_t id, profiled_text a, profiled_text b) noexce
     case SIM_FUNC_JACCARD_JAROWINKLER:
         return jaccard_jarowinkler(a, b);
     case SIM_FUNC_MONGE_ELKAN:
-        return monge_elkan(a.s, b.s);
+        return monge_elkan(a, b);
     default:
         return -1.0f;
     }
+}
+
+} // namespace
+
+float similarity_by_id(std::int32_t id, text a, text b) noexcept {
+    return measure_by_id(id, a, b);
+}
+
+float similarity_by_id(std::int32_t id, profiled_text a, profiled_text b) noexcept {
+    return measure_by_id(id, a, b);
 }
 
 float slot_similarity(slot s, text a, text b) noexcept {

@@ -25,6 +25,7 @@ float jarowinkler(profiled_text a, profiled_text b) noexcept;
 float levenshtein_similarity(profiled_text a, profiled_text b) noexcept;
 float jaccard_levenshtein(profiled_text a, profiled_text b) noexcept;
 float jaccard_jarowinkler(profiled_text a, profiled_text b) noexcept;
+float monge_elkan(profiled_text a, profiled_text b) noexcept;
 
 // Optimal string alignment distance (unit costs, adjacent transpositions); -1
 // when either text is empty.
