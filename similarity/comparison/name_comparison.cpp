@@ -46,8 +46,8 @@ float name_similarity(profiled_text pa, profiled_text pb) noexcept {
     if (r >= limits::name_certain)
         return r;
 
-    const int words_a = word_count(a);
-    const int words_b = word_count(b);
+    const int words_a = pa.profile != nullptr ? pa.profile->words() : word_count(a);
+    const int words_b = pb.profile != nullptr ? pb.profile->words() : word_count(b);
     if (words_a >= 2 && words_b >= 2)
         return std::max(r, slot_similarity(slot::multi_word_name, a, b));
     if (words_a < 2 && words_b < 2)

@@ -1,9 +1,12 @@
 #include "measures/text_profile.h"
 
+#include "measures/string_measures.h"
+
 namespace vetak::sim {
 
 void text_profile::build(text s) noexcept {
     ready_ = false;
+    words_ = word_count(s);
     if (s.size() > max_length)
         return;
     positions_.fill(0);

@@ -12,7 +12,8 @@ namespace vetak::sim {
 // distinct bigrams (of " " + text + " ") and the positions of each of its
 // characters. Built once for a text compared many times. Only texts of
 // common characters up to max_length code units get one; for any other text
-// ready() is false and the measures derive what they need as usual.
+// ready() is false and the measures derive what they need as usual. The
+// number of words is kept for every text.
 class text_profile {
 public:
     static constexpr std::size_t max_length = 64;
@@ -21,6 +22,9 @@ public:
     void build(text s) noexcept;
 
     bool ready() const noexcept { return ready_; }
+
+    // word_count of the text, ready or not.
+    int words() const noexcept { return words_; }
 
     // The positions of c in the text as bits; 0 for a character it lacks.
     std::uint64_t operator[](char16_t c) const noexcept {
@@ -47,6 +51,7 @@ private:
     std::array<std::uint64_t, (bigram_kinds + 63) / 64> bigram_bits_{};
     std::uint8_t bigram_count_ = 0;
     bool ready_ = false;
+    int words_ = 0;
 };
 
 // A text with its profile, where it has one.

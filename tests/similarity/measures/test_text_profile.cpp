@@ -16,25 +16,30 @@ namespace vetak::sim {
 namespace {
 
 TEST(TextProfile, OnlyShortTextsOfCommonCharacters) {
+    // The words are counted for every text: the name comparer takes them
+    // from the profile whether it is ready or not.
     struct profile_case {
         const char *why;
         std::u16string text;
         bool ready;
+        int words;
     };
     const profile_case cases[] = {
-        {"empty", u"", true},
-        {"letters, digits, spaces", u"hans 2 peter", true},
-        {"64 code units", std::u16string(64, u'a'), true},
-        {"65 code units", std::u16string(65, u'a'), false},
-        {"an umlaut", u"m\u00fcller", false},
-        {"a capital", u"Hans", false},
-        {"punctuation", u"st.", false},
+        {"empty", u"", true, 0},
+        {"letters, digits, spaces", u"hans 2 peter", true, 3},
+        {"64 code units", std::u16string(64, u'a'), true, 1},
+        {"over 64 code units", std::u16string(65, u'a') + u" b", false, 2},
+        {"an umlaut", u"hans m\u00fcller", false, 2},
+        {"a capital", u"Hans", false, 1},
+        {"punctuation", u"st. ", false, 1},
     };
+    text_profile profile;
     for (const profile_case &c : cases) {
         SCOPED_TRACE(c.why);
-        text_profile profile;
         profile.build(c.text);
         EXPECT_EQ(profile.ready(), c.ready);
+        EXPECT_EQ(profile.words(), word_count(c.text));
+        EXPECT_EQ(profile.words(), c.words);
     }
 }
 
