@@ -8,6 +8,7 @@
 #include "comparison/pair_scoring.h"
 #include "comparison/prepared_address.h"
 #include "german_address_pairs.h"
+#include "synthetic_addresses.h"
 
 namespace {
 
@@ -69,6 +70,37 @@ void BM_ScorePreparedPair(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Scoring as one worker of the window engine does it, without the pool: a
+// sorted list of addresses, each against its 24 successors, all prepared
+// once and few enough to stay in the cache as the engine's ring does.
+void BM_ScoreWindows(benchmark::State &state) {
+    constexpr std::size_t successors = 24;
+    const bool fast = state.range(0) != 0;
+    const std::vector<TSimAddress> records = vetak::bench::make_synthetic_addresses(600, 20261212).records;
+    init(builtin_sets, 2, nullptr, fast ? 1 : 0);
+    std::vector<vetak::sim::prepared_address> prepared(records.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        vetak::sim::prepare_address(&records[k], prepared[k]);
+        vetak::sim::derive_address_parts(prepared[k]);
+    }
+
+    std::size_t pairs = 0;
+    TSimResult result{};
+    for (auto _ : state) {
+        for (std::size_t i = 0; i + successors < prepared.size(); ++i) {
+            for (std::size_t k = 1; k <= successors; ++k) {
+                result = TSimResult{};
+                result.dwSize = SIM_RESULT_SIZE;
+                vetak::sim::score_pair(prepared[i], prepared[i + k], result);
+                benchmark::DoNotOptimize(result);
+            }
+        }
+        pairs += (prepared.size() - successors) * successors;
+    }
+    deinit();
+    state.SetItemsProcessed(static_cast<std::int64_t>(pairs));
+}
+
 void pair_arguments(benchmark::internal::Benchmark *b) {
     b->ArgNames({"kind", "fast"});
     for (const pair_kind kind : {pair_kind::near_duplicate, pair_kind::non_match})
@@ -80,5 +112,6 @@ void pair_arguments(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(BM_CalculateSimilarity)->Apply(pair_arguments);
 BENCHMARK(BM_ScorePreparedPair)->Apply(pair_arguments);
+BENCHMARK(BM_ScoreWindows)->ArgName("fast")->Arg(1)->Arg(0);
 
 BENCHMARK_MAIN();

@@ -32,16 +32,22 @@ float best_word_match(text long_side, text short_side, float start) noexcept {
 } // namespace
 
 float name_similarity(text a, text b) noexcept {
+    return name_similarity(profiled_text{a}, profiled_text{b});
+}
+
+float name_similarity(profiled_text pa, profiled_text pb) noexcept {
+    const text a = pa.s;
+    const text b = pb.s;
     if (a.empty() || b.empty())
         return 0.0f;
     if (a == b)
         return 1.0f;
-    const float r = slot_similarity(slot::name, a, b);
+    const float r = slot_similarity(slot::name, pa, pb);
     if (r >= limits::name_certain)
         return r;
 
-    const int words_a = word_count(a);
-    const int words_b = word_count(b);
+    const int words_a = pa.profile != nullptr ? pa.profile->words() : word_count(a);
+    const int words_b = pb.profile != nullptr ? pb.profile->words() : word_count(b);
     if (words_a >= 2 && words_b >= 2)
         return std::max(r, slot_similarity(slot::multi_word_name, a, b));
     if (words_a < 2 && words_b < 2)

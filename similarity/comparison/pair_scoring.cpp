@@ -37,10 +37,10 @@ struct name_pair {
 };
 
 name_pair compare_names(const prepared_address &a, const prepared_address &b) noexcept {
-    const text first_a = a.field(SIM_ATTR_FIRST_NAME);
-    const text first_b = b.field(SIM_ATTR_FIRST_NAME);
-    const text last_a = a.field(SIM_ATTR_LAST_NAME);
-    const text last_b = b.field(SIM_ATTR_LAST_NAME);
+    const profiled_text first_a = a.first_name();
+    const profiled_text first_b = b.first_name();
+    const profiled_text last_a = a.last_name();
+    const profiled_text last_b = b.last_name();
 
     name_pair names{name_similarity(first_a, first_b), name_similarity(last_a, last_b)};
     // Crosswise (first against last): a name slot holding an unknown id makes the
@@ -52,11 +52,11 @@ name_pair compare_names(const prepared_address &a, const prepared_address &b) no
     }
     // "H." against "Hans" with the same last name: an initial, not another person.
     if (names.first < limits::first_name_weak_below && names.last >= limits::last_name_strong &&
-        either_prefix(first_a, first_b))
+        either_prefix(first_a.s, first_b.s))
         names.first = limits::contained;
 
-    const bool both_first = !first_a.empty() && !first_b.empty();
-    const bool both_last = !last_a.empty() && !last_b.empty();
+    const bool both_first = !first_a.s.empty() && !first_b.s.empty();
+    const bool both_last = !last_a.s.empty() && !last_b.s.empty();
     return {both_first && names.first >= 0.0f ? names.first : 0.0f,
             both_last && names.last >= 0.0f ? names.last : 0.0f};
 }

@@ -57,6 +57,8 @@ void derive_address_parts(prepared_address &prepared) noexcept {
     derive_gender(prepared);
     split_street(prepared);
     split_city(prepared);
+    prepared.first_name_profile.build(prepared.field(SIM_ATTR_FIRST_NAME));
+    prepared.last_name_profile.build(prepared.field(SIM_ATTR_LAST_NAME));
     prepared.prepared = true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "include/vetak32sim.h"
+#include "measures/text_profile.h"
 #include "normalisation/text.h"
 
 namespace vetak::sim {
@@ -48,6 +49,11 @@ struct prepared_address {
     text_span street_name; // core without the trailing " str"; empty unless ends_in_str
     bool street_ends_in_str = false;
 
+    // The names are measured against every other address of a window, and
+    // crosswise: their profiles spare each measure deriving them again.
+    text_profile first_name_profile;
+    text_profile last_name_profile;
+
     text_span city_main;     // first word, or a prefix word with the next one
     text_span city_district; // everything after the main part
     bool city_has_district = false;
@@ -67,6 +73,8 @@ struct prepared_address {
     text street_name_text() const noexcept { return part(SIM_ATTR_STREET, street_name); }
     text city_main_text() const noexcept { return part(SIM_ATTR_CITY, city_main); }
     text city_district_text() const noexcept { return part(SIM_ATTR_CITY, city_district); }
+    profiled_text first_name() const noexcept { return {field(SIM_ATTR_FIRST_NAME), &first_name_profile}; }
+    profiled_text last_name() const noexcept { return {field(SIM_ATTR_LAST_NAME), &last_name_profile}; }
 };
 
 // Normalises the nine fields of record into prepared, copies ID and Prio and

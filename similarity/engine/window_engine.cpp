@@ -51,8 +51,10 @@ std::unique_ptr<window_engine> window_engine::create(int windowCount, int window
                                                                 static_cast<std::size_t>(results)));
         window_engine *self = engine.get();
         // The search prepares a batch's addresses, then compares its windows:
-        // preparation workers idle through every comparison round.
+        // preparation workers idle through every comparison round, and
+        // comparison workers through every preparation round.
         engine->fPreparation.give_way_to(engine->fComparison);
+        engine->fComparison.give_way_to(engine->fPreparation);
         // A pool that fails to start has joined its own threads; the destructor
         // joins the other one.
         if (!engine->fComparison.start(

@@ -20,7 +20,7 @@ inline constexpr int engine_invalid_argument = SIM_INVALID_ARGUMENT;
 inline constexpr int engine_unavailable = SIM_ENGINE_UNAVAILABLE;
 
 // Limits of init_snm. More threads per pool cannot help a window of sensible
-// size and would only exhaust the process; the ring (about 4.4 kB a slot) and
+// size and would only exhaust the process; the ring (about 5.7 kB a slot) and
 // the result array stay far below what the memory of a desktop holds, and
 // far above the program's windows (it keeps at most 2048 records).
 inline constexpr int engine_max_threads = 256;

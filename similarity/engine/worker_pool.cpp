@@ -1,5 +1,6 @@
 #include "engine/worker_pool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -23,11 +24,16 @@ void check_thread_start_allowed() {
     }
 }
 
-// How long a side spins before it sleeps: longer than a batch of 100 windows
-// takes on one worker, and than the caller takes to read it and feed the next
-// 100 addresses, so that neither side sleeps between batches; short enough
-// that a pool left idle costs next to nothing.
-constexpr std::chrono::microseconds spin_time{1000};
+// How long a side spins before it sleeps: about as long as the caller takes
+// between two rounds of a duplicate search (reading the results, preparing
+// the next addresses), so that a worker is still awake for the next round
+// when the search runs alone, yet hands its core back soon to the threads
+// that have work in between.
+constexpr std::chrono::microseconds spin_time{50};
+
+// Looks at the clock only every so many spins: reading it costs more than a
+// look at the flag.
+constexpr unsigned spins_per_clock_read = 64;
 
 void cpu_relax() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -35,37 +41,35 @@ void cpu_relax() noexcept {
 #endif
 }
 
-// True as soon as ready() holds, false once the spin time is over. After a
-// few rounds of pure spinning the thread yields between its looks, so that
-// on a busy machine it does not keep a worker with real work off its core.
-// It also gives up as soon as stop() holds.
+// True as soon as ready() holds, false once the spin time is over or stop()
+// holds.
 template <typename Ready, typename Stop>
-bool spin_until(Ready ready, Stop stop) {
-    constexpr unsigned pure_spins = 64;
-    for (unsigned round = 0; round < pure_spins; ++round) {
-        if (ready()) {
-            return true;
-        }
-        cpu_relax();
-    }
+bool spin_until(Ready ready, Stop stop) noexcept {
     const auto deadline = std::chrono::steady_clock::now() + spin_time;
     for (;;) {
-        if (ready()) {
-            return true;
+        for (unsigned spin = 0; spin < spins_per_clock_read; ++spin) {
+            if (ready()) {
+                return true;
+            }
+            cpu_relax();
         }
-        if (stop()) {
-            return false;
-        }
-        std::this_thread::yield();
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
+        if (stop() || std::chrono::steady_clock::now() >= deadline) {
+            return ready();
         }
     }
 }
 
+// Waits until ready(value) holds for the value of number: spins, then sleeps
+// on the number until it changes.
 template <typename Ready>
-bool spin_until(Ready ready) {
-    return spin_until(ready, [] { return false; });
+void wait_on(const std::atomic<std::uint32_t> &number, Ready ready) noexcept {
+    if (spin_until([&] { return ready(number.load(std::memory_order_acquire)); }, [] { return false; })) {
+        return;
+    }
+    for (std::uint32_t value = number.load(std::memory_order_acquire); !ready(value);
+         value = number.load(std::memory_order_acquire)) {
+        number.wait(value, std::memory_order_acquire);
+    }
 }
 
 } // namespace
@@ -80,17 +84,16 @@ worker_pool::~worker_pool() {
 
 void worker_pool::give_way_to(worker_pool &other) noexcept {
     fGivesWayTo = &other;
-    other.fGivenWay = this;
 }
 
 bool worker_pool::start(unsigned count, job work) {
     fWork = std::move(work);
-    fGo = std::make_unique<std::atomic<bool>[]>(count);
     fNextBlock = std::make_unique<block_counter[]>(count);
     fThreads.reserve(count);
     fCount = count;
-    // Each worker reports in once when it starts.
-    fPending.store(static_cast<int>(count));
+    // Each worker reports once it has read the round number: a round started
+    // before would not wake it.
+    fStarting.store(static_cast<int>(count));
     bool allStarted = true;
     for (unsigned k = 0; k < count; ++k) {
         try {
@@ -98,12 +101,14 @@ bool worker_pool::start(unsigned count, job work) {
             fThreads.emplace_back(&worker_pool::worker_main, this, k);
         } catch (const std::system_error &) {
             // Do not wait for reports of threads that do not exist.
-            fPending.fetch_sub(static_cast<int>(count - k));
+            fStarting.fetch_sub(static_cast<int>(count - k));
             allStarted = false;
             break;
         }
     }
-    wait_for_reports();
+    for (int starting = fStarting.load(); starting > 0; starting = fStarting.load()) {
+        fStarting.wait(starting);
+    }
     if (!allStarted) {
         stop();
     }
@@ -114,63 +119,49 @@ int worker_pool::run_round(unsigned blocks) {
     if (fThreads.empty()) {
         return 0;
     }
-    fBlocks = std::max(blocks, 1u);
-    for (unsigned k = 0; k < fCount; ++k) {
-        fNextBlock[k].next.store(0, std::memory_order_relaxed);
-    }
+    constexpr unsigned max_blocks = 0xFFFF;
+    const std::uint32_t shareBlocks = std::clamp(blocks, 1u, max_blocks);
+    fTotalBlocks = shareBlocks * fCount;
+    fDone.store(0, std::memory_order_relaxed);
     fRoundResult.store(0, std::memory_order_relaxed);
-    fPending.store(static_cast<int>(fThreads.size()), std::memory_order_relaxed);
     fInRound.store(true, std::memory_order_relaxed);
-    if (fGivesWayTo != nullptr) {
-        fOtherDoneAtRound.store(fGivesWayTo->fRoundsDone.load(std::memory_order_relaxed),
-                                std::memory_order_relaxed);
+    // A claim from a counter sees everything set up before it was stored.
+    for (unsigned k = 0; k < fCount; ++k) {
+        fNextBlock[k].next.store(shareBlocks << 16, std::memory_order_release);
     }
-    {
-        std::lock_guard lock(fMutex);
-        for (unsigned k = 0; k < fThreads.size(); ++k) {
-            fGo[k].store(true, std::memory_order_release);
-        }
-        fCondition.notify_all();
-    }
-    // With a worker on every core, the caller's core is one of theirs: the
-    // worker it shares that core with cannot start until the caller lets go,
-    // so the caller takes blocks instead of only waiting.
-    // A pool that gives way may find its workers asleep: the caller starts
-    // on the blocks at once instead of waiting for them to wake.
-    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (fThreads.size() >= cores || fGivesWayTo != nullptr) {
-        work_blocks(fCount - 1);
-    }
-    wait_for_reports();
+    fRound.fetch_add(1, std::memory_order_release);
+    fRound.notify_all();
+    // The caller takes blocks rather than only waiting: the round is over
+    // as soon as someone has done them all, even while workers still wait
+    // for a core.
+    work_blocks(fCount - 1);
+    wait_on(fDone, [this](std::uint32_t done) { return done == fTotalBlocks; });
     fInRound.store(false, std::memory_order_relaxed);
-    if (fGivenWay != nullptr) {
-        const unsigned done = fRoundsDone.load(std::memory_order_relaxed);
-        if (fGivenWay->fOtherDoneAtRound.load(std::memory_order_relaxed) == done) {
-            // Under its mutex, so that a worker about to sleep cannot miss it.
-            std::lock_guard lock(fGivenWay->fMutex);
-            fRoundsDone.store(done + 1, std::memory_order_relaxed);
-            fGivenWay->fCondition.notify_all();
-        } else {
-            // Not taking turns: its workers sleep until their own round.
-            fRoundsDone.store(done + 1, std::memory_order_relaxed);
+    return fRoundResult.load(std::memory_order_relaxed);
+}
+
+bool worker_pool::claim_block(unsigned share, unsigned &block, unsigned &blocks) noexcept {
+    std::atomic<std::uint32_t> &next = fNextBlock[share].next;
+    std::uint32_t value = next.load(std::memory_order_acquire);
+    while ((value & 0xFFFF) < (value >> 16)) {
+        if (next.compare_exchange_weak(value, value + 1, std::memory_order_acquire)) {
+            block = value & 0xFFFF;
+            blocks = value >> 16;
+            return true;
         }
     }
-    return fRoundResult.load(std::memory_order_relaxed);
+    return false;
 }
 
 void worker_pool::work_blocks(unsigned firstShare) noexcept {
     for (unsigned k = 0; k < fCount; ++k) {
         const unsigned share = (firstShare + k) % fCount;
-        block_counter &counter = fNextBlock[share];
-        // A cheap look first, so that a finished share costs no write.
-        while (counter.next.load(std::memory_order_relaxed) < fBlocks) {
-            const unsigned block = counter.next.fetch_add(1, std::memory_order_relaxed);
-            if (block >= fBlocks) {
-                break;
-            }
+        unsigned block = 0;
+        unsigned blocks = 0;
+        while (claim_block(share, block, blocks)) {
             int result;
             try {
-                result = fWork(share, fCount, block, fBlocks);
+                result = fWork(share, fCount, block, blocks);
             } catch (...) {
                 // Nothing may escape a worker: report the round as failed instead.
                 result = -1;
@@ -179,82 +170,50 @@ void worker_pool::work_blocks(unsigned firstShare) noexcept {
                 int none = 0;
                 fRoundResult.compare_exchange_strong(none, result);
             }
+            // The round's results are published by this count. Its total
+            // comes from the claim: fTotalBlocks may be the next round's once
+            // the count is complete.
+            const std::uint32_t total = blocks * fCount;
+            if (fDone.fetch_add(1, std::memory_order_acq_rel) + 1 == total) {
+                fDone.notify_all();
+            }
         }
-    }
-}
-
-void worker_pool::wait_for_reports() {
-    const auto reported = [this] { return fPending.load(std::memory_order_acquire) <= 0; };
-    if (!spin_until(reported)) {
-        std::unique_lock lock(fMutex);
-        fCondition.wait(lock, reported);
     }
 }
 
 void worker_pool::stop() {
-    {
-        std::lock_guard lock(fMutex);
-        fQuit.store(true);
-        fCondition.notify_all();
-    }
+    fQuit.store(true);
+    fRound.fetch_add(1, std::memory_order_release);
+    fRound.notify_all();
     for (std::thread &thread : fThreads) {
         thread.join();
     }
     fThreads.clear();
-    fGo.reset();
     fNextBlock.reset();
     fCount = 0;
 }
 
-bool worker_pool::may_go(unsigned index) const noexcept {
-    return fQuit.load() || fGo[index].load(std::memory_order_acquire);
-}
-
-void worker_pool::wait_for_go(unsigned index) {
-    const auto go = [this, index] { return may_go(index); };
-    if (fGivesWayTo == nullptr) {
-        if (!spin_until(go)) {
-            std::unique_lock lock(fMutex);
-            fCondition.wait(lock, go);
-        }
-        return;
+std::uint32_t worker_pool::wait_for_round(std::uint32_t seen) noexcept {
+    const auto started = [this, seen] { return fRound.load(std::memory_order_acquire) != seen; };
+    // A pool that gives way stops spinning as soon as the other pool's round
+    // begins: its own round cannot come before that one is over.
+    const worker_pool *other = fGivesWayTo;
+    const auto otherBusy = [other] {
+        return other != nullptr && other->fInRound.load(std::memory_order_relaxed);
+    };
+    if (!spin_until(started, otherBusy)) {
+        fRound.wait(seen, std::memory_order_acquire);
     }
-    const worker_pool &other = *fGivesWayTo;
-    for (;;) {
-        const unsigned done = other.fRoundsDone.load(std::memory_order_relaxed);
-        const bool spun = spin_until(go, [&other] { return other.fInRound.load(std::memory_order_relaxed); });
-        if (spun) {
-            return;
-        }
-        std::unique_lock lock(fMutex);
-        const bool takingTurns = fOtherDoneAtRound.load(std::memory_order_relaxed) == done;
-        if (!takingTurns || (!other.fInRound.load(std::memory_order_relaxed) &&
-                             other.fRoundsDone.load(std::memory_order_relaxed) == done)) {
-            // Neither pool is in use, or only the other: sleep until our next round.
-            fCondition.wait(lock, go);
-            return;
-        }
-        // Once the other pool's round is over, spin again: our own round
-        // usually follows within microseconds.
-        fCondition.wait(lock,
-                        [&] { return go() || other.fRoundsDone.load(std::memory_order_relaxed) != done; });
-        if (go()) {
-            return;
-        }
-    }
+    return fRound.load(std::memory_order_acquire);
 }
 
 void worker_pool::worker_main(unsigned index) {
+    std::uint32_t seen = fRound.load(std::memory_order_acquire);
+    if (fStarting.fetch_sub(1) == 1) {
+        fStarting.notify_all();
+    }
     for (;;) {
-        // Report: the go flag is cleared before the caller can set it again,
-        // which it does only once every worker has reported.
-        fGo[index].store(false, std::memory_order_relaxed);
-        if (fPending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            // Under the mutex, so that a caller about to sleep cannot miss it.
-            std::lock_guard lock(fMutex);
-            fCondition.notify_all();
-        }
-        wait_for_go(index);
+        seen = wait_for_round(seen);
         if (fQuit.load()) {
             return;
         }

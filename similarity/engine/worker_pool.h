@@ -1,38 +1,41 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace vetak::sim {
 
 // A fixed set of threads that sleep between rounds and are woken together for
-// one round of work. The caller hands out a round and waits until every worker
-// has reported back; the threads are started once and live until stop().
+// one round of work. The caller hands out a round and waits until all of its
+// work is done; the threads are started once and live until stop().
 //
 // A round's work is one share per worker, each cut into blocks. A worker does
 // the blocks of its own share first, then takes blocks of shares still open:
 // a worker that starts late or loses its core for a while then holds up no
-// one. When the pool has a worker on every core, the caller, which otherwise
-// would take a core from one of them while it waits, takes blocks as well.
-// Every block is done by exactly one thread.
+// one. The caller takes blocks as well. Every block is done by exactly one
+// thread.
 //
-// The caller sets the go flag of every worker and the pending counter, the
-// workers clear their flag and count the counter down, and the last one wakes
-// the caller. Both sides first wait a short while by spinning on these flags:
-// rounds follow each other within microseconds during a duplicate search, and
-// waking a sleeping thread costs more than a small round takes. Only then do
-// they sleep on the pool's one condition variable, under its one mutex.
+// A round is over when its last block is done, not when every worker has
+// looked in: on a busy machine a woken worker may wait milliseconds for a
+// core, and the others have long done its share by then. A block is claimed
+// from its share's counter, which holds the share's block count as well, so
+// a worker that comes late finds nothing left to claim, or claims a block
+// of the round that runs by then.
+//
+// Waiting is a short spin on the round number (or the count of done blocks,
+// for the caller), then sleep on it (atomic wait): one wake-up call wakes
+// every worker, and a number nobody sleeps on costs no system call. The spin
+// never yields: threads that keep yielding on a full machine take the cores
+// of those with work.
 //
 // Two pools of one engine take turns, never run rounds at the same time. A
 // pool told to give way to the other stops spinning as soon as the other
-// starts a round and sleeps until that round is over (or its own round
-// comes): otherwise its idle workers would keep the other's busy ones off
-// their cores.
+// starts a round and sleeps until its own round comes: otherwise its idle
+// workers would keep the other's busy ones off their cores.
 class worker_pool {
 public:
     // One block of a round: block (of blocks) of the share (of shares) that
@@ -57,49 +60,44 @@ public:
     // already running are joined again, so nothing is left behind.
     bool start(unsigned count, job work);
 
-    // One synchronous round of every share in blocks blocks (at least 1).
+    // One synchronous round of every share in blocks blocks (1 to 65535).
     // Returns the first non-zero result of a block, else 0.
     int run_round(unsigned blocks);
 
-    // Sets the shared quit flag, wakes every worker and joins it (without
-    // holding the mutex, so a worker can still take it on its way out). Safe
-    // to call on a pool that never started or is already stopped.
+    // Sets the shared quit flag, wakes every worker and joins it. Safe to
+    // call on a pool that never started or is already stopped.
     void stop();
 
     unsigned size() const noexcept { return static_cast<unsigned>(fThreads.size()); }
 
 private:
-    // The next unclaimed block of one share, alone on its cache line.
+    // The next unclaimed block of one share in the low half, the share's
+    // blocks in the high half; alone on its cache line.
     struct alignas(64) block_counter {
-        std::atomic<unsigned> next{0};
+        std::atomic<std::uint32_t> next{0};
     };
 
     void worker_main(unsigned index);
     void work_blocks(unsigned firstShare) noexcept;
-    void wait_for_reports();
-    void wait_for_go(unsigned index);
-    bool may_go(unsigned index) const noexcept;
+    bool claim_block(unsigned share, unsigned &block, unsigned &blocks) noexcept;
+    // Returns the new round number (also when quit is set).
+    std::uint32_t wait_for_round(std::uint32_t seen) noexcept;
 
     std::atomic<bool> &fQuit;
-    std::mutex fMutex;
-    std::condition_variable fCondition;
     std::vector<std::thread> fThreads;
     unsigned fCount = 0;                         // workers of the running pool
-    std::unique_ptr<std::atomic<bool>[]> fGo;    // one go flag per worker
     std::unique_ptr<block_counter[]> fNextBlock; // one per share
-    unsigned fBlocks = 1;                        // blocks per share this round
-    std::atomic<int> fPending{0};                // workers yet to report
+    std::uint32_t fTotalBlocks = 0;              // of every share this round
+    // Each on a cache line of its own: idle workers spin on the first, busy
+    // ones count the second up after each block.
+    alignas(64) std::atomic<std::uint32_t> fRound{0}; // counted up to start a round, and by stop()
+    alignas(64) std::atomic<std::uint32_t> fDone{0};  // blocks done this round
+    std::atomic<int> fStarting{0};                    // workers not yet ready after start()
     std::atomic<int> fRoundResult{0};
     job fWork;
 
     worker_pool *fGivesWayTo = nullptr; // whose rounds this pool sleeps through
-    worker_pool *fGivenWay = nullptr;   // the pool that sleeps through ours
     std::atomic<bool> fInRound{false};
-    std::atomic<unsigned> fRoundsDone{0}; // changed under fGivenWay's mutex
-    // The other pool's fRoundsDone when this pool last ran a round: equal
-    // while the two take turns, and only then do our workers spin again
-    // after each of the other's rounds.
-    std::atomic<unsigned> fOtherDoneAtRound{~0u};
 };
 
 // The contiguous share of items that worker gets out of workers: the first

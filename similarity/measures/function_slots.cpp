@@ -5,7 +5,11 @@
 
 namespace vetak::sim {
 
-float similarity_by_id(std::int32_t id, text a, text b) noexcept {
+namespace {
+
+// The measure named by id; Text is a text or a profiled text.
+template <typename Text>
+float measure_by_id(std::int32_t id, Text a, Text b) noexcept {
     switch (id) {
     case SIM_FUNC_JACCARD:
         return jaccard(a, b);
@@ -26,7 +30,21 @@ float similarity_by_id(std::int32_t id, text a, text b) noexcept {
     }
 }
 
+} // namespace
+
+float similarity_by_id(std::int32_t id, text a, text b) noexcept {
+    return measure_by_id(id, a, b);
+}
+
+float similarity_by_id(std::int32_t id, profiled_text a, profiled_text b) noexcept {
+    return measure_by_id(id, a, b);
+}
+
 float slot_similarity(slot s, text a, text b) noexcept {
+    return similarity_by_id(state().slots[static_cast<std::size_t>(s)], a, b);
+}
+
+float slot_similarity(slot s, profiled_text a, profiled_text b) noexcept {
     return similarity_by_id(state().slots[static_cast<std::size_t>(s)], a, b);
 }
 

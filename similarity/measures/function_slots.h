@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "measures/text_profile.h"
 #include "normalisation/text.h"
 
 namespace vetak::sim {
@@ -40,8 +41,10 @@ inline constexpr function_slots initial_function_slots = {
 // The measure named by id applied to a and b; -1 for an id outside 0 to 6, which
 // the comparers take as a very low similarity.
 float similarity_by_id(std::int32_t id, text a, text b) noexcept;
+float similarity_by_id(std::int32_t id, profiled_text a, profiled_text b) noexcept;
 
 // The measure of a slot of the library state. Comparers call measures only so.
 float slot_similarity(slot s, text a, text b) noexcept;
+float slot_similarity(slot s, profiled_text a, profiled_text b) noexcept;
 
 } // namespace vetak::sim

@@ -93,6 +93,10 @@ private:
     std::size_t shared_common_ = 0;
 };
 
+float jaccard_of(std::size_t common, std::size_t size_a, std::size_t size_b) noexcept {
+    return static_cast<float>(static_cast<double>(common) / static_cast<double>(size_a + size_b - common));
+}
+
 } // namespace
 
 float jaccard(text a, text b) noexcept {
@@ -101,8 +105,16 @@ float jaccard(text a, text b) noexcept {
     const bigram_set sa(a, nullptr);
     const bigram_set sb(b, &sa);
     const std::size_t common = sb.shared_with(sa);
-    return static_cast<float>(static_cast<double>(common) /
-                              static_cast<double>(sa.size() + sb.size() - common));
+    return jaccard_of(common, sa.size(), sb.size());
+}
+
+float jaccard(profiled_text a, profiled_text b) noexcept {
+    if (a.s.empty() || b.s.empty())
+        return 0.0f;
+    if (!a.ready() || !b.ready())
+        return jaccard(a.s, b.s);
+    return jaccard_of(a.profile->shared_bigrams(*b.profile), a.profile->bigram_count(),
+                      b.profile->bigram_count());
 }
 
 } // namespace vetak::sim

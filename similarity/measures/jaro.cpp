@@ -71,10 +71,33 @@ std::size_t matches_by_bits(text from, const position_masks &in, std::size_t in_
     return m;
 }
 
+// The same for two profiled texts, by their character codes, without a branch
+// per character. The window's bits are shifted along instead of computed from
+// its ends: bits beyond the end of `in` are in no mask.
+std::size_t matches_by_codes(const text_profile &from, std::size_t from_size, const text_profile &in,
+                             long window, std::uint8_t *out) noexcept {
+    if (window < 0)
+        return 0;
+    // window <= 31 for texts of at most 64 code units: 2 * window + 1 bits fit.
+    const std::uint64_t reach = (std::uint64_t{2} << (2 * window)) - 1;
+    std::uint64_t taken = 0;
+    std::size_t m = 0;
+    for (long i = 0; i < static_cast<long>(from_size); ++i) {
+        const std::uint64_t range = i >= window ? reach << (i - window) : reach >> (window - i);
+        const std::uint8_t k = from.code(static_cast<std::size_t>(i));
+        const std::uint64_t free = in.positions_of(k) & ~taken & range;
+        taken |= free & (~free + 1);
+        out[m] = k;
+        m += free != 0;
+    }
+    return m;
+}
+
 // Jaro of two texts from their match strings: ma (a's matched characters) with m
 // entries, mb (b's) with the same number. Both passes find the same number of
 // matches (each is a largest matching within windows of equal width).
-float jaro_of_matches(const char16_t *ma, const char16_t *mb, std::size_t m, std::size_t la,
+template <typename Char>
+float jaro_of_matches(const Char *ma, const Char *mb, std::size_t m, std::size_t la,
                       std::size_t lb) noexcept {
     if (m == 0)
         return 0.0f;
@@ -87,15 +110,33 @@ float jaro_of_matches(const char16_t *ma, const char16_t *mb, std::size_t m, std
                               3.0);
 }
 
+// How far apart matching characters may stand. A longest text of one
+// character gives a window of -1: nothing matches, so two equal single
+// characters score 0.
+long window_of(text a, text b) noexcept {
+    return static_cast<long>(std::max(a.size(), b.size()) / 2) - 1;
+}
+
+// Jaro-Winkler from the Jaro similarity j of a and b (neither empty).
+float with_prefix_bonus(text a, text b, float j) noexcept {
+    if (j <= 0.7f || a[0] != b[0])
+        return j;
+    const std::size_t limit = std::min<std::size_t>({4, a.size(), b.size()});
+    std::size_t l = 0;
+    while (l < limit && a[l] == b[l])
+        ++l;
+    // The full prefix bonus is the single-precision constant 0.4.
+    const double factor = l == 4 ? static_cast<double>(0.4f) : static_cast<double>(l) * 0.1;
+    return static_cast<float>(static_cast<double>(j) + factor * (1.0 - static_cast<double>(j)));
+}
+
 } // namespace
 
 float jaro(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return 0.0f;
-    // A longest text of one character gives a window of -1: nothing matches, so
-    // two equal single characters score 0.
     const std::size_t longest = std::max(a.size(), b.size());
-    const long window = static_cast<long>(longest / 2) - 1;
+    const long window = window_of(a, b);
     if (longest < bits_from_length) {
         char16_t ma[bits_from_length];
         char16_t mb[bits_from_length];
@@ -125,19 +166,31 @@ float jaro(text a, text b) noexcept {
     return jaro_of_matches(ma.data(), mb.data(), m, a.size(), b.size());
 }
 
+float jaro(profiled_text a, profiled_text b) noexcept {
+    if (!a.ready() || !b.ready())
+        return jaro(a.s, b.s);
+    if (a.s.empty() || b.s.empty())
+        return 0.0f;
+    const long window = window_of(a.s, b.s);
+    std::uint8_t ma[text_profile::max_length];
+    std::uint8_t mb[text_profile::max_length];
+    const std::size_t m = matches_by_codes(*a.profile, a.s.size(), *b.profile, window, ma);
+    if (m == 0)
+        return 0.0f;
+    matches_by_codes(*b.profile, b.s.size(), *a.profile, window, mb);
+    return jaro_of_matches(ma, mb, m, a.s.size(), b.s.size());
+}
+
 float jarowinkler(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return 0.0f;
-    const float j = jaro(a, b);
-    if (j <= 0.7f || a[0] != b[0])
-        return j;
-    const std::size_t limit = std::min<std::size_t>({4, a.size(), b.size()});
-    std::size_t l = 0;
-    while (l < limit && a[l] == b[l])
-        ++l;
-    // The full prefix bonus is the single-precision constant 0.4.
-    const double factor = l == 4 ? static_cast<double>(0.4f) : static_cast<double>(l) * 0.1;
-    return static_cast<float>(static_cast<double>(j) + factor * (1.0 - static_cast<double>(j)));
+    return with_prefix_bonus(a, b, jaro(a, b));
+}
+
+float jarowinkler(profiled_text a, profiled_text b) noexcept {
+    if (a.s.empty() || b.s.empty())
+        return 0.0f;
+    return with_prefix_bonus(a.s, b.s, jaro(a, b));
 }
 
 } // namespace vetak::sim

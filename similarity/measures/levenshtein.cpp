@@ -10,9 +10,10 @@ namespace vetak::sim {
 namespace {
 
 // Optimal string alignment distance by bit vectors (Hyyrö 2003): one column of
-// the table per character of `longer`, `shorter` (1 to 64 code units) as bits.
-int distance_by_bits(text shorter, text longer) noexcept {
-    const position_masks masks(shorter);
+// the table per character of `longer`, `shorter` (1 to 64 code units) as the
+// position masks of its characters (a position_masks or a text_profile).
+template <typename Masks>
+int distance_by_bits(const Masks &masks, text shorter, text longer) noexcept {
     std::uint64_t vp = ~std::uint64_t{0};
     std::uint64_t vn = 0;
     std::uint64_t d0 = 0;
@@ -62,6 +63,11 @@ int distance_by_rows(text shorter, text longer) noexcept {
     return previous[lb];
 }
 
+float similarity_of(int distance, text a, text b) noexcept {
+    const double d = distance;
+    return static_cast<float>(1.0 - d / static_cast<double>(std::max(a.size(), b.size())));
+}
+
 } // namespace
 
 int levenshtein_distance(text a, text b) noexcept {
@@ -70,14 +76,25 @@ int levenshtein_distance(text a, text b) noexcept {
     // The distance is symmetric, so the work runs over the shorter text.
     if (a.size() < b.size())
         std::swap(a, b);
-    return b.size() <= position_masks::max_length ? distance_by_bits(b, a) : distance_by_rows(b, a);
+    return b.size() <= position_masks::max_length ? distance_by_bits(position_masks(b), b, a)
+                                                  : distance_by_rows(b, a);
 }
 
 float levenshtein_similarity(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return 0.0f;
-    const double d = levenshtein_distance(a, b);
-    return static_cast<float>(1.0 - d / static_cast<double>(std::max(a.size(), b.size())));
+    return similarity_of(levenshtein_distance(a, b), a, b);
+}
+
+float levenshtein_similarity(profiled_text a, profiled_text b) noexcept {
+    if (a.s.empty() || b.s.empty())
+        return 0.0f;
+    // The shorter text's masks, taken as levenshtein_distance takes them.
+    const profiled_text &shorter = a.s.size() < b.s.size() ? a : b;
+    const profiled_text &longer = a.s.size() < b.s.size() ? b : a;
+    if (!shorter.ready())
+        return levenshtein_similarity(a.s, b.s);
+    return similarity_of(distance_by_bits(*shorter.profile, shorter.s, longer.s), a.s, b.s);
 }
 
 } // namespace vetak::sim

@@ -70,4 +70,8 @@ float monge_elkan(text a, text b) noexcept {
     return static_cast<float>((ab + ba) / 2.0);
 }
 
+float monge_elkan(profiled_text a, profiled_text b) noexcept {
+    return monge_elkan(a.s, b.s);
+}
+
 } // namespace vetak::sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "measures/text_profile.h"
 #include "normalisation/text.h"
 
 // The string measures. One family: two texts, compared code unit by code unit
@@ -15,6 +16,16 @@ float levenshtein_similarity(text a, text b) noexcept;
 float monge_elkan(text a, text b) noexcept;
 float jaccard_levenshtein(text a, text b) noexcept;
 float jaccard_jarowinkler(text a, text b) noexcept;
+
+// The same measures of texts that may come with a profile: the same results,
+// found faster where both texts have one.
+float jaccard(profiled_text a, profiled_text b) noexcept;
+float jaro(profiled_text a, profiled_text b) noexcept;
+float jarowinkler(profiled_text a, profiled_text b) noexcept;
+float levenshtein_similarity(profiled_text a, profiled_text b) noexcept;
+float jaccard_levenshtein(profiled_text a, profiled_text b) noexcept;
+float jaccard_jarowinkler(profiled_text a, profiled_text b) noexcept;
+float monge_elkan(profiled_text a, profiled_text b) noexcept;
 
 // Optimal string alignment distance (unit costs, adjacent transpositions); -1
 // when either text is empty.

@@ -1,7 +1,7 @@
 // ctest-labels: threads
 // The worker pool hands every block of a round to exactly one thread, also
-// when a worker stalls and when the caller takes blocks itself (a pool with
-// more workers than cores), and keeps the first failure of a round.
+// when a worker stalls or wakes late and when the caller takes blocks itself,
+// and keeps the first failure of a round.
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(WorkerPool, EveryBlockOfEveryRoundRunsExactlyOnce) {
         unsigned workers;
         unsigned blocks;
     };
-    // 2 x cores + 1 workers: the caller takes blocks as well.
+    // 2 x cores + 1 workers: more threads than cores.
     const shape shapes[] = {{1, 1}, {1, 16}, {3, 5}, {8, 1}, {8, 16}, {2 * cores + 1, 3}};
     for (const shape &s : shapes) {
         SCOPED_TRACE(::testing::Message() << s.workers << " workers, " << s.blocks << " blocks");
@@ -89,6 +89,46 @@ TEST(WorkerPool, EveryBlockOfEveryRoundRunsExactlyOnce) {
         EXPECT_FALSE(wrongArguments);
         pool.stop();
     }
+}
+
+TEST(WorkerPool, LateWorkersTakeOnlyBlocksOfTheRoundThatRuns) {
+    // A round ends with its last block, while some workers may not even have
+    // woken for it: when they do, rounds later, they must run the blocks of
+    // that round with its own block count, each once, and none of a round
+    // that is over. Rounds of few and of many blocks follow each other.
+    constexpr unsigned workers = 6;
+    constexpr unsigned most_blocks = 16;
+    block_log log(workers, most_blocks);
+    std::atomic<unsigned> roundBlocks{0};
+    std::atomic<bool> wrongArguments{false};
+    std::atomic<bool> quit{false};
+    worker_pool pool(quit);
+    ASSERT_TRUE(pool.start(workers, [&](unsigned share, unsigned shares, unsigned block, unsigned blocks) {
+        if (shares != workers || blocks != roundBlocks.load() || block >= blocks) {
+            wrongArguments = true;
+            return 0;
+        }
+        log.ran(share, block);
+        return 0;
+    }));
+    for (unsigned round = 0; round < 400; ++round) {
+        const unsigned blocks = round % 3 == 0 ? most_blocks : 1 + round % 2;
+        log.clear();
+        roundBlocks = blocks;
+        ASSERT_EQ(pool.run_round(blocks), 0);
+        for (unsigned share = 0; share < workers; ++share) {
+            for (unsigned block = 0; block < most_blocks; ++block) {
+                ASSERT_EQ(log.runs(share, block), block < blocks ? 1 : 0)
+                    << "share " << share << ", block " << block << ", round " << round;
+            }
+        }
+        // Now and then a pause longer than the spin, so that workers sleep.
+        if (round % 50 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    EXPECT_FALSE(wrongArguments);
+    pool.stop();
 }
 
 TEST(WorkerPool, OthersTakeOverTheBlocksOfAStalledWorker) {

@@ -1,0 +1,81 @@
+// Measures of profiled texts must give the plain measures' results bit for bit:
+// the profile only spares deriving the same bigrams and positions again.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "comparison/name_comparison.h"
+#include "measures/function_slots.h"
+#include "measures/string_measures.h"
+#include "measures/text_profile.h"
+#include "random_text.h"
+
+namespace vetak::sim {
+namespace {
+
+TEST(TextProfile, OnlyShortTextsOfCommonCharacters) {
+    // The words are counted for every text: the name comparer takes them
+    // from the profile whether it is ready or not.
+    struct profile_case {
+        const char *why;
+        std::u16string text;
+        bool ready;
+        int words;
+    };
+    const profile_case cases[] = {
+        {"empty", u"", true, 0},
+        {"letters, digits, spaces", u"hans 2 peter", true, 3},
+        {"64 code units", std::u16string(64, u'a'), true, 1},
+        {"over 64 code units", std::u16string(65, u'a') + u" b", false, 2},
+        {"an umlaut", u"hans m\u00fcller", false, 2},
+        {"a capital", u"Hans", false, 1},
+        {"punctuation", u"st. ", false, 1},
+    };
+    text_profile profile;
+    for (const profile_case &c : cases) {
+        SCOPED_TRACE(c.why);
+        profile.build(c.text);
+        EXPECT_EQ(profile.ready(), c.ready);
+        EXPECT_EQ(profile.words(), word_count(c.text));
+        EXPECT_EQ(profile.words(), c.words);
+    }
+}
+
+TEST(TextProfile, ProfiledMeasuresEqualThePlainOnes) {
+    std::mt19937 rng(20261213);
+    // Repeated profiles, as a ring slot is reused: nothing of the previous
+    // text may stay behind.
+    text_profile pa;
+    text_profile pb;
+    for (int round = 0; round < 6000; ++round) {
+        // Field-sized texts, some across the 16 and 64 code units where the
+        // plain measures change their method, some with characters that
+        // leave a text without a profile.
+        const std::size_t max_len = round % 4 == 0 ? 70 : round % 2 == 0 ? 20 : 9;
+        const std::u16string_view alphabet = round % 7 == 0   ? u"ab\u00e4. "
+                                             : round % 3 == 0 ? u"abcdefghijklmnopqrstuvwxyz0123456789 "
+                                                              : u"abcde ";
+        const std::u16string a = random_text(rng, max_len, alphabet);
+        const std::u16string b = round % 5 == 0 ? a : random_text(rng, max_len, alphabet);
+        SCOPED_TRACE(std::string(a.begin(), a.end()) + " / " + std::string(b.begin(), b.end()));
+        pa.build(a);
+        pb.build(b);
+        const profiled_text both_a{a, &pa};
+        const profiled_text both_b{b, &pb};
+        const profiled_text only_a{a, &pa};
+        const profiled_text plain_b{b};
+
+        for (const int id : {0, 1, 2, 3, 4, 5, 6, 9}) {
+            const float plain = similarity_by_id(id, a, b);
+            ASSERT_EQ(similarity_by_id(id, both_a, both_b), plain) << "id " << id;
+            ASSERT_EQ(similarity_by_id(id, only_a, plain_b), plain) << "id " << id;
+            ASSERT_EQ(similarity_by_id(id, both_b, both_a), similarity_by_id(id, b, a)) << "id " << id;
+        }
+        ASSERT_EQ(name_similarity(both_a, both_b), name_similarity(a, b));
+    }
+}
+
+} // namespace
+} // namespace vetak::sim
