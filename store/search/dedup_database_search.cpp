@@ -531,11 +531,10 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
 
     TSimilarityCheck check(true, fSimLibraryFile);
     check.SetThreads(threads);
-    // A batch brings windowCount new addresses to prepare against
-    // windowCount x (windowSize - 1) pairs to compare: two threads prepare
-    // them in a fraction of a round; more cost more to wake after every
-    // round than they save.
-    check.SetPreProThreads(std::min(threads, 2));
+    // The comparison workers sleep while a batch's new addresses are
+    // prepared, and preparing one (its name profiles included) costs as much
+    // as a few dozen pairs: as many threads prepare as compare.
+    check.SetPreProThreads(threads);
     check.SetWindowCount(windowCount);
     check.SetWindowSize(windowSize);
     DedupMessage(QStringLiteral("Anzahl Threads: %1, Speicher: %2 MB, Suchumgebung %3, Anzahl Suchfenster %4")
