@@ -51,7 +51,7 @@ constexpr int kThreads = 7;
 void BM_LoadAndRank(benchmark::State &aState) {
     const TProject data(int(aState.range(0)));
     for (auto _ : aState) {
-        std::unique_ptr<R> rows = R::Load(const_cast<TDedupDatabase &>(data.project).Connection());
+        std::unique_ptr<R> rows = R::Load(const_cast<TDedupDatabase &>(data.project).Connection(), kThreads);
         rows->RankKeys(kAllKeys, kThreads);
         benchmark::DoNotOptimize(rows->Order(kPassKeys, kThreads).data());
     }

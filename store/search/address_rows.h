@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TSQLite3Database;
@@ -49,7 +51,10 @@ public:
     enum class TEncoding { Utf16le, Utf16be, Utf8 };
 
     // Null when the rows cannot be held here with the engine's order (see above).
-    static std::unique_ptr<TAddressRows> Load(TSQLite3Database &aDatabase);
+    // With aThreads above 1 parts of at least aRowsPerThread rows are read side
+    // by side through connections of their own (see there).
+    static std::unique_ptr<TAddressRows> Load(TSQLite3Database &aDatabase, int aThreads = 1,
+                                              std::int64_t aRowsPerThread = 100000);
 
     std::size_t Count() const { return fRows.size(); }
     // The integers as sqlite3_column_int64 reads them (NULL is 0).
@@ -101,6 +106,9 @@ private:
         bool PrioNull = false;
         char16_t Table = 0;
     };
+    // Appends the rows of TABLE01 (those with a ROWID in the range, if given)
+    // in the order of their ROWIDs; false when they cannot be held (see above).
+    bool ReadRows(TSQLite3Database &aDatabase, std::optional<std::pair<std::int64_t, std::int64_t>> aRowIDs);
     // Where a column's length and units begin within its row.
     const char16_t *ColumnStart(std::size_t aRow, TColumn aColumn) const;
     const char16_t *TextStart(const TRow &aRow) const {

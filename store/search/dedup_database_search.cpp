@@ -310,7 +310,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
             std::find(std::begin(passes), std::end(passes), true) != std::end(passes)) {
             const auto loadStart = Clock::now();
             TWaitDialogScope wait(*this);
-            rows = TAddressRows::Load(Connection());
+            rows = TAddressRows::Load(Connection(), ProcessorThreads());
             fRunRows = rows.get();
             // The project's pages are not read again before the marks are
             // written: their memory is better left to the rows meanwhile.
