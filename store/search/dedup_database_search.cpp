@@ -5,6 +5,7 @@
 #include "connection/sqlite_integer_function.h"
 #include "connection/sqlite_transaction.h"
 #include "project/dedup_database.h"
+#include "project/small_page_cache.h"
 #include "project/vt_state_manager.h"
 #include "search/address_buffer.h"
 #include "search/batch_thread.h"
@@ -154,29 +155,6 @@ TKeys PassKeys(int aPass, TAddressRows::TColumn aKey) {
         return {{R::cEMail, true}};
     }
 }
-
-// Holds the project's page cache small and hands the memory back to the
-// system; the cache's own size again when left, also on an error.
-class TSmallPageCache {
-public:
-    explicit TSmallPageCache(TSQLite3Database &aDatabase) : fDatabase(aDatabase) {
-        fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(cSmallCacheKiB));
-        malloc_trim(0);
-    }
-    ~TSmallPageCache() {
-        try {
-            fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(TveTAKDBLayer::cCacheKiB));
-        } catch (...) {
-            // The run's own outcome matters more than the cache's size.
-        }
-    }
-    TSmallPageCache(const TSmallPageCache &) = delete;
-    TSmallPageCache &operator=(const TSmallPageCache &) = delete;
-
-private:
-    static constexpr int cSmallCacheKiB = 4096;
-    TSQLite3Database &fDatabase;
-};
 
 // The engine sorts in runs of this many KiB, each run on one of its helper
 // threads, then merges them; one run as large as the page cache would be
