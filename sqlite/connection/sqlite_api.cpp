@@ -38,6 +38,7 @@ TSQLiteApi MakeLinkedApi() {
     api.bind_text16 = sqlite3_bind_text16;
     api.bind_null = sqlite3_bind_null;
     api.clear_bindings = sqlite3_clear_bindings;
+    api.create_function_v2 = sqlite3_create_function_v2;
     api.libversion = sqlite3_libversion;
     api.db_mutex = sqlite3_db_mutex;
     api.mutex_enter = sqlite3_mutex_enter;
@@ -107,6 +108,7 @@ bool LoadSQLiteApi(void *aLibrary, TSQLiteApi &aApi, QStringList *aMissing) {
     VETAK_BIND(bind_text16, true);
     VETAK_BIND(bind_null, true);
     VETAK_BIND(clear_bindings, true);
+    VETAK_BIND(create_function_v2, false);
     VETAK_BIND(libversion, true);
     VETAK_BIND(db_mutex, true);
     VETAK_BIND(mutex_enter, true);

@@ -47,6 +47,10 @@ struct TSQLiteApi {
                        void (*aDestructor)(void *)) = nullptr;
     int (*bind_null)(sqlite3_stmt *aStmt, int aIndex) = nullptr;
     int (*clear_bindings)(sqlite3_stmt *aStmt) = nullptr;
+    int (*create_function_v2)(sqlite3 *aDb, const char *aName, int aArgs, int aTextRep, void *aContext,
+                              void (*aFunc)(sqlite3_context *, int, sqlite3_value **),
+                              void (*aStep)(sqlite3_context *, int, sqlite3_value **),
+                              void (*aFinal)(sqlite3_context *), void (*aDestroy)(void *)) = nullptr;
     const char *(*libversion)() = nullptr;
     sqlite3_mutex *(*db_mutex)(sqlite3 *aDb) = nullptr;
     void (*mutex_enter)(sqlite3_mutex *aMutex) = nullptr;

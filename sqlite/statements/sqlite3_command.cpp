@@ -129,6 +129,32 @@ int TSQLite3Command::Step(bool aClearParams) {
     return result;
 }
 
+void TSQLite3Command::ExecuteIntegers(std::initializer_list<std::int64_t> aValues) {
+    if (!fStatement)
+        throw SQLite3Resultset::ESQLiteException(QStringLiteral("Statement not prepared"));
+    if (aValues.size() != fParams.size())
+        throw std::invalid_argument(QStringLiteral("%1 values for %2 parameters")
+                                        .arg(aValues.size())
+                                        .arg(fParams.size())
+                                        .toStdString());
+    const TSQLiteApi &api = CheckedDatabase().Api();
+    sqlite3_stmt *statement = fStatement.Get();
+    int index = 0;
+    for (const std::int64_t value : aValues)
+        CheckError(api.bind_int64(statement, ++index, value));
+    const int rc = api.step(statement);
+    if (rc != SQLITE_DONE) {
+        // The message is taken before the reset, which readies the statement again.
+        try {
+            CheckError(rc);
+        } catch (...) {
+            api.reset(statement);
+            throw;
+        }
+    }
+    api.reset(statement);
+}
+
 int TSQLite3Command::Execute(const QVariantList &aValues) {
     for (int p = 0; p < aValues.size(); ++p) {
         const QVariant &value = aValues.at(p);

@@ -5,6 +5,9 @@
 
 #include <QVariantList>
 
+#include <cstdint>
+#include <initializer_list>
+
 #include <memory>
 #include <vector>
 
@@ -54,6 +57,10 @@ public:
     // Binds integers (qint32/qint64 and the like) and floats by position, leaves
     // a parameter with any other kind of value unchanged, then Execute.
     int Execute(const QVariantList &aValues);
+    // For many rows inside one transaction: binds the integers by position,
+    // steps once and resets, without the command callbacks or the count of
+    // changes. The parameters' values are left untouched.
+    void ExecuteIntegers(std::initializer_list<std::int64_t> aValues);
 
 private:
     int Step(bool aClearParams);

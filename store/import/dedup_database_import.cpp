@@ -3,6 +3,7 @@
 // record, progress and cancel, and the import's working step.
 
 #include "project/dedup_database.h"
+#include "project/small_page_cache.h"
 
 #include "connection/sqlite3_database.h"
 #include "datasets/sqlite_mem_dataset.h"
@@ -265,46 +266,6 @@ void SetText(TImportRowValues &aValues, int aIndex, const QString &aFull, QStrin
     else
         aValues.SetAsString(aIndex, aPart.toString());
 }
-
-qint64 PragmaValue(TSQLite3Database &aDatabase, const QString &aPragma) {
-    const std::unique_ptr<TSQLite3Resultset> result =
-        aDatabase.RunQuery(QStringLiteral("PRAGMA main.") + aPragma);
-    return result && !result->Eof() ? result->GetField(0).AsInteger() : 0;
-}
-
-// While the import only appends pages to the file, a small page cache hands
-// them to the file as they fill instead of holding the whole table until the
-// commit, and keeps reusing the memory it has. Pages taken from the free list
-// (an import replacing a large one) go to the journal first, and writing
-// those early would sync the journal again and again: then the cache stays as
-// large as it is. The connection's own size is put back when the import ends.
-class TAppendPageCache {
-public:
-    explicit TAppendPageCache(TSQLite3Database &aDatabase) : fDatabase(aDatabase) {
-        if (PragmaValue(fDatabase, QStringLiteral("freelist_count")) != 0)
-            return;
-        fSize = PragmaValue(fDatabase, QStringLiteral("cache_size"));
-        fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(cAppendCacheKiB));
-        fChanged = true;
-    }
-    ~TAppendPageCache() {
-        if (!fChanged)
-            return;
-        try {
-            fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = %1;").arg(fSize));
-        } catch (...) {
-            // The import's own outcome matters more than the cache's size.
-        }
-    }
-    TAppendPageCache(const TAppendPageCache &) = delete;
-    TAppendPageCache &operator=(const TAppendPageCache &) = delete;
-
-private:
-    static constexpr int cAppendCacheKiB = 4096;
-    TSQLite3Database &fDatabase;
-    qint64 fSize = 0;
-    bool fChanged = false;
-};
 
 // One mapping with an assigner, resolved to its parameters once per import.
 struct TMappedColumn {
@@ -686,11 +647,19 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
             aIdle(this, aCounter, -1, nullptr);
     };
     try {
+        // While the import only appends pages to the file, a small page cache
+        // hands them to the file as they fill instead of holding the whole
+        // table until the commit, and keeps reusing the memory it has. Pages
+        // taken from the free list (an import replacing a large one) go to
+        // the journal first, and writing those early would sync the journal
+        // again and again: then the cache stays as large as it is.
+        std::optional<TSmallPageCache> pageCache;
+        if (TSmallPageCache::PragmaValue(Connection(), "freelist_count") == 0)
+            pageCache.emplace(Connection());
         // Records are read and prepared a batch ahead, on a thread of their
         // own where the stream allows it; this thread only binds and writes,
         // in the order read, and keeps the counters and the callback as one
         // reading row by row would. Leaving this block ends the reading.
-        const TAppendPageCache pageCache(Connection());
         const bool onThread = aImportStream.ReadsOnAnyThread();
         const int batchRows = onThread ? cImportBatchRows : 1;
         TImportRowValues values(command);

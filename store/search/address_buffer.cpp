@@ -31,11 +31,14 @@ std::int64_t ColumnInteger(const TSQLite3Resultset &aDataset, int aColumn) {
     return aDataset.GetDatabase()->Api().column_int64(aDataset.Statement(), aColumn);
 }
 
-// Copies at most N - 1 units; the record was zeroed, so the terminator is there.
+// Copies at most N - 1 units and ends them: the library reads a field up to
+// its terminator, so what lies behind it is never looked at.
 template <std::size_t N>
 void PutText(char16_t (&aField)[N], Text aText) {
-    if (!aText.empty())
-        std::memcpy(aField, aText.data(), std::min(aText.size(), N - 1) * sizeof(char16_t));
+    const std::size_t n = std::min(aText.size(), N - 1);
+    if (n > 0)
+        std::memcpy(aField, aText.data(), n * sizeof(char16_t));
+    aField[n] = 0;
 }
 
 char16_t UpperAZ(char16_t aChar) {
@@ -78,6 +81,7 @@ void JoinFieldTexts(char16_t (&aField)[SIM_COMPANY_CAPACITY], Text aLastname, Te
         if (n > 0)
             std::memcpy(aField + length, aText.data(), n * sizeof(char16_t));
         length += n;
+        aField[length] = 0;
     };
     if (!TrimBlanks(aLastname).empty()) {
         append(aLastname);
@@ -123,6 +127,10 @@ struct TResultsetRow {
     std::int64_t Prio() const { return ColumnInteger(Dataset, Columns.Prio); }
     std::int64_t HasDuplicates() const { return ColumnInteger(Dataset, Columns.HasDup); }
     std::int64_t HeadID() const { return ColumnInteger(Dataset, Columns.HeadID); }
+    char16_t Table() const {
+        const Text table = Column(TAddressRows::cTable);
+        return table.empty() ? char16_t(0) : table.front();
+    }
     Text Column(TAddressRows::TColumn aColumn) const {
         const int columns[] = {Columns.Table,    Columns.Company, Columns.Sexcode,  Columns.Firstname,
                                Columns.Lastname, Columns.Street,  Columns.StreetNo, Columns.ZIP,
@@ -139,7 +147,24 @@ struct TMemoryRow {
     std::int64_t Prio() const { return Rows.Prio(Row); }
     std::int64_t HasDuplicates() const { return Rows.HasDuplicates(Row); }
     std::int64_t HeadID() const { return Rows.HeadID(Row); }
+    char16_t Table() const { return Rows.Table(Row); }
     Text Column(TAddressRows::TColumn aColumn) const { return Rows.Text(Row, aColumn); }
+};
+
+// A row held in memory with all its texts found in one walk.
+struct TMemoryRowTexts {
+    const TAddressRows &Rows;
+    std::size_t Row;
+    Text Texts[TAddressRows::cTextColumns];
+    TMemoryRowTexts(const TAddressRows &aRows, std::size_t aRow) : Rows(aRows), Row(aRow) {
+        Rows.Texts(Row, Texts);
+    }
+    std::int64_t ID() const { return Rows.ID(Row); }
+    std::int64_t Prio() const { return Rows.Prio(Row); }
+    std::int64_t HasDuplicates() const { return Rows.HasDuplicates(Row); }
+    std::int64_t HeadID() const { return Rows.HeadID(Row); }
+    char16_t Table() const { return Rows.Table(Row); }
+    Text Column(TAddressRows::TColumn aColumn) const { return Texts[aColumn]; }
 };
 
 template <class TRowReader>
@@ -149,16 +174,18 @@ void FillGrouping(TAddressItem &aItem, const TRowReader &aRow) {
     aItem.PrioOrig = std::int32_t(aRow.Prio());
     aItem.HasDublicates = aRow.HasDuplicates() == 1 ? -1 : 0;
     aItem.HeadID = std::int32_t(aRow.HeadID());
-    const Text table = aRow.Column(TAddressRows::cTable);
-    aItem.Table = table.empty() ? char16_t(0) : table.front();
+    aItem.Table = aRow.Table();
     aItem.PrioSim = std::int32_t(aItem.Table) - 65 + aItem.PrioOrig;
 }
 
 template <class TRowReader>
 void FillItem(TAddressItem &aItem, const TRowReader &aRow, TAddressDeDUBMode aMode) {
     using R = TAddressRows;
-    std::memset(&aItem, 0, sizeof(aItem));
+    // Only the fields and each text's terminator are written: zeroing the
+    // whole record cost more than all the rest of the feeding.
+    aItem.Reserved[0] = aItem.Reserved[1] = aItem.Reserved[2] = aItem.Reserved[3] = 0;
     FillGrouping(aItem, aRow);
+    aItem.company[0] = aItem.title[0] = aItem.first_name[0] = aItem.last_name[0] = 0;
     using enum TAddressDeDUBMode;
     switch (aMode) {
     case admNotUsed:
@@ -207,7 +234,7 @@ void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, con
 
 void FillAddressItem(TAddressItem &aItem, const TAddressRows &aRows, std::size_t aRow,
                      TAddressDeDUBMode aMode) {
-    FillItem(aItem, TMemoryRow{aRows, aRow}, aMode);
+    FillItem(aItem, TMemoryRowTexts(aRows, aRow), aMode);
 }
 
 bool FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, TAddressDeDUBMode aMode) {
@@ -319,9 +346,11 @@ bool TAddressBuffer::FetchRows(bool aFirst, bool &aEndMet) {
     fAddrPosEnd = fAddrPosStart;
     fSize = 0;
     if (fRows) {
-        const std::size_t rows = fOrder->size();
+        const std::vector<std::uint32_t> &order = *fOrder;
+        const std::size_t rows = order.size();
         for (int i = 0; i < wanted && fNextRow < rows; ++i) {
-            FillAddressItem(fAddressItems[Slot(fAddrPosEnd)], *fRows, (*fOrder)[fNextRow++], fAddressMode);
+            fRows->PrefetchAhead(order, fNextRow);
+            FillAddressItem(fAddressItems[Slot(fAddrPosEnd)], *fRows, order[fNextRow++], fAddressMode);
             ++fAddrPosEnd;
             ++fRecordPosistion;
             ++fSize;

@@ -3,11 +3,14 @@
 #include "connection/sqlite3_database.h"
 #include "statements/sqlite3_resultset.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <limits>
 #include <stdexcept>
 #include <thread>
-#include <unordered_map>
 
 namespace {
 
@@ -18,7 +21,7 @@ using TextView = std::u16string_view;
 const char *const kQuery =
     "SELECT ROWID, _VT_ID_, _VT_PRIO_, _VT_HASDUPLICATES_, _VT_DUBHEADID_, _VT_TABLEID_, _VT_COMPANY_, "
     "_VT_SEXCODE_, _VT_FIRSTNAME_, _VT_LASTNAME_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, "
-    "_VT_COUNTRY_, _VT_INTPHONE_, _VT_INTEMAIL_ FROM TABLE01 ORDER BY ROWID";
+    "_VT_COUNTRY_, _VT_INTPHONE_, _VT_INTEMAIL_ FROM TABLE01%1 ORDER BY ROWID";
 constexpr int cFirstText = 5;
 
 TextView TrimSpaces(TextView aText) {
@@ -73,7 +76,8 @@ bool HasSurrogate(TextView aText, bool aReplacement) {
 
 } // namespace
 
-std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
+std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase, int aThreads,
+                                                 std::int64_t aRowsPerThread) {
     auto result = std::unique_ptr<TAddressRows>(new TAddressRows);
     {
         auto encoding = aDatabase.RunQuery(QStringLiteral("PRAGMA encoding"));
@@ -89,10 +93,96 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
         else
             return nullptr;
     }
-    const bool utf8 = result->fEncoding == TEncoding::Utf8;
-    auto rows = aDatabase.RunQuery(QString::fromLatin1(kQuery));
-    if (!rows)
+    // Parts of the table are read side by side, each through a connection of
+    // its own to the file, the first through this one. Only rows the file
+    // already holds can be seen so: inside a transaction, or without a file,
+    // the rows are read through this connection alone.
+    std::int64_t first = 0, last = -1, count = 0;
+    {
+        auto bounds =
+            aDatabase.RunQuery(QStringLiteral("SELECT MIN(ROWID), MAX(ROWID), COUNT(*) FROM TABLE01"));
+        if (!bounds || bounds->Eof())
+            return nullptr;
+        first = bounds->Fields(0).AsInteger();
+        last = bounds->Fields(1).AsInteger();
+        count = bounds->Fields(2).AsInteger();
+    }
+    const QString file = aDatabase.Filename();
+    int parts = int(std::clamp<std::int64_t>(count / std::max<std::int64_t>(1, aRowsPerThread), 1,
+                                             std::max(1, aThreads)));
+    if (aDatabase.InTransaction() || file.isEmpty() || file.startsWith(u':') || !QFileInfo(file).isFile() ||
+        last < first || last - first >= std::numeric_limits<std::int64_t>::max())
+        parts = 1;
+    if (parts == 1)
+        return result->ReadRows(aDatabase, std::nullopt) ? std::move(result) : nullptr;
+
+    const auto partCount = std::size_t(parts);
+    std::vector<std::unique_ptr<TAddressRows>> pieces(partCount);
+    std::vector<char> read(partCount, 0); // not vector<bool>: each part writes its own
+    std::vector<std::exception_ptr> errors(partCount);
+    const auto span = last - first + 1;
+    auto bound = [&](int aPart) {
+        return first + span / parts * aPart + std::min<std::int64_t>(aPart, span % parts);
+    };
+    auto readPart = [&](int aPart, TSQLite3Database &aConnection) {
+        try {
+            auto piece = std::unique_ptr<TAddressRows>(new TAddressRows);
+            piece->fEncoding = result->fEncoding;
+            read[std::size_t(aPart)] =
+                piece->ReadRows(aConnection, std::make_pair(bound(aPart), bound(aPart + 1) - 1));
+            pieces[std::size_t(aPart)] = std::move(piece);
+        } catch (...) {
+            errors[std::size_t(aPart)] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (int part = 1; part < parts; ++part)
+            threads.emplace_back([&, part] {
+                try {
+                    TSQLite3Database connection(aDatabase.Api());
+                    connection.OpenDatabase(file);
+                    connection.Execute(QStringLiteral("PRAGMA query_only = 1;"));
+                    readPart(part, connection);
+                } catch (...) {
+                    errors[std::size_t(part)] = std::current_exception();
+                }
+            });
+        readPart(0, aDatabase);
+    }
+    for (const std::exception_ptr &error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    if (std::find(read.begin(), read.end(), 0) != read.end())
         return nullptr;
+    // The pieces in the order of their rows, their chunks renumbered.
+    std::size_t rows = 0;
+    for (const auto &piece : pieces)
+        rows += piece->fRows.size();
+    result->fRows.reserve(rows);
+    for (const auto &piece : pieces) {
+        const auto base = std::uint32_t(result->fChunks.size());
+        if (base + piece->fChunks.size() > (std::size_t(1) << (32 - cChunkBits)))
+            return nullptr;
+        for (auto &chunk : piece->fChunks)
+            result->fChunks.push_back(std::move(chunk));
+        for (TRow row : piece->fRows) {
+            row.Texts += base << cChunkBits;
+            result->fRows.push_back(row);
+        }
+    }
+    return result;
+}
+
+bool TAddressRows::ReadRows(TSQLite3Database &aDatabase,
+                            std::optional<std::pair<std::int64_t, std::int64_t>> aRowIDs) {
+    const bool utf8 = fEncoding == TEncoding::Utf8;
+    const QString where =
+        aRowIDs ? QStringLiteral(" WHERE ROWID BETWEEN %1 AND %2").arg(aRowIDs->first).arg(aRowIDs->second)
+                : QString();
+    auto rows = aDatabase.RunQuery(QString::fromLatin1(kQuery).arg(where));
+    if (!rows)
+        return false;
     const TSQLiteApi &api = aDatabase.Api();
     sqlite3_stmt *stmt = rows->Statement();
     constexpr std::size_t chunkUnits = std::size_t(1) << cChunkBits;
@@ -102,10 +192,10 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
         TRow row;
         row.ID = api.column_int64(stmt, 1);
         if (api.column_int64(stmt, 0) != row.ID)
-            return nullptr; // the id is not the row
+            return false; // the id is not the row
         const int prioType = api.column_type(stmt, 2);
         if (prioType != SQLITE_NULL && prioType != SQLITE_INTEGER)
-            return nullptr;
+            return false;
         row.PrioNull = prioType == SQLITE_NULL;
         row.Prio = api.column_int64(stmt, 2);
         row.HasDup = api.column_int64(stmt, 3);
@@ -117,33 +207,34 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
         for (int c = 0; c < cTextColumns; ++c) {
             const int type = api.column_type(stmt, cFirstText + c);
             if (type != SQLITE_NULL && type != SQLITE_TEXT)
-                return nullptr;
+                return false;
             nulls[c] = type == SQLITE_NULL;
             if (!nulls[c]) {
                 const void *text = api.column_text16(stmt, cFirstText + c);
                 texts[c] = TextView(static_cast<const char16_t *>(text),
                                     std::size_t(api.column_bytes16(stmt, cFirstText + c)) / 2);
                 if (texts[c].size() >= cNull)
-                    return nullptr;
+                    return false;
             }
             units += 1 + texts[c].size();
         }
         // Lower-cased keys pass through UTF-8 in the engine; so does every key
         // in a UTF-8 file.
         if (HasSurrogate(texts[cPhone], utf8) || HasSurrogate(texts[cEMail], utf8))
-            return nullptr;
+            return false;
         if (utf8)
             for (const TextView text : texts)
                 if (HasSurrogate(text, true))
-                    return nullptr;
+                    return false;
         if (used + units > chunkUnits) {
-            if (result->fChunks.size() >= (std::size_t(1) << (32 - cChunkBits)))
-                return nullptr;
-            result->fChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(chunkUnits));
+            if (fChunks.size() >= (std::size_t(1) << (32 - cChunkBits)))
+                return false;
+            fChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(chunkUnits));
             used = 0;
         }
-        row.Texts = std::uint32_t((result->fChunks.size() - 1) << cChunkBits | used);
-        char16_t *out = result->fChunks.back().get() + used;
+        row.Texts = std::uint32_t((fChunks.size() - 1) << cChunkBits | used);
+        row.Table = texts[cTable].empty() ? char16_t(0) : texts[cTable].front();
+        char16_t *out = fChunks.back().get() + used;
         for (int c = 0; c < cTextColumns; ++c) {
             *out++ = nulls[c] ? cNull : char16_t(texts[c].size());
             if (!texts[c].empty())
@@ -151,27 +242,39 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase) {
             out += texts[c].size();
         }
         used += units;
-        result->fRows.push_back(row);
+        fRows.push_back(row);
     }
-    return result;
+    return true;
 }
 
-const char16_t *TAddressRows::TextStart(const TRow &aRow) const {
-    return fChunks[aRow.Texts >> cChunkBits].get() + (aRow.Texts & ((1u << cChunkBits) - 1));
+const char16_t *TAddressRows::ColumnStart(std::size_t aRow, TColumn aColumn) const {
+    const char16_t *p = TextStart(fRows[aRow]);
+    for (int c = 0; c < aColumn; ++c)
+        p += 1 + (*p == cNull ? 0 : *p);
+    return p;
 }
 
 TextView TAddressRows::Text(std::size_t aRow, TColumn aColumn) const {
+    bool null = false;
+    return Text(aRow, aColumn, null);
+}
+
+TextView TAddressRows::Text(std::size_t aRow, TColumn aColumn, bool &aNull) const {
+    const char16_t *p = ColumnStart(aRow, aColumn);
+    aNull = *p == cNull;
+    return aNull ? TextView() : TextView(p + 1, *p);
+}
+
+void TAddressRows::Texts(std::size_t aRow, TextView (&aTexts)[cTextColumns]) const {
     const char16_t *p = TextStart(fRows[aRow]);
-    for (int c = 0; c < aColumn; ++c)
+    for (TextView &text : aTexts) {
+        text = *p == cNull ? TextView() : TextView(p + 1, *p);
         p += 1 + (*p == cNull ? 0 : *p);
-    return *p == cNull ? TextView() : TextView(p + 1, *p);
+    }
 }
 
 bool TAddressRows::IsNull(std::size_t aRow, TColumn aColumn) const {
-    const char16_t *p = TextStart(fRows[aRow]);
-    for (int c = 0; c < aColumn; ++c)
-        p += 1 + (*p == cNull ? 0 : *p);
-    return *p == cNull;
+    return *ColumnStart(aRow, aColumn) == cNull;
 }
 
 namespace {
@@ -232,7 +335,9 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
     std::vector<TextView> values(fRows.size());
     ranks.assign(fRows.size(), cNullRank + 1); // not NULL, rank still to come
     std::vector<char16_t> folded;
+    std::vector<bool> &trimsAlike = fTrimsAlike[aKey.Column];
     if (aKey.Folded) {
+        trimsAlike.assign(fRows.size(), false);
         std::size_t units = 0;
         for (std::size_t row = 0; row < fRows.size(); ++row)
             units += Text(row, aKey.Column).size();
@@ -247,6 +352,7 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
         TextView text = Text(row, aKey.Column);
         if (aKey.Folded) {
             text = TrimSpaces(text);
+            trimsAlike[row] = !text.empty() && text.front() > u' ' && text.back() > u' ';
             char16_t *out = folded.data() + used;
             std::transform(text.begin(), text.end(), out, LowerAZ);
             text = TextView(out, text.size());
@@ -254,20 +360,29 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
         }
         values[row] = text;
     }
-    // Each distinct value once, numbered from 1 in the order first met.
-    struct Hash {
-        std::size_t operator()(TextView aText) const { return HashUnits(aText); }
-    };
-    std::unordered_map<TextView, std::uint32_t, Hash> numbers;
+    // Each distinct value once, numbered from 1 in the order first met. The
+    // table is open addressing over one array: a node per value, as a hash map
+    // of the library makes it, cost most of the time of a column of a million
+    // different phone numbers.
     std::vector<TextView> distinct;
+    std::size_t capacity = 1024;
+    while (capacity < 2 * fRows.size())
+        capacity *= 2;
+    std::vector<std::uint32_t> numbers(capacity); // number + 1, 0 for a free slot
     for (std::size_t row = 0; row < fRows.size(); ++row) {
         if (ranks[row] == cNullRank)
             continue;
-        const auto [it, added] = numbers.try_emplace(values[row], std::uint32_t(distinct.size()));
-        if (added)
-            distinct.push_back(it->first);
-        ranks[row] = it->second + 1;
+        const TextView value = values[row];
+        std::size_t slot = HashUnits(value) & (capacity - 1);
+        while (numbers[slot] != 0 && distinct[numbers[slot] - 1] != value)
+            slot = (slot + 1) & (capacity - 1);
+        if (numbers[slot] == 0) {
+            distinct.push_back(value);
+            numbers[slot] = std::uint32_t(distinct.size());
+        }
+        ranks[row] = numbers[slot];
     }
+    numbers = {};
     // The distinct values in the engine's order give the ranks, from 1.
     std::vector<std::uint32_t> sorted(distinct.size());
     for (std::size_t i = 0; i < sorted.size(); ++i)
@@ -296,12 +411,14 @@ void TAddressRows::RankKeys(const std::vector<TKey> &aKeys, int aThreads) {
                 return aKey.Column == key.Column && aKey.Folded == key.Folded;
             }))
             keys.push_back(key);
-    const int each = std::max(1, aThreads / std::max<int>(1, int(keys.size())));
+    // Most columns hold few different values and are ranked in a moment; a
+    // column of nearly as many values as rows (phone numbers) then sorts them
+    // on every thread.
     std::vector<std::jthread> threads;
     for (std::size_t k = 1; k < keys.size(); ++k)
-        threads.emplace_back([this, &keys, k, each] { Ranks(keys[k], each); });
+        threads.emplace_back([this, &keys, k, aThreads] { Ranks(keys[k], aThreads); });
     if (!keys.empty())
-        Ranks(keys[0], each);
+        Ranks(keys[0], aThreads);
 }
 
 std::vector<std::uint32_t> TAddressRows::Order(const std::vector<TKey> &aKeys, int aThreads) {

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TSQLite3Database;
@@ -49,7 +51,10 @@ public:
     enum class TEncoding { Utf16le, Utf16be, Utf8 };
 
     // Null when the rows cannot be held here with the engine's order (see above).
-    static std::unique_ptr<TAddressRows> Load(TSQLite3Database &aDatabase);
+    // With aThreads above 1 parts of at least aRowsPerThread rows are read side
+    // by side through connections of their own (see there).
+    static std::unique_ptr<TAddressRows> Load(TSQLite3Database &aDatabase, int aThreads = 1,
+                                              std::int64_t aRowsPerThread = 100000);
 
     std::size_t Count() const { return fRows.size(); }
     // The integers as sqlite3_column_int64 reads them (NULL is 0).
@@ -57,14 +62,37 @@ public:
     std::int64_t Prio(std::size_t aRow) const { return fRows[aRow].Prio; }
     std::int64_t HasDuplicates(std::size_t aRow) const { return fRows[aRow].HasDup; }
     std::int64_t HeadID(std::size_t aRow) const { return fRows[aRow].HeadID; }
+    // The first unit of the pool column, 0 when it is empty or NULL.
+    char16_t Table(std::size_t aRow) const { return fRows[aRow].Table; }
     // The text as sqlite3_column_text16 reads it (NULL is empty).
     std::u16string_view Text(std::size_t aRow, TColumn aColumn) const;
     bool IsNull(std::size_t aRow, TColumn aColumn) const;
+    // Both in one walk over the row.
+    std::u16string_view Text(std::size_t aRow, TColumn aColumn, bool &aNull) const;
+    // Every text of a row in one walk over it (NULL is empty).
+    void Texts(std::size_t aRow, std::u16string_view (&aTexts)[cTextColumns]) const;
+    // Rows read in an order lie all over memory: reading the row at aAt of
+    // aOrder, this asks the processor for the rows a little further on, for
+    // their records first and for their texts once the records have arrived.
+    void PrefetchAhead(const std::vector<std::uint32_t> &aOrder, std::size_t aAt) const {
+        constexpr std::size_t recordAhead = 16, textsAhead = 8;
+        if (aAt + recordAhead < aOrder.size())
+            __builtin_prefetch(&fRows[aOrder[aAt + recordAhead]]);
+        if (aAt + textsAhead < aOrder.size())
+            __builtin_prefetch(TextStart(fRows[aOrder[aAt + textsAhead]]));
+    }
 
     // The rows in the order of the keys, then priority, then row id; sorted on
     // up to aThreads threads. The rank of each row's value in a key column is
     // kept for the orders that follow.
     std::vector<std::uint32_t> Order(const std::vector<TKey> &aKeys, int aThreads);
+    // Once rows were put into an order by a folded key of aColumn: per row
+    // the rank of the key (0 for NULL), and whether the key, trimmed of
+    // blanks, is not empty and neither begins nor ends with a control
+    // character, so that trimming every character up to the blank leaves it
+    // the same.
+    const std::vector<std::uint32_t> &FoldedRanks(TColumn aColumn) const { return fRanks[aColumn][1]; }
+    bool TrimsAlike(std::size_t aRow, TColumn aColumn) const { return fTrimsAlike[aColumn][aRow]; }
     // Ranks the keys' columns beforehand, side by side on up to aThreads
     // threads, for the orders to come.
     void RankKeys(const std::vector<TKey> &aKeys, int aThreads);
@@ -76,8 +104,16 @@ private:
         std::int64_t ID = 0, Prio = 0, HasDup = 0, HeadID = 0;
         std::uint32_t Texts = 0; // chunk << cChunkBits | offset; per column its length, then its units
         bool PrioNull = false;
+        char16_t Table = 0;
     };
-    const char16_t *TextStart(const TRow &aRow) const;
+    // Appends the rows of TABLE01 (those with a ROWID in the range, if given)
+    // in the order of their ROWIDs; false when they cannot be held (see above).
+    bool ReadRows(TSQLite3Database &aDatabase, std::optional<std::pair<std::int64_t, std::int64_t>> aRowIDs);
+    // Where a column's length and units begin within its row.
+    const char16_t *ColumnStart(std::size_t aRow, TColumn aColumn) const;
+    const char16_t *TextStart(const TRow &aRow) const {
+        return fChunks[aRow.Texts >> cChunkBits].get() + (aRow.Texts & ((1u << cChunkBits) - 1));
+    }
     // Per row the rank of its value among the column's values in the key's
     // order: equal values share a rank, NULL has rank 0.
     const std::vector<std::uint32_t> &Ranks(const TKey &aKey, int aThreads);
@@ -86,4 +122,5 @@ private:
     std::vector<TRow> fRows;
     std::vector<std::unique_ptr<char16_t[]>> fChunks;
     std::vector<std::uint32_t> fRanks[cTextColumns][2]; // by column and folding
+    std::vector<bool> fTrimsAlike[cTextColumns];        // of folded keys
 };

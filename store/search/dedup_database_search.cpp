@@ -2,8 +2,10 @@
 // library, exact-key passes over phone and e-mail, and the write-back of the
 // duplicate groups as marks.
 
+#include "connection/sqlite_integer_function.h"
 #include "connection/sqlite_transaction.h"
 #include "project/dedup_database.h"
+#include "project/small_page_cache.h"
 #include "project/vt_state_manager.h"
 #include "search/address_buffer.h"
 #include "search/batch_thread.h"
@@ -154,29 +156,6 @@ TKeys PassKeys(int aPass, TAddressRows::TColumn aKey) {
     }
 }
 
-// Holds the project's page cache small and hands the memory back to the
-// system; the cache's own size again when left, also on an error.
-class TSmallPageCache {
-public:
-    explicit TSmallPageCache(TSQLite3Database &aDatabase) : fDatabase(aDatabase) {
-        fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(cSmallCacheKiB));
-        malloc_trim(0);
-    }
-    ~TSmallPageCache() {
-        try {
-            fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(TveTAKDBLayer::cCacheKiB));
-        } catch (...) {
-            // The run's own outcome matters more than the cache's size.
-        }
-    }
-    TSmallPageCache(const TSmallPageCache &) = delete;
-    TSmallPageCache &operator=(const TSmallPageCache &) = delete;
-
-private:
-    static constexpr int cSmallCacheKiB = 4096;
-    TSQLite3Database &fDatabase;
-};
-
 // The engine sorts in runs of this many KiB, each run on one of its helper
 // threads, then merges them; one run as large as the page cache would be
 // sorted by a single thread.
@@ -309,7 +288,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
             std::find(std::begin(passes), std::end(passes), true) != std::end(passes)) {
             const auto loadStart = Clock::now();
             TWaitDialogScope wait(*this);
-            rows = TAddressRows::Load(Connection());
+            rows = TAddressRows::Load(Connection(), ProcessorThreads());
             fRunRows = rows.get();
             // The project's pages are not read again before the marks are
             // written: their memory is better left to the rows meanwhile.
@@ -321,6 +300,8 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
                         for (const R::TKey &k : PassKeys(pass, keyColumn))
                             keys.push_back(k);
                 rows->RankKeys(keys, ProcessorThreads());
+                // The scratch memory of the ranking threads goes back to the system.
+                malloc_trim(0);
             }
             fSearchTimes.Sort += SecondsSince(loadStart);
         }
@@ -528,11 +509,10 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
 
     TSimilarityCheck check(true, fSimLibraryFile);
     check.SetThreads(threads);
-    // A batch brings windowCount new addresses to prepare against
-    // windowCount x (windowSize - 1) pairs to compare: two threads prepare
-    // them in a fraction of a round; more cost more to wake after every
-    // round than they save.
-    check.SetPreProThreads(std::min(threads, 2));
+    // The comparison workers sleep while a batch's new addresses are
+    // prepared, and preparing one (its name profiles included) costs as much
+    // as a few dozen pairs: as many threads prepare as compare.
+    check.SetPreProThreads(threads);
     check.SetWindowCount(windowCount);
     check.SetWindowSize(windowSize);
     DedupMessage(QStringLiteral("Anzahl Threads: %1, Speicher: %2 MB, Suchumgebung %3, Anzahl Suchfenster %4")
@@ -589,7 +569,8 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
             return false;
         int counter = buffer.Size();
         // The rows of the next step are read while the library compares the
-        // current batch on the helper thread.
+        // current batch: rows held in memory on the helper thread, rows of
+        // the sort database on this one, which owns the connection.
         TBatchThread helper;
         const std::function<void()> readNext = [this, &buffer] {
             const auto readStart = Clock::now();
@@ -601,7 +582,8 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
                 return false;
             if (!fDoIOSpeedTest) {
                 if (buffer.CanPrefetch())
-                    EvaluateWindows(check, buffer, duplicates, evaluation, &times, helper, readNext);
+                    EvaluateWindows(check, buffer, duplicates, evaluation, &times, helper, readNext,
+                                    fRunRows ? TMeanwhileOn::Helper : TMeanwhileOn::Caller);
                 else
                     EvaluateWindows(check, buffer, duplicates, evaluation, &times);
             }
@@ -626,29 +608,71 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
 
 namespace {
 
-// The rows of an exact pass in its order: from the sort database or from memory.
+// The rows of an exact pass in its order: from the sort database or from
+// memory. Each says whether the current row has a key at all, keeps the key
+// of a row for later and compares two kept keys as SameKey does.
 struct TSortedTableRows {
     TSQLite3Resultset &Rows;
     TAddressColumns Columns;
     int KeyColumn;
+    using TKept = std::u16string;
     bool Eof() const { return Rows.Eof(); }
     void Next() { Rows.Next(); }
-    std::u16string_view Key(bool &aNull) const { return KeyText(Rows, KeyColumn, aNull); }
+    bool KeyNull() const {
+        bool null = false;
+        KeyText(Rows, KeyColumn, null);
+        return null;
+    }
+    bool KeyEmpty() const {
+        bool null = false;
+        return KeyText(Rows, KeyColumn, null).empty();
+    }
+    void Keep(TKept &aKey) const {
+        bool null = false;
+        aKey.assign(KeyText(Rows, KeyColumn, null));
+    }
+    bool Same(const TKept &aFirst, const TKept &aSecond) const { return SameKey(aFirst, aSecond); }
     void Fill(TAddressItem &aItem) const { FillGroupingFields(aItem, Rows, Columns); }
 };
 
+// In memory the keys are compared by their ranks, which the order brought
+// along: equal ranks are equal keys. Only a key the two trimmings could
+// treat apart is read and compared as text. Reading every key at its row
+// cost most of the pass.
 struct TMemoryRows {
     const TAddressRows &Rows;
     const std::vector<std::uint32_t> &Order;
     TAddressRows::TColumn KeyColumn;
+    const std::vector<std::uint32_t> &Ranks = Rows.FoldedRanks(KeyColumn);
     std::size_t At = 0;
+    struct TKept {
+        std::uint32_t Row = 0;
+        std::uint32_t Rank = 0;
+        bool TrimsAlike = false;
+    };
     bool Eof() const { return At >= Order.size(); }
-    void Next() { ++At; }
-    std::u16string_view Key(bool &aNull) const {
-        aNull = Rows.IsNull(Order[At], KeyColumn);
-        return TrimKey(Rows.Text(Order[At], KeyColumn));
+    void Next() {
+        ++At;
+        Rows.PrefetchAhead(Order, At);
+    }
+    bool KeyNull() const { return Ranks[Order[At]] == 0; }
+    bool KeyEmpty() const {
+        const std::uint32_t row = Order[At];
+        if (Ranks[row] == 0)
+            return true;
+        return !Rows.TrimsAlike(row, KeyColumn) && Text(row).empty();
+    }
+    void Keep(TKept &aKey) const {
+        const std::uint32_t row = Order[At];
+        aKey = {row, Ranks[row], Rows.TrimsAlike(row, KeyColumn)};
+    }
+    bool Same(const TKept &aFirst, const TKept &aSecond) const {
+        if (aFirst.TrimsAlike && aSecond.TrimsAlike)
+            return aFirst.Rank == aSecond.Rank;
+        return SameKey(Text(aFirst.Row), Text(aSecond.Row));
     }
     void Fill(TAddressItem &aItem) const { FillGroupingFields(aItem, Rows, Order[At]); }
+    std::u16string_view Text(std::uint32_t aRow) const { return TrimKey(Rows.Text(aRow, KeyColumn)); }
 };
 
 // Links every row to the row before it whose key is equal (see SameKey).
@@ -656,9 +680,8 @@ struct TMemoryRows {
 template <class TRows, class TAdvance>
 bool LinkEqualKeys(TRows &aRows, TDuplicateList &aList, const bool &aCanceled, int &aDuplicates,
                    const TAdvance &aAdvance) {
-    bool isNull = false;
     // Rows without a key sort first; they take part in nothing.
-    while (!aRows.Eof() && aRows.Key(isNull).empty()) {
+    while (!aRows.Eof() && aRows.KeyEmpty()) {
         if (aCanceled || !aAdvance())
             return false;
     }
@@ -668,21 +691,20 @@ bool LinkEqualKeys(TRows &aRows, TDuplicateList &aList, const bool &aCanceled, i
     // texts stay empty.
     auto previous = std::make_unique<TAddressItem>();
     auto current = std::make_unique<TAddressItem>();
-    std::u16string previousKey, currentKey;
+    typename TRows::TKept previousKey, currentKey;
     if (!aRows.Eof()) {
         aRows.Fill(*previous);
-        previousKey.assign(aRows.Key(isNull));
+        aRows.Keep(previousKey);
         if (!aAdvance())
             return false;
     }
     while (!aRows.Eof()) {
         if (aCanceled)
             return false;
-        const std::u16string_view key = aRows.Key(isNull);
-        if (!isNull) {
+        if (!aRows.KeyNull()) {
             aRows.Fill(*current);
-            currentKey.assign(key);
-            if (SameKey(previousKey, currentKey) && aList.LinkPair(*previous, *current, 1.0f))
+            aRows.Keep(currentKey);
+            if (aRows.Same(previousKey, currentKey) && aList.LinkPair(*previous, *current, 1.0f))
                 ++aDuplicates;
             std::swap(previous, current);
             std::swap(previousKey, currentKey);
@@ -746,6 +768,50 @@ bool TDedupDatabase::RunExactPass(int aPass, TAddressRows::TColumn aKeyColumn) {
     return true;
 }
 
+namespace {
+
+// The marks of the records of a search as the function VT_DUBMARK(id, what)
+// answers them inside the statement that writes them: what 0 to 3 are
+// _VT_HASDUPLICATES_, _VT_DUBHEADID_, _VT_SIMVALUE_ and _VT_ADDRESSMODE_,
+// what 4 whether the address belongs to a group at all.
+struct TMarkAnswers {
+    const TDuplicateList &List;
+    int Mode;
+    // A row asks five times in a row about the same id.
+    std::int64_t LastID = -1;
+    const TDuplicateRecord *Last = nullptr;
+    static bool Answer(void *aContext, const std::int64_t *aArgs, std::int64_t &aResult) {
+        auto &self = *static_cast<TMarkAnswers *>(aContext);
+        if (aArgs[0] != self.LastID) {
+            self.LastID = aArgs[0];
+            self.Last =
+                aArgs[0] > 0 && aArgs[0] <= 0xFFFFFFFF ? self.List.Find(std::uint32_t(aArgs[0])) : nullptr;
+        }
+        const TDuplicateRecord *record = self.Last;
+        const bool head = record && record->HeadID == 0;
+        switch (aArgs[1]) {
+        case 0:
+            aResult = 1;
+            return head; // NULL for a member
+        case 1:
+            aResult = record ? record->HeadID : 0;
+            break;
+        case 2:
+            aResult = record && !head ? record->Similarity : 0;
+            break;
+        case 3:
+            aResult = record && !head ? self.Mode : 0;
+            break;
+        default:
+            aResult = record ? 1 : 0;
+            break;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
 bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMembers)> &aBeforeCommit) {
     const int count = fRunList->Count();
     TADEMessageData *line =
@@ -753,38 +819,33 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
     DedupIdle(TDedupAction::daMarking, 0, count, nullptr, count);
 
     TSQLite3Database &db = Connection();
-    TSQLite3Command head(db);
-    head.Prepare(QStringLiteral(
-        "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = 1, [_VT_DUBHEADID_] = 0, [_VT_SIMVALUE_] = 0, "
-        "[_VT_ADDRESSMODE_] = 0, [_VT_DUBBYINDEX_] = 0 WHERE ([_VT_ID_] = ?)"));
-    TSQLite3Command member(db);
-    member.Prepare(QStringLiteral(
-        "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = NULL, [_VT_DUBHEADID_] = ?, [_VT_SIMVALUE_] = ?, "
-        "[_VT_ADDRESSMODE_] = ?, [_VT_DUBBYINDEX_] = ? WHERE ([_VT_ID_] = ?)"));
+    // A statement per row cost three times the updating it did: the marks go
+    // in runs of ids instead, each run one statement taking the values of its
+    // rows from the list. A run holds the rows between two progress reports.
+    TMarkAnswers answers{*fRunList, int(fAddressMode), -1, nullptr};
+    const TSQLiteIntegerFunction function(db, "VT_DUBMARK", 2, &TMarkAnswers::Answer, &answers);
+    TSQLite3Command run(db);
+    run.Prepare(QStringLiteral(
+        "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = VT_DUBMARK([_VT_ID_], 0), "
+        "[_VT_DUBHEADID_] = VT_DUBMARK([_VT_ID_], 1), [_VT_SIMVALUE_] = VT_DUBMARK([_VT_ID_], 2), "
+        "[_VT_ADDRESSMODE_] = VT_DUBMARK([_VT_ID_], 3), [_VT_DUBBYINDEX_] = 0 "
+        "WHERE ([_VT_ID_] BETWEEN ? AND ?) AND VT_DUBMARK([_VT_ID_], 4) = 1"));
 
+    const std::vector<std::uint32_t> ids = fRunList->SortedIDs();
     int heads = 0;
-    int members = 0;
+    for (const std::uint32_t id : ids)
+        if (fRunList->Find(id)->HeadID == 0)
+            ++heads;
+    const int members = count - heads;
     bool stopped = false;
     {
         TSQLiteTransaction transaction(db);
-        int n = 0;
-        for (const std::uint32_t id : fRunList->SortedIDs()) {
-            const TDuplicateRecord &record = *fRunList->Find(id);
-            const TSQLiteConnectionLock lock(db.Api(), db.Handle());
-            if (record.HeadID == 0) {
-                head.GetParam(0).SetAsInteger(record.ID);
-                head.Execute();
-                ++heads;
-            } else {
-                member.GetParam(0).SetAsInteger(record.HeadID);
-                member.GetParam(1).SetAsInteger(record.Similarity);
-                member.GetParam(2).SetAsInteger(int(fAddressMode));
-                member.GetParam(3).SetAsInteger(0);
-                member.GetParam(4).SetAsInteger(record.ID);
-                member.Execute();
-                ++members;
-            }
-            ++n;
+        // Held for the runs: each call of the library then only re-enters it.
+        const TSQLiteConnectionLock lock(db.Api(), db.Handle());
+        for (std::size_t first = 0; first < ids.size(); first += cProgressStep) {
+            const std::size_t last = std::min(ids.size(), first + cProgressStep) - 1;
+            run.ExecuteIntegers({ids[first], ids[last]});
+            const int n = int(last + 1);
             if (n % cProgressStep == 0 && !DedupIdle(TDedupAction::daMarking, n, count, line, count)) {
                 stopped = true;
                 break;

@@ -96,30 +96,38 @@ int EvaluateResults(const TSimResult *aResults, int aWindowSize, int aWindowCoun
 
 namespace {
 
+// Runs aHere on the calling thread while aThere runs on aHelper; waits for
+// both, also when aHere fails, whose error is then the one reported.
+void SideBySide(TBatchThread &aHelper, const std::function<void()> &aThere,
+                const std::function<void()> &aHere) {
+    aHelper.Start(aThere);
+    try {
+        aHere();
+    } catch (...) {
+        try {
+            aHelper.Wait();
+        } catch (...) {
+            // The error of the calling thread is the one reported.
+        }
+        throw;
+    }
+    aHelper.Wait();
+}
+
 bool EvaluateBatch(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                    const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread *aHelper,
-                   const std::function<void()> *aMeanwhile) {
+                   const std::function<void()> *aMeanwhile, TMeanwhileOn aOn) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     aSimCheck.SetData(&aBuffer);
     const TSimResult *results = nullptr;
-    if (aHelper) {
-        const std::function<void()> compare = [&] { results = aSimCheck.Check(TSimCheckMWaitEvent()); };
-        aHelper->Start(compare);
-        try {
-            (*aMeanwhile)();
-        } catch (...) {
-            try {
-                aHelper->Wait();
-            } catch (...) {
-                // The error of the calling thread is the one reported.
-            }
-            throw;
-        }
-        aHelper->Wait();
-    } else {
-        results = aSimCheck.Check(TSimCheckMWaitEvent());
-    }
+    const std::function<void()> compare = [&] { results = aSimCheck.Check(TSimCheckMWaitEvent()); };
+    if (!aHelper)
+        compare();
+    else if (aOn == TMeanwhileOn::Helper)
+        SideBySide(*aHelper, *aMeanwhile, compare);
+    else
+        SideBySide(*aHelper, compare, *aMeanwhile);
     const auto compared = Clock::now();
     if (results)
         aDupCount += EvaluateResults(results, aSimCheck.WindowSize(), aSimCheck.WindowCount(), aEvaluation);
@@ -134,11 +142,12 @@ bool EvaluateBatch(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aD
 
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes) {
-    return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, nullptr, nullptr);
+    return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, nullptr, nullptr,
+                         TMeanwhileOn::Caller);
 }
 
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread &aHelper,
-                     const std::function<void()> &aMeanwhile) {
-    return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, &aHelper, &aMeanwhile);
+                     const std::function<void()> &aMeanwhile, TMeanwhileOn aOn) {
+    return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, &aHelper, &aMeanwhile, aOn);
 }

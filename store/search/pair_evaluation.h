@@ -46,9 +46,19 @@ struct TEvaluateTimes {
 // returned no results. aTimes, when given, adds up where the time went.
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes = nullptr);
-// The same, but the library compares on aHelper while aMeanwhile runs on the
-// calling thread; the results are evaluated once both have ended. aMeanwhile
-// must leave alone the records the library holds.
+// Where aMeanwhile runs while the library compares a batch.
+enum class TMeanwhileOn {
+    // The library compares on the helper thread: for work that must stay on
+    // the calling thread (reading rows through its database connection).
+    Caller,
+    // The library compares on the calling thread, which then hands the batch
+    // to the library's workers at once instead of waking a helper first and
+    // being woken by it afterwards.
+    Helper,
+};
+// The same, but aMeanwhile runs beside the library's comparison, on the
+// thread aOn names; the results are evaluated once both have ended.
+// aMeanwhile must leave alone the records the library holds.
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread &aHelper,
-                     const std::function<void()> &aMeanwhile);
+                     const std::function<void()> &aMeanwhile, TMeanwhileOn aOn);

@@ -127,6 +127,43 @@ TEST_P(AddressRowsTest, DeclinesRowsWhoseOrderItCannotPromise) {
     EXPECT_TRUE(TAddressRows::Load(fProject.Connection()));
 }
 
+TEST_P(AddressRowsTest, ReadInPartsSideBySideGivesTheSameRows) {
+    fProject.Connection().Execute(QStringLiteral("DELETE FROM TABLE01 WHERE _VT_ID_ IN (3, 4)"));
+    const std::unique_ptr<TAddressRows> whole = TAddressRows::Load(fProject.Connection());
+    // Four parts of two rows and more, over row ids with a gap.
+    const std::unique_ptr<TAddressRows> parts = TAddressRows::Load(fProject.Connection(), 4, 2);
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(parts);
+    ASSERT_EQ(parts->Count(), whole->Count());
+    for (std::size_t row = 0; row < whole->Count(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(parts->ID(row), whole->ID(row));
+        EXPECT_EQ(parts->Prio(row), whole->Prio(row));
+        EXPECT_EQ(parts->Table(row), whole->Table(row));
+        for (int column = 0; column < R::cTextColumns; ++column) {
+            EXPECT_EQ(parts->Text(row, R::TColumn(column)), whole->Text(row, R::TColumn(column)));
+            EXPECT_EQ(parts->IsNull(row, R::TColumn(column)), whole->IsNull(row, R::TColumn(column)));
+        }
+    }
+    const std::vector<R::TKey> keys = {{R::cZIP}, {R::cCompany}, {R::cStreet}};
+    EXPECT_EQ(parts->Order(keys, 2), whole->Order(keys, 2));
+}
+
+TEST_P(AddressRowsTest, ReadInPartsDeclinesAsWhole) {
+    // A row that cannot be held in the last part, then a change inside a
+    // transaction, which other connections cannot see: read through this one.
+    const char *const changes[] = {
+        "UPDATE TABLE01 SET _VT_PRIO_ = 'hoch' WHERE _VT_ID_ = 10",
+        "SAVEPOINT probe; UPDATE TABLE01 SET _VT_PRIO_ = 'hoch' WHERE _VT_ID_ = 4"};
+    fProject.Connection().Execute(QLatin1String(changes[0]));
+    EXPECT_FALSE(TAddressRows::Load(fProject.Connection(), 4, 2));
+    fProject.Connection().Execute(QStringLiteral("UPDATE TABLE01 SET _VT_PRIO_ = 2 WHERE _VT_ID_ = 10"));
+    EXPECT_TRUE(TAddressRows::Load(fProject.Connection(), 4, 2));
+    fProject.Connection().Execute(QLatin1String(changes[1]));
+    EXPECT_FALSE(TAddressRows::Load(fProject.Connection(), 4, 2));
+    fProject.Connection().Execute(QStringLiteral("ROLLBACK TO probe; RELEASE probe"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Encodings, AddressRowsTest, ::testing::Values("UTF-16le", "UTF-8"));
 
 } // namespace

@@ -227,6 +227,66 @@ TEST_F(DedupSearchTest, CancelWhileWritingTheMarksRollsBack) {
     EXPECT_FALSE(fProject.Connection().InTransaction());
 }
 
+// Rows 1 to 900: 1 and 2, 4 and 5, ... share an e-mail address and nothing
+// else, every third row is alone and carries a similarity of an earlier run.
+// The marks of 600 rows are then written in several runs of ids, with rows
+// between them that are not to be touched.
+QString PairsByEMail() {
+    QStringList values;
+    for (int id = 1; id <= 900; ++id) {
+        const bool alone = id % 3 == 0;
+        const int pair = id - (id % 3 == 2 ? 1 : 0);
+        values << QStringLiteral("(%1, 'A', 2, %2, '%3')")
+                      .arg(id)
+                      .arg(alone ? QStringLiteral("77") : QStringLiteral("NULL"))
+                      .arg(alone ? QStringLiteral("alone%1@example.org").arg(id)
+                                 : QStringLiteral("pair%1@example.org").arg(pair));
+    }
+    return QStringLiteral("INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_SIMVALUE_, "
+                          "_VT_INTEMAIL_) VALUES ") +
+           values.join(u',');
+}
+
+TEST_F(DedupSearchTest, MarksOfManyGroupsReachExactlyTheirRows) {
+    CreateProject(PairsByEMail());
+    ASSERT_TRUE(Run());
+    const QStringList marked = Marked().split(u' ');
+    ASSERT_EQ(marked.size(), 600);
+    for (const QString &row : marked) {
+        const int id = row.section(u'|', 0, 0).toInt();
+        SCOPED_TRACE(row.toStdString());
+        ASSERT_NE(id % 3, 0);
+        if (id % 3 == 1)
+            EXPECT_EQ(row, QStringLiteral("%1|1|0|0|0").arg(id));
+        else
+            EXPECT_EQ(row, QStringLiteral("%1|<null>|%2|100|%3")
+                               .arg(id)
+                               .arg(id - 1)
+                               .arg(int(TAddressDeDUBMode::admCustomer)));
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM TABLE01 WHERE _VT_ID_ % 3 = 0 AND _VT_SIMVALUE_ = 77 "
+                                  "AND _VT_HASDUPLICATES_ IS NULL AND _VT_ADDRESSMODE_ IS NULL")),
+              QStringList{QStringLiteral("300")});
+    EXPECT_EQ(State(sidHeadCount), QStringLiteral("300"));
+    EXPECT_EQ(State(sidDupCount), QStringLiteral("300"));
+}
+
+TEST_F(DedupSearchTest, CancelAfterSomeRunsOfMarksRollsBackAll) {
+    CreateProject(PairsByEMail());
+    const QStringList before = Rows(QStringLiteral("SELECT * FROM TABLE01 ORDER BY _VT_ID_"));
+    int reports = 0;
+    EXPECT_FALSE(Run([&](const Call &c) {
+        // The second report within the writing comes after two runs were written.
+        if (c.action == TDedupAction::daMarking && c.pos > 0 && ++reports == 2)
+            fProject.SetCanceled(true);
+        return true;
+    }));
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM TABLE01 ORDER BY _VT_ID_")), before);
+    EXPECT_EQ(State(sidSearchStatus), QStringLiteral("abgebrochen"));
+    EXPECT_FALSE(fProject.Connection().InTransaction());
+}
+
 TEST_F(DedupSearchTest, CallbackRefusingTheStartChangesNothing) {
     CreatePlantedProject();
     EXPECT_FALSE(Run([](const Call &) { return false; }));

@@ -18,8 +18,8 @@ namespace {
 
 // A dense list from few names, streets and places, so that the windows meet
 // many near-duplicates; phone and e-mail keys shared among rows in other
-// casing and with blanks; priorities 1-3 and none; pools A and B; some empty
-// and missing values.
+// casing and with blanks and control characters around them; priorities 1-3 and none; pools A and B; some
+// empty and missing values.
 const char *const cRows = R"SQL(
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000),
 h(i, x) AS (SELECT i, (i * 2654435761) % 4294967296 FROM n)
@@ -38,7 +38,9 @@ SELECT i, CASE WHEN x % 7 = 0 THEN 'B' ELSE 'A' END,
   CAST(1 + x / 19 % 12 AS TEXT) || CASE WHEN x % 9 = 0 THEN 'a' ELSE '' END,
   CASE x / 23 % 4 WHEN 0 THEN '10115' WHEN 1 THEN '10117' WHEN 2 THEN '80331' ELSE NULL END,
   CASE x / 23 % 4 WHEN 2 THEN 'München' WHEN 3 THEN 'MÜNCHEN' ELSE 'Berlin' END, 'DEU',
-  CASE WHEN x % 3 = 0 THEN '' WHEN x % 3 = 1 THEN ' 030' || (x / 29 % 400) ELSE '030' || (x / 29 % 400) || ' ' END,
+  CASE x % 7 WHEN 0 THEN '' WHEN 1 THEN ' 030' || (x / 29 % 400) WHEN 2 THEN '030' || (x / 29 % 400) || ' '
+    WHEN 3 THEN char(9) || '030' || (x / 29 % 400) WHEN 4 THEN ' 030' || (x / 29 % 400) || char(1)
+    WHEN 5 THEN ' ' || char(9) || ' ' ELSE '030' || (x / 29 % 400) END,
   CASE WHEN x % 4 = 0 THEN NULL WHEN x % 4 = 1 THEN 'Kunde' || (x / 31 % 500) || '@Beispiel.de'
     ELSE 'kunde' || (x / 31 % 500) || '@beispiel.DE' END
 FROM h;
