@@ -66,6 +66,16 @@ QString TimeText(const QDateTime &aTime) {
     return aTime.toString(QStringLiteral("hh:mm:ss dd.MM.yyyy"));
 }
 
+// The library's comparison workers: the searching thread takes blocks of
+// every round itself and the helper reads the next rows meanwhile, so each
+// of them keeps a processor. One thread more than the processors left a
+// worker pushed off its processor in the middle of a block, and every round
+// waited for it: a pass took three times as long.
+int ComparisonThreads() {
+    const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, processors - 2);
+}
+
 // Threads for the work of a pass: the processors, one left to the rest of
 // the machine when there are more than two.
 int ProcessorThreads() {
@@ -467,7 +477,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
         return false;
     const auto action = TDedupAction(aPass);
 
-    int threads = ProcessorThreads();
+    int threads = ComparisonThreads();
     const int environment = std::max(fSearchEnv, 10);
     if (environment < 25)
         threads = std::min(threads, 2);
