@@ -13,6 +13,7 @@
 #include "statements/sqlite3_resultset.h"
 
 #include "german_address_generator.h"
+#include "search_stage_counters.h"
 
 #include <QTemporaryDir>
 
@@ -145,15 +146,9 @@ void BM_DedupSearch(benchmark::State &aState) {
         aState.PauseTiming();
         double recall = 0, precision = 0;
         Score(project, planted, recall, precision);
-        const auto &times = project.SearchTimes();
         aState.counters["import_s"] = import;
         aState.counters["search_s"] = seconds;
-        aState.counters["sort_s"] = times.Sort;
-        aState.counters["feed_s"] = times.Feed;
-        aState.counters["compare_s"] = times.Compare;
-        aState.counters["evaluate_s"] = times.Evaluate;
-        aState.counters["exact_s"] = times.Exact;
-        aState.counters["writeback_s"] = times.WriteBack;
+        vetak::bench::AddSearchStageCounters(aState, project);
         aState.counters["addr_per_s"] = double(count) / seconds;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);

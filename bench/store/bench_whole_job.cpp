@@ -14,6 +14,7 @@
 #include "german_csv_file.h"
 #include "import/vt_import_fields.h"
 #include "project/dedup_database.h"
+#include "search_stage_counters.h"
 #include "settings/vetak_thresholds.h"
 #include "statements/sqlite3_resultset.h"
 #include "statements/sqlite3_value.h"
@@ -182,19 +183,13 @@ void BM_WholeJob(benchmark::State &aState) {
         std::fprintf(stderr, "%lld addresses: marks digest %.0f\n", static_cast<long long>(count), marks);
         project.Close();
 
-        const auto &times = project.SearchTimes();
         aState.counters["job_s"] = jobSeconds;
         aState.counters["import_s"] = importSeconds;
         aState.counters["import_rows/s"] = double(count) / importSeconds;
         aState.counters["import_MB"] = importMB;
         aState.counters["search_s"] = searchSeconds;
         aState.counters["search_MB"] = searchMB;
-        aState.counters["sort_s"] = times.Sort;
-        aState.counters["feed_s"] = times.Feed;
-        aState.counters["compare_s"] = times.Compare;
-        aState.counters["evaluate_s"] = times.Evaluate;
-        aState.counters["exact_s"] = times.Exact;
-        aState.counters["writeback_s"] = times.WriteBack;
+        vetak::bench::AddSearchStageCounters(aState, project);
         aState.counters["export_s"] = exportSeconds;
         aState.counters["export_rows"] = written;
         aState.counters["export_MB"] = exportMB;

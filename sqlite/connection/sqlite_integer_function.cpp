@@ -7,24 +7,26 @@
 
 TSQLiteIntegerFunction::TSQLiteIntegerFunction(TSQLite3Database &aDatabase, const char *aName, int aArgCount,
                                                TCallback aCallback, void *aContext)
-    : fApi(aDatabase.Api()), fHandle(aDatabase.Handle()), fName(aName), fArgCount(aArgCount),
+    : fApi(aDatabase.Api()), fHandle(aDatabase.Handle()), fName(aName ? aName : ""), fArgCount(aArgCount),
       fCallback(aCallback), fContext(aContext) {
     if (!fHandle)
         throw std::logic_error("TSQLiteIntegerFunction: the connection is not open");
     if (&fApi != &LinkedSQLiteApi())
         throw std::logic_error("TSQLiteIntegerFunction: only for connections of the linked SQLite library");
+    if (fName.empty())
+        throw std::invalid_argument("TSQLiteIntegerFunction: the function needs a name");
     if (aArgCount < 0 || aArgCount > cMaxArgs)
         throw std::invalid_argument("TSQLiteIntegerFunction: unsupported number of arguments");
     // Not deterministic: the answers are the program's and change between runs.
-    const int rc = fApi.create_function_v2(fHandle, fName, fArgCount, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
-                                           &Call, nullptr, nullptr, nullptr);
+    const int rc = fApi.create_function_v2(fHandle, fName.c_str(), fArgCount, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                           this, &Call, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw SQLite3::ESQLiteException::CreateDB(fApi, fHandle, rc);
 }
 
 TSQLiteIntegerFunction::~TSQLiteIntegerFunction() {
-    fApi.create_function_v2(fHandle, fName, fArgCount, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
-                            nullptr, nullptr, nullptr);
+    fApi.create_function_v2(fHandle, fName.c_str(), fArgCount, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                            nullptr, nullptr, nullptr, nullptr);
 }
 
 void TSQLiteIntegerFunction::Call(sqlite3_context *aContext, int aCount, sqlite3_value **aValues) {

@@ -3,6 +3,7 @@
 #include "connection/sqlite_api.h"
 
 #include <cstdint>
+#include <string>
 
 class TSQLite3Database;
 
@@ -32,7 +33,7 @@ private:
 
     const TSQLiteApi &fApi;
     sqlite3 *fHandle;
-    const char *fName;
+    std::string fName;
     int fArgCount;
     TCallback fCallback;
     void *fContext;

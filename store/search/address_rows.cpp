@@ -125,15 +125,11 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase, in
         return first + span / parts * aPart + std::min<std::int64_t>(aPart, span % parts);
     };
     auto readPart = [&](int aPart, TSQLite3Database &aConnection) {
-        try {
-            auto piece = std::unique_ptr<TAddressRows>(new TAddressRows);
-            piece->fEncoding = result->fEncoding;
-            read[std::size_t(aPart)] =
-                piece->ReadRows(aConnection, std::make_pair(bound(aPart), bound(aPart + 1) - 1));
-            pieces[std::size_t(aPart)] = std::move(piece);
-        } catch (...) {
-            errors[std::size_t(aPart)] = std::current_exception();
-        }
+        auto piece = std::unique_ptr<TAddressRows>(new TAddressRows);
+        piece->fEncoding = result->fEncoding;
+        read[std::size_t(aPart)] =
+            piece->ReadRows(aConnection, std::make_pair(bound(aPart), bound(aPart + 1) - 1));
+        pieces[std::size_t(aPart)] = std::move(piece);
     };
     {
         std::vector<std::jthread> threads;
@@ -148,11 +144,20 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase, in
                     errors[std::size_t(part)] = std::current_exception();
                 }
             });
-        readPart(0, aDatabase);
+        try {
+            readPart(0, aDatabase);
+        } catch (...) {
+            errors[0] = std::current_exception();
+        }
     }
-    for (const std::exception_ptr &error : errors)
-        if (error)
-            std::rethrow_exception(error);
+    // The search's own connection reports its errors; a connection of a part
+    // that could not be opened or read (the file busy, no handle left) only
+    // costs the reading side by side.
+    if (errors[0])
+        std::rethrow_exception(errors[0]);
+    if (std::any_of(errors.begin(), errors.end(),
+                    [](const std::exception_ptr &aError) { return bool(aError); }))
+        return result->ReadRows(aDatabase, std::nullopt) ? std::move(result) : nullptr;
     if (std::find(read.begin(), read.end(), 0) != read.end())
         return nullptr;
     // The pieces in the order of their rows, their chunks renumbered.

@@ -53,6 +53,7 @@ TEST_F(IntegerFunction, RefusesWhatItCannotServe) {
     TSQLite3Database closed;
     EXPECT_THROW(TSQLiteIntegerFunction(closed, "T_ANSWER", 2, &Answer, &fCalls), std::logic_error);
     EXPECT_THROW(TSQLiteIntegerFunction(fDb, "T_ANSWER", 5, &Answer, &fCalls), std::invalid_argument);
+    EXPECT_THROW(TSQLiteIntegerFunction(fDb, nullptr, 2, &Answer, &fCalls), std::invalid_argument);
 }
 
 } // namespace
