@@ -46,31 +46,17 @@ std::unique_ptr<window_engine> window_engine::create(int windowCount, int window
 
     code = engine_unavailable;
     try {
-        std::unique_ptr<window_engine> engine(new window_engine(static_cast<int>(windows), windowSize,
-                                                                static_cast<std::size_t>(slots),
-                                                                static_cast<std::size_t>(results)));
+        std::unique_ptr<window_engine> engine(
+            new window_engine(static_cast<int>(windows), windowSize, static_cast<std::size_t>(slots),
+                              static_cast<std::size_t>(results), comparisonThreads, preparationThreads));
         window_engine *self = engine.get();
-        // The search prepares a batch's addresses, then compares its windows:
-        // preparation workers idle through every comparison round, and
-        // comparison workers through every preparation round.
-        engine->fPreparation.give_way_to(engine->fComparison);
-        engine->fComparison.give_way_to(engine->fPreparation);
-        // A pool that fails to start has joined its own threads; the destructor
-        // joins the other one.
-        if (!engine->fComparison.start(
-                comparisonThreads, [self](unsigned share, unsigned shares, unsigned block, unsigned blocks) {
-                    return self->compare_block(
-                        share_of(static_cast<unsigned>(self->fWindowSize - 1), share, shares),
-                        share_of(static_cast<unsigned>(self->fWindowCount), block, blocks));
-                })) {
-            return nullptr;
-        }
-        if (!engine->fPreparation.start(preparationThreads, [self](unsigned share, unsigned shares,
-                                                                   unsigned block, unsigned blocks) {
-                const work_share elements = share_of(static_cast<unsigned>(self->fFeedCount), share, shares);
-                const work_share part = share_of(elements.count, block, blocks);
-                return self->prepare_block({elements.first + part.first, part.count});
-            })) {
+        // A pool that fails to start has joined its own threads.
+        if (!engine->fWorkers.start(std::max(comparisonThreads, preparationThreads),
+                                    [self](unsigned share, unsigned shares, unsigned block, unsigned blocks) {
+                                        return self->fPreparing
+                                                   ? self->prepare_block(share, shares, block, blocks)
+                                                   : self->compare_block(share, shares, block, blocks);
+                                    })) {
             return nullptr;
         }
         code = engine_ok;
@@ -80,8 +66,10 @@ std::unique_ptr<window_engine> window_engine::create(int windowCount, int window
     }
 }
 
-window_engine::window_engine(int windowCount, int windowSize, std::size_t slotCount, std::size_t resultCount)
+window_engine::window_engine(int windowCount, int windowSize, std::size_t slotCount, std::size_t resultCount,
+                             unsigned comparisonThreads, unsigned preparationThreads)
     : fWindowCount(windowCount), fWindowSize(windowSize), fSlotCount(slotCount), fResultCount(resultCount),
+      fComparisonThreads(comparisonThreads), fPreparationThreads(preparationThreads),
       fRing(new prepared_address[slotCount]()),
       // One entry at least, so that even an empty batch returns a result array.
       fResults(new TSimResult[std::max<std::size_t>(resultCount, 1)]()), fPlaceholder(new TSimAddress()) {
@@ -89,10 +77,7 @@ window_engine::window_engine(int windowCount, int windowSize, std::size_t slotCo
 }
 
 window_engine::~window_engine() {
-    // The comparison pool raises the quit flag; the preparation pool, woken
-    // next, sees it and ends as well.
-    fComparison.stop();
-    fPreparation.stop();
+    fWorkers.stop();
 }
 
 int window_engine::place(const TSimAddress *record, prepared_address &slot) noexcept {
@@ -148,8 +133,10 @@ int window_engine::add_address_array(const TSimAddress *records, int n) noexcept
     fFeedCount = count - skipped;
     fFeedFill = fFill;
     fFeedStart = fStart;
-    const int prepared = fPreparation.run_round(
-        blocks_for((fFeedCount + fPreparation.size() - 1) / std::max(fPreparation.size(), 1u)));
+    fPreparing = true;
+    const int prepared = fWorkers.run_round(
+        blocks_for((fFeedCount + fPreparationThreads - 1) / fPreparationThreads), fPreparationThreads);
+    fPreparing = false;
     if (code == engine_ok) {
         code = prepared;
     }
@@ -166,7 +153,10 @@ int window_engine::add_address_array(const TSimAddress *records, int n) noexcept
     return code;
 }
 
-int window_engine::prepare_block(work_share elements) noexcept {
+int window_engine::prepare_block(unsigned share, unsigned shares, unsigned block, unsigned blocks) noexcept {
+    const work_share own = share_of(static_cast<unsigned>(fFeedCount), share, shares);
+    const work_share part = share_of(own.count, block, blocks);
+    const work_share elements{own.first + part.first, part.count};
     int code = engine_ok;
     for (std::size_t i = fFeedFirst + elements.first; i < fFeedFirst + elements.first + elements.count; ++i) {
         const TSimAddress &record = fFeedRecords[i];
@@ -180,16 +170,19 @@ int window_engine::prepare_block(work_share elements) noexcept {
     return code;
 }
 
-int window_engine::compare_block(work_share offsets, work_share windows) noexcept {
-    if (offsets.count == 0) {
-        return engine_ok;
-    }
+int window_engine::compare_block(unsigned share, unsigned shares, unsigned block, unsigned blocks) noexcept {
+    // Windows in shares as the batch's new addresses were: a batch of W new
+    // addresses makes window r end in the r-th of them, which the worker of
+    // the same share prepared.
+    const work_share own = share_of(static_cast<unsigned>(fWindowCount), share, shares);
+    const work_share part = share_of(own.count, block, blocks);
+    const work_share windows{own.first + part.first, part.count};
     const auto rowLength = static_cast<std::size_t>(fWindowSize - 1);
     for (std::size_t window = windows.first; window < windows.first + windows.count; ++window) {
         const std::size_t first = fStart + window;
         const prepared_address &head = fRing[first % fSlotCount];
         TSimResult *row = &fResults[window * rowLength];
-        for (std::size_t offset = offsets.first; offset < offsets.first + offsets.count; ++offset) {
+        for (std::size_t offset = 0; offset < rowLength; ++offset) {
             TSimResult &entry = row[offset];
             entry = TSimResult{};
             entry.dwSize = sizeof(TSimResult);
@@ -200,7 +193,9 @@ int window_engine::compare_block(work_share offsets, work_share windows) noexcep
 }
 
 TSimResult *window_engine::compare_windows() noexcept {
-    if (fComparison.run_round(blocks_for(static_cast<std::size_t>(fWindowCount))) != engine_ok) {
+    if (fWorkers.run_round(blocks_for((static_cast<std::size_t>(fWindowCount) + fComparisonThreads - 1) /
+                                      fComparisonThreads),
+                           fComparisonThreads) != engine_ok) {
         return nullptr;
     }
     return fResults.get();

@@ -28,16 +28,20 @@ inline constexpr std::int64_t engine_max_slots = 1 << 14;
 inline constexpr std::int64_t engine_max_results = 1 << 22;
 
 // The sorted-neighbourhood engine: a ring of prepared addresses fed in sorted
-// order, and two pools of worker threads. One batch compares the windowCount
-// oldest addresses of the ring each with its windowSize - 1 successors; the
-// preparation pool prepares addresses that arrive as an array.
+// order, and worker threads. One batch compares the windowCount oldest
+// addresses of the ring each with its windowSize - 1 successors (a round of
+// the comparison threads); addresses that arrive as an array are prepared in
+// a round of the preparation threads. Both kinds of round run on one set of
+// workers, as many as the larger count. Worker k compares the windows that
+// end in the addresses it prepared itself: a prepared address is some 5.7 kB,
+// and read from another core's cache it cost more than the comparing.
 //
 // The caller drives the engine from one thread; feeding and batches never
 // overlap. The workers read the ring, the results and the process-wide
 // scoring settings without a lock: all of them change only between rounds.
 class window_engine {
 public:
-    // Sets up the ring and starts both pools. Counts of windows and threads of
+    // Sets up the ring and starts the workers. Counts of windows and threads of
     // 0 or less are taken as 1, thread counts are capped at engine_max_threads.
     // Returns null with code engine_invalid_argument (windowSize below 1, a
     // ring or result array beyond the limits above) or engine_unavailable
@@ -47,7 +51,7 @@ public:
 
     window_engine(const window_engine &) = delete;
     window_engine &operator=(const window_engine &) = delete;
-    // Stops the comparison pool, then the preparation pool, joining every thread.
+    // Stops the workers, joining every thread.
     ~window_engine();
 
     // Prepares record (or the placeholder for null) into the next ring slot.
@@ -64,7 +68,7 @@ public:
     // n or a null array with n > 0 (nothing changes then).
     int add_address_array(const TSimAddress *records, int n) noexcept;
 
-    // Compares the current windows with the comparison pool and returns the
+    // Compares the current windows with the comparison threads and returns the
     // result array (windowCount x (windowSize - 1) entries, never null), or
     // null when a worker failed.
     TSimResult *compare_windows() noexcept;
@@ -75,28 +79,30 @@ public:
     std::size_t fill_count() const noexcept { return fFill; }
     std::size_t start_index() const noexcept { return fStart; }
     std::size_t result_count() const noexcept { return fResultCount; }
-    unsigned comparison_threads() const noexcept { return fComparison.size(); }
-    unsigned preparation_threads() const noexcept { return fPreparation.size(); }
+    unsigned comparison_threads() const noexcept { return fComparisonThreads; }
+    unsigned preparation_threads() const noexcept { return fPreparationThreads; }
     const prepared_address &slot(std::size_t index) const noexcept { return fRing[index]; }
     const TSimAddress *placeholder() const noexcept { return fPlaceholder.get(); }
 
 private:
-    window_engine(int windowCount, int windowSize, std::size_t slotCount, std::size_t resultCount);
+    window_engine(int windowCount, int windowSize, std::size_t slotCount, std::size_t resultCount,
+                  unsigned comparisonThreads, unsigned preparationThreads);
 
     int place(const TSimAddress *record, prepared_address &slot) noexcept;
     std::size_t feed_slot(std::size_t element) const noexcept;
-    // The elements of the current array feed from fFeedFirst on.
-    int prepare_block(work_share elements) noexcept;
-    // Entries of the given windows at the given offsets (each a column of the
-    // result rows): the offsets are a worker's share, the windows one block.
-    int compare_block(work_share offsets, work_share windows) noexcept;
+    // A block of the elements of the current array feed (from fFeedFirst on).
+    int prepare_block(unsigned share, unsigned shares, unsigned block, unsigned blocks) noexcept;
+    // Every entry of a block of windows (rows of the result array).
+    int compare_block(unsigned share, unsigned shares, unsigned block, unsigned blocks) noexcept;
 
     const int fWindowCount;
     const int fWindowSize;
     const std::size_t fSlotCount;   // N = windowCount + windowSize - 1
     const std::size_t fResultCount; // windowCount x (windowSize - 1)
-    std::size_t fFill = 0;          // slots filled since set-up, up to N
-    std::size_t fStart = 0;         // slot of the oldest address once the ring is full
+    const unsigned fComparisonThreads;
+    const unsigned fPreparationThreads;
+    std::size_t fFill = 0;  // slots filled since set-up, up to N
+    std::size_t fStart = 0; // slot of the oldest address once the ring is full
 
     std::unique_ptr<prepared_address[]> fRing;
     std::unique_ptr<TSimResult[]> fResults;
@@ -110,10 +116,11 @@ private:
     std::size_t fFeedFill = 0;
     std::size_t fFeedStart = 0;
 
-    // Read by both pools; the comparison pool's stop raises it first.
+    // What the workers' round does: set before the round, read by its blocks.
+    bool fPreparing = false;
+
     std::atomic<bool> fQuit{false};
-    worker_pool fComparison{fQuit};
-    worker_pool fPreparation{fQuit};
+    worker_pool fWorkers{fQuit};
 };
 
 } // namespace vetak::sim

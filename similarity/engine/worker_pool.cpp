@@ -41,10 +41,9 @@ void cpu_relax() noexcept {
 #endif
 }
 
-// True as soon as ready() holds, false once the spin time is over or stop()
-// holds.
-template <typename Ready, typename Stop>
-bool spin_until(Ready ready, Stop stop) noexcept {
+// True as soon as ready() holds, false once the spin time is over.
+template <typename Ready>
+bool spin_until(Ready ready) noexcept {
     const auto deadline = std::chrono::steady_clock::now() + spin_time;
     for (;;) {
         for (unsigned spin = 0; spin < spins_per_clock_read; ++spin) {
@@ -53,7 +52,7 @@ bool spin_until(Ready ready, Stop stop) noexcept {
             }
             cpu_relax();
         }
-        if (stop() || std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline) {
             return ready();
         }
     }
@@ -63,7 +62,7 @@ bool spin_until(Ready ready, Stop stop) noexcept {
 // on the number until it changes.
 template <typename Ready>
 void wait_on(const std::atomic<std::uint32_t> &number, Ready ready) noexcept {
-    if (spin_until([&] { return ready(number.load(std::memory_order_acquire)); }, [] { return false; })) {
+    if (spin_until([&] { return ready(number.load(std::memory_order_acquire)); })) {
         return;
     }
     for (std::uint32_t value = number.load(std::memory_order_acquire); !ready(value);
@@ -80,10 +79,6 @@ void fail_thread_starts_after(int starts) noexcept {
 
 worker_pool::~worker_pool() {
     stop();
-}
-
-void worker_pool::give_way_to(worker_pool &other) noexcept {
-    fGivesWayTo = &other;
 }
 
 bool worker_pool::start(unsigned count, job work) {
@@ -115,38 +110,42 @@ bool worker_pool::start(unsigned count, job work) {
     return allStarted;
 }
 
-int worker_pool::run_round(unsigned blocks) {
+int worker_pool::run_round(unsigned blocks, unsigned shares) {
     if (fThreads.empty()) {
         return 0;
     }
     constexpr unsigned max_blocks = 0xFFFF;
-    const std::uint32_t shareBlocks = std::clamp(blocks, 1u, max_blocks);
-    fTotalBlocks = shareBlocks * fCount;
+    const std::uint64_t shareBlocks = std::clamp(blocks, 1u, max_blocks);
+    const unsigned roundShares = shares == 0 || shares > fCount ? fCount : shares;
+    fTotalBlocks = static_cast<std::uint32_t>(shareBlocks) * roundShares;
     fDone.store(0, std::memory_order_relaxed);
     fRoundResult.store(0, std::memory_order_relaxed);
-    fInRound.store(true, std::memory_order_relaxed);
+    fShares.store(roundShares, std::memory_order_relaxed);
     // A claim from a counter sees everything set up before it was stored.
-    for (unsigned k = 0; k < fCount; ++k) {
-        fNextBlock[k].next.store(shareBlocks << 16, std::memory_order_release);
+    // The counters of shares beyond this round's stay exhausted from the
+    // rounds before (or empty from the start).
+    for (unsigned k = 0; k < roundShares; ++k) {
+        fNextBlock[k].next.store((std::uint64_t{roundShares} << 32) | (shareBlocks << 16),
+                                 std::memory_order_release);
     }
     fRound.fetch_add(1, std::memory_order_release);
     fRound.notify_all();
     // The caller takes blocks rather than only waiting: the round is over
     // as soon as someone has done them all, even while workers still wait
     // for a core.
-    work_blocks(fCount - 1);
+    work_blocks(roundShares - 1);
     wait_on(fDone, [this](std::uint32_t done) { return done == fTotalBlocks; });
-    fInRound.store(false, std::memory_order_relaxed);
     return fRoundResult.load(std::memory_order_relaxed);
 }
 
-bool worker_pool::claim_block(unsigned share, unsigned &block, unsigned &blocks) noexcept {
-    std::atomic<std::uint32_t> &next = fNextBlock[share].next;
-    std::uint32_t value = next.load(std::memory_order_acquire);
-    while ((value & 0xFFFF) < (value >> 16)) {
+bool worker_pool::claim_block(unsigned share, unsigned &block, unsigned &blocks, unsigned &shares) noexcept {
+    std::atomic<std::uint64_t> &next = fNextBlock[share].next;
+    std::uint64_t value = next.load(std::memory_order_acquire);
+    while ((value & 0xFFFF) < ((value >> 16) & 0xFFFF)) {
         if (next.compare_exchange_weak(value, value + 1, std::memory_order_acquire)) {
-            block = value & 0xFFFF;
-            blocks = value >> 16;
+            block = static_cast<unsigned>(value & 0xFFFF);
+            blocks = static_cast<unsigned>((value >> 16) & 0xFFFF);
+            shares = static_cast<unsigned>(value >> 32);
             return true;
         }
     }
@@ -158,10 +157,11 @@ void worker_pool::work_blocks(unsigned firstShare) noexcept {
         const unsigned share = (firstShare + k) % fCount;
         unsigned block = 0;
         unsigned blocks = 0;
-        while (claim_block(share, block, blocks)) {
+        unsigned shares = 0;
+        while (claim_block(share, block, blocks, shares)) {
             int result;
             try {
-                result = fWork(share, fCount, block, blocks);
+                result = fWork(share, shares, block, blocks);
             } catch (...) {
                 // Nothing may escape a worker: report the round as failed instead.
                 result = -1;
@@ -173,7 +173,7 @@ void worker_pool::work_blocks(unsigned firstShare) noexcept {
             // The round's results are published by this count. Its total
             // comes from the claim: fTotalBlocks may be the next round's once
             // the count is complete.
-            const std::uint32_t total = blocks * fCount;
+            const std::uint32_t total = blocks * shares;
             if (fDone.fetch_add(1, std::memory_order_acq_rel) + 1 == total) {
                 fDone.notify_all();
             }
@@ -195,13 +195,7 @@ void worker_pool::stop() {
 
 std::uint32_t worker_pool::wait_for_round(std::uint32_t seen) noexcept {
     const auto started = [this, seen] { return fRound.load(std::memory_order_acquire) != seen; };
-    // A pool that gives way stops spinning as soon as the other pool's round
-    // begins: its own round cannot come before that one is over.
-    const worker_pool *other = fGivesWayTo;
-    const auto otherBusy = [other] {
-        return other != nullptr && other->fInRound.load(std::memory_order_relaxed);
-    };
-    if (!spin_until(started, otherBusy)) {
+    if (!spin_until(started)) {
         fRound.wait(seen, std::memory_order_acquire);
     }
     return fRound.load(std::memory_order_acquire);
@@ -217,7 +211,11 @@ void worker_pool::worker_main(unsigned index) {
         if (fQuit.load()) {
             return;
         }
-        work_blocks(index);
+        // A worker without a share this round leaves it to the others; it
+        // may read a later round's width, and then sits out or helps that one.
+        if (index < fShares.load(std::memory_order_relaxed)) {
+            work_blocks(index);
+        }
     }
 }
 

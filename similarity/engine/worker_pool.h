@@ -32,10 +32,9 @@ namespace vetak::sim {
 // never yields: threads that keep yielding on a full machine take the cores
 // of those with work.
 //
-// Two pools of one engine take turns, never run rounds at the same time. A
-// pool told to give way to the other stops spinning as soon as the other
-// starts a round and sleeps until its own round comes: otherwise its idle
-// workers would keep the other's busy ones off their cores.
+// A round may use fewer shares than there are workers: the workers without a
+// share sit it out, so that one set of threads can serve rounds of different
+// widths and stays awake from one round to the next.
 class worker_pool {
 public:
     // One block of a round: block (of blocks) of the share (of shares) that
@@ -50,19 +49,16 @@ public:
     worker_pool &operator=(const worker_pool &) = delete;
     ~worker_pool();
 
-    // Makes this pool's idle workers sleep while other runs a round. Set
-    // before either pool starts; other must outlive this pool's threads.
-    void give_way_to(worker_pool &other) noexcept;
-
     // Starts count threads running work and waits until each has reported
     // ready. The caller clears the quit flag before. Returns false when a
     // thread cannot be started: the quit flag is then set and the threads
     // already running are joined again, so nothing is left behind.
     bool start(unsigned count, job work);
 
-    // One synchronous round of every share in blocks blocks (1 to 65535).
-    // Returns the first non-zero result of a block, else 0.
-    int run_round(unsigned blocks);
+    // One synchronous round of shares shares (1 to size(); 0 or more than
+    // size() means size()) in blocks blocks each (1 to 65535). Returns the
+    // first non-zero result of a block, else 0.
+    int run_round(unsigned blocks, unsigned shares = 0);
 
     // Sets the shared quit flag, wakes every worker and joins it. Safe to
     // call on a pool that never started or is already stopped.
@@ -71,15 +67,15 @@ public:
     unsigned size() const noexcept { return static_cast<unsigned>(fThreads.size()); }
 
 private:
-    // The next unclaimed block of one share in the low half, the share's
-    // blocks in the high half; alone on its cache line.
+    // Of one share, alone on its cache line: the next unclaimed block in bits
+    // 0-15, the share's blocks in bits 16-31, the round's shares from bit 32.
     struct alignas(64) block_counter {
-        std::atomic<std::uint32_t> next{0};
+        std::atomic<std::uint64_t> next{0};
     };
 
     void worker_main(unsigned index);
     void work_blocks(unsigned firstShare) noexcept;
-    bool claim_block(unsigned share, unsigned &block, unsigned &blocks) noexcept;
+    bool claim_block(unsigned share, unsigned &block, unsigned &blocks, unsigned &shares) noexcept;
     // Returns the new round number (also when quit is set).
     std::uint32_t wait_for_round(std::uint32_t seen) noexcept;
 
@@ -88,6 +84,7 @@ private:
     unsigned fCount = 0;                         // workers of the running pool
     std::unique_ptr<block_counter[]> fNextBlock; // one per share
     std::uint32_t fTotalBlocks = 0;              // of every share this round
+    std::atomic<unsigned> fShares{0};            // of the round that runs or ran last
     // Each on a cache line of its own: idle workers spin on the first, busy
     // ones count the second up after each block.
     alignas(64) std::atomic<std::uint32_t> fRound{0}; // counted up to start a round, and by stop()
@@ -95,9 +92,6 @@ private:
     std::atomic<int> fStarting{0};                    // workers not yet ready after start()
     std::atomic<int> fRoundResult{0};
     job fWork;
-
-    worker_pool *fGivesWayTo = nullptr; // whose rounds this pool sleeps through
-    std::atomic<bool> fInRound{false};
 };
 
 // The contiguous share of items that worker gets out of workers: the first

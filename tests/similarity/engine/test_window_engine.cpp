@@ -26,7 +26,7 @@ TEST(WindowEngine, RingOfHundredWithCorrectedCounts) {
     EXPECT_EQ(engine.result_count(), 99U);
     EXPECT_EQ(engine.comparison_threads(), 1U);
     EXPECT_EQ(engine.preparation_threads(), 1U);
-    EXPECT_EQ(threads_settled_at(before + 2), before + 2);
+    EXPECT_EQ(threads_settled_at(before + 1), before + 1);
 
     const std::vector<TSimAddress> input = plain_addresses(101);
     for (std::size_t i = 0; i < 100; ++i) {
@@ -175,7 +175,8 @@ TEST(WindowEngine, ThreadCountsAreCapped) {
     ASSERT_EQ(init_snm(1, 3, 100000, 100000), SIM_OK);
     EXPECT_EQ(current_engine()->comparison_threads(), static_cast<unsigned>(engine_max_threads));
     EXPECT_EQ(current_engine()->preparation_threads(), static_cast<unsigned>(engine_max_threads));
-    const int running = before + 2 * engine_max_threads;
+    // Comparing and preparing take turns on the same workers.
+    const int running = before + engine_max_threads;
     EXPECT_EQ(threads_settled_at(running), running);
     deinit();
     EXPECT_EQ(threads_settled_at(before), before);

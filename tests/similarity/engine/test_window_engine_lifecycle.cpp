@@ -1,9 +1,10 @@
 // ctest-labels: threads
-// Life cycle of the window engine: start-up and shutdown of both pools in any
+// Life cycle of the window engine: start-up and shutdown of its workers in any
 // order of calls, threads that cannot start, and the batch callback.
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -29,11 +30,14 @@ TEST(WindowEngineLifecycle, CallsOutOfOrderNeitherCrashNorLeaveThreads) {
         EXPECT_EQ(calculate_similarity_array(count, &called), nullptr);
         EXPECT_EQ(called, 0);
 
-        // init_snm on a running engine replaces it.
+        // init_snm on a running engine replaces it; its workers are as many
+        // as the larger of the two thread counts.
         ASSERT_EQ(init_snm(2, 3, 4, 3), SIM_OK);
-        EXPECT_EQ(threads_settled_at(before + 7), before + 7);
+        EXPECT_EQ(threads_settled_at(before + 4), before + 4);
+        ASSERT_EQ(init_snm(2, 3, 2, 5), SIM_OK);
+        EXPECT_EQ(threads_settled_at(before + 5), before + 5);
         ASSERT_EQ(init_snm(2, 3, 2, 1), SIM_OK);
-        EXPECT_EQ(threads_settled_at(before + 3), before + 3);
+        EXPECT_EQ(threads_settled_at(before + 2), before + 2);
 
         // init on a running engine ends it.
         ASSERT_EQ(init(builtin_thresholds, 2, nullptr, 1), SIM_OK);
@@ -48,12 +52,12 @@ TEST(WindowEngineLifecycle, CallsOutOfOrderNeitherCrashNorLeaveThreads) {
     EXPECT_EQ(add_address(&input[0]), engine_unavailable);
 }
 
-// A thread that cannot start, in either pool: init_snm reports it and every
-// thread already started is gone again.
+// A thread that cannot start, the first or a later one: init_snm reports it
+// and every thread already started is gone again.
 TEST(WindowEngineLifecycle, ThreadThatCannotStartFailsInitSnm) {
     library_session session;
     const int before = thread_baseline();
-    for (int starts : {0, 1, 2, 3, 4}) {
+    for (int starts : {0, 1, 2}) {
         fail_thread_starts_after(starts);
         EXPECT_EQ(init_snm(2, 4, 2, 3), engine_unavailable) << "after " << starts << " starts";
         fail_thread_starts_after(-1);
@@ -62,7 +66,7 @@ TEST(WindowEngineLifecycle, ThreadThatCannotStartFailsInitSnm) {
         EXPECT_EQ(calculate_similarity_array(nullptr, nullptr), nullptr);
     }
     ASSERT_EQ(init_snm(2, 4, 2, 3), SIM_OK);
-    EXPECT_EQ(threads_settled_at(before + 5), before + 5);
+    EXPECT_EQ(threads_settled_at(before + 3), before + 3);
 }
 
 struct callback_probe {
@@ -160,7 +164,7 @@ TEST(WindowEngineLifecycle, StressOfManyCycles) {
             ASSERT_EQ(init_snm(3, 3, 2, 2), SIM_OK); // replaced at once
         }
         ASSERT_EQ(init_snm(windows, size, threads, prepThreads), SIM_OK);
-        const int running = before + std::max(threads, 1) + std::max(prepThreads, 1);
+        const int running = before + std::max({threads, prepThreads, 1});
         EXPECT_EQ(threads_settled_at(running), running);
 
         const window_engine &engine = *current_engine();
@@ -217,7 +221,7 @@ TEST(WindowEngineLifecycle, BatchThroughTheSharedLibrary) {
     const std::vector<TSimAddress> input = feed_input(12, 41, 0, 0);
     ASSERT_EQ(libInit(builtin_thresholds, 2, nullptr, 1), SIM_OK);
     ASSERT_EQ(libInitSnm(3, 4, 2, 2), SIM_OK);
-    EXPECT_EQ(threads_settled_at(before + 4), before + 4);
+    EXPECT_EQ(threads_settled_at(before + 2), before + 2);
     ASSERT_EQ(libAddArray(input.data(), 6), SIM_OK);
     ASSERT_EQ(libAdd(&input[6]), SIM_OK);
     const TSimResult *results = libBatch(nullptr, nullptr);

@@ -192,53 +192,56 @@ TEST(WorkerPool, RoundKeepsItsFirstFailure) {
     }
 }
 
-TEST(WorkerPool, PoolThatGivesWayRunsEveryRoundBetweenTheOthers) {
-    // The giving pool's workers spin, give way while the other round runs or
-    // sleep after an idle time; each way they must come back for their round.
+TEST(WorkerPool, RoundsOfDifferentWidthsTakeTurns) {
+    // One pool serves rounds of fewer shares than workers between full ones:
+    // back to back, and with pauses longer than the workers spin. A worker
+    // without a share must neither run a block nor miss the next full round.
     struct turn_shape {
         const char *name;
-        std::chrono::microseconds otherBlock; // how long a block of the other pool takes
-        std::chrono::microseconds pause;      // between the two rounds of a turn
+        std::chrono::microseconds block; // how long a block of the narrow round takes
+        std::chrono::microseconds pause; // between two rounds
     };
     const turn_shape shapes[] = {
         {"back to back", std::chrono::microseconds(0), std::chrono::microseconds(0)},
-        {"long rounds of the other pool", std::chrono::microseconds(3000), std::chrono::microseconds(0)},
+        {"long narrow rounds", std::chrono::microseconds(3000), std::chrono::microseconds(0)},
         {"idle longer than the spin", std::chrono::microseconds(0), std::chrono::microseconds(3000)},
     };
-    constexpr unsigned workers = 3;
+    constexpr unsigned workers = 4;
+    constexpr unsigned narrow = 2;
     constexpr unsigned blocks = 4;
     for (const turn_shape &t : shapes) {
         SCOPED_TRACE(t.name);
-        block_log giving(workers, blocks);
-        block_log taking(workers, blocks);
+        block_log log(workers, blocks);
         std::atomic<bool> quit{false};
-        worker_pool other(quit);
+        std::atomic<bool> narrowRound{false};
+        std::atomic<int> wrongShares{0};
         worker_pool pool(quit);
-        pool.give_way_to(other);
-        ASSERT_TRUE(other.start(workers, [&](unsigned share, unsigned, unsigned block, unsigned) {
-            taking.ran(share, block);
-            std::this_thread::sleep_for(t.otherBlock);
-            return 0;
-        }));
-        ASSERT_TRUE(pool.start(workers, [&](unsigned share, unsigned, unsigned block, unsigned) {
-            giving.ran(share, block);
+        ASSERT_TRUE(pool.start(workers, [&](unsigned share, unsigned shares, unsigned block, unsigned) {
+            if (shares != (narrowRound.load() ? narrow : workers)) {
+                wrongShares.fetch_add(1);
+            }
+            log.ran(share, block);
+            if (narrowRound.load()) {
+                std::this_thread::sleep_for(t.block);
+            }
             return 0;
         }));
         for (int turn = 0; turn < 20; ++turn) {
-            giving.clear();
-            taking.clear();
-            ASSERT_EQ(pool.run_round(blocks), 0);
-            std::this_thread::sleep_for(t.pause);
-            ASSERT_EQ(other.run_round(blocks), 0);
-            std::this_thread::sleep_for(t.pause);
-            for (unsigned share = 0; share < workers; ++share) {
-                for (unsigned block = 0; block < blocks; ++block) {
-                    ASSERT_EQ(giving.runs(share, block), 1) << "turn " << turn;
-                    ASSERT_EQ(taking.runs(share, block), 1) << "turn " << turn;
+            for (const bool isNarrow : {true, false}) {
+                log.clear();
+                narrowRound.store(isNarrow);
+                const unsigned shares = isNarrow ? narrow : workers;
+                ASSERT_EQ(pool.run_round(blocks, shares), 0);
+                std::this_thread::sleep_for(t.pause);
+                for (unsigned share = 0; share < workers; ++share) {
+                    for (unsigned block = 0; block < blocks; ++block) {
+                        ASSERT_EQ(log.runs(share, block), share < shares ? 1 : 0)
+                            << "turn " << turn << (isNarrow ? ", narrow round" : ", full round");
+                    }
                 }
             }
         }
-        other.stop();
+        EXPECT_EQ(wrongShares.load(), 0);
         pool.stop();
     }
 }
