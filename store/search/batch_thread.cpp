@@ -1,5 +1,36 @@
 #include "search/batch_thread.h"
 
+#include <chrono>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// About as long as a batch of a duplicate search takes: the helper is then
+// still awake for the next job, and the owner for the end of this one, without
+// a wake-up through the system each time. Longer waits sleep.
+constexpr std::chrono::microseconds cSpinTime{50};
+
+// True as soon as aFlag holds, false once the spin time is over.
+bool SpinFor(const std::atomic<bool> &aFlag) {
+    const auto deadline = std::chrono::steady_clock::now() + cSpinTime;
+    for (;;) {
+        for (int spin = 0; spin < 64; ++spin) {
+            if (aFlag.load(std::memory_order_acquire))
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            _mm_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return aFlag.load(std::memory_order_acquire);
+    }
+}
+
+} // namespace
+
 TBatchThread::TBatchThread() : fThread([this] { Loop(); }) {}
 
 TBatchThread::~TBatchThread() {
@@ -7,6 +38,7 @@ TBatchThread::~TBatchThread() {
         std::unique_lock lock(fLock);
         fChanged.wait(lock, [this] { return fDone; });
         fQuit = true;
+        fPosted.store(true, std::memory_order_release);
     }
     fChanged.notify_all();
     fThread.join();
@@ -17,12 +49,15 @@ void TBatchThread::Start(const std::function<void()> &aJob) {
         std::lock_guard lock(fLock);
         fJob = &aJob;
         fDone = false;
+        fFinished.store(false, std::memory_order_relaxed);
         fError = nullptr;
+        fPosted.store(true, std::memory_order_release);
     }
     fChanged.notify_all();
 }
 
 void TBatchThread::Wait() {
+    SpinFor(fFinished);
     std::unique_lock lock(fLock);
     fChanged.wait(lock, [this] { return fDone; });
     if (fError)
@@ -30,12 +65,14 @@ void TBatchThread::Wait() {
 }
 
 void TBatchThread::Loop() {
-    std::unique_lock lock(fLock);
     for (;;) {
+        SpinFor(fPosted);
+        std::unique_lock lock(fLock);
         fChanged.wait(lock, [this] { return fQuit || fJob != nullptr; });
         if (fQuit)
             return;
         const std::function<void()> *job = std::exchange(fJob, nullptr);
+        fPosted.store(false, std::memory_order_relaxed);
         lock.unlock();
         std::exception_ptr error;
         try {
@@ -46,6 +83,8 @@ void TBatchThread::Loop() {
         lock.lock();
         fError = error;
         fDone = true;
+        fFinished.store(true, std::memory_order_release);
+        lock.unlock();
         fChanged.notify_all();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -34,5 +35,9 @@ private:
     bool fDone = true;
     bool fQuit = false;
     std::exception_ptr fError;
+    // Mirrors of "a job or the end is posted" and fDone, for the short spin
+    // before either side sleeps; set and cleared under the lock.
+    std::atomic<bool> fPosted{false};
+    std::atomic<bool> fFinished{true};
     std::thread fThread; // last: started once the fields above exist
 };

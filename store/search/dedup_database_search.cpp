@@ -519,9 +519,9 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
 
     TSimilarityCheck check(true, fSimLibraryFile);
     check.SetThreads(threads);
-    // The comparison workers sleep while a batch's new addresses are
-    // prepared, and preparing one (its name profiles included) costs as much
-    // as a few dozen pairs: as many threads prepare as compare.
+    // The library's workers prepare a batch's new addresses, then compare its
+    // windows; with as many preparing as comparing, each compares the windows
+    // that end in addresses it prepared, which are still in its cache.
     check.SetPreProThreads(threads);
     check.SetWindowCount(windowCount);
     check.SetWindowSize(windowSize);
