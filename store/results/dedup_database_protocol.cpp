@@ -46,11 +46,17 @@ const QString cImportsQuery = QStringLiteral(
     "SELECT IMPTABLEID, IMPRECORDCOUNT, IMPPRIO, IMPFILENAME, WSDSTEPSDETAILS FROM IMPORTS LEFT JOIN "
     "WORKINGSTEPSDONE ON (WSDTYPE = 'IMPORTOVERVIEW') AND (IMPID = WSDRECORDID)ORDER BY IMPPRIO, IMPTABLEID");
 
+// Per pair of pools the heads and the members of their groups. The members
+// are counted per head and pool first: a head's pool is then looked up once
+// per group, not once per member, and each row of the first step is a head
+// of its own (a million members joined one by one and counted distinct took
+// three times as long).
 const QString cPoolPairQuery = QStringLiteral(
-    "SELECT A._VT_TABLEID_ AS TABLEA, B._VT_TABLEID_ AS TABLEB, COUNT(distinct B._VT_DUBHEADID_) AS HEADDUP, "
-    "COUNT(*) AS FOUNDDUP FROM TABLE01 AS B INNER JOIN TABLE01 AS A ON (B._VT_DUBHEADID_ = A._VT_ID_) WHERE "
-    "(IFNULL(B._VT_DUBHEADID_, 0) <> 0) GROUP BY A._VT_TABLEID_, B._VT_TABLEID_ ORDER BY A._VT_TABLEID_, "
-    "B._VT_TABLEID_");
+    "SELECT A._VT_TABLEID_ AS TABLEA, B.TABLEID AS TABLEB, COUNT(*) AS HEADDUP, SUM(B.MEMBERS) AS FOUNDDUP "
+    "FROM (SELECT _VT_DUBHEADID_ AS HEADID, _VT_TABLEID_ AS TABLEID, COUNT(*) AS MEMBERS FROM TABLE01 "
+    "WHERE (IFNULL(_VT_DUBHEADID_, 0) <> 0) GROUP BY _VT_DUBHEADID_, _VT_TABLEID_) AS B "
+    "INNER JOIN TABLE01 AS A ON (B.HEADID = A._VT_ID_) GROUP BY A._VT_TABLEID_, B.TABLEID "
+    "ORDER BY A._VT_TABLEID_, B.TABLEID");
 
 struct TProtocolColumn {
     const char *Name;

@@ -208,6 +208,40 @@ TEST_F(MatchProtocol, NamesTheModeOfTheLastSearch) {
                        {QStringLiteral("Art des Abgleiches"), QStringLiteral("Firma ohne Ansprechpartner")}));
 }
 
+TEST_F(MatchProtocol, PoolPairsCountEachHeadOnceAndLeaveOutMembersOfNoHead) {
+    // Heads 1 and 3 in pool A, 2 in pool B; member rows in both pools, one
+    // member's head (99) does not exist.
+    CreateProject(QStringLiteral(
+        "INSERT INTO IMPORTS(IMPID, IMPTABLEID, IMPFILENAME, IMPPRIO, IMPRECORDCOUNT) "
+        "VALUES (1, 'A', 'a.csv', 2, 8), (2, 'B', 'b.csv', -1, 3);"
+        "INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_HASDUPLICATES_, _VT_DUBHEADID_) VALUES "
+        "(1, 'A', 1, 0), (2, 'B', 1, 0), (3, 'A', 1, 0), (10, 'A', NULL, 1), (11, 'A', NULL, 1), "
+        "(12, 'B', NULL, 1), (13, 'B', NULL, 2), (14, 'A', NULL, 2), (15, 'A', NULL, 2), "
+        "(16, 'A', NULL, 99), (17, 'A', NULL, 3), (18, 'A', NULL, NULL);"));
+    const QString filename = Target();
+    ASSERT_TRUE(fProject.WritePDFProtocol(filename));
+    const QString text = PdfPageTexts(filename).value(0);
+    SCOPED_TRACE(text.toStdString());
+    const QString a = QStringLiteral("Abgleichpool");
+    const QString b = QStringLiteral("Negativpool");
+    // Head pool, member pool, heads, members; in the order of the pools.
+    const QList<QStringList> pairs{{a, a, QStringLiteral("2"), QStringLiteral("3")},
+                                   {a, b, QStringLiteral("1"), QStringLiteral("1")},
+                                   {b, a, QStringLiteral("1"), QStringLiteral("2")},
+                                   {b, b, QStringLiteral("1"), QStringLiteral("1")}};
+    qsizetype previous = text.indexOf(QStringLiteral("Dubletten nach zugeordneter Tabelle"));
+    ASSERT_GE(previous, 0);
+    for (const QStringList &pair : pairs) {
+        QStringList escaped;
+        for (const QString &cell : pair)
+            escaped << QRegularExpression::escape(cell);
+        const QRegularExpression row(escaped.join(QStringLiteral("\\s+")));
+        const qsizetype at = text.indexOf(row, previous + 1);
+        EXPECT_GT(at, previous) << pair.join(u'|').toStdString();
+        previous = std::max(previous, at);
+    }
+}
+
 TEST_F(MatchProtocol, ProjectNeverSearchedListsImportsWithoutDuplicates) {
     CreateTwoImportProject();
     const QString filename = Target();
