@@ -8,10 +8,10 @@
 
 namespace {
 
-// About as long as a batch of a duplicate search takes: the helper is then
+// A little longer than a batch of a duplicate search takes: the helper is then
 // still awake for the next job, and the owner for the end of this one, without
 // a wake-up through the system each time. Longer waits sleep.
-constexpr std::chrono::microseconds cSpinTime{50};
+constexpr std::chrono::microseconds cSpinTime{250};
 
 // True as soon as aFlag holds, false once the spin time is over.
 bool SpinFor(const std::atomic<bool> &aFlag) {
