@@ -5,12 +5,19 @@
 namespace vetak::sim {
 
 void text_profile::build(text s) noexcept {
+    // Only what the previous text set is cleared: two short names of a ring
+    // slot set a few dozen entries, and clearing all of them each time cost
+    // more than the rest of the profile.
+    for (std::size_t i = 0; i < coded_; ++i)
+        positions_[codes_[i]] = 0;
+    for (std::size_t i = 0; i < bigram_count_; ++i)
+        bigram_bits_[bigrams_[i] / 64] = 0;
+    coded_ = 0;
+    bigram_count_ = 0;
     ready_ = false;
     words_ = word_count(s);
     if (s.size() > max_length)
         return;
-    positions_.fill(0);
-    bigram_bits_.fill(0);
     constexpr std::uint8_t space = common_character_indexes[' '];
     std::uint8_t previous = space;
     std::size_t count = 0;
@@ -19,6 +26,7 @@ void text_profile::build(text s) noexcept {
         if (k == no_common_character)
             return;
         codes_[i] = k;
+        coded_ = static_cast<std::uint8_t>(i + 1);
         positions_[k] |= std::uint64_t{1} << i;
         bigrams_[count++] = static_cast<std::uint16_t>(previous * common_character_count + k);
         previous = k;

@@ -49,7 +49,10 @@ private:
     static constexpr std::size_t bigram_kinds = common_character_count * common_character_count;
     std::array<std::uint16_t, max_length + 1> bigrams_{};
     std::array<std::uint64_t, (bigram_kinds + 63) / 64> bigram_bits_{};
+    // Entries set by the last build, cleared by the next one: the positions
+    // of codes_[0 .. coded_) and the words of the bits of the listed bigrams.
     std::uint8_t bigram_count_ = 0;
+    std::uint8_t coded_ = 0;
     bool ready_ = false;
     int words_ = 0;
 };

@@ -74,6 +74,20 @@ TEST(TextProfile, ProfiledMeasuresEqualThePlainOnes) {
             ASSERT_EQ(similarity_by_id(id, both_b, both_a), similarity_by_id(id, b, a)) << "id " << id;
         }
         ASSERT_EQ(name_similarity(both_a, both_b), name_similarity(a, b));
+
+        // The reused profile is the one a fresh profile of the text gets.
+        text_profile fresh;
+        fresh.build(a);
+        ASSERT_EQ(pa.ready(), fresh.ready());
+        if (fresh.ready()) {
+            for (const char16_t c : std::u16string_view(u"abcdefghijklmnopqrstuvwxyz0123456789 ")) {
+                ASSERT_EQ(pa[c], fresh[c]) << char(c);
+            }
+            ASSERT_EQ(pa.bigram_count(), fresh.bigram_count());
+            if (pb.ready()) {
+                ASSERT_EQ(pb.shared_bigrams(pa), pb.shared_bigrams(fresh));
+            }
+        }
     }
 }
 
