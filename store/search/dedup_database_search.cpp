@@ -580,7 +580,10 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
         int counter = buffer.Size();
         // The rows of the next step are read while the library compares the
         // current batch: rows held in memory on the helper thread, rows of
-        // the sort database on this one, which owns the connection.
+        // the sort database on this one, which owns the connection. Rows in
+        // memory are then evaluated on the helper while this thread hands
+        // the next addresses to the library.
+        std::function<void()> evaluateJob; // outlives the helper that may run it
         TBatchThread helper;
         const std::function<void()> readNext = [this, &buffer] {
             const auto readStart = Clock::now();
@@ -590,20 +593,28 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
         for (;;) {
             if (fCanceled)
                 return false;
+            bool evaluating = false;
             if (!fDoIOSpeedTest) {
-                if (buffer.CanPrefetch())
+                if (buffer.CanPrefetch() && fRunRows)
+                    evaluating = EvaluateWindowsOnHelper(check, buffer, duplicates, evaluation, &times,
+                                                         helper, readNext, evaluateJob);
+                else if (buffer.CanPrefetch())
                     EvaluateWindows(check, buffer, duplicates, evaluation, &times, helper, readNext,
-                                    fRunRows ? TMeanwhileOn::Helper : TMeanwhileOn::Caller);
+                                    TMeanwhileOn::Caller);
                 else
                     EvaluateWindows(check, buffer, duplicates, evaluation, &times);
             }
             if (buffer.Eof()) {
+                if (evaluating)
+                    helper.Wait();
                 completed = true;
                 break;
             }
             feedStart = Clock::now();
             buffer.AddAddress();
             fSearchTimes.Feed += SecondsSince(feedStart);
+            if (evaluating)
+                helper.Wait();
             counter += buffer.Size();
             if (counter > cProgressStep) {
                 counter = 0;

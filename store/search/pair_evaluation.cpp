@@ -114,9 +114,11 @@ void SideBySide(TBatchThread &aHelper, const std::function<void()> &aThere,
     aHelper.Wait();
 }
 
-bool EvaluateBatch(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
-                   const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread *aHelper,
-                   const std::function<void()> *aMeanwhile, TMeanwhileOn aOn) {
+// The library's comparison of the buffer's current windows, with aMeanwhile
+// beside it when given; null when the library failed.
+const TSimResult *CompareBatch(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, TEvaluateTimes *aTimes,
+                               TBatchThread *aHelper, const std::function<void()> *aMeanwhile,
+                               TMeanwhileOn aOn) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     aSimCheck.SetData(&aBuffer);
@@ -128,26 +130,51 @@ bool EvaluateBatch(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aD
         SideBySide(*aHelper, *aMeanwhile, compare);
     else
         SideBySide(*aHelper, compare, *aMeanwhile);
-    const auto compared = Clock::now();
-    if (results)
-        aDupCount += EvaluateResults(results, aSimCheck.WindowSize(), aSimCheck.WindowCount(), aEvaluation);
-    if (aTimes) {
-        aTimes->Compare += std::chrono::duration<double>(compared - start).count();
-        aTimes->Evaluate += std::chrono::duration<double>(Clock::now() - compared).count();
-    }
-    return results != nullptr;
+    if (aTimes)
+        aTimes->Compare += std::chrono::duration<double>(Clock::now() - start).count();
+    return results;
+}
+
+void EvaluateBatch(const TSimResult *aResults, const TSimilarityCheck &aSimCheck, int &aDupCount,
+                   const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    aDupCount += EvaluateResults(aResults, aSimCheck.WindowSize(), aSimCheck.WindowCount(), aEvaluation);
+    if (aTimes)
+        aTimes->Evaluate += std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 } // namespace
 
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes) {
-    return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, nullptr, nullptr,
-                         TMeanwhileOn::Caller);
+    const TSimResult *results =
+        CompareBatch(aSimCheck, aBuffer, aTimes, nullptr, nullptr, TMeanwhileOn::Caller);
+    if (results)
+        EvaluateBatch(results, aSimCheck, aDupCount, aEvaluation, aTimes);
+    return results != nullptr;
 }
 
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread &aHelper,
                      const std::function<void()> &aMeanwhile, TMeanwhileOn aOn) {
-    return EvaluateBatch(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, &aHelper, &aMeanwhile, aOn);
+    const TSimResult *results = CompareBatch(aSimCheck, aBuffer, aTimes, &aHelper, &aMeanwhile, aOn);
+    if (results)
+        EvaluateBatch(results, aSimCheck, aDupCount, aEvaluation, aTimes);
+    return results != nullptr;
+}
+
+bool EvaluateWindowsOnHelper(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
+                             const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes,
+                             TBatchThread &aHelper, const std::function<void()> &aMeanwhile,
+                             std::function<void()> &aJob) {
+    const TSimResult *results =
+        CompareBatch(aSimCheck, aBuffer, aTimes, &aHelper, &aMeanwhile, TMeanwhileOn::Helper);
+    if (!results)
+        return false;
+    aJob = [results, &aSimCheck, &aDupCount, &aEvaluation, aTimes] {
+        EvaluateBatch(results, aSimCheck, aDupCount, aEvaluation, aTimes);
+    };
+    aHelper.Start(aJob);
+    return true;
 }

@@ -62,3 +62,14 @@ enum class TMeanwhileOn {
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread &aHelper,
                      const std::function<void()> &aMeanwhile, TMeanwhileOn aOn);
+// The same with aMeanwhile on the helper, which then evaluates the results
+// while the caller goes on: the job is kept in aJob, and the caller waits for
+// aHelper before it reads aDupCount or compares again. Meanwhile it may hand
+// the next addresses to the library (its records and the result array stay
+// as they are), but must leave alone the duplicate list, the pair log and the
+// records of the current windows. False (nothing started) when the library
+// returned no results.
+bool EvaluateWindowsOnHelper(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
+                             const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes,
+                             TBatchThread &aHelper, const std::function<void()> &aMeanwhile,
+                             std::function<void()> &aJob);

@@ -271,6 +271,24 @@ TEST_F(DedupSearchTest, MarksOfManyGroupsReachExactlyTheirRows) {
     EXPECT_EQ(State(sidDupCount), QStringLiteral("300"));
 }
 
+TEST_F(DedupSearchTest, PairLogThatCannotBeWrittenEndsTheSearchWithoutMarks) {
+    // The pair log is written while the search hands the next addresses to
+    // the library; its error must still end the search, and nothing is marked.
+    CreateProject(PairsByEMail());
+    const QString log = fDir.filePath(QStringLiteral("simlog.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), log));
+    int argc = 2;
+    char program[] = "vetak";
+    char simlog[] = "/SIMLOG";
+    char *argv[] = {program, simlog, nullptr};
+    QCoreApplication app(argc, argv);
+    EXPECT_THROW(Run(), std::runtime_error);
+    EXPECT_TRUE(Marked().isEmpty());
+    EXPECT_EQ(State(sidSearchStatus), QStringLiteral("abgebrochen"));
+    EXPECT_FALSE(fProject.Connection().InTransaction());
+    EXPECT_TRUE(SortDatabaseGone());
+}
+
 TEST_F(DedupSearchTest, CancelAfterSomeRunsOfMarksRollsBackAll) {
     CreateProject(PairsByEMail());
     const QStringList before = Rows(QStringLiteral("SELECT * FROM TABLE01 ORDER BY _VT_ID_"));
