@@ -77,6 +77,24 @@ struct prepared_address {
     profiled_text last_name() const noexcept { return {field(SIM_ATTR_LAST_NAME), &last_name_profile}; }
 };
 
+// Asks the processor for the memory a scoring of the address reads first: the
+// head of the record, the lengths, the start of each field and the name
+// profiles. A batch reads addresses that other workers prepared; asked for a
+// pair or two ahead, they arrive while the pair before is scored.
+inline void prefetch_for_scoring(const prepared_address &a) noexcept {
+    const auto line = [](const void *p) { __builtin_prefetch(p, 0, 3); };
+    line(&a.ID);
+    line(&a.lengths);
+    line(a.company);
+    for (const auto &field : a.other_fields)
+        line(field);
+    for (const text_profile *profile : {&a.first_name_profile, &a.last_name_profile}) {
+        const char *bytes = reinterpret_cast<const char *>(profile);
+        for (std::size_t offset = 0; offset < sizeof(text_profile); offset += 64)
+            line(bytes + offset);
+    }
+}
+
 // Normalises the nine fields of record into prepared, copies ID and Prio and
 // remembers the record. Returns 0, or -2138 (SIM_STATUS_BAD_SIZE) when the record
 // is missing or its size tag is wrong; prepared is then left as it was. Clears

@@ -182,7 +182,14 @@ int window_engine::compare_block(unsigned share, unsigned shares, unsigned block
         const std::size_t first = fStart + window;
         const prepared_address &head = fRing[first % fSlotCount];
         TSimResult *row = &fResults[window * rowLength];
+        // The successors were mostly prepared by other workers: each is asked
+        // for two pairs before it is scored.
+        constexpr std::size_t ahead = 2;
+        for (std::size_t offset = 0; offset < std::min(ahead, rowLength); ++offset)
+            prefetch_for_scoring(fRing[(first + offset + 1) % fSlotCount]);
         for (std::size_t offset = 0; offset < rowLength; ++offset) {
+            if (offset + ahead < rowLength)
+                prefetch_for_scoring(fRing[(first + offset + ahead + 1) % fSlotCount]);
             TSimResult &entry = row[offset];
             entry = TSimResult{};
             entry.dwSize = sizeof(TSimResult);
