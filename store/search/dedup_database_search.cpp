@@ -583,7 +583,11 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
         // the sort database on this one, which owns the connection. Rows in
         // memory are then evaluated on the helper while this thread hands
         // the next addresses to the library.
-        std::function<void()> evaluateJob; // outlives the helper that may run it
+        const TSimResult *compared = nullptr;
+        // Declared before the helper, which may still run it when it goes.
+        const std::function<void()> evaluateCompared = [&] {
+            EvaluateBatch(compared, check, duplicates, evaluation, &times);
+        };
         TBatchThread helper;
         const std::function<void()> readNext = [this, &buffer] {
             const auto readStart = Clock::now();
@@ -595,14 +599,16 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
                 return false;
             bool evaluating = false;
             if (!fDoIOSpeedTest) {
-                if (buffer.CanPrefetch() && fRunRows)
-                    evaluating = EvaluateWindowsOnHelper(check, buffer, duplicates, evaluation, &times,
-                                                         helper, readNext, evaluateJob);
-                else if (buffer.CanPrefetch())
-                    EvaluateWindows(check, buffer, duplicates, evaluation, &times, helper, readNext,
-                                    TMeanwhileOn::Caller);
-                else
+                if (buffer.CanPrefetch() && fRunRows) {
+                    compared = CompareWindows(check, buffer, &times, helper, readNext);
+                    evaluating = compared != nullptr;
+                    if (evaluating)
+                        helper.Start(evaluateCompared);
+                } else if (buffer.CanPrefetch()) {
+                    EvaluateWindows(check, buffer, duplicates, evaluation, &times, helper, readNext);
+                } else {
                     EvaluateWindows(check, buffer, duplicates, evaluation, &times);
+                }
             }
             if (buffer.Eof()) {
                 if (evaluating)

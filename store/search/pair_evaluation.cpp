@@ -114,6 +114,9 @@ void SideBySide(TBatchThread &aHelper, const std::function<void()> &aThere,
     aHelper.Wait();
 }
 
+// Where aMeanwhile runs while the library compares a batch.
+enum class TMeanwhileOn { Caller, Helper };
+
 // The library's comparison of the buffer's current windows, with aMeanwhile
 // beside it when given; null when the library failed.
 const TSimResult *CompareBatch(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, TEvaluateTimes *aTimes,
@@ -135,6 +138,18 @@ const TSimResult *CompareBatch(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuf
     return results;
 }
 
+bool CompareAndEvaluate(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
+                        const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread *aHelper,
+                        const std::function<void()> *aMeanwhile) {
+    const TSimResult *results =
+        CompareBatch(aSimCheck, aBuffer, aTimes, aHelper, aMeanwhile, TMeanwhileOn::Caller);
+    if (results)
+        EvaluateBatch(results, aSimCheck, aDupCount, aEvaluation, aTimes);
+    return results != nullptr;
+}
+
+} // namespace
+
 void EvaluateBatch(const TSimResult *aResults, const TSimilarityCheck &aSimCheck, int &aDupCount,
                    const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes) {
     using Clock = std::chrono::steady_clock;
@@ -144,37 +159,18 @@ void EvaluateBatch(const TSimResult *aResults, const TSimilarityCheck &aSimCheck
         aTimes->Evaluate += std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-} // namespace
-
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes) {
-    const TSimResult *results =
-        CompareBatch(aSimCheck, aBuffer, aTimes, nullptr, nullptr, TMeanwhileOn::Caller);
-    if (results)
-        EvaluateBatch(results, aSimCheck, aDupCount, aEvaluation, aTimes);
-    return results != nullptr;
+    return CompareAndEvaluate(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, nullptr, nullptr);
 }
 
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread &aHelper,
-                     const std::function<void()> &aMeanwhile, TMeanwhileOn aOn) {
-    const TSimResult *results = CompareBatch(aSimCheck, aBuffer, aTimes, &aHelper, &aMeanwhile, aOn);
-    if (results)
-        EvaluateBatch(results, aSimCheck, aDupCount, aEvaluation, aTimes);
-    return results != nullptr;
+                     const std::function<void()> &aMeanwhile) {
+    return CompareAndEvaluate(aSimCheck, aBuffer, aDupCount, aEvaluation, aTimes, &aHelper, &aMeanwhile);
 }
 
-bool EvaluateWindowsOnHelper(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
-                             const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes,
-                             TBatchThread &aHelper, const std::function<void()> &aMeanwhile,
-                             std::function<void()> &aJob) {
-    const TSimResult *results =
-        CompareBatch(aSimCheck, aBuffer, aTimes, &aHelper, &aMeanwhile, TMeanwhileOn::Helper);
-    if (!results)
-        return false;
-    aJob = [results, &aSimCheck, &aDupCount, &aEvaluation, aTimes] {
-        EvaluateBatch(results, aSimCheck, aDupCount, aEvaluation, aTimes);
-    };
-    aHelper.Start(aJob);
-    return true;
+const TSimResult *CompareWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, TEvaluateTimes *aTimes,
+                                 TBatchThread &aHelper, const std::function<void()> &aMeanwhile) {
+    return CompareBatch(aSimCheck, aBuffer, aTimes, &aHelper, &aMeanwhile, TMeanwhileOn::Helper);
 }

@@ -46,30 +46,24 @@ struct TEvaluateTimes {
 // returned no results. aTimes, when given, adds up where the time went.
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes = nullptr);
-// Where aMeanwhile runs while the library compares a batch.
-enum class TMeanwhileOn {
-    // The library compares on the helper thread: for work that must stay on
-    // the calling thread (reading rows through its database connection).
-    Caller,
-    // The library compares on the calling thread, which then hands the batch
-    // to the library's workers at once instead of waking a helper first and
-    // being woken by it afterwards.
-    Helper,
-};
-// The same, but aMeanwhile runs beside the library's comparison, on the
-// thread aOn names; the results are evaluated once both have ended.
+// The same, but the library compares on aHelper while aMeanwhile runs on the
+// calling thread (work that must stay there: reading rows through its
+// database connection); the results are evaluated once both have ended.
 // aMeanwhile must leave alone the records the library holds.
 bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
                      const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes, TBatchThread &aHelper,
-                     const std::function<void()> &aMeanwhile, TMeanwhileOn aOn);
-// The same with aMeanwhile on the helper, which then evaluates the results
-// while the caller goes on: the job is kept in aJob, and the caller waits for
-// aHelper before it reads aDupCount or compares again. Meanwhile it may hand
-// the next addresses to the library (its records and the result array stay
-// as they are), but must leave alone the duplicate list, the pair log and the
-// records of the current windows. False (nothing started) when the library
-// returned no results.
-bool EvaluateWindowsOnHelper(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &aDupCount,
-                             const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes,
-                             TBatchThread &aHelper, const std::function<void()> &aMeanwhile,
-                             std::function<void()> &aJob);
+                     const std::function<void()> &aMeanwhile);
+
+// The library's comparison of the buffer's current windows on the calling
+// thread, which hands the batch to the library's workers at once, while
+// aMeanwhile runs on aHelper; the results are returned unevaluated (null when
+// the library failed). They stay valid until the next comparison, also while
+// the next addresses are handed to the library.
+const TSimResult *CompareWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, TEvaluateTimes *aTimes,
+                                 TBatchThread &aHelper, const std::function<void()> &aMeanwhile);
+// Evaluates the results of one comparison as EvaluateWindows does. May run on
+// a helper while the caller hands the next addresses over; the caller must
+// then leave alone the duplicate list, the pair log, aDupCount and the records
+// of the compared windows until it has waited for the helper.
+void EvaluateBatch(const TSimResult *aResults, const TSimilarityCheck &aSimCheck, int &aDupCount,
+                   const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes);
