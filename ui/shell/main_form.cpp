@@ -45,11 +45,19 @@ QString ErrorText(const std::exception &aError) {
     return QString::fromUtf8(aError.what());
 }
 
+// Nothing saved or confirmed yet: an empty descriptor, so that an export
+// keeps its own defaults (header, double quote, TAB or ";" for .csv).
+std::unique_ptr<TDescriptorParser> NoExportOptions() {
+    auto options = std::make_unique<TDescriptorParser>();
+    options->SetFieldDelimiter(QChar(0));
+    options->SetRecordDelimiter(QChar(0));
+    return options;
+}
+
 } // namespace
 
 TMainForm::TMainForm(UiServices &aServices, QWidget *aParent)
-    : QMainWindow(aParent), fServices(aServices),
-      fExportOptions(std::make_unique<TDescriptorParser>(QString())),
+    : QMainWindow(aParent), fServices(aServices), fExportOptions(NoExportOptions()),
       fCancelDialogs(std::make_unique<TCancelDialogHost>(*this, fBusy)) {
     InitUiResources();
     setWindowTitle(QStringLiteral("veTAK Dublettenerkennung"));
