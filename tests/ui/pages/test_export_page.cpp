@@ -235,14 +235,18 @@ TEST_F(ExportPageTest, ATextTargetShowsTheFileOptionsAndRemembersThem) {
     Page().RefreshImports();
     Page().ExportFile().setText(Target("liste.txt"));
     QStringList shown;
+    QString offered;
     fServices.fDialogHandler = [&](QDialog &aDialog) {
         shown << aDialog.metaObject()->className();
-        if (auto *options = dynamic_cast<TFileConfigDlg *>(&aDialog))
+        if (auto *options = dynamic_cast<TFileConfigDlg *>(&aDialog)) {
+            offered = options->cbDelimiter->currentText() + u' ' + options->cbTextQualifier->currentText();
             options->cbDelimiter->setCurrentText(QStringLiteral("|"));
+        }
         return int(QDialog::Accepted);
     };
     Page().StartExport();
     EXPECT_EQ(shown, (QStringList{"TFileConfigDlg", "TExportDlg"}));
+    EXPECT_EQ(offered, QStringLiteral("Tabulator \"")); // nothing saved yet: the defaults
     EXPECT_TRUE(Bytes(Target("liste.txt")).startsWith("\"Vorname\"|\"Name\"|"));
     EXPECT_EQ(TDescriptorParser(fWindow->ExportOptions().Descriptor()).FieldDelimiter(), u'|');
 }
