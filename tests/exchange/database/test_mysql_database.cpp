@@ -194,13 +194,25 @@ TEST_F(MySQLSourceTest, PasswordNeverShownNorInErrors) {
     auto db = CreateMySQLDatabase(description);
     ASSERT_TRUE(db);
     EXPECT_FALSE(RemovePassword(db->ConnectionString()).contains(QLatin1String("geheim")));
-    try {
-        CreateMySQLDatabase(
-            QStringLiteral("Source=%1:%2;ID=geheim;Password=geheim;").arg(fServer.Host).arg(fServer.Port));
-        FAIL() << "a wrong login connected";
-    } catch (const EADEDatabaseError &e) {
-        // The server names the user; a user named like the password shows that the hiding works.
-        EXPECT_FALSE(e.Message().contains(QLatin1String("geheim"))) << e.what();
+    // The server names the user: a user named like the password shows that
+    // the hiding works, a one-letter password that the words around stay whole.
+    const struct {
+        const char *user, *password, *shown;
+    } refusals[] = {
+        {"geheim", "geheim", "Access denied for user '***'@"},
+        {"nobody", "e", "Access denied for user 'nobody'@"},
+    };
+    for (const auto &r : refusals) {
+        try {
+            CreateMySQLDatabase(QStringLiteral("Source=%1:%2;ID=%3;Password=%4;")
+                                    .arg(fServer.Host)
+                                    .arg(fServer.Port)
+                                    .arg(QLatin1String(r.user), QLatin1String(r.password)));
+            FAIL() << "a wrong login connected";
+        } catch (const EADEDatabaseError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String(r.shown))) << e.what();
+            EXPECT_FALSE(e.Message().contains(QLatin1String("geheim"))) << e.what();
+        }
     }
 }
 

@@ -171,14 +171,24 @@ TEST_F(OdbcMariaDBTest, PasswordNeverShownNorInErrors) {
     EXPECT_FALSE(RemovePassword(db->ConnectionString()).contains(QLatin1String("geheim")));
 
     // A failed connect keeps the string of the last one, and its error hides the password.
-    try {
-        db->Connect(QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;UID=geheim;PWD=geheim")
-                        .arg(fServer.Host)
-                        .arg(fServer.Port),
-                    false);
-        FAIL() << "a wrong login connected";
-    } catch (const EADEDatabaseError &e) {
-        EXPECT_FALSE(e.Message().contains(QLatin1String("geheim"))) << e.what();
+    const struct {
+        const char *user, *password, *shown;
+    } refusals[] = {
+        {"geheim", "geheim", "Access denied for user '***'@"},
+        {"nobody", "e", "Access denied for user 'nobody'@"},
+    };
+    for (const auto &r : refusals) {
+        try {
+            db->Connect(QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;UID=%3;PWD=%4")
+                            .arg(fServer.Host)
+                            .arg(fServer.Port)
+                            .arg(QLatin1String(r.user), QLatin1String(r.password)),
+                        false);
+            FAIL() << "a wrong login connected";
+        } catch (const EADEDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(r.shown))) << e.what();
+            EXPECT_FALSE(e.Message().contains(QLatin1String("geheim"))) << e.what();
+        }
     }
     EXPECT_EQ(db->ConnectionString(), connection);
 }
