@@ -255,17 +255,28 @@ int TADODatabase::Execute(const QString &aSQL, const TADEIdleNotify &aIdleEvent,
 
 std::unique_ptr<TADEDataset> TADODatabase::FetchQuery(const QString &aSQL, bool,
                                                       const TADEIdleNotify &aIdleEvent, void *, void *aData) {
+    return Fetch(aSQL, Poller(aIdleEvent, this, true, aData), 0);
+}
+
+std::unique_ptr<TADEDataset> TADODatabase::FetchFirst(const QString &aSQL, int aMaxRows) {
+    return Fetch(aSQL, {}, std::max(aMaxRows, 1));
+}
+
+std::unique_ptr<TADEDataset> TADODatabase::Fetch(const QString &aSQL, const std::function<bool(int)> &aStop,
+                                                 int aMaxRows) {
     TCommandLock lock(*this);
     QElapsedTimer clock;
     clock.start();
     TOdbcStatement statement(Connection());
-    RunStatement(statement, aSQL, Poller(aIdleEvent, this, true, aData));
+    if (aMaxRows > 0)
+        statement.LimitRows(aMaxRows);
+    RunStatement(statement, aSQL, aStop);
     auto dataset = std::make_unique<TADEBufferedDataset>();
     std::vector<TADEColumn> columns;
     ReadColumns(statement, columns);
     for (const TADEColumn &column : columns)
         dataset->AddColumn(column);
-    while (statement.Fetch()) {
+    while ((aMaxRows <= 0 || dataset->RowCount() < aMaxRows) && statement.Fetch()) {
         std::vector<QString> row;
         ReadRow(statement, columns, row);
         dataset->AppendRow(std::move(row));

@@ -2,6 +2,7 @@
 
 #include "database/ade_database.h"
 
+#include <functional>
 #include <memory>
 
 class TOdbcConnection;
@@ -39,6 +40,8 @@ public:
     std::unique_ptr<TADEDataset> FetchQuery(const QString &aSQL, bool aIntoMemory,
                                             const TADEIdleNotify &aIdleEvent = {}, void *aOwner = nullptr,
                                             void *aData = nullptr) override;
+    // The statement asks the driver for no more rows, and reading stops there.
+    std::unique_ptr<TADEDataset> FetchFirst(const QString &aSQL, int aMaxRows) override;
     std::unique_ptr<TADEDataset> FetchForward(const QString &aSQL, const TADEIdleNotify &aIdleEvent = {},
                                               void *aOwner = nullptr, void *aData = nullptr) override;
     std::unique_ptr<TADEDatabase> Clone(bool aAutoConnect) override;
@@ -51,6 +54,9 @@ public:
 private:
     class TForwardDataset;
     TOdbcConnection &Connection() const;
+    // The rows of a statement into memory, all of them when aMaxRows is 0.
+    std::unique_ptr<TADEDataset> Fetch(const QString &aSQL, const std::function<bool(int)> &aStop,
+                                       int aMaxRows);
 
     std::unique_ptr<TOdbcConnection> fConnection;
     QString fConnectionString;

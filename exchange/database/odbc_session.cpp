@@ -197,6 +197,10 @@ SQLRETURN TOdbcStatement::ExecDirect(const QString &aSQL) {
     return SQLExecDirectW(fStmt, Wide(aSQL), SQL_NTS);
 }
 
+void TOdbcStatement::LimitRows(int aRows) {
+    SQLSetStmtAttr(fStmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(SQLULEN(aRows)), 0);
+}
+
 void TOdbcStatement::Check(SQLRETURN aResult) const {
     fConnection.Check(aResult, SQL_HANDLE_STMT, fStmt);
 }

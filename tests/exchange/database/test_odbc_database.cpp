@@ -81,11 +81,20 @@ TEST_F(OdbcMariaDBTest, ValuesArriveAsTheFieldLayerReadsThem) {
     ASSERT_FALSE(stream->Eof());
     ExpectFixtureRow(*stream);
 
-    stream->Open(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(fDb->QuoteName(Table("adressen"))));
-    int rows = 0;
-    for (; !stream->Eof(); stream->Next())
-        ++rows;
-    EXPECT_EQ(rows, 600);
+    // All 600 rows for an import, the first ones only for a preview.
+    for (const auto &[preview, expected] :
+         {std::pair{false, 600}, std::pair{true, TADEADOStream::kPreviewRows}}) {
+        stream->Open(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(fDb->QuoteName(Table("adressen"))),
+                     preview);
+        int rows = 0;
+        QString last;
+        for (; !stream->Eof(); stream->Next(), ++rows)
+            last = stream->GetField(0)->Data();
+        EXPECT_EQ(rows, expected) << preview;
+        EXPECT_EQ(last, QString::number(expected)) << preview;
+    }
+    stream->Close();
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 8")), QStringLiteral("8"));
 }
 
 TEST_F(OdbcMariaDBTest, ForwardResultHoldsTheDatabaseBusy) {
