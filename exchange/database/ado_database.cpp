@@ -58,12 +58,19 @@ std::function<bool(int)> Poller(const TADEIdleNotify &aIdleEvent, void *aSender,
     };
 }
 
-// Runs a statement (watched when aStop is given); a cancel raises ECancelException.
+// Runs a statement watched by aStop, else by the program's wait dialog, whose
+// "Abbrechen" cancels it as a callback would; a cancel raises ECancelException.
 SQLRETURN RunStatement(TOdbcStatement &aStatement, const QString &aSQL,
                        const std::function<bool(int)> &aStop) {
+    std::unique_ptr<IADEWaitSession> wait;
+    std::function<bool(int)> stop = aStop;
+    if (!stop && WaitDialogFactory()) {
+        wait = WaitDialogFactory()();
+        stop = [&wait](int) { return wait->Idle(); };
+    }
     bool cancelled = false;
     const SQLRETURN result = RunWatched(
-        aStatement, [&] { return aStatement.ExecDirect(aSQL); }, aStop, cancelled);
+        aStatement, [&] { return aStatement.ExecDirect(aSQL); }, stop, cancelled);
     if (cancelled)
         throw ECancelException();
     aStatement.Check(result);

@@ -12,7 +12,9 @@ class TOdbcConnection;
 // read as the MDBTools string for its file.
 //
 // With a progress callback a statement runs on a worker thread while this
-// thread polls the callback and cancels the statement when it answers true.
+// thread polls the callback and cancels the statement when it answers true;
+// without one the program's wait dialog (WaitDialogFactory) polls in its
+// place, so "Abbrechen" stops a statement while it still executes.
 class TADODatabase : public TADEDatabase {
 public:
     TADODatabase();

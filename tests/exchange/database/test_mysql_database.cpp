@@ -16,24 +16,6 @@ QString Table(const char *aName) {
     return kPrefix + QString::fromUtf8(aName);
 }
 
-// Keeps the window alive in the program; here it only counts and, after
-// aCancelAfterMs, asks to cancel.
-class TestWait : public IADEWaitSession {
-public:
-    TestWait(int aCancelAfterMs, int &aCalls) : fCancelAfterMs(aCancelAfterMs), fCalls(aCalls) {
-        fClock.start();
-    }
-    bool Idle() override {
-        ++fCalls;
-        return fCancelAfterMs >= 0 && fClock.elapsed() >= fCancelAfterMs;
-    }
-
-private:
-    QElapsedTimer fClock;
-    int fCancelAfterMs;
-    int &fCalls;
-};
-
 class MySQLSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {

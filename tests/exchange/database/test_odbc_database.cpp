@@ -46,7 +46,10 @@ protected:
             created = true;
         }
     }
-    void TearDown() override { SetLoginPrompt({}); }
+    void TearDown() override {
+        SetLoginPrompt({});
+        SetWaitDialogFactory({});
+    }
 
     TestServer fServer;
     std::unique_ptr<TADODatabase> fDb;
@@ -139,6 +142,27 @@ TEST_F(OdbcMariaDBTest, CallbackCancelsARunningStatement) {
     // A callback that never cancels lets the statement finish.
     EXPECT_EQ(fDb->FetchQuery(QStringLiteral("SELECT 6"), true, CancelAfter(1 << 30, calls))->Value(0),
               QStringLiteral("6"));
+}
+
+TEST_F(OdbcMariaDBTest, WaitDialogCancelsARunningStatement) {
+    // An import opens its rows for one pass, a preview its first rows.
+    const std::pair<const char *, std::function<void(TADODatabase &, const QString &)>> reads[] = {
+        {"import", [](TADODatabase &aDb, const QString &aSQL) { aDb.FetchForward(aSQL); }},
+        {"preview", [](TADODatabase &aDb, const QString &aSQL) { aDb.FetchFirst(aSQL, 500); }},
+    };
+    for (const auto &[name, read] : reads) {
+        int calls = 0;
+        SetWaitDialogFactory([&calls] { return std::make_unique<TestWait>(200, calls); });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(read(*fDb, QStringLiteral("SELECT SLEEP(30)")), ECancelException) << name;
+        EXPECT_LT(clock.elapsed(), 3000) << name;
+        EXPECT_GT(calls, 0) << name;
+        // The source stays usable; a statement that ends in time is not cancelled.
+        EXPECT_FALSE(fDb->Locked()) << name;
+        EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 4")), QStringLiteral("4")) << name;
+        SetWaitDialogFactory({});
+    }
 }
 
 TEST_F(OdbcMariaDBTest, LoginPromptSuppliesUserAndPassword) {
