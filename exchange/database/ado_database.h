@@ -63,11 +63,15 @@ private:
     std::unique_ptr<TOdbcConnection> fConnection;
     QString fConnectionString;
     QString fQuoteChar;
+    // The file of an Access connection; empty for other sources.
+    QString fAccessFile;
     int fExecutionTime = 0;
 };
 
 // "Driver=MDBTools;DBQ=<path>"; a path MDBTools cannot take (with ";") is
-// refused with a clear message.
+// refused with a clear message. Connecting to a file that is missing, or that
+// MDBTools cannot read as an Access database (damaged, truncated, another
+// format), and reading from one fails with a message that names the file.
 QString AccessConnectionString(const QString &aFilename);
 
 // The names of the ODBC drivers unixODBC knows, for the connection-string dialog.

@@ -75,6 +75,10 @@ TFieldType FieldTypeOf(SQLSMALLINT aType) {
 
 } // namespace
 
+QString UnknownOdbcError() {
+    return QStringLiteral("Unbekannter ODBC-Fehler");
+}
+
 TOdbcConnection::TOdbcConnection() {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &fEnv)))
         throw EADEDatabaseError(QStringLiteral("ODBC ist nicht verfügbar."));
@@ -171,7 +175,7 @@ QString TOdbcConnection::Diagnostics(SQLSMALLINT aType, SQLHANDLE aHandle) const
         lines << line;
     }
     if (lines.isEmpty())
-        lines << QStringLiteral("Unbekannter ODBC-Fehler");
+        lines << UnknownOdbcError();
     return HideSecret(lines.join(u'\n'), fSecret);
 }
 

@@ -87,6 +87,9 @@ private:
     std::vector<SQLLEN> fParamLengths;
 };
 
+// The text of an ODBC failure that came without any message of the driver.
+QString UnknownOdbcError();
+
 // Runs aCall on a worker thread while this thread asks aStop (with the
 // number of polls so far) every millisecond; when it answers true the
 // statement is cancelled, aCancelled set and the call's result awaited.

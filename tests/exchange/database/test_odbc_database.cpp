@@ -301,6 +301,56 @@ TEST_F(AccessFileTest, PathIsPassedAsUtf8WhateverTheLocale) {
     }
 }
 
+TEST_F(AccessFileTest, DamagedFileIsNamedInTheError) {
+    const QString fpdev = Sample(QStringLiteral("testodbc.mdb"));
+    VETAK_REQUIRE(!fpdev.isEmpty(), "Debian's sample Access files could not be fetched");
+    QFile sample(fpdev);
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray good = sample.readAll();
+    QTemporaryDir dir;
+    const struct {
+        const char *file;
+        QByteArray bytes;
+        const char *toolText; // after the first line, where MDBTools has one
+    } cases[] = {
+        {"text.mdb", QByteArray("Name;Ort\nM\xc3\xbcller;K\xc3\xb6ln\n").repeated(200), ""},
+        {"leer.accdb", QByteArray(), ""},
+        {"katalog_abgeschnitten.mdb", good.left(8192), ""},
+        {"tabelle_abgeschnitten.mdb", good.left(40000), "Couldn't parse SQL"},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        try {
+            // Opened and previewed as the source page does.
+            auto db = CreateADODatabase(AccessConnectionString(path), false);
+            auto stream = TADEADOStream::Create(*db);
+            stream->Open(QStringLiteral("SELECT TOP 500 * FROM ") + db->QuoteName(QStringLiteral("FPdev")),
+                         true);
+            FAIL() << c.file << " was read";
+        } catch (const EADEDatabaseError &e) {
+            const QStringList lines = e.Message().split(u'\n');
+            EXPECT_EQ(
+                lines.first(),
+                QStringLiteral("Die Datei \"%1\" kann nicht als Access-Datenbank gelesen werden.").arg(path))
+                << c.file;
+            EXPECT_FALSE(e.Message().contains(QLatin1String("Unbekannter ODBC-Fehler"))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.toolText))) << e.what();
+        }
+    }
+    // A missing file is called missing.
+    const QString missing = dir.filePath(QStringLiteral("fehlt.mdb"));
+    try {
+        CreateADODatabase(AccessConnectionString(missing), false);
+        FAIL() << "a missing file was opened";
+    } catch (const EADEDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Die Access-Datei \"%1\" wurde nicht gefunden.").arg(missing));
+    }
+}
+
 TEST_F(OdbcMariaDBTest, FailedStatementsFreeWhatTheyMade) {
     ExpectFailuresLeaveDatabaseUsable(*fDb);
 }
