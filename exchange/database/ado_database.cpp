@@ -146,7 +146,7 @@ auto ReadingAccess(const QString &aFile, TRead aRead) {
 
 void OpenAccessFile(TOdbcConnection &aConnection, const QString &aConnectionString, const QString &aFile,
                     const QString &aPassword) {
-    if (!QFileInfo::exists(aFile))
+    if (!aFile.isEmpty() && !QFileInfo::exists(aFile))
         throw EADEDatabaseError(QStringLiteral("Die Access-Datei \"%1\" wurde nicht gefunden.").arg(aFile));
     ReadingAccess(aFile, [&] {
         aConnection.Open(aConnectionString, true, aPassword);
