@@ -268,7 +268,9 @@ void TExportPage::StartExport() {
     if (!MayOverwrite(fileName))
         return;
 
-    TBusyGuard busy(Main().BusyState());
+    TBusyGuard busy(Main().BusyState(),
+                    QStringLiteral("Der Export läuft noch. Mit \"Export abbrechen\" im "
+                                   "Fenster \"Exportieren der Daten\" können Sie ihn abbrechen."));
     struct TLock {
         TMainForm &fMain;
         ~TLock() { fMain.Wizard().SetNavigationLocked(false); }

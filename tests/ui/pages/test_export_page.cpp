@@ -180,6 +180,7 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         const char *message;
     };
     bool busySeen = false;
+    QString toldOnClose;
     QTimer canceller;
     const Case cases[] = {
         {"cancelled after 617 addresses", "liste.csv",
@@ -190,6 +191,9 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
                      if (auto *progress = dynamic_cast<TExportDlg *>(widget);
                          progress && progress->InfoText().startsWith(QStringLiteral("617"))) {
                          busySeen = fWindow->Busy();
+                         if (!fWindow->close())
+                             toldOnClose =
+                                 fServices.MessageTexts().value(fServices.MessageTexts().size() - 1);
                          progress->CancelExport();
                          canceller.stop();
                      }
@@ -222,6 +226,8 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         EXPECT_FALSE(fWindow->Busy());
     }
     EXPECT_TRUE(busySeen);
+    EXPECT_TRUE(toldOnClose.contains(QStringLiteral("Mit \"Export abbrechen\"")))
+        << toldOnClose.toStdString();
 }
 
 TEST_F(ExportPageTest, ATextTargetShowsTheFileOptionsAndRemembersThem) {
