@@ -34,7 +34,9 @@ TDataGrid::TDataGrid(QWidget *aParent) : QTableView(aParent), fHeader(new TFilte
 }
 
 TDataGrid::~TDataGrid() {
-    // The dataset may outlive the grid: it must not ask it any more.
+    // The dataset may outlive the grid: it must neither ask nor tell it any more.
+    for (const QMetaObject::Connection &connection : fConnections)
+        disconnect(connection);
     ReleaseFilter();
 }
 

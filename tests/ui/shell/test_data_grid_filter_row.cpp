@@ -121,6 +121,14 @@ TEST_F(FilterRowTest, ColumnsTogetherWithTheOwnersConditionAndKeptForTheSameFiel
     EXPECT_FALSE(fData.Filtered()); // the one left behind no longer asks the grid
     fGrid.SetDataSet(nullptr);
     EXPECT_FALSE(again.Filtered());
+    {
+        TDataGrid shortLived;
+        shortLived.SetFilterRowVisible(true);
+        shortLived.SetDataSet(&again);
+        EXPECT_TRUE(again.Filtered());
+    }
+    EXPECT_FALSE(again.Filtered()); // a grid that is gone is never asked
+    again.Refilter();
 }
 
 TEST_F(FilterRowTest, EachEditStaysUnderItsHeading) {
