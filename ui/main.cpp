@@ -2,14 +2,20 @@
 #include "frames/import_frames_registration.h"
 #include "shell/look.h"
 #include "shell/main_form.h"
+#include "shell/qt_translations.h"
 #include "shell/services.h"
 #include "shell/single_instance.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veTAK Dublettenerkennung"));
+    // Before the first window, so that Qt's own dialogs and menus speak German.
+    const std::unique_ptr<QTranslator> qtGerman = QtGermanTranslator();
+    if (qtGerman)
+        QApplication::installTranslator(qtGerman.get());
     UiServices services;
 
     // Held until the program ends.

@@ -3,12 +3,14 @@
 TModalResult FakeUiServices::MessageDialog(QWidget *, const QString &aText, TMsgDlgType aType,
                                            TMsgDlgButtons aButtons) {
     fMessages.push_back({aText, aType, aButtons});
+    if (aButtons == TMsgDlgButtons::Ok)
+        return TModalResult::Ok;
     if (!fAnswers.empty()) {
         const TModalResult answer = fAnswers.front();
         fAnswers.pop_front();
         return answer;
     }
-    return aButtons == TMsgDlgButtons::YesNo ? TModalResult::No : TModalResult::Ok;
+    return TModalResult::No;
 }
 
 QString FakeUiServices::OpenFileName(QWidget *, const QString &, const QString &, const QString &) {

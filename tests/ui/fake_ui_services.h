@@ -21,7 +21,8 @@ public:
         TMsgDlgButtons fButtons;
     };
 
-    // Answers in order; when none is queued: Yes/No dialogs get No, others Ok.
+    // Answers to the Yes/No dialogs in order; when none is queued they get No.
+    // A dialog with OK alone has no choice: it gets Ok and takes no answer.
     std::deque<TModalResult> fAnswers;
     std::deque<QString> fFileNames;
     std::deque<std::optional<QString>> fTexts;

@@ -1,7 +1,6 @@
 #include "dialogs/dub_viewer.h"
 
 #include "datasets/sqlite_mem_dataset.h"
-#include "dialogs/dub_view_filter_text.h"
 #include "dialogs/show_details_dlg.h"
 #include "project/dedup_database.h"
 #include "shell/data_grid.h"
@@ -12,10 +11,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -46,11 +43,11 @@ TDubViewer::TDubViewer(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), f
     top->addStretch(1);
     layout->addLayout(top);
 
-    fFilterRow = new QWidget(this);
-    fFilterRow->setFixedHeight(fontMetrics().height() + 10);
-    layout->addWidget(fFilterRow);
     fGrid = new TDataGrid(this);
     fGrid->verticalHeader()->setVisible(true); // row numbers
+    fGrid->SetFilterRowVisible(true);
+    fGrid->SetRecordFilter(
+        [this](const SQLite3Datasets::TMemDataset &, int aRecord) { return FilterRecord(aRecord); });
     fGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(fGrid, 1);
 
@@ -86,15 +83,12 @@ TDubViewer::TDubViewer(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), f
     connect(showAll, &QAction::triggered, this, run([this] {
                 for (int column = 0; fPairs && column < fPairs->columnCount(); ++column)
                     fGrid->setColumnHidden(column, false);
-                PlaceFilterRow();
             }));
     connect(fGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &aPos) {
         fPopupColumn = fGrid->columnAt(aPos.x());
         fPopup->popup(fGrid->viewport()->mapToGlobal(aPos));
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(fGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceFilterRow(); });
-    connect(fGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceFilterRow(); });
     resize(1000, 600);
 }
 
@@ -137,9 +131,6 @@ void TDubViewer::RefreshPairs() {
 void TDubViewer::ShowPairs(std::unique_ptr<TSQLiteMemDataset> aPairs) {
     fGrid->SetDataSet(nullptr);
     fPairs = std::move(aPairs);
-    for (QLineEdit *edit : fFilterEdits)
-        edit->deleteLater();
-    fFilterEdits.clear();
     if (!fPairs)
         return;
     for (const char *hidden : {"K__VT_ID_", "K__VT_SIMVALUE_", "D__VT_ID_"})
@@ -153,16 +144,7 @@ void TDubViewer::ShowPairs(std::unique_ptr<TSQLiteMemDataset> aPairs) {
           std::pair{"D__VT_SEXCODE_", 5}, std::pair{"K__VT_HNO_", 5}, std::pair{"D__VT_HNO_", 5}})
         if (TField *field = fPairs->FindField(QLatin1String(name)))
             field->SetDisplayWidth(width);
-    for (int column = 0; column < fPairs->columnCount(); ++column) {
-        auto *edit = new QLineEdit(fFilterRow);
-        edit->setPlaceholderText(QStringLiteral("Filter"));
-        connect(edit, &QLineEdit::textChanged, this, [this] { Refilter(); });
-        fFilterEdits.push_back(edit);
-    }
-    fPairs->SetFilter(
-        [this](const SQLite3Datasets::TMemDataset &, int aRecord) { return FilterRecord(aRecord); });
     fGrid->SetDataSet(fPairs.get());
-    PlaceFilterRow();
 }
 
 bool TDubViewer::FilterRecord(int aRecord) const {
@@ -178,48 +160,21 @@ bool TDubViewer::FilterRecord(int aRecord) const {
                 return false;
         }
     }
-    for (std::size_t column = 0; column < fFilterEdits.size(); ++column) {
-        const QString filter = fFilterEdits[column]->text();
-        if (filter.trimmed().isEmpty())
-            continue;
-        const TField *field = fPairs->ColumnField(int(column));
-        if (field && !DubViewFilterAccepts(fPairs->RecordValue(aRecord, *field).toString(), filter))
-            return false;
-    }
     return true;
 }
 
 void TDubViewer::Refilter() {
-    if (!fPairs)
-        return;
-    fPairs->Refilter();
+    fGrid->Refilter();
 }
 
 void TDubViewer::SetColumnFilter(int aColumn, const QString &aText) {
-    if (aColumn >= 0 && aColumn < int(fFilterEdits.size()))
-        fFilterEdits[std::size_t(aColumn)]->setText(aText);
+    fGrid->SetColumnFilter(aColumn, aText);
 }
 
 void TDubViewer::HideColumn(int aColumn) {
     if (!fPairs || aColumn < 0 || aColumn >= fPairs->columnCount())
         return;
     fGrid->setColumnHidden(aColumn, true);
-    PlaceFilterRow();
-}
-
-void TDubViewer::PlaceFilterRow() {
-    const int offset = fGrid->frameWidth() + fGrid->verticalHeader()->width();
-    for (std::size_t column = 0; column < fFilterEdits.size(); ++column) {
-        QLineEdit *edit = fFilterEdits[column];
-        const int index = int(column);
-        if (fGrid->isColumnHidden(index)) {
-            edit->hide();
-            continue;
-        }
-        edit->setGeometry(offset + fGrid->columnViewportPosition(index), 0, fGrid->columnWidth(index),
-                          fFilterRow->height());
-        edit->show();
-    }
 }
 
 void TDubViewer::ShowDetails() {

@@ -9,11 +9,9 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSpinBox;
@@ -58,7 +56,6 @@ private:
     void ShowPairs(std::unique_ptr<TSQLiteMemDataset> aPairs);
     bool FilterRecord(int aRecord) const;
     void Refilter();
-    void PlaceFilterRow();
 
     TMainForm &fMain;
     TDedupDatabase *fDBDedup = nullptr;
@@ -71,8 +68,6 @@ private:
     QSpinBox *fFilterValue = nullptr;
     QPushButton *fApply = nullptr;
     QPushButton *fRemove = nullptr;
-    QWidget *fFilterRow = nullptr;
-    std::vector<QLineEdit *> fFilterEdits;
     TDataGrid *fGrid = nullptr;
     QMenu *fPopup = nullptr;
     int fPopupColumn = -1;

@@ -44,6 +44,7 @@ TSearchAddress::TSearchAddress(TMainForm &aMain, QWidget *aParent) : QDialog(aPa
     layout->addLayout(run);
     layout->addWidget(new QLabel(QStringLiteral("Suchergebnis"), this));
     fGrid = new TDataGrid(this);
+    fGrid->SetFilterRowVisible(true);
     layout->addWidget(fGrid, 1);
     auto *bottom = new QHBoxLayout;
     auto *close = new QPushButton(QStringLiteral("Schließen"), this);

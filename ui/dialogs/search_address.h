@@ -31,6 +31,7 @@ public:
     QLineEdit &SearchValue() const { return *fSearchValue; }
     QPushButton &ExecuteButton() const { return *fExecute; }
     TSQLiteMemDataset *Result() const { return fResult.get(); }
+    TDataGrid &Grid() const { return *fGrid; }
 
 private:
     TMainForm &fMain;

@@ -38,7 +38,10 @@ const QString cEmptySource =
 class TImportLock {
 public:
     TImportLock(TMainForm &aMain, QWidget &aPage, TADEDataPreview &aFrame)
-        : fGuard(aMain.BusyState()), fMain(aMain), fPage(aPage), fFrame(aFrame) {
+        : fGuard(aMain.BusyState(),
+                 QStringLiteral("Der Import läuft noch. Mit \"Import abbrechen\" im Fenster "
+                                "\"Importieren der Daten\" können Sie ihn abbrechen.")),
+          fMain(aMain), fPage(aPage), fFrame(aFrame) {
         fMain.Wizard().SetNavigationLocked(true);
         fPage.setEnabled(false);
         fFrame.DisableCombobox();

@@ -111,7 +111,11 @@ public:
 // the start button cancels. Everything comes back on every way out.
 class TDedupPage::TRunningScope {
 public:
-    explicit TRunningScope(TDedupPage &aPage) : fPage(aPage), fBusy(aPage.Main().BusyState()) {
+    explicit TRunningScope(TDedupPage &aPage)
+        : fPage(aPage), fBusy(aPage.Main().BusyState(),
+                              QStringLiteral("Die Deduplizierung läuft noch. Mit \"") + cCancelCaption +
+                                  QStringLiteral("\" auf der Seite \"Deduplizieren der Daten\" können Sie "
+                                                 "sie abbrechen.")) {
         fPage.fTaskStarted = true;
         fPage.fCancelRequested = false;
         fPage.Main().Wizard().SetNavigationLocked(true);

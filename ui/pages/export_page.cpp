@@ -10,6 +10,7 @@
 #include "project/file_lock.h"
 #include "project/vt_state_manager.h"
 #include "report/sr_image.h"
+#include "shell/look.h"
 #include "shell/main_form.h"
 #include "shell/wizard_frame.h"
 #include "streams/ade_base.h"
@@ -20,7 +21,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -268,7 +268,9 @@ void TExportPage::StartExport() {
     if (!MayOverwrite(fileName))
         return;
 
-    TBusyGuard busy(Main().BusyState());
+    TBusyGuard busy(Main().BusyState(),
+                    QStringLiteral("Der Export läuft noch. Mit \"Export abbrechen\" im "
+                                   "Fenster \"Exportieren der Daten\" können Sie ihn abbrechen."));
     struct TLock {
         TMainForm &fMain;
         ~TLock() { fMain.Wizard().SetNavigationLocked(false); }
@@ -377,11 +379,12 @@ void TExportPage::WriteProtocol(const QString &aFileName) {
     const QString fileName = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".pdf");
     if (!MayOverwrite(fileName))
         return;
-    // The logo lives as long as the call that draws it.
-    QFile logoFile(QStringLiteral(":/logo.png"));
+    // The welcome page's logo, in the resolution for print; it lives as long as
+    // the call that draws it.
+    const QByteArray logoData = VetakLook::PrintPicture(QStringLiteral("logo"));
     std::optional<TSRImage> logo;
-    if (logoFile.open(QIODevice::ReadOnly))
-        logo.emplace(TSRImage::FromPngData(logoFile.readAll()));
+    if (!logoData.isEmpty())
+        logo.emplace(TSRImage::FromPngData(logoData));
     project->SetLogoVETAK(logo ? &*logo : nullptr);
     bool written = false;
     try {

@@ -1,5 +1,6 @@
 #include "shell/look.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -30,6 +31,12 @@ QPixmap Picture(const QString &aName) {
     QPixmap picture(
         QStringLiteral(":/vetak/%1%2.png").arg(aName, highResolution ? QStringLiteral("@2x") : QString()));
     return picture;
+}
+
+QByteArray PrintPicture(const QString &aName) {
+    InitUiResources();
+    QFile file(QStringLiteral(":/vetak/%1@2x.png").arg(aName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace VetakLook

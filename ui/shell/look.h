@@ -23,6 +23,9 @@ QFont ProgramFont(int aPixelSize, bool aBold = false);
 // A picture of the resource file by its base name ("header", "logo"), in the
 // resolution that fits the screen's scale.
 QPixmap Picture(const QString &aName);
+// The PNG data of a picture of the resource file in its higher resolution,
+// for print; empty when there is no such picture.
+QByteArray PrintPicture(const QString &aName);
 
 } // namespace VetakLook
 

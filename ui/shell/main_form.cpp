@@ -433,8 +433,17 @@ void TMainForm::closeEvent(QCloseEvent *aEvent) {
         // Closing now would free the project under the running operation.
         aEvent->ignore();
         fServices.Beep();
-        AddLogMessage(
-            QStringLiteral("Das Programm kann erst nach dem Ende der laufenden Operation beendet werden."));
+        const QString refusal =
+            QStringLiteral("Das Programm kann erst nach dem Ende der laufenden Operation beendet werden.");
+        AddLogMessage(refusal);
+        // A shown cancel dialog is the nearest way out, whatever runs around its statement.
+        QString where = CancelDialog() != nullptr && CancelDialog()->isVisible()
+                            ? QStringLiteral("Eine Datenbankabfrage läuft noch. Mit \"Abbruch\" im Fenster "
+                                             "\"veTAK arbeitet!\" können Sie sie abbrechen.")
+                            : fBusy.WhereToCancel();
+        if (where.isEmpty())
+            where = QStringLiteral("Bitte warten Sie, bis sie beendet ist.");
+        ShowMessageDlg(refusal + QStringLiteral("\n") + where, TMsgDlgType::Warning, TMsgDlgButtons::Ok);
         return;
     }
     if (ShowMessageDlg(QStringLiteral("Möchten Sie die Anwendung beenden?"), TMsgDlgType::Confirmation,

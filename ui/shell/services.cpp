@@ -1,5 +1,7 @@
 #include "shell/services.h"
 
+#include "shell/file_dialog.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -51,14 +53,16 @@ TModalResult UiServices::MessageDialog(QWidget *aParent, const QString &aText, T
 
 QString UiServices::OpenFileName(QWidget *aParent, const QString &aCaption, const QString &aFileName,
                                  const QString &aFilter) {
-    return QFileDialog::getOpenFileName(aParent, aCaption, aFileName, aFilter);
+    const std::unique_ptr<QFileDialog> dialog =
+        MakeFileDialog(aParent, TFileDialogKind::Open, aCaption, aFileName, aFilter);
+    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
 }
 
 QString UiServices::SaveFileName(QWidget *aParent, const QString &aCaption, const QString &aFileName,
                                  const QString &aFilter) {
-    // The pages ask before overwriting, whatever way the name was given.
-    return QFileDialog::getSaveFileName(aParent, aCaption, aFileName, aFilter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    const std::unique_ptr<QFileDialog> dialog =
+        MakeFileDialog(aParent, TFileDialogKind::Save, aCaption, aFileName, aFilter);
+    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
 }
 
 std::optional<QString> UiServices::InputText(QWidget *aParent, const QString &aTitle, const QString &aLabel,

@@ -6,6 +6,7 @@
 #include "dialogs/sim_report_viewer.h"
 #include "fake_ui_services.h"
 #include "results_project.h"
+#include "shell/data_grid.h"
 #include "shell/main_form.h"
 #include "ui_test_environment.h"
 
@@ -281,6 +282,26 @@ TEST_F(ReviewDialogsTest, AddressSearchFindsByTypedValuesAndRefusesASecondStart)
         }
         EXPECT_EQ(search.SearchValue().text(), QString::fromUtf8(c.searchValue).trimmed());
     }
+
+    // The filter row of the result works like the viewer's; a new search keeps its texts.
+    search.Field(QStringLiteral("_VT_LASTNAME_")).clear();
+    search.SearchField().setCurrentText(QStringLiteral("Wohnort"));
+    search.SearchValue().setText(QStringLiteral("Berlin"));
+    search.ExecuteButton().click();
+    ASSERT_NE(search.Result(), nullptr);
+    int lastName = -1;
+    for (int column = 0; column < search.Result()->columnCount(); ++column)
+        if (search.Result()->ColumnField(column)->FieldName() == QStringLiteral("_VT_LASTNAME_"))
+            lastName = column;
+    ASSERT_GE(lastName, 0);
+    ASSERT_TRUE(search.Grid().FilterRowVisible());
+    search.Grid().SetColumnFilter(lastName, QStringLiteral("mu"));
+    EXPECT_EQ(search.Result()->RecordCount(), 2); // Mueller, Muller; not Müller
+    Screenshot(search, QStringLiteral("search_address_filter_row"));
+    search.ExecuteButton().click();
+    EXPECT_EQ(search.Result()->RecordCount(), 2);
+    search.Grid().SetColumnFilter(lastName, QString());
+    EXPECT_EQ(search.Result()->RecordCount(), 4);
 
     // While an operation runs, the click returns at once: the earlier result stays.
     const TSQLiteMemDataset *shown = search.Result();

@@ -338,6 +338,8 @@ TEST(DatasourcePage, SecondStartDuringTheImportIsRefused) {
               QStringLiteral("1|20000"));
     EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::ImportFiles);
     EXPECT_TRUE(walk.window->isVisible());
+    // The refused close box said where the import is cancelled.
+    EXPECT_FALSE(walk.services.MessageTexts().filter(QStringLiteral("Mit \"Import abbrechen\"")).isEmpty());
 }
 
 TEST(DatasourcePage, SourceChangesClearThePreview) {

@@ -111,6 +111,10 @@ TEST_F(DedupPageTest, CancelFromInsideTheSearchThenARunToTheEnd) {
     });
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(refused);
+    // The refused close box said where the search is cancelled.
+    EXPECT_FALSE(fServices.MessageTexts()
+                     .filter(QStringLiteral("Mit \"Deduplizierung abbrechen\" auf der Seite"))
+                     .isEmpty());
     EXPECT_EQ(fServices.MessageTexts().count(cCancelQuestion), 2);
     EXPECT_EQ(LastMessage(), cCanceled);
     EXPECT_EQ(MarkedRows(fFile), 0);

@@ -1,6 +1,7 @@
 // ctest-labels: no-asan
 // The main window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
 #include "fake_ui_services.h"
+#include "pdf_probe.h"
 #include "results_project.h"
 #include "ui_test_environment.h"
 
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -182,6 +184,7 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         const char *message;
     };
     bool busySeen = false;
+    QString toldOnClose;
     QTimer canceller;
     const Case cases[] = {
         {"cancelled after 617 addresses", "liste.csv",
@@ -192,6 +195,9 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
                      if (auto *progress = dynamic_cast<TExportDlg *>(widget);
                          progress && progress->InfoText().startsWith(QStringLiteral("617"))) {
                          busySeen = fWindow->Busy();
+                         if (!fWindow->close())
+                             toldOnClose =
+                                 fServices.MessageTexts().value(fServices.MessageTexts().size() - 1);
                          progress->CancelExport();
                          canceller.stop();
                      }
@@ -224,6 +230,8 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         EXPECT_FALSE(fWindow->Busy());
     }
     EXPECT_TRUE(busySeen);
+    EXPECT_TRUE(toldOnClose.contains(QStringLiteral("Mit \"Export abbrechen\"")))
+        << toldOnClose.toStdString();
 }
 
 TEST_F(ExportPageTest, ATextTargetShowsTheFileOptionsAndRemembersThem) {
@@ -356,6 +364,25 @@ TEST_F(ExportPageTest, TheProtocolIsWrittenAsPdfAndOpenedUnlessRefusedOrLocked) 
     ASSERT_TRUE(text.waitForFinished(30000));
     EXPECT_TRUE(
         QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Abgleichsprotokoll")));
+    // The welcome page's logo, in its resolution for print, is drawn in the header.
+    // pdfimages -list: two heading lines, then "page num type width height ...";
+    // the logo's transparency comes as a mask of type smask.
+    QList<QStringList> images;
+    for (const QString &line : RunPdfTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split(u'\n', Qt::SkipEmptyParts)
+                                   .mid(2))
+        if (const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
+            columns.size() >= 5 && columns[2] == QStringLiteral("image"))
+            images << columns;
+    ASSERT_EQ(images.size(), 1);
+    const QStringList &columns = images[0];
+    EXPECT_EQ(columns[0], QStringLiteral("1"));
+    const QImage logo(QStringLiteral(":/vetak/logo@2x.png"));
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_EQ(columns[3].toInt(), logo.width());
+    EXPECT_EQ(columns[4].toInt(), logo.height());
+    EXPECT_EQ(fWindow->DedupDatabase()->LogoVETAK(), nullptr); // lent for the one call only
+    WritePagePicture(pdf, 1, ScreenshotFolder() + QStringLiteral("/protocol_page1"));
 
     const QByteArray written = Bytes(pdf);
     fServices.fAnswers = {TModalResult::No};

@@ -1,6 +1,7 @@
 // ctest-labels: no-asan
 // The window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
 #include "datasets/sqlite_mem_dataset.h"
+#include "dialogs/cancel_dialog.h"
 #include "fake_ui_services.h"
 #include "main_window_fixture.h"
 #include "messages/ade_message_server.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -183,7 +186,10 @@ TEST(MainFormClosing, QuestionBusyFlagAndMenu) {
     EXPECT_EQ(services.fMessages[0].fButtons, TMsgDlgButtons::YesNo);
 
     // While an operation runs, neither the window's close, the wizard's
-    // "Beenden" nor the menu asks or closes.
+    // "Beenden" nor the menu asks or closes; the close box is answered with a
+    // warning that says why and where to cancel.
+    const QString refusal =
+        QStringLiteral("Das Programm kann erst nach dem Ende der laufenden Operation beendet werden.\n");
     {
         TBusyGuard busy(window.BusyState());
         window.Wizard().SetNavigationLocked(true);
@@ -191,21 +197,57 @@ TEST(MainFormClosing, QuestionBusyFlagAndMenu) {
         window.Wizard().Button(TWizardButton::Cancel)->click();
         window.ExitAction()->trigger();
         EXPECT_TRUE(window.isVisible());
-        EXPECT_EQ(services.fMessages.size(), 1U);
+        ASSERT_EQ(services.fMessages.size(), 2U);
+        EXPECT_EQ(services.fMessages[1].fText,
+                  refusal + QStringLiteral("Bitte warten Sie, bis sie beendet ist."));
+        EXPECT_EQ(services.fMessages[1].fType, TMsgDlgType::Warning);
         EXPECT_GE(services.fBeeps, 1);
         window.Wizard().SetNavigationLocked(false);
     }
-    // So is closing while a statement runs under the cancel dialog.
-    window.DatabaseStartCmd(nullptr);
-    EXPECT_FALSE(window.close());
-    window.DatabaseEndCmd(nullptr);
-    EXPECT_EQ(services.fMessages.size(), 1U);
+    struct Case {
+        const char *name;
+        const char *outer; // nullptr: no run around it
+        const char *inner;
+        bool statement; // a statement runs under the shown cancel dialog
+        const char *told;
+    };
+    const Case cases[] = {
+        {"the run names its button", "Der Import läuft noch.", "", false, "Der Import läuft noch."},
+        {"a step without a name of its own", "Der Export läuft noch.", "", false, "Der Export läuft noch."},
+        {"the innermost run that names one", "Der Export läuft noch.", "Innen.", false, "Innen."},
+        {"a statement under the cancel dialog", "Der Export läuft noch.", "", true,
+         "Eine Datenbankabfrage läuft noch. Mit \"Abbruch\" im Fenster \"veTAK arbeitet!\" können Sie sie "
+         "abbrechen."},
+        {"a statement alone", nullptr, "", true,
+         "Eine Datenbankabfrage läuft noch. Mit \"Abbruch\" im Fenster \"veTAK arbeitet!\" können Sie sie "
+         "abbrechen."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<TBusyGuard> outer;
+        if (c.outer)
+            outer.emplace(window.BusyState(), QString::fromUtf8(c.outer));
+        std::optional<TBusyGuard> inner;
+        if (c.outer)
+            inner.emplace(window.BusyState(), QString::fromUtf8(c.inner));
+        if (c.statement) {
+            window.DatabaseStartCmd(nullptr);
+            window.CancelDialog()->ShowNonBlockingModal();
+        }
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(services.fMessages.back().fText, refusal + QString::fromUtf8(c.told));
+        if (c.statement)
+            window.DatabaseEndCmd(nullptr);
+    }
+    services.fMessages.clear();
 
-    // The wizard's "Beenden" asks; "Ja" closes.
+    // Once the run is over, the wizard's "Beenden" asks; "Ja" closes.
     services.fAnswers = {TModalResult::Yes};
     window.Wizard().Button(TWizardButton::Cancel)->click();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(services.fMessages.size(), 2U);
+    ASSERT_EQ(services.fMessages.size(), 1U);
+    EXPECT_EQ(services.fMessages[0].fText, QStringLiteral("Möchten Sie die Anwendung beenden?"));
 }
 
 TEST(MainFormProjects, FailingCloseIsLoggedAndTheProjectStillFreed) {

@@ -7,16 +7,21 @@
 #include "fake_ui_services.h"
 #include "main_window_fixture.h"
 #include "messages/ade_message_server.h"
+#include "shell/file_dialog.h"
 #include "shell/main_form.h"
 #include "shell/message_list.h"
+#include "shell/qt_translations.h"
 #include "shell/wizard_frame.h"
 #include "ui_test_environment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QScreen>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +90,27 @@ TEST(Screenshots, EveryPageAndTheCancelDialog) {
     ExpectNothingClipped(dialog, QStringLiteral("cancel dialog"));
     EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/cancel_dialog.png")));
     dialog.CloseDialog();
+}
+
+TEST(Screenshots, TheOpenDialogInGerman) {
+    const std::unique_ptr<QTranslator> german = QtGermanTranslator();
+    ASSERT_NE(german, nullptr);
+    QApplication::installTranslator(german.get());
+    UiTestEnvironment environment;
+    const std::unique_ptr<QFileDialog> dialog =
+        MakeFileDialog(nullptr, TFileDialogKind::Open, QStringLiteral("Importdatei auswählen"),
+                       environment.TempDir(), QStringLiteral("Textdateien (*.txt *.csv);;Alle Dateien (*)"));
+    dialog->show();
+    Settle();
+    QStringList labels;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Suchen in:"))) << labels.join(u'|').toStdString();
+    ExpectNothingClipped(*dialog, QStringLiteral("open dialog"));
+    const auto *places = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+    ASSERT_NE(places, nullptr);
+    EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0)) << "the places are cut off";
+    EXPECT_TRUE(dialog->grab().save(ScaleFolder() + QStringLiteral("/open_dialog.png")));
 }
 
 TEST(Screenshots, FixedClientAreaWhereTheScreenHasRoom) {

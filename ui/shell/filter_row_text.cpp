@@ -1,7 +1,10 @@
-#include "dialogs/dub_view_filter_text.h"
+#include "shell/filter_row_text.h"
 
 #include "text/wildcard.h"
 
+namespace {
+
+// Upper-cases the letters a to z only, and trims.
 QString UpperAsciiTrimmed(const QString &aText) {
     QString result = aText;
     for (QChar &c : result)
@@ -10,7 +13,9 @@ QString UpperAsciiTrimmed(const QString &aText) {
     return result.trimmed();
 }
 
-bool DubViewFilterAccepts(const QString &aFieldText, const QString &aFilterText) {
+} // namespace
+
+bool FilterRowAccepts(const QString &aFieldText, const QString &aFilterText) {
     QString filter = UpperAsciiTrimmed(aFilterText);
     if (filter.isEmpty())
         return true;
