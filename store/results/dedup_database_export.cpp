@@ -114,14 +114,12 @@ std::unique_ptr<TSQLiteMemDataset> TDedupDatabase::LoadExportFieldMap(int aExpor
     // Rows without an import id (none, empty or 0) come from older versions
     // and belong to every import, as in the preview.
     QString sql = QStringLiteral(
-        "SELECT DISTINCT FIELDS.* FROM FIELDS LEFT JOIN IMPORTS ON (FIELDS.FLDIMPORTID = IMPORTS.IMPID) "
-        "WHERE ((IFNULL(FIELDS.FLDIMPORTID, '') IN ('', 0)) OR ");
+        "SELECT DISTINCT FIELDS.* FROM FIELDS INNER JOIN IMPORTS ON ((FIELDS.FLDIMPORTID = IMPORTS.IMPID) OR "
+        "(IFNULL(FIELDS.FLDIMPORTID, '') IN ('', 0))) ");
     QVariantList params;
     if (aExportImport > 0) {
-        sql += QStringLiteral("([IMPORTS].[IMPID] = ?)) ");
+        sql += QStringLiteral("WHERE ([IMPORTS].[IMPID] = ?) ");
         params << aExportImport;
-    } else {
-        sql += QStringLiteral("([IMPORTS].[IMPID] IS NOT NULL)) ");
     }
     return RunBoundQuery(Connection(), sql + QStringLiteral("ORDER BY FLDID"), params);
 }

@@ -391,6 +391,7 @@ TEST_F(ExportFileTest, OldProjectsExportTheirFieldMapAndTexts) {
     // A row written before the text as imported was kept.
     RunFileScript(ProjectFile(), QStringLiteral("UPDATE TABLE01 SET _VT_IMPTITLE_ = NULL WHERE _VT_ID_ = 1"));
     EXPECT_TRUE(fProject.HasExportFields(-1));
+    EXPECT_FALSE(fProject.HasExportFields(5)); // no such import
     const QStringList columns{QStringLiteral("Name"), QStringLiteral("Titel"), QStringLiteral("Ethno")};
     for (const int import : {-1, 1}) {
         SCOPED_TRACE(import);
