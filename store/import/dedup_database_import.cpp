@@ -79,8 +79,9 @@ constexpr std::array kAddressTargets{
 };
 
 // Internal columns a user may map besides the address attributes. The phone
-// and e-mail parts are cleaned like address attributes; the import key and
-// the priority are kept as read.
+// and e-mail parts keep the text as imported (they have no twin) and feed
+// the comparison columns cleaned; the import key and the priority are kept
+// as read.
 constexpr std::array<const char16_t *, 4> kContactTargets{u"_VT_IMPCOUNTRYCODE_", u"_VT_IMPAREACODE_",
                                                           u"_VT_IMPPHONENUMBER_", u"_VT_IMPEMAIL_"};
 constexpr std::array<const char16_t *, 2> kKeyTargets{u"_VT_IMPORTKEY_", u"_VT_PRIO_"};
@@ -217,17 +218,15 @@ QString ColumnTypeFor(TFieldType aType) {
     }
 }
 
-bool IsCleanedTarget(const QString &aName) {
-    return FindAddressTarget(aName) || FindName(kContactTargets, aName);
-}
-
 TDedupDatabase::TFieldAssignFunc ChooseAssigner(const QString &aTarget, TFieldType aType) {
     if (SameTextAscii(aTarget, cPrio))
         return &TDedupDatabase::AssignInt64Field;
     switch (ValueKind(aType)) {
     case TValueKind::Text:
-        return IsCleanedTarget(aTarget) ? &TDedupDatabase::AssignStringField
-                                        : &TDedupDatabase::AssignPlainStringField;
+        if (FindAddressTarget(aTarget))
+            return &TDedupDatabase::AssignStringField;
+        return FindName(kContactTargets, aTarget) ? &TDedupDatabase::AssignTrimmedStringField
+                                                  : &TDedupDatabase::AssignPlainStringField;
     case TValueKind::Whole:
         return &TDedupDatabase::AssignInt64Field;
     case TValueKind::LargeWhole:
@@ -253,10 +252,10 @@ int ParamIndex(const TSQLite3Command &aCommand, const QString &aName) {
     return param ? param->Index() - 1 : -1;
 }
 
-// The value's text with white space and control characters removed at both
-// ends; a copy only when something is removed.
-QString TrimmedParam(const TImportRowValues &aValues, int aIndex) {
-    return aIndex < 0 ? QString() : TrimControls(aValues.AsString(aIndex));
+// The value's text cleaned as an address attribute is (trimmed, leading junk
+// and missing-value markers removed): the stored text is as imported.
+QString CleanedParam(const TImportRowValues &aValues, int aIndex) {
+    return aIndex < 0 ? QString() : CleanFieldText(aValues.AsString(aIndex));
 }
 
 void SetText(TImportRowValues &aValues, int aIndex, const QString &aFull, QStringView aPart) {
@@ -308,6 +307,13 @@ void TDedupDatabase::AssignStringField(TImportStream &aSrc, int aSrcField, TImpo
 void TDedupDatabase::AssignPlainStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                             int aDestField, int) {
     const QString &text = aSrc.FieldByFieldNo(aSrcField)->Data();
+    if (!text.isEmpty())
+        aDest.SetAsString(aDestField, text);
+}
+
+void TDedupDatabase::AssignTrimmedStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
+                                              int aDestField, int) {
+    const QString text = TrimControls(aSrc.FieldByFieldNo(aSrcField)->Data());
     if (!text.isEmpty())
         aDest.SetAsString(aDestField, text);
 }
@@ -464,21 +470,21 @@ void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStr
     aValues.SetAsString(aPlan.company, company);
 
     if (aPlan.phoneNumber >= 0) {
-        const QString number = TrimmedParam(aValues, aPlan.phoneNumber);
+        const QString number = CleanedParam(aValues, aPlan.phoneNumber);
         if (!number.isEmpty())
             aValues.SetAsString(aPlan.intPhone,
-                                NormalizePhone(TrimmedParam(aValues, aPlan.countryCode),
-                                               TrimmedParam(aValues, aPlan.areaCode), number));
+                                NormalizePhone(CleanedParam(aValues, aPlan.countryCode),
+                                               CleanedParam(aValues, aPlan.areaCode), number));
     }
 
     if (aPlan.eMail >= 0) {
-        const QString eMail = TrimmedParam(aValues, aPlan.eMail);
+        const QString eMail = CleanedParam(aValues, aPlan.eMail);
         if (eMail.size() >= 6)
             aValues.SetAsString(aPlan.intEMail, NormalizeEMail(eMail));
     }
 
     if (aPlan.street >= 0) {
-        const QString country = TrimmedParam(aValues, aPlan.country);
+        const QString country = CleanedParam(aValues, aPlan.country);
         const QString code = country.isEmpty() ? QString() : CountryToCode(country);
         aValues.SetAsString(aPlan.intCountry, code);
         // Without a country the address is taken as German.

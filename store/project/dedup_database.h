@@ -200,6 +200,11 @@ public:
     // leaves the parameter as it is.
     void AssignPlainStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest, int aDestField,
                                 int aEmptyField);
+    // The text with white space and control characters removed at both ends,
+    // for the e-mail and phone parts: their cleaned form goes only into the
+    // comparison columns. Empty text leaves the parameter as it is.
+    void AssignTrimmedStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest, int aDestField,
+                                  int aEmptyField);
     // The text as a whole number; the priority column takes the default
     // priority for anything else, every other column stays empty.
     void AssignInt64Field(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest, int aDestField,

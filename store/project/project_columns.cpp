@@ -40,6 +40,14 @@ constexpr std::array kLabels{
     Label{u"FNAVGBYEAR", u"Jahr"},
 };
 
+// The address attributes the import cleans; each keeps the text as imported
+// in the column of the same name with "IMP" after "_VT_".
+constexpr std::array<const char16_t *, 12> kCleanedAttributes{
+    u"_VT_COMPANY1_", u"_VT_COMPANY2_",  u"_VT_COMPANY3_",  u"_VT_SEXCODE_",
+    u"_VT_TITLE_",    u"_VT_FIRSTNAME_", u"_VT_LASTNAME_",  u"_VT_STREET1_",
+    u"_VT_HNO_",      u"_VT_ZIPCODE_",   u"_VT_LOCATION1_", u"_VT_COUNTRY_",
+};
+
 struct Width {
     const char16_t *name;
     int width;
@@ -107,6 +115,15 @@ QString GetColumnLabel(const QString &aName) {
         if (SameText(aName, QString::fromUtf16(row.name)))
             return QString::fromUtf16(row.label);
     return aName;
+}
+
+QString ImportedTextColumn(const QString &aName) {
+    for (const char16_t *name : kCleanedAttributes) {
+        const QString attribute = QString::fromUtf16(name);
+        if (SameText(aName, attribute))
+            return QStringLiteral("_VT_IMP") + attribute.mid(4);
+    }
+    return QString();
 }
 
 void ApplyColumnLabels(SQLite3Datasets::TMemDataset *aDataSet) {

@@ -19,6 +19,9 @@ bool SameText(const QString &aFirst, const QString &aSecond);
 QString GetColumnLabel(const QString &aName);
 // Every field's display label := GetColumnLabel of its name.
 void ApplyColumnLabels(SQLite3Datasets::TMemDataset *aDataSet);
+// The column that keeps the text as imported of an address attribute the
+// import cleans ("_VT_IMPSTREET1_" for "_VT_STREET1_"), else empty text.
+QString ImportedTextColumn(const QString &aName);
 // Default widths (characters) of the address table's columns; every other
 // field is narrowed to 15 characters at most.
 void ApplyColumnWidths(SQLite3Datasets::TMemDataset *aDataSet);

@@ -148,3 +148,26 @@ void TvtStateManager::FlushPending() {
 void TvtStateManager::ForgetLoadedRows() {
     fStates->EmptyTable();
 }
+
+TvtStateManager::TSavepoint::TSavepoint() = default;
+TvtStateManager::TSavepoint::~TSavepoint() = default;
+TvtStateManager::TSavepoint::TSavepoint(TSavepoint &&) noexcept = default;
+
+TvtStateManager::TSavepoint TvtStateManager::Save() const {
+    TSavepoint savepoint;
+    savepoint.fRows = std::make_unique<TSQLiteMemDataset>();
+    savepoint.fRows->AssignFrom(*fStates);
+    savepoint.fCache = fCachedStates;
+    savepoint.fModified = fModified;
+    savepoint.fDepth = fBeginUpdateCnt;
+    return savepoint;
+}
+
+void TvtStateManager::Restore(const TSavepoint &aSavepoint) {
+    // Only memory changes: the rows are copied back without writing them.
+    fStates->Close();
+    fStates->AssignFrom(*aSavepoint.fRows);
+    fCachedStates = aSavepoint.fCache;
+    fModified = aSavepoint.fModified;
+    fBeginUpdateCnt = aSavepoint.fDepth;
+}

@@ -105,6 +105,26 @@ public:
     // Forgets the loaded rows without writing, after the table was emptied.
     void ForgetLoadedRows();
 
+    // The loaded rows, the cache and the update level at one moment. A
+    // transaction that took state writes and then failed is rolled back in
+    // the file; Restore puts the store back with it, so that it names no row
+    // the file lacks and the cached values are written again later.
+    class TSavepoint {
+    public:
+        TSavepoint();
+        ~TSavepoint();
+        TSavepoint(TSavepoint &&) noexcept;
+
+    private:
+        friend class TvtStateManager;
+        std::unique_ptr<TSQLiteMemDataset> fRows;
+        std::map<int, QString> fCache;
+        bool fModified = false;
+        int fDepth = 0;
+    };
+    TSavepoint Save() const;
+    void Restore(const TSavepoint &aSavepoint);
+
     TSQLiteMemDataset &States() const { return *fStates; }
 
 private:

@@ -32,11 +32,20 @@ const QString kHeadJoin =
 const QString kGroup = QStringLiteral(
     "(CASE WHEN (T1.[_VT_HASDUPLICATES_] = 1) THEN T1.[_VT_ID_] ELSE T1.[_VT_DUBHEADID_] END)");
 
-// "T1.name AS name" with the name quoted, so no name from the field map can
-// end the identifier.
+// A mapped column under its own name, with the name quoted so that no name
+// from the field map can end the identifier. An address attribute is written
+// as imported, from the column that keeps that text: the cleaned one lacks
+// the house number the import split off, leading punctuation and texts such
+// as "k.A.". Rows without that text (imported before it was kept) give the
+// cleaned one, read as text: older files declare some of these columns
+// INTEGER.
 QString SourceColumn(const QString &aName) {
     const QString quoted = TSQLite3CustomObj::QuoteName(aName);
-    return QStringLiteral("T1.%1 AS %1").arg(quoted);
+    const QString imported = ImportedTextColumn(aName);
+    if (imported.isEmpty())
+        return QStringLiteral("T1.%1 AS %1").arg(quoted);
+    return QStringLiteral("COALESCE(T1.%1, CAST(T1.%2 AS TEXT)) AS %2")
+        .arg(TSQLite3CustomObj::QuoteName(imported), quoted);
 }
 
 } // namespace
@@ -102,8 +111,11 @@ void TDedupDatabase::ResetExportFigures() {
 }
 
 std::unique_ptr<TSQLiteMemDataset> TDedupDatabase::LoadExportFieldMap(int aExportImport) {
+    // Rows without an import id (none, empty or 0) come from older versions
+    // and belong to every import, as in the preview.
     QString sql = QStringLiteral(
-        "SELECT DISTINCT FIELDS.* FROM FIELDS INNER JOIN IMPORTS ON (FIELDS.FLDIMPORTID = IMPORTS.IMPID) ");
+        "SELECT DISTINCT FIELDS.* FROM FIELDS INNER JOIN IMPORTS ON ((FIELDS.FLDIMPORTID = IMPORTS.IMPID) OR "
+        "(IFNULL(FIELDS.FLDIMPORTID, '') IN ('', 0))) ");
     QVariantList params;
     if (aExportImport > 0) {
         sql += QStringLiteral("WHERE ([IMPORTS].[IMPID] = ?) ");
@@ -200,8 +212,9 @@ bool TDedupDatabase::ExportData(TExportStream *aExportTo, int aImportID, int &aC
         columns += QStringLiteral(", T1._VT_HASDUPLICATES_");
     if (aExportFields.testFlag(EF::efAge))
         columns += QStringLiteral(", T1._VT_INTAVGBYear_");
+    // A text, also where an older file declares the column INTEGER.
     if (aExportFields.testFlag(EF::efEthno))
-        columns += QStringLiteral(", T1._VT_INTETHNO_");
+        columns += QStringLiteral(", CAST(T1._VT_INTETHNO_ AS TEXT) AS _VT_INTETHNO_");
 
     QString condition;
     QVariantList params;
@@ -217,7 +230,8 @@ bool TDedupDatabase::ExportData(TExportStream *aExportTo, int aImportID, int &aC
         for (int i = 0; i < aStream.FieldCount(); ++i) {
             TExportField *field = aStream.GetField(i);
             for (fieldMap->First(); !fieldMap->Eof(); fieldMap->Next()) {
-                if (aImportID >= 1 && fldImport.AsInteger() != aImportID)
+                const qint64 rowImport = fldImport.AsInteger(); // 0 for every import
+                if (aImportID >= 1 && rowImport != 0 && rowImport != aImportID)
                     continue;
                 if (!SameText(fldName.AsString(), field->Fieldname()))
                     continue;

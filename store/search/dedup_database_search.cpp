@@ -882,10 +882,17 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
                 break;
             }
         }
-        // Marks are written whole or not at all: leaving without Commit rolls back.
+        // Marks are written whole or not at all: leaving without Commit rolls
+        // back, and the state store goes back with the file.
         if (!stopped) {
-            aBeforeCommit(heads, members);
-            transaction.Commit();
+            const TvtStateManager::TSavepoint before = fState->Save();
+            try {
+                aBeforeCommit(heads, members);
+                transaction.Commit();
+            } catch (...) {
+                fState->Restore(before);
+                throw;
+            }
         }
     }
     if (stopped) {

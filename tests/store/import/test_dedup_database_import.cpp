@@ -192,6 +192,21 @@ TEST_F(ImportTest, AddressListRowByRow) {
         QStringLiteral("NVARCHAR(255)"));
 }
 
+TEST_F(ImportTest, EMailAndPhoneKeepTheirTextAndFeedTheComparisonCleaned) {
+    TvtImportFields fields =
+        Mapping({{1, "_VT_IMPAREACODE_"}, {2, "_VT_IMPPHONENUMBER_"}, {3, "_VT_IMPEMAIL_"}});
+    auto stream =
+        OpenCsv({QStringLiteral("Vorwahl;Telefon;EMail"), QStringLiteral("-0721;5555 12;_info@firma.de"),
+                 QStringLiteral(";n/a;k.A."), QStringLiteral(";+49 30 1234;.x@y-z.de")});
+    ASSERT_TRUE(Import(*stream, fields, imOverride));
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT _VT_IMPAREACODE_, _VT_IMPPHONENUMBER_, _VT_IMPEMAIL_, _VT_INTPHONE_, "
+                            "_VT_INTEMAIL_ FROM TABLE01 ORDER BY _VT_ID_")),
+        (QStringList{QStringLiteral("-0721|5555 12|_info@firma.de|0721555512|info@firma.de"),
+                     QStringLiteral("<null>|n/a|k.A.||"),
+                     QStringLiteral("<null>|+49 30 1234|.x@y-z.de|0301234 0049|x@y-z.de")}));
+}
+
 TEST_F(ImportTest, PriorityOfTheImport) {
     // Unmapped priority: every row and the import carry the import's priority;
     // 0 stands for 2. Without a street nothing is split or coded.

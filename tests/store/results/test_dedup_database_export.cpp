@@ -1,4 +1,5 @@
 #include "results_project.h"
+#include "window_import.h"
 
 #include "import/vt_import_fields.h"
 #include "messages/ade_message_data.h"
@@ -38,13 +39,8 @@ struct ReadBack {
     }
 };
 
-class ExportTest : public ResultsProjectTest {
+class ExportFileTest : public ResultsProjectTest {
 protected:
-    void SetUp() override {
-        ResultsProjectTest::SetUp();
-        CreateResultsProject();
-    }
-
     QString ExportFile() const { return fDir.filePath(QStringLiteral("export.csv")); }
 
     // ";" between fields, values in double quotes, a header line.
@@ -93,6 +89,14 @@ protected:
 
     bool fResult = false;
     int fCounter = -7;
+};
+
+class ExportTest : public ExportFileTest {
+protected:
+    void SetUp() override {
+        ExportFileTest::SetUp();
+        CreateResultsProject();
+    }
 };
 
 TEST_F(ExportTest, NetListLeavesOutMembersAndHeadsOfGroupsWithANegativePoolMember) {
@@ -384,6 +388,49 @@ TEST_F(ExportTest, TheFirstExportCreatesTheIndexOnTheHeadId) {
 
 TEST_F(ExportTest, AnUnknownModeIsRefused) {
     EXPECT_THROW(Export(static_cast<TExportMode>(4)), EADEError);
+}
+
+// A project of the first version whose title and ethnic columns an older
+// upgrade declared INTEGER: its field map has no import ids.
+TEST_F(ExportFileTest, OldProjectsExportTheirFieldMapAndTexts) {
+    RunFileScript(ProjectFile(), FixtureScript(QStringLiteral("version_0.sql")));
+    RunFileScript(
+        ProjectFile(),
+        QStringLiteral("ALTER TABLE TABLE01 ADD _VT_TITLE_ INTEGER NULL; "
+                       "ALTER TABLE TABLE01 ADD _VT_INTETHNO_ INTEGER NULL; "
+                       "UPDATE TABLE01 SET _VT_TITLE_ = 'Dr.', _VT_INTETHNO_ = 'DE' WHERE _VT_ID_ = 1; "
+                       "INSERT INTO FIELDS(FLDPROJECTID, FLDTABLENAME, FLDNAME, FLDMAPTO) "
+                       "VALUES (-1, 'TABLE01', '_VT_TITLE_', 'Titel');"));
+    OpenProject();
+    // A row written before the text as imported was kept.
+    RunFileScript(ProjectFile(), QStringLiteral("UPDATE TABLE01 SET _VT_IMPTITLE_ = NULL WHERE _VT_ID_ = 1"));
+    EXPECT_TRUE(fProject.HasExportFields(-1));
+    EXPECT_FALSE(fProject.HasExportFields(5)); // no such import
+    const QStringList columns{QStringLiteral("Name"), QStringLiteral("Titel"), QStringLiteral("Ethno")};
+    for (const int import : {-1, 1}) {
+        SCOPED_TRACE(import);
+        Export(TExportMode::emAll, EF::efEthno, import, import);
+        EXPECT_TRUE(fResult);
+        EXPECT_EQ(Reimport().Columns(columns), (QStringList{"Alt|Dr.|DE", "Neu||"}));
+    }
+
+    // A new import: "all imports" keeps the old columns beside the new ones.
+    const QString file = fDir.filePath(QStringLiteral("neu.csv"));
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Nr;Vorname\r\n9;Eva\r\n");
+    csv.close();
+    TvtImportFields mapping;
+    mapping.AddField(1, QStringLiteral("_VT_IMPORTKEY_"), QStringLiteral("Nr"), QString());
+    mapping.AddField(2, QStringLiteral("_VT_FIRSTNAME_"), QStringLiteral("Vorname"), QString());
+    ImportAsTheWindowDoes(fProject, file,
+                          QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/CHARSET=UTF8")
+                              .arg(TDescriptorParser::EscapeValue(file)),
+                          mapping, imAppend);
+    Export(TExportMode::emAll, {}, -1, -1);
+    EXPECT_EQ(Reimport().Columns({QStringLiteral("Name"), QStringLiteral("Titel"), QStringLiteral("Nr"),
+                                  QStringLiteral("Vorname")}),
+              (QStringList{"Alt|Dr.||Otto", "Neu|||Ute", "||9|Eva"}));
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "settings/threshold_matrix.h"
 #include "settings/vetak_thresholds.h"
 
+#include "connection/sqlite3_database.h"
 #include "import/vt_import_fields.h"
 #include "messages/ade_message_data.h"
+#include "statements/sqlite3_resultset.h"
 #include "streams/ade_base.h"
 #include "streams/descriptor_parser.h"
 #include "streams/import_format.h"
@@ -225,6 +227,35 @@ TEST_F(DedupSearchTest, CancelWhileWritingTheMarksRollsBack) {
     EXPECT_EQ(State(sidSearchStatus), QStringLiteral("abgebrochen"));
     EXPECT_EQ(State(sidHeadCount), QStringLiteral("0"));
     EXPECT_FALSE(fProject.Connection().InTransaction());
+}
+
+// A second program reading the file keeps the commit of the marks from
+// getting its lock: the state rows written in that transaction are gone from
+// the file, so the store must not keep them either.
+TEST_F(DedupSearchTest, AFailedCommitOfTheMarksLeavesTheStateStoreAsTheFile) {
+    CreatePlantedProject();
+    fProject.State()->SetValueAsString(sidExportFile, QStringLiteral("vorher.csv"));
+    TSQLite3Database reader;
+    EXPECT_THROW(Run([&](const Call &c) {
+                     if (c.action == TDedupAction::daMarking && !reader.Connected()) {
+                         reader.OpenDatabase(ProjectFile());
+                         reader.Execute(QStringLiteral("BEGIN"));
+                         reader.RunQuery(QStringLiteral("SELECT COUNT(*) FROM PROJECTSTATE"));
+                     }
+                     return true;
+                 }),
+                 std::exception);
+    reader.Close();
+    EXPECT_TRUE(Marked().isEmpty());
+    EXPECT_EQ(State(sidSearchStatus), QStringLiteral("abgebrochen"));
+    fProject.State()->SetValueAsString(sidExportFile, QStringLiteral("nachher.csv"));
+    EXPECT_NO_THROW(CloseProject());
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT PSTVALUEID, PSTVALUE FROM PROJECTSTATE WHERE PSTVALUEID IN (%1, %2) "
+                            "ORDER BY PSTVALUEID")
+                 .arg(int(sidSearchStatus))
+                 .arg(int(sidExportFile))),
+        (QStringList{QStringLiteral("359|abgebrochen"), QStringLiteral("503|nachher.csv")}));
 }
 
 // Rows 1 to 900: 1 and 2, 4 and 5, ... share an e-mail address and nothing
