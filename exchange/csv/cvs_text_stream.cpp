@@ -284,17 +284,30 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aL
     bool inQuote = false;
     int quoteLine = 0;
     bool any = false;
+    // A quote that is never closed would swallow the rest of the file: a
+    // quoted value stops at the cap with an error.
     auto store = [&](char16_t c) {
-        if (length < kMaxValueLength) {
-            if constexpr (Sink::kStores)
-                buffer[length] = QChar(c);
-            ++length;
-        } else if (inQuote) {
-            // A quote that is never closed would swallow the rest of the file.
-            RaiseOpenQuote(quoteLine, true);
-        } else if constexpr (Sink::kStores) {
-            fErrorFieldSize = true;
+        if constexpr (Sink::kStores) {
+            if (length < kMaxValueLength)
+                buffer[length++] = QChar(c);
+            else if (inQuote)
+                RaiseOpenQuote(quoteLine, true);
+            else
+                fErrorFieldSize = true;
         }
+    };
+    // Counting stores nothing and measures a quoted value only where it ends:
+    // the characters read since it opened less those not kept.
+    qint64 quoteStart = 0;
+    qint64 dropped = 0;
+    auto drop = [&](int aCount) {
+        if constexpr (!Sink::kStores)
+            dropped += aCount;
+    };
+    auto checkQuotedLength = [&] {
+        if constexpr (!Sink::kStores)
+            if (aReader.CharsRead() - quoteStart - dropped > kMaxValueLength)
+                RaiseOpenQuote(quoteLine, true);
     };
     // Takes a line end (CR LF is one) and counts the line; inside quotes its
     // characters belong to the value.
@@ -320,8 +333,10 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aL
             continue;
         }
         if (aReader.Eof()) {
-            if (inQuote)
+            if (inQuote) {
+                checkQuotedLength();
                 RaiseOpenQuote(quoteLine, false);
+            }
             break;
         }
         any = true;
@@ -347,6 +362,8 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aL
                 if (prev == fieldDelim || prev == 0) {
                     inQuote = true;
                     quoteLine = aLine;
+                    quoteStart = aReader.CharsRead();
+                    dropped = 0;
                     prev = c;
                     continue;
                 }
@@ -358,11 +375,14 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aL
                     aReader.ReadChar();
                     if (c != 34)
                         store(c);
+                    drop(c != 34 ? 1 : 2);
                     prev = c;
                     continue;
                 }
                 // Closes only before a delimiter or the end of the data.
                 if (end || next == fieldDelim || next == 13 || next == 10 || next == recordDelim) {
+                    drop(1);
+                    checkQuotedLength();
                     inQuote = false;
                     prev = c;
                     continue;
@@ -376,6 +396,8 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aL
         // Control characters and every double quote are dropped.
         if (c >= 32 && c != 34)
             store(c);
+        else
+            drop(1);
         prev = c;
     }
     if (!any)

@@ -152,6 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "TEXTQUALIFIER='",
                 kFeld2,
                 {{"O'Brien", "'s"}}},
+        CsvCase{"quoted_value_at_the_cap",
+                "\"" + QByteArray(65535, 'x') + "\"\"\";b\n",
+                kQuote,
+                kFeld2,
+                {{QString(65535, u'x'), "b"}}},
         CsvCase{"quote_after_a_blank_opens_nothing",
                 "a; \"b;c\"\n",
                 kQuote,
@@ -277,7 +282,12 @@ INSTANTIATE_TEST_SUITE_P(
             "TEXTQUALIFIER=#34/CHARSET=Windows",
             u"Die Datei \"%1\" kann nicht gelesen werden: der Wert in Texterkennungszeichen, der in Zeile 1 "
             u"beginnt, ist länger als 65.535 Zeichen. Bitte prüfen Sie das Texterkennungszeichen.",
-            false, true, nullptr}),
+            false, true, nullptr},
+        RefusedCase{
+            "quoted_value_past_the_cap_closed_later", "a;b\n\"" + QByteArray(65536, 'x') + "\";b\n", kQuote,
+            u"Die Datei \"%1\" kann nicht gelesen werden: der Wert in Texterkennungszeichen, der in Zeile 2 "
+            u"beginnt, ist länger als 65.535 Zeichen. Bitte prüfen Sie das Texterkennungszeichen.",
+            true, true, nullptr}),
     [](const testing::TestParamInfo<RefusedCase> &i) { return std::string(i.param.name); });
 
 TEST(CsvStream, ValueLongerThanTheBufferIsCut) {
