@@ -289,9 +289,10 @@ void TDatasourcePage::FileChosen(const QString &aFilename) {
         cbHasHeader->setChecked(true);
         return;
     }
+    // "Konfigurieren" first: a file the proposed options cannot read is mended there.
+    ShowExcelControls(false);
     ProposeFileOptions(Main(), source);
     PreviewWithOptions();
-    ShowExcelControls(false);
     editImportname->setText(QFileInfo(aFilename).completeBaseName());
     FileConfigClicked();
 }

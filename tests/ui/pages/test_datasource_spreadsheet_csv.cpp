@@ -16,6 +16,7 @@
 #include "shell/main_form.h"
 #include "shell/wizard_frame.h"
 #include "sqlite_cli.h"
+#include "streams/mem_table.h"
 #include "ui_test_environment.h"
 
 #include <QComboBox>
@@ -230,6 +231,25 @@ TEST(SpreadsheetCsv, WhatCannotBeReadWholeIsToldBeforeTheImport) {
         EXPECT_EQ(window.importNotes, WithFile(c.note, file)) << c.name;
         EXPECT_TRUE(window.LogLines().contains(WithFile(c.note, file))) << c.name;
     }
+}
+
+// The proposal read the stray quote as a qualifier; without one, the file reads.
+TEST(SpreadsheetCsv, StrayQuoteMendedInTheOptionsDialog) {
+    Window window;
+    window.Choose(
+        window.Write("linde.csv", "Nr;Name;Ort\r\n1;\"Zur Linde\" Gasthaus;Berlin\r\n2;Meier;Bonn\r\n"));
+    ASSERT_FALSE(window.Page().HasPreview());
+    ASSERT_FALSE(window.Page().btnFileConfig->isHidden());
+    window.services.fDialogHandler = [](QDialog &aDialog) {
+        if (auto *options = dynamic_cast<TFileConfigDlg *>(&aDialog))
+            options->cbTextQualifier->setEditText(QString());
+        return int(QDialog::Accepted);
+    };
+    window.Page().btnFileConfig->click();
+    ASSERT_TRUE(window.Page().HasPreview());
+    EXPECT_EQ(window.Page().PreviewData()->RecordCount(), 2);
+    EXPECT_EQ(window.Page().PreviewData()->Value(0, 1), QStringLiteral("Zur Linde Gasthaus"));
+    EXPECT_TRUE(window.Page().labPreviewNotes->isHidden());
 }
 
 } // namespace
