@@ -20,6 +20,7 @@ void TCSVCustomReader::SetPosition(qint64 aPosition) {
 void TCSVCustomReader::ResetBuffer() {
     fCharPos = 0;
     fCharRead = 0;
+    fCharBase = 0;
 }
 
 void TCSVCustomReader::Open(const QString &aFilename) {
@@ -42,6 +43,7 @@ void TCSVCustomReader::Close() {
     fFile.close();
     fCharPos = 0;
     fCharRead = 0;
+    fCharBase = 0;
 }
 
 qsizetype TCSVCustomReader::ReadBytes(char *aBuffer, qsizetype aMax) {
@@ -52,6 +54,7 @@ qsizetype TCSVCustomReader::ReadBytes(char *aBuffer, qsizetype aMax) {
 }
 
 char16_t TCSVCustomReader::FillAndPeek() {
+    fCharBase += fCharPos;
     fCharPos = 0;
     fCharRead = fFile.isOpen() ? Decode(fChars.get()) : 0;
     fEOF = fCharRead == 0;

@@ -56,6 +56,10 @@ public:
         return c;
     }
 
+    // Characters delivered since the file was opened or the buffer reset;
+    // kept per block, so reading a character costs nothing more.
+    qint64 CharsRead() const { return fCharBase + fCharPos; }
+
     // The character code delivered at the end of the data (27 for the
     // single-byte readers, 0 for the Unicode reader).
     virtual char16_t EndCode() const = 0;
@@ -75,5 +79,6 @@ private:
     std::unique_ptr<char16_t[]> fChars;
     qsizetype fCharPos = 0;
     qsizetype fCharRead = 0;
+    qint64 fCharBase = 0;
     bool fEOF = false;
 };

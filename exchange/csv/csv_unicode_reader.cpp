@@ -44,13 +44,16 @@ TCSVUnicodeReader::~TCSVUnicodeReader() = default;
 TBOMProbe TCSVUnicodeReader::ProbeBOM(const QString &aFilename) {
     QFile file(aFilename);
     OpenFile(file);
-    const QByteArray head = file.read(1024);
+    return ProbeBOM(file.read(1024));
+}
+
+TBOMProbe TCSVUnicodeReader::ProbeBOM(const QByteArray &aHead) {
     TBOMProbe probe;
-    if (head.startsWith("\xEF\xBB\xBF"))
+    if (aHead.startsWith("\xEF\xBB\xBF"))
         probe = {true, TTextEncoding::UTF8, 3};
-    else if (head.startsWith("\xFF\xFE"))
+    else if (aHead.startsWith("\xFF\xFE"))
         probe = {true, TTextEncoding::UTF16LE, 2};
-    else if (head.startsWith("\xFE\xFF"))
+    else if (aHead.startsWith("\xFE\xFF"))
         probe = {true, TTextEncoding::UTF16BE, 2};
     return probe;
 }

@@ -31,6 +31,7 @@ public:
     // Looks for a mark EF BB BF, FF FE or FE FF at the start of a file.
     // Raises EADEError when the file cannot be opened.
     static TBOMProbe ProbeBOM(const QString &aFilename);
+    static TBOMProbe ProbeBOM(const QByteArray &aHead);
     // True when the whole file is valid UTF-8 and holds at least one
     // character outside ASCII (so reading it as UTF-8 makes a difference).
     static bool IsUTF8Text(const QString &aFilename);

@@ -1,9 +1,11 @@
 #include "csv/cvs_text_stream.h"
 
 #include "csv/csv_ansi_reader.h"
+#include "csv/csv_text_probe.h"
 #include "csv/csv_unicode_reader.h"
 #include "streams/descriptor_parser.h"
 #include "streams/import_frame.h"
+#include "text/german_number.h"
 
 #include <QElapsedTimer>
 
@@ -43,10 +45,17 @@ struct RecordSink { // the current record; surplus values are dropped
     static constexpr bool kStores = true;
     TImportFields *record;
     int fieldCount;
+    int values = 0;
+    bool firstEmpty = false;
     void Value(int aIndex, QStringView aValue) {
+        values = aIndex + 1;
+        if (aIndex == 0)
+            firstEmpty = aValue.isEmpty();
         if (aIndex < fieldCount)
             record->GetImportField(aIndex)->AssignData(aValue.data(), aValue.size());
     }
+    // An empty line is counted as such by the import, not as a short record.
+    bool Irregular() const { return values != fieldCount && !(values == 1 && firstEmpty); }
 };
 
 struct CountSink { // counting only
@@ -109,15 +118,16 @@ void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int) {
     Close();
     fErrorFieldSize = false;
 
-    // A byte-order mark wins over the charset of the descriptor.
-    const TBOMProbe bom = TCSVUnicodeReader::ProbeBOM(fFilename);
+    // A byte-order mark, or UTF-16 recognised without one, wins over the
+    // charset of the descriptor.
+    const TTextProbe probe = ProbeTextFile(fFilename);
     auto is = [this](const char *name) {
         return fCharset.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };
-    if (bom.Found)
-        fReaderKind = bom.Encoding == TTextEncoding::UTF8      ? TReaderKind::UTF8
-                      : bom.Encoding == TTextEncoding::UTF16LE ? TReaderKind::UTF16LE
-                                                               : TReaderKind::UTF16BE;
+    if (probe.Unicode)
+        fReaderKind = probe.Encoding == TTextEncoding::UTF8      ? TReaderKind::UTF8
+                      : probe.Encoding == TTextEncoding::UTF16LE ? TReaderKind::UTF16LE
+                                                                 : TReaderKind::UTF16BE;
     else if (is("UTF8"))
         fReaderKind = TReaderKind::UTF8;
     else if (is("UTF16"))
@@ -128,6 +138,8 @@ void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int) {
         fReaderKind = TReaderKind::UTF8;
     else
         fReaderKind = TReaderKind::Ansi;
+    fRefuseZeroBytes = fReaderKind != TReaderKind::UTF16LE && fReaderKind != TReaderKind::UTF16BE;
+    RefuseIfNotText(probe, fFilename, !fRefuseZeroBytes);
 
     if (!fValueBuffer)
         fValueBuffer.reset(new QChar[kMaxValueLength + 1]);
@@ -138,7 +150,7 @@ void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int) {
     ClearFieldlist();
     Rewind();
     FieldNameSink names;
-    ParseRecord(*fFileStream, names);
+    ParseRecord(*fFileStream, names, fNextLine);
     for (int n = 1; n <= names.names.size(); ++n) {
         const QString &name = names.names[n - 1];
         AddField(fHasHeader && !name.isEmpty() ? name : QStringLiteral("Feld%1").arg(n));
@@ -168,6 +180,8 @@ void TCVSTextStream::Rewind() {
     fFileStream->SetPosition(0);
     fFileStream->ResetBuffer();
     fAtEnd = false;
+    fNextLine = 1;
+    fIrregularCount = 0;
 }
 
 void TCVSTextStream::First() {
@@ -203,16 +217,63 @@ bool TCVSTextStream::Eof() {
 void TCVSTextStream::ReadRecord() {
     ClearValues();
     RecordSink sink{ActiveRecord(), FieldCount()};
-    if (ParseRecord(*fFileStream, sink))
-        ++fLine;
-    else
+    const int line = fNextLine;
+    if (!ParseRecord(*fFileStream, sink, fNextLine)) {
         fAtEnd = true;
+        return;
+    }
+    ++fLine;
+    if (sink.Irregular()) {
+        if (fIrregularCount < kShownLines)
+            fIrregularLines[fIrregularCount] = line;
+        ++fIrregularCount;
+    }
+}
+
+QList<int> TCVSTextStream::IrregularLines() const {
+    return QList<int>(fIrregularLines.begin(),
+                      fIrregularLines.begin() + std::min(fIrregularCount, kShownLines));
+}
+
+QStringList TCVSTextStream::ReadingNotes() const {
+    QStringList notes;
+    if (fIrregularCount > 0) {
+        QStringList lines;
+        for (int line : IrregularLines())
+            lines << QString::number(line);
+        if (fIrregularCount > kShownLines)
+            lines << QStringLiteral("…");
+        notes << (fIrregularCount == 1
+                      ? QStringLiteral("1 Datensatz hat")
+                      : FormatGroupedInteger(fIrregularCount) + QStringLiteral(" Datensätze haben")) +
+                     QStringLiteral(
+                         " eine andere Anzahl von Werten als die %1 Felder (%2 %3): überzählige Werte "
+                         "werden nicht übernommen, fehlende Felder bleiben leer.")
+                         .arg(FormatGroupedInteger(FieldCount()),
+                              lines.size() == 1 ? QStringLiteral("Zeile") : QStringLiteral("Zeilen"),
+                              lines.join(QStringLiteral(", ")));
+    }
+    if (fErrorFieldSize)
+        notes << QStringLiteral("Werte mit mehr als %1 Zeichen wurden gekürzt.")
+                     .arg(FormatGroupedInteger(kMaxValueLength));
+    return notes;
+}
+
+void TCVSTextStream::RaiseOpenQuote(int aLine, bool aTooLong) const {
+    throw EADEError(
+        QStringLiteral(
+            "Die Datei \"%1\" kann nicht gelesen werden: der Wert in Texterkennungszeichen, der in "
+            "Zeile %2 beginnt, %3. Bitte prüfen Sie das Texterkennungszeichen.")
+            .arg(fFilename, QString::number(aLine),
+                 aTooLong
+                     ? QStringLiteral("ist länger als %1 Zeichen").arg(FormatGroupedInteger(kMaxValueLength))
+                     : QStringLiteral("wird bis zum Ende der Datei nicht geschlossen")));
 }
 
 // Reads one record from aReader and hands its values to aSink. False when
 // the data ended before any character of a new record.
 template <class Sink>
-bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink) {
+bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aLine) {
     const char16_t fieldDelim = fFieldDelimiter.unicode();
     const char16_t recordDelim = fRecordDelimiter.unicode();
     const char16_t qualifier = fTextQualifier.unicode();
@@ -221,14 +282,46 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink) {
     int index = 0;
     char16_t prev = 0;
     bool inQuote = false;
+    int quoteLine = 0;
     bool any = false;
+    // A quote that is never closed would swallow the rest of the file: a
+    // quoted value stops at the cap with an error.
     auto store = [&](char16_t c) {
         if constexpr (Sink::kStores) {
             if (length < kMaxValueLength)
                 buffer[length++] = QChar(c);
+            else if (inQuote)
+                RaiseOpenQuote(quoteLine, true);
             else
                 fErrorFieldSize = true;
         }
+    };
+    // Counting stores nothing and measures a quoted value only where it ends:
+    // the characters read since it opened less those not kept.
+    qint64 quoteStart = 0;
+    qint64 dropped = 0;
+    auto drop = [&](int aCount) {
+        if constexpr (!Sink::kStores)
+            dropped += aCount;
+    };
+    auto checkQuotedLength = [&] {
+        if constexpr (!Sink::kStores)
+            if (aReader.CharsRead() - quoteStart - dropped > kMaxValueLength)
+                RaiseOpenQuote(quoteLine, true);
+    };
+    // Takes a line end (CR LF is one) and counts the line; inside quotes its
+    // characters belong to the value.
+    auto lineEnd = [&](char16_t c) {
+        if (c == 13 && aReader.PeekChar() == 10 && !aReader.Eof()) {
+            aReader.ReadChar();
+            if (inQuote)
+                store(c);
+            c = 10;
+        }
+        ++aLine;
+        if (inQuote)
+            store(c);
+        return c;
     };
     for (;;) {
         const char16_t c = aReader.ReadChar();
@@ -239,16 +332,22 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink) {
             any = true;
             continue;
         }
-        if (aReader.Eof())
+        if (aReader.Eof()) {
+            if (inQuote) {
+                checkQuotedLength();
+                RaiseOpenQuote(quoteLine, false);
+            }
             break;
+        }
         any = true;
+        if (c == 0 && fRefuseZeroBytes)
+            throw EADEError(ZeroBytesMessage(fFilename, aLine));
         if (!inQuote) {
-            if (c == 13) {
-                if (aReader.PeekChar() == 10 && !aReader.Eof())
-                    aReader.ReadChar();
+            if (c == 13 || c == 10) {
+                lineEnd(c);
                 break;
             }
-            if (c == 10 || c == recordDelim)
+            if (c == recordDelim)
                 break;
             if (c == fieldDelim) {
                 aSink.Value(index++, Trimmed(buffer, length));
@@ -262,23 +361,43 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink) {
                 // Opens only at the start of a value.
                 if (prev == fieldDelim || prev == 0) {
                     inQuote = true;
+                    quoteLine = aLine;
+                    quoteStart = aReader.CharsRead();
+                    dropped = 0;
                     prev = c;
                     continue;
                 }
             } else {
-                // Closes only before a delimiter or the end of the data.
                 const char16_t next = aReader.PeekChar();
-                if (aReader.Eof() || next == fieldDelim || next == 13 || next == 10 || next == recordDelim) {
+                const bool end = aReader.Eof();
+                if (!end && next == qualifier) {
+                    // Doubled, it is one qualifier of the value and closes nothing.
+                    aReader.ReadChar();
+                    if (c != 34)
+                        store(c);
+                    drop(c != 34 ? 1 : 2);
+                    prev = c;
+                    continue;
+                }
+                // Closes only before a delimiter or the end of the data.
+                if (end || next == fieldDelim || next == 13 || next == 10 || next == recordDelim) {
+                    drop(1);
+                    checkQuotedLength();
                     inQuote = false;
                     prev = c;
                     continue;
                 }
             }
         }
-        // Control characters other than line breaks and every double quote
-        // are dropped.
-        if ((c >= 32 || c == 13 || c == 10) && c != 34)
+        if (c == 13 || c == 10) {
+            prev = lineEnd(c);
+            continue;
+        }
+        // Control characters and every double quote are dropped.
+        if (c >= 32 && c != 34)
             store(c);
+        else
+            drop(1);
         prev = c;
     }
     if (!any)
@@ -302,8 +421,9 @@ int TCVSTextStream::RecordCount() {
         reader->Open(fFilename);
         CountSink sink;
         int count = 0;
+        int line = 1;
         ReportProgress(kCountMsg, *reader);
-        while (ParseRecord(*reader, sink)) {
+        while (ParseRecord(*reader, sink, line)) {
             ++count;
             ReportProgress(kCountMsg, *reader);
         }
@@ -314,12 +434,17 @@ int TCVSTextStream::RecordCount() {
 
 void TCVSTextStream::AnalyzeFile(const QString &aFilename) {
     std::array<qint64, 256> counts{};
-    const TBOMProbe bom = TCSVUnicodeReader::ProbeBOM(aFilename);
+    // How often a double quote follows each character: one after a line end
+    // or a delimiter begins a value.
+    std::array<qint64, 256> quoteAfter{};
+    const TTextProbe probe = ProbeTextFile(aFilename);
+    const bool utf16 = probe.Unicode && probe.Encoding != TTextEncoding::UTF8;
+    RefuseIfNotText(probe, aFilename, utf16);
     std::unique_ptr<TCSVCustomReader> reader;
     QString charset;
-    if (bom.Found) {
-        reader = std::make_unique<TCSVUnicodeReader>(bom.Encoding);
-        charset = bom.Encoding == TTextEncoding::UTF8 ? QStringLiteral("UTF8") : QStringLiteral("UTF16");
+    if (probe.Unicode) {
+        reader = std::make_unique<TCSVUnicodeReader>(probe.Encoding);
+        charset = utf16 ? QStringLiteral("UTF16") : QStringLiteral("UTF8");
     } else {
         reader = std::make_unique<TCSVAnsiReader>();
         charset = QStringLiteral("Windows");
@@ -328,12 +453,17 @@ void TCVSTextStream::AnalyzeFile(const QString &aFilename) {
 
     QElapsedTimer sinceReport;
     sinceReport.start();
+    char16_t prev = 10; // the file begins a line
     for (unsigned n = 1;; ++n) {
         const char16_t c = reader->ReadChar();
         if (reader->Eof())
             break;
-        if (c < 256)
+        if (c < 256) {
             ++counts[c];
+            if (c == u'"' && prev < 256)
+                ++quoteAfter[prev];
+        }
+        prev = c;
         // Looking at the clock for every character would cost more than the count.
         if ((n & 0xFFF) == 0 && sinceReport.elapsed() > 125) {
             ReportProgress(kAnalyzeMsg, *reader);
@@ -341,6 +471,8 @@ void TCVSTextStream::AnalyzeFile(const QString &aFilename) {
         }
     }
     ReportProgress(kAnalyzeMsg, *reader);
+    if (counts[0] > 0 && !utf16)
+        throw EADEError(ZeroBytesMessage(aFilename, 0));
 
     // Many lead bytes of two-byte UTF-8 letters (umlauts) mean UTF-8; so does
     // a file that is valid UTF-8 throughout, as opening it without a charset
@@ -355,7 +487,9 @@ void TCVSTextStream::AnalyzeFile(const QString &aFilename) {
         if (counts[candidate] >= counts[fieldDelim])
             fieldDelim = candidate;
     fFieldDelimiter = QChar(fieldDelim);
-    if (2 * counts[u'"'] >= counts[fRecordDelimiter.unicode()])
+    // A single value that begins with a double quote is enough: read without
+    // qualifier, its quoted delimiters and line breaks would split the record.
+    if (quoteAfter[10] + quoteAfter[13] + quoteAfter[fieldDelim] > 0)
         fTextQualifier = u'"';
 
     TDescriptorParser parser;

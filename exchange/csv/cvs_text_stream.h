@@ -6,14 +6,18 @@
 
 #include <QChar>
 
+#include <array>
 #include <functional>
 #include <memory>
 
 // The import stream for delimited text files ("*.txt", "*.csv"): with or
 // without header line, any field and record delimiter, an optional text
-// qualifier, in Windows-1252, DOS 850, UTF-8 or UTF-16 (a byte-order mark
-// wins over the CHARSET of the descriptor; an empty CHARSET reads a file of
-// valid UTF-8 as UTF-8 and anything else as Windows-1252).
+// qualifier, in Windows-1252, DOS 850, UTF-8 or UTF-16 (a byte-order mark, or
+// UTF-16 recognised without one, wins over the CHARSET of the descriptor; an
+// empty CHARSET reads a file of valid UTF-8 as UTF-8 and anything else as
+// Windows-1252). Inside a quoted value a doubled qualifier stands for one.
+// An empty file, zero bytes outside UTF-16 and a quoted value that is never
+// closed are errors: such a file is not read in part.
 class TCVSTextStream : public TImportStream {
 public:
     static constexpr const char *kClassName = "TCVSTextStream";
@@ -36,7 +40,8 @@ public:
     void InitDefaults() override;
     void DoOpen(const QString &aDescriptor, bool aPreview, int aCount) override;
     // Proposes charset, record and field delimiter and text qualifier for a
-    // file: they land in the option fields and in Descriptor().
+    // file: they land in the option fields and in Descriptor(). The double
+    // quote becomes the qualifier when a value begins with it.
     void AnalyzeFile(const QString &aFilename) override;
     void Close() override;
     void First() override;
@@ -47,6 +52,7 @@ public:
     bool Eof() override;
     // A file and a buffer of its own, no progress while moving on.
     bool ReadsOnAnyThread() const override { return true; }
+    QStringList ReadingNotes() const override;
 
     const QString &Filename() const { return fFilename; }
     bool HasHeader() const { return fHasHeader; }
@@ -66,8 +72,12 @@ private:
     void CheckOpen() const;
     void Rewind();
     void ReadRecord();
+    // aLine: the file line the reader is in, moved on past the record.
     template <class Sink>
-    bool ParseRecord(TCSVCustomReader &aReader, Sink &aSink);
+    bool ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aLine);
+    [[noreturn]] void RaiseOpenQuote(int aLine, bool aTooLong) const;
+    // The file lines of the first irregular records.
+    QList<int> IrregularLines() const;
     void ReportProgress(const QString &aMsg, const TCSVCustomReader &aReader);
 
     std::unique_ptr<TCSVCustomReader> fFileStream;
@@ -83,7 +93,15 @@ private:
     bool fErrorFieldSize = false;
 
     TReaderKind fReaderKind = TReaderKind::Ansi;
+    // Zero bytes are no text, except as half of a UTF-16 character.
+    bool fRefuseZeroBytes = true;
     bool fAtEnd = true;
+    int fNextLine = 1;
+    // Records read since the last rewind whose number of values differs from
+    // the field list (empty lines aside), and where the first begin.
+    static constexpr int kShownLines = 5;
+    int fIrregularCount = 0;
+    std::array<int, kShownLines> fIrregularLines{};
     // The value being assembled; one buffer for the life of the stream.
     std::unique_ptr<QChar[]> fValueBuffer;
 };

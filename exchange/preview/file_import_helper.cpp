@@ -2,6 +2,7 @@
 
 #include "streams/descriptor_parser.h"
 #include "streams/import_format.h"
+#include "streams/import_stream.h"
 
 #include <QFileInfo>
 
@@ -16,8 +17,28 @@ void TFileImportHelper::OpenFile(const QString &aFilename) {
     const TImportClass streamClass = GetImportClass(aFilename);
     fStream = streamClass->Create();
     fStreamClass = QString::fromLatin1(streamClass->ClassName);
-    if (QFileInfo(aFilename).isFile())
+    fOpenedByName = QFileInfo(aFilename).isFile();
+    if (fOpenedByName)
         fOptions->Parse(QStringLiteral("FILE=") + TDescriptorParser::EscapeValue(aFilename));
     else
         fOptions->Parse(aFilename);
+}
+
+void TFileImportHelper::ProposeOptions(const TImpExpIdleProgress &aProgress) {
+    if (!fStream || !fOpenedByName)
+        return;
+    struct Quiet {
+        TImportStream &stream;
+        ~Quiet() { stream.SetIdleProgress(nullptr); }
+    } quiet{*fStream};
+    fStream->SetIdleProgress(aProgress);
+    fStream->SetDescriptor(QString());
+    fStream->AnalyzeFile(fOptions->Filename());
+    if (fStream->Descriptor().isEmpty())
+        return;
+    const TDescriptorParser guess(fStream->Descriptor());
+    fOptions->SetFieldDelimiter(guess.FieldDelimiter());
+    fOptions->SetRecordDelimiter(guess.RecordDelimiter());
+    fOptions->SetTextQualifier(guess.TextQualifier());
+    fOptions->SetCharset(guess.Charset());
 }

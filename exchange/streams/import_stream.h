@@ -4,6 +4,8 @@
 #include "streams/field_type.h"
 #include "streams/import_fields.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class IImportFrame;
@@ -91,6 +93,10 @@ public:
     // (Next, Eof, the fields) while the thread that opened it leaves it alone:
     // moving on calls back nothing and uses nothing bound to a thread.
     virtual bool ReadsOnAnyThread() const { return false; }
+    // German notes, one a line, on what was irregular in the records read
+    // since the last First (records with more or fewer values than fields,
+    // values cut); empty when nothing was.
+    virtual QStringList ReadingNotes() const { return {}; }
 
 protected:
     TImportStream();

@@ -135,6 +135,7 @@ void TFilialeImport::FileChosen(const QString &aFilename) {
         btnFileConfig->hide();
         return;
     }
+    fImporter->ProposeOptions();
     ShowPreview(*fImporter->Stream(), fImporter->Options()->Descriptor());
     cbHasHeader->hide();
     btnFileConfig->show();

@@ -3,6 +3,7 @@
 #include "import/vetap_import_info.h"
 #include "messages/ade_message_server.h"
 #include "project/dedup_database.h"
+#include "streams/import_stream.h"
 #include "text/german_number.h"
 
 #include <QApplication>
@@ -43,6 +44,9 @@ TImportDlg::TImportDlg(QWidget *aParent) : QDialog(aParent) {
     addRow("Anzahl Einträge ohne Straße", labNoStreet);
     addRow("Anzahl Einträge ohne PLZ", labNoZIPCode);
     addRow("Anzahl Einträge ohne Ort", labNoCity);
+    labReadingNotes = new QLabel(this);
+    labReadingNotes->setWordWrap(true);
+    labReadingNotes->hide();
     btnImport = new QPushButton(QStringLiteral("Import abbrechen"), this);
     connect(btnImport, &QPushButton::clicked, this, [this] { CancelImport(); });
     auto *buttons = new QHBoxLayout;
@@ -53,6 +57,7 @@ TImportDlg::TImportDlg(QWidget *aParent) : QDialog(aParent) {
     layout->addWidget(labImportInfo);
     layout->addWidget(labImportEnd);
     layout->addWidget(group);
+    layout->addWidget(labReadingNotes);
     layout->addStretch();
     layout->addLayout(buttons);
     resize(465, 288);
@@ -78,6 +83,11 @@ bool TImportDlg::RunImport(const QString &aName, const QString &aDescription, in
     labImportEnd->setText(QStringLiteral("Import beendet um ") + Stamp(aProject.EndTime()));
     AddMessage(QStringLiteral("Import beendet, %1 Adressen importiert").arg(FormatGroupedInteger(counter)), 0,
                TADEMessageState::msStarting);
+    const QStringList notes = aSource.ReadingNotes();
+    for (const QString &note : notes)
+        AddMessage(note, 0, TADEMessageState::msStarting);
+    labReadingNotes->setText(notes.join(u'\n'));
+    labReadingNotes->setVisible(!notes.isEmpty());
     return true;
 }
 

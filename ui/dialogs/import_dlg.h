@@ -41,6 +41,8 @@ public:
     QLabel *labNoStreet = nullptr;
     QLabel *labNoZIPCode = nullptr;
     QLabel *labNoCity = nullptr;
+    // Records with more or fewer values than fields, values cut (hidden when none).
+    QLabel *labReadingNotes = nullptr;
     QPushButton *btnImport = nullptr;
 
 protected:

@@ -4,6 +4,7 @@
 #include "dialogs/filiale_import_dlg.h"
 #include "frames/ade_data_preview.h"
 #include "pages/file_filter.h"
+#include "pages/file_options_proposal.h"
 #include "pages/import_files_page.h"
 #include "preview/file_import_helper.h"
 #include "project/dedup_database.h"
@@ -167,6 +168,10 @@ void TDatasourcePage::BuildLayout() {
     fPreviewViewer->setObjectName(QStringLiteral("panPreview"));
     fPreviewViewer->SetNotAssignedLabel(QStringLiteral("Feld auswählen"));
     fPreviewViewer->SetIgnoreValue(QStringLiteral("IGNORE"));
+    labPreviewNotes = new QLabel(this);
+    labPreviewNotes->setObjectName(QStringLiteral("labPreviewNotes"));
+    labPreviewNotes->setWordWrap(true);
+    labPreviewNotes->hide();
 
     auto *importPanel = new QWidget(this);
     importPanel->setObjectName(QStringLiteral("panDoImport"));
@@ -196,6 +201,7 @@ void TDatasourcePage::BuildLayout() {
     layout->addWidget(kindGroup);
     layout->addWidget(jvwImportPreview);
     layout->addWidget(fPreviewViewer, 1);
+    layout->addWidget(labPreviewNotes);
     layout->addWidget(importPanel);
 }
 
@@ -205,6 +211,8 @@ void TDatasourcePage::ClearPreview() {
     Main().ImportFilesPage().ClearImportedData();
     fPreviewViewer->Reset();
     fPreviewData.reset();
+    labPreviewNotes->clear();
+    labPreviewNotes->hide();
 }
 
 void TDatasourcePage::ResetSource() {
@@ -281,8 +289,10 @@ void TDatasourcePage::FileChosen(const QString &aFilename) {
         cbHasHeader->setChecked(true);
         return;
     }
-    PreviewWithOptions();
+    // "Konfigurieren" first: a file the proposed options cannot read is mended there.
     ShowExcelControls(false);
+    ProposeFileOptions(Main(), source);
+    PreviewWithOptions();
     editImportname->setText(QFileInfo(aFilename).completeBaseName());
     FileConfigClicked();
 }
@@ -337,7 +347,18 @@ void TDatasourcePage::PreviewWithOptions() {
 void TDatasourcePage::ShowPreview(TImportStream &aStream, const QString &aDescriptor) {
     // Cleared first: a failed preview leaves none behind, never the one of an earlier source.
     ClearPreview();
-    SetPreviewData(aStream.PreviewData(aDescriptor, 100));
+    QStringList notes;
+    try {
+        SetPreviewData(aStream.PreviewData(aDescriptor, 100));
+        notes = aStream.ReadingNotes();
+    } catch (const EADEError &error) {
+        // Below the empty preview the reason stays in view.
+        labPreviewNotes->setText(error.Message());
+        labPreviewNotes->show();
+        throw;
+    }
+    labPreviewNotes->setText(notes.join(u'\n'));
+    labPreviewNotes->setVisible(!notes.isEmpty());
 }
 
 void TDatasourcePage::SetPreviewData(std::unique_ptr<TMemTable> aDataset) {

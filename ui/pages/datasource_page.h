@@ -78,6 +78,8 @@ public:
     QComboBox *cbDestTable = nullptr;
     QComboBox *cbDestPrio = nullptr;
     QPushButton *btnImport = nullptr;
+    // What was irregular in the rows the preview read, or why it failed.
+    QLabel *labPreviewNotes = nullptr;
 
 private:
     void BuildLayout();

@@ -1,11 +1,14 @@
 // The CSV and text stream: the record state machine, field names, charsets,
-// counting, option guessing, errors and cancelling.
+// counting, option guessing, refused files, errors and cancelling.
 #include "csv/cvs_text_stream.h"
 #include "fixture_files.h"
 #include "stream_reading.h"
 #include "streams/import_format.h"
+#include "streams/mem_table.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -26,6 +29,7 @@ struct CsvCase {
     const char *options;
     QStringList fields;
     std::vector<QStringList> records;
+    QStringList notes = {};
 };
 
 class CsvRecords : public testing::TestWithParam<CsvCase> {};
@@ -38,11 +42,24 @@ TEST_P(CsvRecords, FieldsAndRecords) {
     const StreamContent content = ReadContent(*stream);
     EXPECT_EQ(content.fields, c.fields);
     EXPECT_EQ(content.records, c.records);
+    EXPECT_EQ(stream->ReadingNotes(), c.notes);
     EXPECT_EQ(stream->RecordCount(), int(c.records.size()));
 }
 
 const QStringList kFeld2 = {"Feld1", "Feld2"};
 const char *const kQuote = "TEXTQUALIFIER=#34";
+
+QByteArray Utf8(const char16_t *aText) {
+    return QString::fromUtf16(aText).toUtf8();
+}
+
+// As a spreadsheet writes it: only values holding ";", a line break or a
+// quote are quoted, and a quote inside them is doubled.
+const QByteArray kSpreadsheet =
+    Utf8(u"Firma;Straße;Ort\r\n"
+         u"\"Müller; Söhne GmbH\";Hauptstr. 1;Köln\r\n"
+         u"\"Bäckerei \"\"Brot & Mehr\"\"\r\nFiliale Süd\";\"Am Markt 2\";Bonn\r\n"
+         u"Weiß;;\"\"\"Zur Post\"\"\"\r\n");
 
 INSTANTIATE_TEST_SUITE_P(
     Quirks, CsvRecords,
@@ -88,18 +105,70 @@ INSTANTIATE_TEST_SUITE_P(
                 "HEADER=Y",
                 {"A", "B", "Feld3", "D"},
                 {{"1", "2", "3", "4"}}},
-        CsvCase{"surplus_dropped_short_filled",
-                "a;b\n1;2;3\n4\n",
-                "",
+        CsvCase{
+            "surplus_dropped_short_filled_and_told",
+            "a;b\n1;2;3\n4\n\n5;6\n",
+            "",
+            kFeld2,
+            {{"a", "b"}, {"1", "2"}, {"4", ""}, {"", ""}, {"5", "6"}},
+            {"2 Datensätze haben eine andere Anzahl von Werten als die 2 Felder (Zeilen 2, 3): überzählige "
+             "Werte werden nicht übernommen, fehlende Felder bleiben leer."}},
+        CsvCase{
+            "irregular_records_named_by_file_line",
+            "a;b\r\n\"x\r\ny\";1;2\r\nc;d\r\n" + QByteArray("e\n").repeated(6),
+            kQuote,
+            kFeld2,
+            {{"a", "b"},
+             {"x\r\ny", "1"},
+             {"c", "d"},
+             {"e", ""},
+             {"e", ""},
+             {"e", ""},
+             {"e", ""},
+             {"e", ""},
+             {"e", ""}},
+            {"7 Datensätze haben eine andere Anzahl von Werten als die 2 Felder (Zeilen 2, 5, 6, 7, 8, …): "
+             "überzählige Werte werden nicht übernommen, fehlende Felder bleiben leer."}},
+        CsvCase{"spreadsheet_minimal_quoting",
+                kSpreadsheet,
+                "HEADER=Y/TEXTQUALIFIER=#34/CHARSET=UTF8",
+                {"Firma", "Straße", "Ort"},
+                {{"Müller; Söhne GmbH", "Hauptstr. 1", "Köln"},
+                 {"Bäckerei Brot & Mehr\r\nFiliale Süd", "Am Markt 2", "Bonn"},
+                 {"Weiß", "", "Zur Post"}}},
+        CsvCase{"doubled_quotes_before_a_delimiter",
+                "1;\"Gasthof \"\"Zur Post\"\"; Inh. Maier\";Hauptstr. 1;80331\n",
+                kQuote,
+                {"Feld1", "Feld2", "Feld3", "Feld4"},
+                {{"1", "Gasthof Zur Post; Inh. Maier", "Hauptstr. 1", "80331"}}},
+        CsvCase{"doubled_quotes_before_a_line_end",
+                "\"Brot \"\"Mehr\"\"\r\nS\xFC"
+                "d\";x\r\ny;z\r\n",
+                "TEXTQUALIFIER=#34/CHARSET=Windows",
                 kFeld2,
-                {{"a", "b"}, {"1", "2"}, {"4", ""}}},
+                {{"Brot Mehr\r\nSüd", "x"}, {"y", "z"}}},
+        CsvCase{"doubled_apostrophe_is_one",
+                "'O''Brien';'''s'\n",
+                "TEXTQUALIFIER='",
+                kFeld2,
+                {{"O'Brien", "'s"}}},
+        CsvCase{"quoted_value_at_the_cap",
+                "\"" + QByteArray(65535, 'x') + "\"\"\";b\n",
+                kQuote,
+                kFeld2,
+                {{QString(65535, u'x'), "b"}}},
+        CsvCase{"quote_after_a_blank_opens_nothing",
+                "a; \"b;c\"\n",
+                kQuote,
+                {"Feld1", "Feld2", "Feld3"},
+                {{"a", "b", "c"}}},
         CsvCase{"last_record_without_line_end", "a;b\n1;2", "", kFeld2, {{"a", "b"}, {"1", "2"}}},
         CsvCase{
             "line_end_at_end_gives_no_extra_record", "a;b\r\n1;2\r\n", "", kFeld2, {{"a", "b"}, {"1", "2"}}},
         CsvCase{"empty_line_in_the_middle", "a;b\n\n1;2\n", "", kFeld2, {{"a", "b"}, {"", ""}, {"1", "2"}}},
         CsvCase{"cr_lf_and_crlf_ends", "a\rb\nc\r\nd", "", {"Feld1"}, {{"a"}, {"b"}, {"c"}, {"d"}}},
         CsvCase{"own_record_delimiter", "a;b|c;d|", "RECORDCHAR=#124", kFeld2, {{"a", "b"}, {"c", "d"}}},
-        CsvCase{"empty_file", "", "", {}, {}}, CsvCase{"header_only", "A;B\r\n", "HEADER=Y", {"A", "B"}, {}}),
+        CsvCase{"header_only", "A;B\r\n", "HEADER=Y", {"A", "B"}, {}}),
     [](const testing::TestParamInfo<CsvCase> &i) { return std::string(i.param.name); });
 
 struct CharsetCase {
@@ -135,17 +204,91 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"utf8_mark_wins", "\xEF\xBB\xBFM\xC3\xBCller;x\n", "CHARSET=Windows",
                     QStringLiteral("Müller")},
         CharsetCase{"utf16be_mark", QByteArray("\xFE\xFF\0M\0\xFC\0;", 8), "", QStringLiteral("Mü")},
-        CharsetCase{"nul_does_not_end_file", QByteArray("a\0b;x\nc;d\n", 10), "CHARSET=UTF8",
-                    QStringLiteral("ab")}),
+        CharsetCase{"utf16le_without_mark_whatever_charset", QByteArray("M\0\xFC\0;\0x\0\n\0", 10),
+                    "CHARSET=Windows", QStringLiteral("Mü")},
+        CharsetCase{"utf16be_without_mark", QByteArray("\0M\0\xFC\0;\0x", 8), "", QStringLiteral("Mü")}),
     [](const testing::TestParamInfo<CharsetCase> &i) { return std::string(i.param.name); });
 
-TEST(CsvStream, NulByteKeepsLaterRecords) {
+struct RefusedCase {
+    const char *name;
+    QByteArray bytes;
+    const char *options;
+    const char16_t *message; // %1: the file
+    bool opens;              // the fault lies past the first record
+    bool previewed;          // the preview reaches the fault
+    const char16_t *guessed; // what guessing the options raises; none when it works
+};
+
+const char16_t *const kEmpty = u"Die Datei \"%1\" ist leer und kann nicht importiert werden.";
+const char16_t *const kNoText =
+    u"Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes) und kann nicht importiert werden.";
+
+class CsvRefused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(CsvRefused, NothingIsReadAndTheFileIsNamed) {
+    const RefusedCase &c = GetParam();
     FixtureDir dir;
+    const QString path = dir.Write(QStringLiteral("r.csv"), c.bytes);
+    const QString descriptor = Descriptor(path, c.options);
+    auto raised = [](const std::function<void()> &aAction) {
+        try {
+            aAction();
+        } catch (const EADEError &e) {
+            return e.Message();
+        }
+        return QStringLiteral("kein Fehler");
+    };
+    const QString message = QString::fromUtf16(c.message).arg(path);
     auto stream = NewStream();
-    stream->Open(
-        Descriptor(dir.Write(QStringLiteral("n.csv"), QByteArray("a\0b;x\nc;d\n", 10)), "CHARSET=UTF8"));
-    EXPECT_EQ(ReadContent(*stream).records, (std::vector<QStringList>{{"ab", "x"}, {"c", "d"}}));
+    if (c.opens) {
+        stream->Open(descriptor);
+        EXPECT_EQ(raised([&] { stream->RecordCount(); }), message) << "counting";
+        EXPECT_EQ(raised([&] { ReadContent(*stream); }), message) << "reading";
+    } else {
+        EXPECT_EQ(raised([&] { stream->Open(descriptor); }), message);
+        EXPECT_TRUE(stream->Eof());
+    }
+    if (c.previewed) {
+        EXPECT_EQ(raised([&] { stream->PreviewData(descriptor, 100); }), message) << "preview";
+    }
+    EXPECT_EQ(raised([&] { stream->AnalyzeFile(path); }),
+              c.guessed ? QString::fromUtf16(c.guessed).arg(path) : QStringLiteral("kein Fehler"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CsvRefused,
+    testing::Values(
+        RefusedCase{"empty_file", "", "", kEmpty, false, true, kEmpty},
+        RefusedCase{"mark_only", "\xEF\xBB\xBF", "", kEmpty, false, true, kEmpty},
+        RefusedCase{"binary_file", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20), "", kNoText,
+                    false, true, kNoText},
+        RefusedCase{"zero_byte_in_utf8", QByteArray("a\0b;x\nc;d\n", 10), "CHARSET=UTF8", kNoText, false,
+                    true, kNoText},
+        RefusedCase{
+            "zero_byte_past_the_first_block", QByteArray("a;b\n").repeated(20000) + QByteArray("c\0;d\n", 5),
+            "",
+            u"Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes in Zeile 20001) und kann nicht "
+            u"importiert werden.",
+            true, false, kNoText},
+        RefusedCase{
+            "stray_quote_to_the_end", "Name;Ort\n\"Zur Linde\" Gasthaus;Berlin\nA;B\n", kQuote,
+            u"Die Datei \"%1\" kann nicht gelesen werden: der Wert in Texterkennungszeichen, der in Zeile 2 "
+            u"beginnt, wird bis zum Ende der Datei nicht geschlossen. Bitte prüfen Sie das "
+            u"Texterkennungszeichen.",
+            true, true, nullptr},
+        RefusedCase{
+            "stray_quote_past_the_value_cap",
+            "\"Zur Linde\" Gasthaus;Berlin\n" + QByteArray("Gasthof;K\xF6ln\n").repeated(10000),
+            "TEXTQUALIFIER=#34/CHARSET=Windows",
+            u"Die Datei \"%1\" kann nicht gelesen werden: der Wert in Texterkennungszeichen, der in Zeile 1 "
+            u"beginnt, ist länger als 65.535 Zeichen. Bitte prüfen Sie das Texterkennungszeichen.",
+            false, true, nullptr},
+        RefusedCase{
+            "quoted_value_past_the_cap_closed_later", "a;b\n\"" + QByteArray(65536, 'x') + "\";b\n", kQuote,
+            u"Die Datei \"%1\" kann nicht gelesen werden: der Wert in Texterkennungszeichen, der in Zeile 2 "
+            u"beginnt, ist länger als 65.535 Zeichen. Bitte prüfen Sie das Texterkennungszeichen.",
+            true, true, nullptr}),
+    [](const testing::TestParamInfo<RefusedCase> &i) { return std::string(i.param.name); });
 
 TEST(CsvStream, ValueLongerThanTheBufferIsCut) {
     FixtureDir dir;
@@ -156,6 +299,7 @@ TEST(CsvStream, ValueLongerThanTheBufferIsCut) {
     ASSERT_NE(csv, nullptr);
     EXPECT_EQ(stream->GetField(1)->AsString().size(), TCVSTextStream::kMaxValueLength);
     EXPECT_TRUE(csv->ErrorFieldSize());
+    EXPECT_EQ(stream->ReadingNotes(), QStringList{"Werte mit mehr als 65.535 Zeichen wurden gekürzt."});
     // Records of any length are counted without complaint.
     EXPECT_EQ(stream->RecordCount(), 3);
     stream->Next();
@@ -332,12 +476,50 @@ INSTANTIATE_TEST_SUITE_P(
                                 "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF8"},
                     AnalyzeCase{"many_lead_bytes_in_invalid_utf8", Umlauts(25) + "\xFC\n",
                                 "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=UTF8"},
+                    AnalyzeCase{"spreadsheet_utf8_without_mark", kSpreadsheet,
+                                "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF8"},
+                    AnalyzeCase{"utf16_without_mark", QByteArray("a\0;\0b\0\r\0\n\0", 10),
+                                "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF16"},
                     AnalyzeCase{"windows_umlauts_stay_windows",
                                 "M\xFCller;K\xF6ln\nSch\xE4"
                                 "fer;L\xFC"
                                 "beck\n",
                                 "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#10/CHARSET=Windows"}),
     [](const testing::TestParamInfo<AnalyzeCase> &i) { return std::string(i.param.name); });
+
+struct QualifierCase {
+    const char *name;
+    QByteArray bytes;
+    char16_t qualifier;
+};
+
+class CsvQualifierGuess : public testing::TestWithParam<QualifierCase> {};
+
+// On a stream last opened without qualifier: the double quote is proposed
+// when one value begins with it, however rare quotes are.
+TEST_P(CsvQualifierGuess, WhenAValueBeginsWithTheQuote) {
+    const QualifierCase &c = GetParam();
+    FixtureDir dir;
+    auto stream = NewStream();
+    stream->Open(Descriptor(dir.Write(QStringLiteral("ohne.csv"), "a;b\n"), ""));
+    stream->AnalyzeFile(dir.Write(QStringLiteral("g.csv"), c.bytes));
+    auto *csv = dynamic_cast<TCVSTextStream *>(stream.get());
+    ASSERT_NE(csv, nullptr);
+    EXPECT_EQ(csv->TextQualifier(), QChar(c.qualifier));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CsvQualifierGuess,
+    testing::Values(QualifierCase{"one_quoted_value_after_a_delimiter",
+                                  "Firma;Ort\n" + QByteArray("A;B\n").repeated(40) +
+                                      "\"M\xFCller; S\xF6hne\";K\xF6ln\n",
+                                  u'"'},
+                    QualifierCase{"one_quoted_value_at_a_line_start",
+                                  QByteArray("x;y\r\n").repeated(40) + "\"a\";b\r\n", u'"'},
+                    QualifierCase{"quotes_inside_values_only", "Firma \"Nord\" GmbH;x\n", 0},
+                    QualifierCase{"quote_after_another_delimiter", "a,b;\"c\"\n", 0},
+                    QualifierCase{"no_quotes", "a;b\n", 0}),
+    [](const testing::TestParamInfo<QualifierCase> &i) { return std::string(i.param.name); });
 
 TEST(CsvStream, AnalyzeLeavesAnOpenStreamAlone) {
     FixtureDir dir;

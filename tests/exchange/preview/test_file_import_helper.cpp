@@ -39,6 +39,50 @@ TEST(FileImportHelper, EarlierOptionsStayAndOtherTextIsADescriptor) {
     EXPECT_EQ(helper.Options()->Filename(), QStringLiteral("fehlt.csv"));
 }
 
+// Field delimiter, qualifier (code), record delimiter (code) and charset of the options.
+QString OptionsText(const TDescriptorParser &aOptions) {
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(aOptions.FieldDelimiter())
+        .arg(aOptions.TextQualifier().unicode())
+        .arg(aOptions.RecordDelimiter().unicode())
+        .arg(aOptions.Charset());
+}
+
+TEST(FileImportHelper, ProposesTheOptionsOfAFileChosenByItsName) {
+    struct Case {
+        const char *name;
+        const char *file;
+        QByteArray bytes;
+        const char *descriptorItems; // opened through a descriptor with these items; null: by name
+        const char *options;
+    };
+    const Case cases[] = {
+        {"spreadsheet_csv", "kunden.csv", QStringLiteral("Firma;Ort\r\n\"Müller; Söhne\";Köln\r\n").toUtf8(),
+         nullptr, ";|34|13|UTF8"},
+        {"saved_options_win", "kunden.csv", "a;b\r\n\"c\";d\r\n", "/FIELDCHAR=#44/CHARSET=MS-DOS",
+         ",|0|13|MS-DOS"},
+        {"dbase_guesses_nothing", "kunden.dbf", "x", nullptr, ";|0|13|"},
+    };
+    for (const Case &c : cases) {
+        FixtureDir dir;
+        const QString path = dir.Write(QString::fromLatin1(c.file), c.bytes);
+        TFileImportHelper helper;
+        helper.OpenFile(c.descriptorItems ? FileItem(path) + QString::fromLatin1(c.descriptorItems) : path);
+        ASSERT_NE(helper.Stream(), nullptr) << c.name;
+        QStringList heard;
+        helper.ProposeOptions([&](TExportImportStream *, const QString &aMsg, int, int) {
+            heard << aMsg;
+            return true;
+        });
+        EXPECT_EQ(OptionsText(*helper.Options()), QString::fromLatin1(c.options)) << c.name;
+        EXPECT_TRUE(helper.Options()->HasHeader()) << c.name;
+        EXPECT_EQ(helper.Options()->Filename(), path) << c.name;
+        EXPECT_EQ(heard.isEmpty(), c.descriptorItems || QLatin1String(c.file).endsWith(QLatin1String(".dbf")))
+            << c.name;
+        EXPECT_FALSE(helper.Stream()->IdleProgress()) << c.name << ": the stream keeps no callback";
+    }
+}
+
 TEST(FileImportHelper, UnsupportedExtensionLeavesNoStream) {
     FixtureDir dir;
     TFileImportHelper helper;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "csv/csv_unicode_reader.h"
+
+#include <QString>
+
+// What the start of a file says before it is read as text: a byte-order
+// mark, UTF-16 written without one (zero bytes in every other place), zero
+// bytes that no text has, or no text at all.
+struct TTextProbe {
+    bool Empty = false;     // no byte after the mark
+    bool ZeroBytes = false; // zero bytes after the mark
+    bool Unicode = false;   // Encoding holds: by the mark or by the UTF-16 pattern
+    TTextEncoding Encoding = TTextEncoding::UTF8;
+};
+
+// Looks at the first block of the file. Raises EADEError when the file
+// cannot be opened.
+TTextProbe ProbeTextFile(const QString &aFilename);
+
+// Raises the German message naming the file when the probe shows an empty
+// file, or zero bytes in a file not read as UTF-16.
+void RefuseIfNotText(const TTextProbe &aProbe, const QString &aFilename, bool aReadAsUTF16);
+
+// The message for zero bytes, found in aLine while reading (0: before).
+QString ZeroBytesMessage(const QString &aFilename, int aLine);

@@ -1,0 +1,8 @@
+#pragma once
+
+class TFileImportHelper;
+class TMainForm;
+
+// Proposes the options of a file just chosen from what the file holds. A
+// scan that takes a while shows its progress in one line of the message log.
+void ProposeFileOptions(TMainForm &aMain, TFileImportHelper &aSource);
