@@ -51,6 +51,8 @@ private:
     QStringEncoder fEncoder;
     std::unique_ptr<TDescriptorParser> fParser;
     std::unique_ptr<QFile> fWriter;
-    QString fLine;      // the line being built, reused from row to row
+    QString fLine; // the line being built, reused from row to row
+    // CR stands for the usual CR LF; LF, TAB or another character alone as chosen.
+    QString fLineEnd = QStringLiteral("\r\n");
     QByteArray fBuffer; // encoded lines not yet written
 };

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,13 +123,37 @@ void TDubViewer::RefreshPairs() {
         if (TField *field = fPairs->FindField(QStringLiteral("D__VT_ID_")))
             memberID = field->Value();
     }
+    // The user's column filters and hidden columns stay, by column name.
+    QHash<QString, std::pair<QString, bool>> columns;
+    for (int column = 0; fPairs && column < fPairs->columnCount(); ++column)
+        if (const TField *field = fPairs->ColumnField(column))
+            columns.insert(
+                field->FieldName(),
+                {column < int(fFilterEdits.size()) ? fFilterEdits[std::size_t(column)]->text() : QString(),
+                 fGrid->isColumnHidden(column)});
     std::unique_ptr<TSQLiteMemDataset> pairs;
     {
         TWaitDialogScope wait(*fDBDedup);
         pairs = fQuery();
     }
     ShowPairs(std::move(pairs));
-    if (!fPairs || fPairs->IsEmpty())
+    if (!fPairs)
+        return;
+    for (int column = 0; column < fPairs->columnCount(); ++column) {
+        const TField *field = fPairs->ColumnField(column);
+        const auto kept = field ? columns.constFind(field->FieldName()) : columns.constEnd();
+        if (kept == columns.constEnd())
+            continue;
+        {
+            // One refilter for all the texts below, not one per column.
+            const QSignalBlocker quiet(fFilterEdits[std::size_t(column)]);
+            fFilterEdits[std::size_t(column)]->setText(kept->first);
+        }
+        fGrid->setColumnHidden(column, kept->second);
+    }
+    Refilter();
+    PlaceFilterRow();
+    if (fPairs->IsEmpty())
         return;
     if (!memberID.isValid() || !fPairs->Locate(QStringLiteral("D__VT_ID_"), memberID))
         fPairs->SetRecNo(std::clamp(recNo, 1, fPairs->RecordCount()));

@@ -49,8 +49,8 @@ QString ErrorText(const std::exception &aError) {
 
 TMainForm::TMainForm(UiServices &aServices, QWidget *aParent)
     : QMainWindow(aParent), fServices(aServices),
-      fExportOptions(std::make_unique<TDescriptorParser>(QString())),
       fCancelDialogs(std::make_unique<TCancelDialogHost>(*this, fBusy)) {
+    ResetExportOptions();
     InitUiResources();
     setWindowTitle(QStringLiteral("veTAK Dublettenerkennung"));
     QIcon icon;
@@ -233,6 +233,12 @@ void TMainForm::CreateStores() {
         ShowMessageDlg(ErrorText(error), TMsgDlgType::Error, TMsgDlgButtons::Ok);
         fWizard->SetButtonVisible(TWizardPageId::Welcome, TWizardButton::Next, false);
     }
+}
+
+void TMainForm::ResetExportOptions() {
+    fExportOptions = std::make_unique<TDescriptorParser>();
+    fExportOptions->SetFieldDelimiter(QChar());
+    fExportOptions->SetRecordDelimiter(QChar());
 }
 
 bool TMainForm::RunAction(const std::function<void()> &aAction) {
