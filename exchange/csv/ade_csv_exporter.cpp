@@ -1,11 +1,13 @@
 #include "csv/ade_csv_exporter.h"
 
 #include "streams/exchange_dataset.h"
+#include "text/german_number.h"
 #include "text/single_byte_code_page.h"
 
 namespace {
 
 constexpr qsizetype cWriteBufferSize = 64 * 1024;
+constexpr qsizetype cSampleSize = 5;
 
 } // namespace
 
@@ -20,6 +22,8 @@ TADECSVExporter::~TADECSVExporter() {
 void TADECSVExporter::DoOpen(const QString &aDescriptor) {
     Close();
     fHeaderWritten = false;
+    fUnquotedValues = fUnencodable = 0;
+    fUnencodableSample.clear();
     fParser = std::make_unique<TDescriptorParser>(aDescriptor);
 
     const QChar record = fParser->RecordDelimiter();
@@ -59,6 +63,12 @@ void TADECSVExporter::Prepare(IExchangeDataset *aDataset) {
 void TADECSVExporter::AppendValue(const QString &aValue) {
     const QChar qualifier = fParser->TextQualifier();
     if (qualifier.isNull()) {
+        const QChar delimiter = fParser->FieldDelimiter();
+        for (QChar c : aValue)
+            if (c == delimiter || c == u'\r' || c == u'\n') {
+                ++fUnquotedValues;
+                break;
+            }
         fLine += aValue;
         return;
     }
@@ -92,11 +102,10 @@ void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset) {
         throw EADEError(QStringLiteral("Die Exportdatei ist nicht geöffnet!"));
     if (!fHeaderWritten) {
         fHeaderWritten = true;
-        // Header names are written bare, never in the text qualifier.
         if (fParser->HasHeader())
             WriteLine([&](const TExportField &aField) {
                 const QString label = aField.AliasLabel();
-                fLine += label.isEmpty() ? aDataset->FieldDisplayLabel(aField.DataColumn()) : label;
+                AppendValue(label.isEmpty() ? aDataset->FieldDisplayLabel(aField.DataColumn()) : label);
             });
     }
     WriteLine([&](const TExportField &aField) {
@@ -111,8 +120,20 @@ void TADECSVExporter::EndLine() {
     if (fEncoding == TEncoding::CodePage) {
         fBuffer.resize(used + fLine.size());
         char *out = fBuffer.data() + used;
-        for (QChar c : std::as_const(fLine))
-            *out++ = fCodePage->FromUnicode(c.unicode());
+        const QChar *c = fLine.constData();
+        const QChar *const end = c + fLine.size();
+        for (; c != end; ++c) {
+            const char byte = fCodePage->FromUnicode(c->unicode());
+            if (byte == '?' && *c != u'?') {
+                // A character beyond the 16-bit plane (an emoji) is one "?".
+                const qsizetype length =
+                    c->isHighSurrogate() && c + 1 != end && c[1].isLowSurrogate() ? 2 : 1;
+                CountUnencodable(QStringView(c, length));
+                c += length - 1;
+            }
+            *out++ = byte;
+        }
+        fBuffer.resize(out - fBuffer.constData());
     } else {
         fBuffer.resize(used + fEncoder.requiredSpace(fLine.size()));
         char *end = fEncoder.appendToBuffer(fBuffer.data() + used, fLine);
@@ -121,6 +142,38 @@ void TADECSVExporter::EndLine() {
     fLine.resize(0);
     if (fBuffer.size() >= cWriteBufferSize)
         Flush(*fWriter);
+}
+
+void TADECSVExporter::CountUnencodable(QStringView aCharacter) {
+    ++fUnencodable;
+    if (fUnencodableSample.size() < cSampleSize && !fUnencodableSample.contains(aCharacter))
+        fUnencodableSample << aCharacter.toString();
+}
+
+QStringList TADECSVExporter::Warnings() const {
+    QStringList warnings;
+    if (fUnquotedValues > 0)
+        warnings << (fUnquotedValues == 1
+                         ? QStringLiteral("Warnung: 1 Wert enthält das Feldtrennzeichen oder einen "
+                                          "Zeilenumbruch und steht ohne Texterkennungszeichen in der "
+                                          "Datei; beim Einlesen verschieben sich dort die Spalten.")
+                         : QStringLiteral("Warnung: %1 Werte enthalten das Feldtrennzeichen oder einen "
+                                          "Zeilenumbruch und stehen ohne Texterkennungszeichen in der "
+                                          "Datei; beim Einlesen verschieben sich dort die Spalten.")
+                               .arg(FormatGroupedInteger(fUnquotedValues)));
+    if (fUnencodable > 0) {
+        const QString charset =
+            fCodePage && fCodePage->Number() == 437 ? QStringLiteral("MS-DOS") : QStringLiteral("Windows");
+        const QString sample = fUnencodableSample.join(u' ');
+        warnings << (fUnencodable == 1
+                         ? QStringLiteral("Warnung: 1 Zeichen fehlt im Zeichensatz \"%1\" und wurde als "
+                                          "\"?\" geschrieben (%2).")
+                               .arg(charset, sample)
+                         : QStringLiteral("Warnung: %1 Zeichen fehlen im Zeichensatz \"%2\" und wurden als "
+                                          "\"?\" geschrieben (z. B. %3).")
+                               .arg(FormatGroupedInteger(fUnencodable), charset, sample));
+    }
+    return warnings;
 }
 
 void TADECSVExporter::Flush(QFile &aFile) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringEncoder>
+#include <QStringList>
 
 class TSingleByteCodePage;
 
@@ -13,8 +14,11 @@ class TSingleByteCodePage;
 // gives file, field delimiter, text qualifier, header line and CHARSET:
 // "UTF8" (with EF BB BF), "UTF16" (little-endian with FF FE), "MS-DOS" (code
 // page 437) or anything else Windows-1252; characters a code page lacks become
-// "?". Lines end with CR LF whatever RECORDCHAR says. A qualifier inside a
-// value is doubled, so other programs read the value back whole.
+// "?". Lines end with CR LF whatever RECORDCHAR says. Header names and values
+// alike stand in the qualifier, a qualifier inside doubled, so the file reads
+// back value for value. What cannot read back (a character the code page
+// lacks, a delimiter or line break in a value without a qualifier) is still
+// written, and counted for Warnings().
 class TADECSVExporter : public TExportStream {
 public:
     static constexpr const char *kClassName = "TADECSVExporter";
@@ -29,6 +33,7 @@ public:
     // for one. Raises EADEError when the file cannot be written.
     void WriteRecord(IExchangeDataset *aDataset) override;
     void Close() override;
+    QStringList Warnings() const override;
 
     // The descriptor of the open (or last opened) file.
     const TDescriptorParser *Parser() const { return fParser.get(); }
@@ -42,6 +47,7 @@ private:
     void WriteLine(TWriteColumn aWriteColumn);
     void AppendValue(const QString &aValue);
     void EndLine();
+    void CountUnencodable(QStringView aCharacter);
     // Writes the buffered lines; raises EADEError when they cannot be written.
     void Flush(QFile &aFile);
 
@@ -55,4 +61,10 @@ private:
     // CR stands for the usual CR LF; LF, TAB or another character alone as chosen.
     QString fLineEnd = QStringLiteral("\r\n");
     QByteArray fBuffer; // encoded lines not yet written
+    // Since the last open: values holding the delimiter or a line break
+    // written without a qualifier, characters written as "?" and the first
+    // few of those characters.
+    qint64 fUnquotedValues = 0;
+    qint64 fUnencodable = 0;
+    QStringList fUnencodableSample;
 };

@@ -34,6 +34,10 @@ int TExportStream::GetFieldSize(const QString &aField) {
     return 4096;
 }
 
+QStringList TExportStream::Warnings() const {
+    return {};
+}
+
 void TExportStream::InitDefaults() {}
 
 void TExportStream::PrepareDatasetColumns(IExchangeDataset *aDataset) {

@@ -4,6 +4,8 @@
 #include "streams/export_import_stream.h"
 #include "streams/field_type.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -65,6 +67,10 @@ public:
     virtual QString GetFieldText(TExportField *aField);
     virtual TFieldType GetFieldType(const QString &aField);
     virtual int GetFieldSize(const QString &aField);
+    // What the file could not take as given, one German line each with its
+    // count; complete once the last row is written. Empty when every value
+    // went in as it is.
+    virtual QStringList Warnings() const;
 
     // The second list of overridable operations, in its fixed order.
     virtual void InitDefaults();

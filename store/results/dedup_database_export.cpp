@@ -160,8 +160,14 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
             fRecordsPerSecond = int(aCounter / seconds);
         return aIdle(this, aCounter, -1, nullptr);
     };
+    // What the file could not take as given is never left unsaid.
+    auto logWarnings = [&]() {
+        for (const QString &warning : aExportTo.Warnings())
+            LogMessage(warning);
+    };
     // A cancel keeps the whole rows written so far and says how many they are.
     auto cancelled = [&]() {
+        logWarnings();
         LogMessage(QStringLiteral("Export abgebrochen, %1 Adressen geschrieben")
                        .arg(FormatGroupedInteger(aCounter)));
         return false;
@@ -180,6 +186,7 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
     }
     if (aIdle && !progress())
         return cancelled();
+    logWarnings();
     fEndTime = QDateTime::currentDateTime();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "project/dedup_database.h"
 #include "shell/main_form.h"
+#include "streams/export_stream.h"
 #include "text/german_number.h"
 
 #include <QApplication>
@@ -25,7 +26,10 @@ TExportDlg::TExportDlg(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), f
     fStart = new QLabel(QStringLiteral("Export gestartet um"), this);
     fInfo = new QLabel(QStringLiteral("0 exportiert"), this);
     fEnd = new QLabel(QStringLiteral("Export beendet um"), this);
-    for (QLabel *label : {fStart, fInfo, fEnd})
+    fWarnings = new QLabel(this);
+    fWarnings->setWordWrap(true);
+    fWarnings->setVisible(false);
+    for (QLabel *label : {fStart, fInfo, fEnd, fWarnings})
         layout->addWidget(label);
     fButton = new QPushButton(QStringLiteral("Export abbrechen"), this);
     layout->addWidget(fButton, 0, Qt::AlignHCenter);
@@ -40,6 +44,10 @@ TExportDlg::TExportDlg(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), f
 
 QString TExportDlg::InfoText() const {
     return fInfo->text();
+}
+
+QString TExportDlg::WarningText() const {
+    return fWarnings->text();
 }
 
 void TExportDlg::CancelExport() {
@@ -90,6 +98,10 @@ bool TExportDlg::RunExport(TDedupDatabase *aDatabase, int aExportID, TExportStre
         return false;
     fInfo->setText(FormatGroupedInteger(aCounter) + QStringLiteral(" exportiert "));
     fEnd->setText(QStringLiteral("Export beendet um ") + Now());
+    // The export has logged them too; the summary must not hide them.
+    const QStringList warnings = aExportTo->Warnings();
+    fWarnings->setText(warnings.join(u'\n'));
+    fWarnings->setVisible(!warnings.isEmpty());
     fMain.AddLogMessage(
         QStringLiteral("Export beendet, %1 Adressen exportiert").arg(FormatGroupedInteger(aCounter)));
     return true;

@@ -31,6 +31,8 @@ public:
 
     QPushButton &Button() const { return *fButton; }
     QString InfoText() const;
+    // What the file could not take as given, one line each; empty when nothing.
+    QString WarningText() const;
 
 protected:
     void reject() override;
@@ -43,6 +45,7 @@ private:
     QLabel *fStart = nullptr;
     QLabel *fInfo = nullptr;
     QLabel *fEnd = nullptr;
+    QLabel *fWarnings = nullptr;
     QPushButton *fButton = nullptr;
     bool fSummary = false;
     bool fCancelRequested = false;

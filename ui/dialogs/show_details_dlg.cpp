@@ -31,6 +31,7 @@ const TDetailRow kRows[] = {
 constexpr int kFirstAttributeRow = 3; // Firma; the nine attributes follow in the library's order
 constexpr int kPhoneRow = 12;
 constexpr int kEMailRow = 13;
+constexpr const char *kImportKey = "_VT_IMPORTKEY_";
 
 QString FieldText(const TSimChar *aField) {
     return QString::fromUtf16(aField);
@@ -173,7 +174,9 @@ void TShowDetailsDlg::ShowResult(const TPairScore &aScore) {
     for (int side = 0; side < 2; ++side) {
         const TCompareAddress &record = side == 0 ? aScore.Head : aScore.Member;
         const TSimAddress &address = record.Address;
-        fRows[0].fEdits[side]->setText(QString::number(address.ID));
+        // The key the user finds in his own list; the internal id stays inside.
+        fRows[0].fEdits[side]->setText(
+            Column(QLatin1String(side == 0 ? "K_" : "D_") + QLatin1String(kImportKey)));
         fRows[1].fEdits[side]->setText(record.Table);
         fRows[2].fEdits[side]->setText(QString::number(record.Prio));
         const TSimChar *fields[] = {address.company,   address.title,  address.first_name,
@@ -192,7 +195,7 @@ void TShowDetailsDlg::ShowResult(const TPairScore &aScore) {
 
 void TShowDetailsDlg::ShowRawTexts() {
     static const char *const kColumns[] = {
-        "_VT_ID_",       "_VT_TABLEID_", "_VT_PRIO_", "_VT_COMPANY1_", "_VT_SEXCODE_",   "_VT_FIRSTNAME_",
+        kImportKey,      "_VT_TABLEID_", "_VT_PRIO_", "_VT_COMPANY1_", "_VT_SEXCODE_",   "_VT_FIRSTNAME_",
         "_VT_LASTNAME_", "_VT_STREET1_", "_VT_HNO_",  "_VT_ZIPCODE_",  "_VT_LOCATION1_", "_VT_COUNTRY_"};
     for (std::size_t i = 0; i < std::size(kColumns); ++i)
         for (int side = 0; side < 2; ++side)

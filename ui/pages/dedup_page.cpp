@@ -454,8 +454,11 @@ bool TDedupPage::DedupProgress(TDedupAction aIndex, int aPos, int aMax, int aDup
             MessageStep(aPos, aMessage, true);
             break;
         case daStarted:
-            if (TDedupDatabase *project = Main().DedupDatabase(); project && project->State())
+            // The status of the run now going ("aktiv"), never the last run's.
+            if (TDedupDatabase *project = Main().DedupDatabase(); project && project->State()) {
                 fResults[rsStartAt]->setText(project->State()->GetValueAsString(sidStartedAt));
+                fResults[rsState]->setText(project->State()->GetValueAsString(sidSearchStatus));
+            }
             MessageStep(aPos, aMessage, false);
             break;
         case daReload:

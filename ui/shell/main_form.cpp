@@ -45,12 +45,20 @@ QString ErrorText(const std::exception &aError) {
     return QString::fromUtf8(aError.what());
 }
 
+// Nothing saved or confirmed yet: an empty descriptor, so that an export
+// keeps its own defaults (header, double quote, TAB or ";" for .csv).
+std::unique_ptr<TDescriptorParser> NoExportOptions() {
+    auto options = std::make_unique<TDescriptorParser>();
+    options->SetFieldDelimiter(QChar(0));
+    options->SetRecordDelimiter(QChar(0));
+    return options;
+}
+
 } // namespace
 
 TMainForm::TMainForm(UiServices &aServices, QWidget *aParent)
-    : QMainWindow(aParent), fServices(aServices),
+    : QMainWindow(aParent), fServices(aServices), fExportOptions(NoExportOptions()),
       fCancelDialogs(std::make_unique<TCancelDialogHost>(*this, fBusy)) {
-    ResetExportOptions();
     InitUiResources();
     setWindowTitle(QStringLiteral("veTAK Dublettenerkennung"));
     QIcon icon;
@@ -236,9 +244,7 @@ void TMainForm::CreateStores() {
 }
 
 void TMainForm::ResetExportOptions() {
-    fExportOptions = std::make_unique<TDescriptorParser>();
-    fExportOptions->SetFieldDelimiter(QChar());
-    fExportOptions->SetRecordDelimiter(QChar());
+    fExportOptions = NoExportOptions();
 }
 
 bool TMainForm::RunAction(const std::function<void()> &aAction) {

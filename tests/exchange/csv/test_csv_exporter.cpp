@@ -34,9 +34,10 @@ TDatasetStub Addresses(std::vector<std::vector<QVariant>> aRows) {
         std::move(aRows));
 }
 
-// Exports every row of the dataset; aSetUp may change the columns after Prepare.
+// Exports every row of the dataset; aSetUp may change the columns after
+// Prepare. aWarnings, when given, receives what the exporter had to report.
 QByteArray Export(const FixtureDir &aDir, const QString &aDescriptor, TDatasetStub &aData,
-                  const std::function<void(TExportStream &)> &aSetUp = {}) {
+                  const std::function<void(TExportStream &)> &aSetUp = {}, QStringList *aWarnings = nullptr) {
     const QString filename = aDir.Path(QStringLiteral("export.csv"));
     std::unique_ptr<TExportStream> stream = CreateExportStream(filename);
     stream->Open(WithFile(filename, aDescriptor));
@@ -45,9 +46,17 @@ QByteArray Export(const FixtureDir &aDir, const QString &aDescriptor, TDatasetSt
         aSetUp(*stream);
     for (; !aData.Eof(); aData.Next())
         stream->WriteRecord(&aData);
+    if (aWarnings)
+        *aWarnings = stream->Warnings();
     stream->Close();
     return ReadAll(filename);
 }
+
+const QString cUnquoted = QStringLiteral(
+    "Warnung: %1 das Feldtrennzeichen oder einen Zeilenumbruch und %2 ohne Texterkennungszeichen in der "
+    "Datei; beim Einlesen verschieben sich dort die Spalten.");
+const QString cUnencodable =
+    QStringLiteral("Warnung: %1 im Zeichensatz \"%2\" und %3 als \"?\" geschrieben (%4).");
 
 } // namespace
 
@@ -132,59 +141,107 @@ TEST(ExportFields, ColumnsFollowTheDatasetAndAreFoundByName) {
     EXPECT_EQ(stream->FieldCount(), 1);
 }
 
-TEST(CSVExporter, WritesBytesAsTheDescriptorAsks) {
+TEST(CSVExporter, WritesBytesAsTheDescriptorAsksAndReportsWhatCannotReadBack) {
     struct TCase {
         const char *Name;
         const char *Descriptor;
         std::vector<std::vector<QVariant>> Rows;
         QByteArray Expected;
+        QStringList Warnings;
     };
     const QString umlauts = QStringLiteral("Müller €");
     const TCase cases[] = {
-        {"UTF-8 with BOM, qualifier doubled, header names bare",
+        {"UTF-8 with BOM, header names quoted like values, qualifier doubled",
          "HEADER=Y/FIELDCHAR=;/TEXTQUALIFIER=#34/CHARSET=UTF8",
-         {{QStringLiteral("Sag \"Hallo\""), QStringLiteral("Köln;Süd"), QStringLiteral("0")}},
-         QByteArray("\xEF\xBB\xBFNAME;CITY;COUNT\r\n\"Sag \"\"Hallo\"\"\";\"K\xC3\xB6ln;S\xC3\xBC"
-                    "d\";\"0\"\r\n")},
+         {{QStringLiteral("Sag \"Hallo\""), QStringLiteral("Köln;Süd\r\nPostfach"), QStringLiteral("0")}},
+         QByteArray("\xEF\xBB\xBF\"NAME\";\"CITY\";\"COUNT\"\r\n\"Sag \"\"Hallo\"\"\";\"K\xC3\xB6ln;S\xC3\xBC"
+                    "d\r\nPostfach\";\"0\"\r\n"),
+         {}},
+        {"apostrophe as qualifier, doubled inside",
+         "FIELDCHAR=,/TEXTQUALIFIER='",
+         {{QStringLiteral("O'Brien"), QStringLiteral("'s-Hertogenbosch"), QStringLiteral("\"")}},
+         QByteArray("'O''Brien','''s-Hertogenbosch','\"'\r\n"),
+         {}},
         {"UTF-16 little-endian with BOM",
          "HEADER=Y/FIELDCHAR=TAB/CHARSET=utf16",
          {{QStringLiteral("ü"), QStringLiteral("A"), QStringLiteral("1")}},
          QByteArray(
              "\xFF\xFEN\0A\0M\0E\0\t\0C\0I\0T\0Y\0\t\0C\0O\0U\0N\0T\0\r\0\n\0\xFC\0\t\0A\0\t\0001\0\r\0\n\0",
-             50)},
-        {"MS-DOS writes code page 437, no euro",
+             50),
+         {}},
+        {"UTF-8 holds every character",
+         "FIELDCHAR=,/CHARSET=UTF8",
+         {{QStringLiteral("Ő"), QStringLiteral("ł"), QStringLiteral("😀")}},
+         QByteArray("\xEF\xBB\xBF\xC5\x90,\xC5\x82,\xF0\x9F\x98\x80\r\n"),
+         {}},
+        {"MS-DOS writes code page 437 and counts the euro",
          "FIELDCHAR=,/CHARSET=MS-DOS",
-         {{umlauts, QStringLiteral("Straße"), QStringLiteral("2")}},
+         {{umlauts, QStringLiteral("Straße"), QStringLiteral("2?")}},
          QByteArray("M\x81ller ?,Stra\xE1"
-                    "e,2\r\n")},
-        {"Windows writes 1252 with the euro",
+                    "e,2?\r\n"),
+         {cUnencodable.arg(QStringLiteral("1 Zeichen fehlt"), QStringLiteral("MS-DOS"),
+                           QStringLiteral("wurde"), QStringLiteral("€"))}},
+        {"Windows writes 1252 with the euro; an emoji is one character",
          "FIELDCHAR=,/CHARSET=Windows",
-         {{umlauts, QStringLiteral("Łódź"), QStringLiteral("2")}},
+         {{umlauts, QStringLiteral("Łódź"), QStringLiteral("Őz 😀")},
+          {umlauts, QStringLiteral("ł"), QString()}},
          QByteArray("M\xFCller \x80,?\xF3"
-                    "d?,2\r\n")},
+                    "d?,?z ?\r\nM\xFCller \x80,?,\r\n"),
+         {cUnencodable.arg(QStringLiteral("5 Zeichen fehlen"), QStringLiteral("Windows"),
+                           QStringLiteral("wurden"), QStringLiteral("z. B. Ł ź Ő 😀 ł"))}},
         {"no charset means 1252; no header without HEADER",
          "FIELDCHAR=|",
          {{QStringLiteral("ä"), QString(), QStringLiteral("3")}},
-         QByteArray("\xE4||3\r\n")},
+         QByteArray("\xE4||3\r\n"),
+         {}},
+        {"no qualifier: delimiter and line breaks in values counted, other separators not",
+         "HEADER=Y/FIELDCHAR=;",
+         {{QStringLiteral("Müller; Sohn"), QStringLiteral("Zeile\nZeile"), QStringLiteral("a,b\tc|d")},
+          {QStringLiteral("x\ry"), QStringLiteral("Ort"), QStringLiteral("1")}},
+         QByteArray("NAME;CITY;COUNT\r\nM\xFCller; Sohn;Zeile\nZeile;a,b\tc|d\r\nx\ry;Ort;1\r\n"),
+         {cUnquoted.arg(QStringLiteral("3 Werte enthalten"), QStringLiteral("stehen"))}},
         {"RECORDCHAR=LF ends lines with LF alone",
          "HEADER=Y/RECORDCHAR=LF",
          {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
           {QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")}},
-         QByteArray("NAME;CITY;COUNT\na;b;c\nd;e;f\n")},
+         QByteArray("NAME;CITY;COUNT\na;b;c\nd;e;f\n"),
+         {}},
         {"RECORDCHAR=CR ends lines with CR LF",
          "RECORDCHAR=CR",
          {{QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("2")}},
-         QByteArray("a;1;2\r\n")},
-        {"no rows: only the BOM", "HEADER=Y/CHARSET=UTF8", {}, QByteArray("\xEF\xBB\xBF")},
-        {"no rows, code page: empty", "HEADER=Y", {}, QByteArray()},
+         QByteArray("a;1;2\r\n"),
+         {}},
+        {"no rows: only the BOM", "HEADER=Y/CHARSET=UTF8", {}, QByteArray("\xEF\xBB\xBF"), {}},
+        {"no rows, code page: empty", "HEADER=Y", {}, QByteArray(), {}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         FixtureDir dir;
         TDatasetStub data = Addresses(c.Rows);
-        EXPECT_EQ(Export(dir, QString::fromUtf8(c.Descriptor), data).toHex(' ').toStdString(),
+        QStringList warnings;
+        EXPECT_EQ(Export(dir, QString::fromUtf8(c.Descriptor), data, {}, &warnings).toHex(' ').toStdString(),
                   c.Expected.toHex(' ').toStdString());
+        EXPECT_EQ(warnings, c.Warnings);
     }
+}
+
+TEST(CSVExporter, HeaderNamesAreCountedLikeValues) {
+    FixtureDir dir;
+    TDatasetStub data = Addresses({{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+    QStringList warnings;
+    const QByteArray written = Export(
+        dir, QStringLiteral("HEADER=Y/FIELDCHAR=,"), data,
+        [](TExportStream &aStream) {
+            aStream.FieldByName(QStringLiteral("NAME"))->SetAliasLabel(QStringLiteral("Name, Vorname"));
+            aStream.FieldByName(QStringLiteral("CITY"))->SetAliasLabel(QStringLiteral("Łódź"));
+        },
+        &warnings);
+    EXPECT_EQ(written, QByteArray("Name, Vorname,?\xF3"
+                                  "d?,COUNT\r\na,b,c\r\n"));
+    EXPECT_EQ(warnings,
+              QStringList({cUnquoted.arg(QStringLiteral("1 Wert enthält"), QStringLiteral("steht")),
+                           cUnencodable.arg(QStringLiteral("2 Zeichen fehlen"), QStringLiteral("Windows"),
+                                            QStringLiteral("wurden"), QStringLiteral("z. B. Ł ź"))}));
 }
 
 TEST(CSVExporter, ColumnsCanBeRenamedLeftOutAndWriteZeroAsEmpty) {
@@ -198,7 +255,8 @@ TEST(CSVExporter, ColumnsCanBeRenamedLeftOutAndWriteZeroAsEmpty) {
             aStream.FieldByName(QStringLiteral("CITY"))->SetIgnore(true);
             aStream.FieldByName(QStringLiteral("COUNT"))->SetExportZeroAsNull(true);
         });
-    EXPECT_EQ(written, QByteArray("Nachname;COUNT\r\n\"A\";\"\"\r\n\"B\";\"00\"\r\n\"C\";\"0,0\"\r\n"));
+    EXPECT_EQ(written,
+              QByteArray("\"Nachname\";\"COUNT\"\r\n\"A\";\"\"\r\n\"B\";\"00\"\r\n\"C\";\"0,0\"\r\n"));
 }
 
 TEST(CSVExporter, ExportedFileReadsBackThroughTheImport) {
@@ -206,19 +264,30 @@ TEST(CSVExporter, ExportedFileReadsBackThroughTheImport) {
     const std::vector<std::vector<QVariant>> rows = {
         {QStringLiteral("Müller; Sohn"), QStringLiteral("Großenhain"), QStringLiteral("12345")},
         {QStringLiteral("Öztürk"), QString(), QStringLiteral("-1")},
+        {QStringLiteral("Postfach\r\n12 34"), QStringLiteral("Bad Homburg\nv. d. Höhe"),
+         QStringLiteral("007")},
     };
+    const QString nameLabel = QStringLiteral("Name; Firma");
     for (const char *charset : {"UTF8", "UTF16", "Windows"}) {
         SCOPED_TRACE(charset);
         TDatasetStub data = Addresses(rows);
         const QString descriptor =
             QStringLiteral("HEADER=Y/FIELDCHAR=;/TEXTQUALIFIER=#34/CHARSET=") + charset;
-        Export(dir, descriptor, data);
+        QStringList warnings;
+        Export(
+            dir, descriptor, data,
+            [&](TExportStream &aStream) {
+                aStream.FieldByName(QStringLiteral("NAME"))->SetAliasLabel(nameLabel);
+            },
+            &warnings);
+        EXPECT_EQ(warnings, QStringList());
 
         const QString filename = dir.Path(QStringLiteral("export.csv"));
         std::unique_ptr<TImportStream> import = CreateImportStream(filename);
         import->Open(WithFile(filename, descriptor));
         ASSERT_EQ(import->FieldCount(), 3);
-        EXPECT_EQ(import->GetField(0)->Fieldname(), QStringLiteral("NAME"));
+        EXPECT_EQ(import->GetField(0)->Fieldname(), nameLabel);
+        EXPECT_EQ(import->GetField(1)->Fieldname(), QStringLiteral("CITY"));
         for (const auto &row : rows) {
             ASSERT_FALSE(import->Eof());
             for (int i = 0; i < 3; ++i)

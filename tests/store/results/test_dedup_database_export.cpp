@@ -101,10 +101,11 @@ TEST_F(ExportTest, NetListLeavesOutMembersAndHeadsOfGroupsWithANegativePoolMembe
     EXPECT_EQ(fCounter, 4);
     // Heads 1 (members all in pool A) and the single addresses 6, 7, 8 of pool
     // A; aliases from the source names (the zip code from its label), the head
-    // id left out, qualifiers inside a value doubled, CR LF, a UTF-8 BOM.
+    // id left out, names and values quoted, qualifiers inside a value doubled,
+    // CR LF, a UTF-8 BOM.
     const QByteArray expected =
         "\xEF\xBB\xBF"
-        "Vorname;Name;Ort;Kundennummer;Bemerkung;Postleitzahl;Strasse\r\n"
+        "\"Vorname\";\"Name\";\"Ort\";\"Kundennummer\";\"Bemerkung\";\"Postleitzahl\";\"Strasse\"\r\n"
         "\"Hans\";\"M\xC3\xBCller\";\"Berlin\";\"1001\";\"\";\"10115\";\"Hauptstr. 1\"\r\n"
         "\"J\xC3\xB6rg\";\"Wei\xC3\x9F\";\"M\xC3\xBCnchen\";\"0\";\"Preis 5 \xE2\x82\xAC "
         "\"\"netto\"\"\";\"80331\";"
@@ -166,20 +167,33 @@ TEST_F(ExportTest, CharsetsWriteTheirByteOrderMarksAndCodePages) {
         const char *charset;
         QByteArray start;
         QList<QByteArray> inside;
+        const char *logged; // the newest line of the message log
     };
+    const char *const noWarning = "Ermittle zu exportierende Adressen";
     const Case cases[] = {
-        {"UTF8", "\xEF\xBB\xBFVorname;", {"\"M\xC3\xBCller\"", "5 \xE2\x82\xAC \"\"netto\"\""}},
-        {"UTF16", QByteArray("\xFF\xFEV\0o\0", 6), {QByteArray("\xFC\0", 2), QByteArray("\xAC\x20", 2)}},
-        // 437: "ü" is 0x81 and "ö" 0x94; it has no euro sign.
-        {"MS-DOS", "Vorname;", {"\"M\x81ller\"", "\"J\x94rg\"", "5 ? \"\"netto\"\""}},
+        {"UTF8",
+         "\xEF\xBB\xBF\"Vorname\";",
+         {"\"M\xC3\xBCller\"", "5 \xE2\x82\xAC \"\"netto\"\""},
+         noWarning},
+        {"UTF16",
+         QByteArray("\xFF\xFE\"\0V\0o\0", 8),
+         {QByteArray("\xFC\0", 2), QByteArray("\xAC\x20", 2)},
+         noWarning},
+        // 437: "ü" is 0x81 and "ö" 0x94; it has no euro sign, which is said.
+        {"MS-DOS",
+         "\"Vorname\";",
+         {"\"M\x81ller\"", "\"J\x94rg\"", "5 ? \"\"netto\"\""},
+         "Warnung: 1 Zeichen fehlt im Zeichensatz \"MS-DOS\" und wurde als \"?\" geschrieben "
+         "(\xE2\x82\xAC)."},
         // 1252: "ü" is 0xFC and "€" 0x80.
-        {"Windows", "Vorname;", {"\"M\xFCller\"", "5 \x80 \"\"netto\"\""}},
+        {"Windows", "\"Vorname\";", {"\"M\xFCller\"", "5 \x80 \"\"netto\"\""}, noWarning},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.charset);
         const QByteArray bytes =
             Export(TExportMode::emAllWithoutDublicates, {}, -1, -1, QString::fromLatin1(c.charset));
         EXPECT_TRUE(bytes.startsWith(c.start));
+        EXPECT_EQ(GetMessageServer()->GetItem(0)->Caption(), QString::fromUtf8(c.logged));
         for (const QByteArray &part : c.inside)
             EXPECT_TRUE(bytes.contains(part)) << part.toHex().toStdString();
         EXPECT_EQ(Reimport(QString::fromLatin1(c.charset)).rows.size(), 4);

@@ -141,6 +141,39 @@ TEST_F(ReviewDialogsTest, ReleaseInTheDetailsChangesTheFileAndTheViewerRereads) 
     EXPECT_EQ(ShownMembers(viewer), (QStringList{"3", "2", "9", "5"}));
 }
 
+TEST_F(ReviewDialogsTest, TheDetailsShowTheKeysOfTheUsersListsWhileScoringByInternalIds) {
+    // Member 9's pair cannot be scored: its texts are shown unscored.
+    fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_ADDRESSMODE_ = 9 WHERE _VT_ID_ = 9"));
+    TDubViewer viewer(*fWindow, fWindow.get());
+    viewer.SetDatabase(&fProject, AllPairs());
+    TShowDetailsDlg details(*fWindow, &viewer);
+    details.SetAddresses(&fProject, *viewer.Pairs(), TAddressDeDUBMode::admCustomer, [&] {
+        viewer.RefreshPairs();
+        return viewer.Pairs();
+    });
+    ASSERT_TRUE(details.Compared());
+    struct Case {
+        const char *head;
+        const char *member;
+        bool scored;
+    };
+    const Case cases[] = {
+        {"K1", "K3", true}, {"K1", "K2", true}, {"K1", "K9", false}, {"K4", "B1", true}, {"B2", "K5", true}};
+    const QString key = QStringLiteral("Primärschlüssel");
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        SCOPED_TRACE(row);
+        details.MoveTo(row + 1);
+        EXPECT_EQ(details.Edit(key, 0)->text(), QString::fromLatin1(cases[row].head));
+        EXPECT_EQ(details.Edit(key, 1)->text(), QString::fromLatin1(cases[row].member));
+        EXPECT_EQ(!details.Overall().text().isEmpty(), cases[row].scored);
+    }
+    // What the dialog changes it finds by the internal id.
+    details.MoveTo(4);
+    details.NoDubButton().click();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT IFNULL(_VT_DUBHEADID_,'-') FROM TABLE01 WHERE _VT_ID_ = 10")),
+              QStringLiteral("-"));
+}
+
 TEST_F(ReviewDialogsTest, SwapInTheDetailsAndAStaleSwapIsRejected) {
     TDubViewer viewer(*fWindow, fWindow.get());
     viewer.SetDatabase(&fProject, AllPairs());

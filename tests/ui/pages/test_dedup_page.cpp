@@ -127,7 +127,16 @@ TEST_F(DedupPageTest, CancelFromInsideTheSearchThenARunToTheEnd) {
     EXPECT_TRUE(Page().ShowDuplicatesButton()->isEnabled());
     EXPECT_TRUE(Page().CanStart());
 
-    Start();
+    // While the search runs (until its end time shows) the status is the
+    // run's own, not the one before.
+    QStringList statesSeen;
+    Start([&] {
+        const QString state = Page().ResultLabel(TDedupPage::rsState)->text();
+        if (Page().PassBar(TDedupPage::psIndex1)->value() > 0 &&
+            Page().ResultLabel(TDedupPage::rsEndAt)->text().isEmpty() && !statesSeen.contains(state))
+            statesSeen << state;
+    });
+    EXPECT_EQ(statesSeen, QStringList{QStringLiteral("aktiv")});
     EXPECT_EQ(LastMessage(), cDone);
     EXPECT_EQ(MarkedGroups(fFile), fPlanted);
     EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));

@@ -7,6 +7,7 @@
 #include "csv/ade_csv_exporter.h"
 #include "dialogs/export_dlg.h"
 #include "dialogs/file_config_dlg.h"
+#include "messages/ade_message_server.h"
 #include "pages/export_page.h"
 #include "project/dedup_database.h"
 #include "project/vt_state_manager.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 // The export page on the results fixture: net list 1, 6, 7, 8; members 2, 3,
 // 9 (head 1), 10 (head 4), 5 (head 11); twelve addresses.
@@ -144,8 +146,8 @@ TEST_F(ExportPageTest, EveryKindWritesItsAddressesAndTheStateRemembersThePage) {
         };
         Page().StartExport();
         EXPECT_EQ(ExportedIDs(Target("liste.csv")), c.ids);
-        // A header line, ";" for a .csv file.
-        EXPECT_TRUE(Bytes(Target("liste.csv")).startsWith("Interne_ID;Vorname;"));
+        // A header line, ";" for a .csv file, names and values in double quotes.
+        EXPECT_TRUE(Bytes(Target("liste.csv")).startsWith("\"Interne_ID\";\"Vorname\";"));
         EXPECT_EQ(Page().CounterLabel().text(), QString::number(c.ids.size()));
         EXPECT_EQ(State(sidExportCount), QString::number(c.ids.size()));
     }
@@ -233,16 +235,101 @@ TEST_F(ExportPageTest, ATextTargetShowsTheFileOptionsAndRemembersThem) {
     Page().RefreshImports();
     Page().ExportFile().setText(Target("liste.txt"));
     QStringList shown;
+    QString offered;
     fServices.fDialogHandler = [&](QDialog &aDialog) {
         shown << aDialog.metaObject()->className();
-        if (auto *options = dynamic_cast<TFileConfigDlg *>(&aDialog))
+        if (auto *options = dynamic_cast<TFileConfigDlg *>(&aDialog)) {
+            offered = options->cbDelimiter->currentText() + u' ' + options->cbTextQualifier->currentText();
             options->cbDelimiter->setCurrentText(QStringLiteral("|"));
+        }
         return int(QDialog::Accepted);
     };
     Page().StartExport();
     EXPECT_EQ(shown, (QStringList{"TFileConfigDlg", "TExportDlg"}));
-    EXPECT_TRUE(Bytes(Target("liste.txt")).startsWith("Vorname|Name|"));
+    EXPECT_EQ(offered, QStringLiteral("Tabulator \"")); // nothing saved yet: the defaults
+    EXPECT_TRUE(Bytes(Target("liste.txt")).startsWith("\"Vorname\"|\"Name\"|"));
     EXPECT_EQ(TDescriptorParser(fWindow->ExportOptions().Descriptor()).FieldDelimiter(), u'|');
+}
+
+TEST_F(ExportPageTest, DefaultOptionsReadBackAndWhatAFileCannotHoldIsReported) {
+    const QString split = QStringLiteral("Hof; Garten\r\n2. Etage");
+    const QString foreign = QStringLiteral("Łódź 😀");
+    fWindow->DedupDatabase()->Execute(
+        QStringLiteral("UPDATE TABLE01 SET BEMERKUNG = CASE _VT_ID_ WHEN 1 THEN '%1' WHEN 7 THEN '%2' "
+                       "WHEN 6 THEN 'Preis 5 €' ELSE BEMERKUNG END")
+            .arg(split, foreign));
+    const std::map<int, QString> remarks = {{1, split}, {6, QStringLiteral("Preis 5 €")}, {7, foreign}};
+    const QString unquoted = QStringLiteral(
+        "Warnung: 1 Wert enthält das Feldtrennzeichen oder einen Zeilenumbruch und steht ohne "
+        "Texterkennungszeichen in der Datei; beim Einlesen verschieben sich dort die Spalten.");
+    const QString unencodable = QStringLiteral("Warnung: 3 Zeichen fehlen im Zeichensatz \"Windows\" und "
+                                               "wurden als \"?\" geschrieben (z. B. Ł ź 😀).");
+    struct Case {
+        const char *name;
+        std::function<void(TDescriptorParser &)> choose; // the user's choice in the options dialog
+        QString readAs;                                  // the options the file is read back with
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"defaults",
+         [](TDescriptorParser &) {},
+         QStringLiteral("HEADER=Y/FIELDCHAR=;/TEXTQUALIFIER=#34"),
+         {unencodable}},
+        {"no qualifier, UTF-8",
+         [](TDescriptorParser &aOptions) {
+             aOptions.SetTextQualifier(QChar(0));
+             aOptions.SetCharset(QStringLiteral("UTF8"));
+         },
+         QString(),
+         {unquoted}},
+    };
+    Page().ImportIDColumn().setChecked(true);
+    Page().KindButton(TExportMode::emAll).setChecked(true);
+    Page().ExportFile().setText(Target("liste.csv"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Page().SetFileOptionsEditor([&](TDescriptorParser &aOptions) {
+            c.choose(aOptions);
+            return true;
+        });
+        QString summary;
+        fServices.fAnswers = {TModalResult::Yes};
+        fServices.fDialogHandler = [&](QDialog &aDialog) {
+            if (auto *progress = dynamic_cast<TExportDlg *>(&aDialog))
+                summary = progress->WarningText();
+            return int(QDialog::Accepted);
+        };
+        const int logged = GetMessageServer()->Count();
+        Page().StartExport();
+        EXPECT_EQ(summary, c.warnings.join(u'\n'));
+        QStringList log;
+        for (int i = GetMessageServer()->Count() - logged - 1; i >= 0; --i)
+            log << GetMessageServer()->GetItem(i)->Caption();
+        EXPECT_EQ(log.filter(QStringLiteral("Warnung")), c.warnings);
+        if (c.readAs.isEmpty())
+            continue;
+
+        // Read back by the program's own import, every remark as it went in
+        // (but for the characters the code page lacks).
+        TDescriptorParser parser(c.readAs);
+        parser.SetFilename(Target("liste.csv"));
+        std::unique_ptr<TImportStream> in = CreateImportStream(parser.Filename());
+        in->Open(parser.Descriptor());
+        ASSERT_EQ(in->GetField(0)->Fieldname(), QStringLiteral("Interne_ID"));
+        int remark = -1;
+        for (int i = 0; i < in->FieldCount(); ++i)
+            if (in->GetField(i)->Fieldname() == QStringLiteral("Bemerkung"))
+                remark = i;
+        ASSERT_GE(remark, 0);
+        int rows = 0;
+        for (; !in->Eof(); in->Next(), ++rows) {
+            const auto it = remarks.find(in->GetField(0)->AsString().toInt());
+            const QString expected = it == remarks.end() ? QString() : it->second;
+            EXPECT_EQ(in->GetField(remark)->AsString(),
+                      expected == foreign ? QStringLiteral("?ód? ?") : expected);
+        }
+        EXPECT_EQ(rows, 12);
+    }
 }
 
 TEST_F(ExportPageTest, ExistingTargetsAreReplacedOnlyWhenTheUserAgrees) {

@@ -226,6 +226,7 @@ TEST_F(ProjectChoicesTest, EachProjectStartsFromTheDefaultsAndGetsItsOwnChoicesB
              fChooseOptions = [](TFileConfigDlg &aDialog) {
                  aDialog.cbHasHeader->setChecked(true);
                  aDialog.cbDelimiter->setCurrentText(QStringLiteral("Tabulator"));
+                 aDialog.cbTextQualifier->setCurrentText(QStringLiteral("\""));
                  aDialog.cbRecord->setCurrentText(QStringLiteral("CR"));
                  aDialog.cbCharset->setCurrentText(QStringLiteral("Windows"));
              };
@@ -235,7 +236,7 @@ TEST_F(ProjectChoicesTest, EachProjectStartsFromTheDefaultsAndGetsItsOwnChoicesB
                      Window().DedupDatabase()->Execute(
                          QStringLiteral("UPDATE FIELDS SET FLDMAPTO = 'Name' WHERE FLDMAPTO = 'Name_2'"));
                  ExportTo("namen.txt");
-                 EXPECT_TRUE(Bytes(Target("namen.txt")).startsWith("Name\tName_2\tOrt\r\n"))
+                 EXPECT_TRUE(Bytes(Target("namen.txt")).startsWith("\"Name\"\t\"Name_2\"\t\"Ort\"\r\n"))
                      << Bytes(Target("namen.txt")).left(40).toStdString();
              }
              fChooseOptions = nullptr;
