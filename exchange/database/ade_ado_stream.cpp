@@ -34,7 +34,8 @@ int TADEADOStream::GetFieldSize(const QString &aField) {
 
 void TADEADOStream::DoOpen(const QString &aDescriptor, bool aPreview, int) {
     fRecordset.reset();
-    fRecordset = aPreview ? fDatabase->FetchQuery(aDescriptor, true) : fDatabase->FetchForward(aDescriptor);
+    fRecordset =
+        aPreview ? fDatabase->FetchFirst(aDescriptor, kPreviewRows) : fDatabase->FetchForward(aDescriptor);
     ClearFieldlist();
     for (int i = 0; i < fRecordset->FieldCount(); ++i)
         AddField(fRecordset->Column(i).Name);

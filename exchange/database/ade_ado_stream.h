@@ -8,14 +8,17 @@ class TADEDatabase;
 class TADEDataset;
 
 // The import stream over one SQL statement of any TADEDatabase. Opened for a
-// preview it reads the whole result and moves both ways; otherwise it reads
-// the rows once, forward. Not registered as a file format.
+// preview it reads the first kPreviewRows rows and moves both ways, so a
+// large table previews as fast as a small one; otherwise it reads the rows
+// once, forward. Not registered as a file format.
 //
 // The database is not owned and must outlive the stream; a stream whose
 // database went first reads nothing more.
 class TADEADOStream : public TImportStream {
 public:
     static constexpr const char *kClassName = "TADEADOStream";
+    // As many as the preview statement of a database source asks for.
+    static constexpr int kPreviewRows = 500;
 
     static std::unique_ptr<TADEADOStream> Create(TADEDatabase &aDatabase);
     ~TADEADOStream() override;

@@ -58,6 +58,9 @@ std::unique_ptr<TADEDataset> TADEDatabase::FetchForward(const QString &, const T
                                                         void *) {
     RaiseNotSupported("FetchForward");
 }
+std::unique_ptr<TADEDataset> TADEDatabase::FetchFirst(const QString &aSQL, int) {
+    return FetchQuery(aSQL, true);
+}
 std::unique_ptr<TADEDatabase> TADEDatabase::Clone(bool) {
     RaiseNotSupported("Clone");
 }

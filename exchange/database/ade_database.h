@@ -60,6 +60,10 @@ public:
     virtual std::unique_ptr<TADEDataset> FetchQuery(const QString &aSQL, bool aIntoMemory,
                                                     const TADEIdleNotify &aIdleEvent = {},
                                                     void *aOwner = nullptr, void *aData = nullptr);
+    // At most aMaxRows rows from the start of a query, movable both ways;
+    // what lies beyond them is neither fetched nor kept where the source can
+    // stop early. Here: FetchQuery, for sources whose statements say it.
+    virtual std::unique_ptr<TADEDataset> FetchFirst(const QString &aSQL, int aMaxRows);
     // The rows of a query for one pass forward; the database stays busy
     // until the result is freed.
     virtual std::unique_ptr<TADEDataset> FetchForward(const QString &aSQL,

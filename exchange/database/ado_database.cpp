@@ -8,6 +8,7 @@
 #include "database/sql_names.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -58,12 +59,19 @@ std::function<bool(int)> Poller(const TADEIdleNotify &aIdleEvent, void *aSender,
     };
 }
 
-// Runs a statement (watched when aStop is given); a cancel raises ECancelException.
+// Runs a statement watched by aStop, else by the program's wait dialog, whose
+// "Abbrechen" cancels it as a callback would; a cancel raises ECancelException.
 SQLRETURN RunStatement(TOdbcStatement &aStatement, const QString &aSQL,
                        const std::function<bool(int)> &aStop) {
+    std::unique_ptr<IADEWaitSession> wait;
+    std::function<bool(int)> stop = aStop;
+    if (!stop && WaitDialogFactory()) {
+        wait = WaitDialogFactory()();
+        stop = [&wait](int) { return wait->Idle(); };
+    }
     bool cancelled = false;
     const SQLRETURN result = RunWatched(
-        aStatement, [&] { return aStatement.ExecDirect(aSQL); }, aStop, cancelled);
+        aStatement, [&] { return aStatement.ExecDirect(aSQL); }, stop, cancelled);
     if (cancelled)
         throw ECancelException();
     aStatement.Check(result);
@@ -103,13 +111,63 @@ QStringList CatalogueColumn(TOdbcStatement &aStatement, int aColumn, int aMatchC
     return values;
 }
 
+// MDBTools says little about a file it cannot read ("Couldn't parse SQL", or
+// nothing at all): this error names the file and says what it is, then gives
+// the tool's own text where it has one.
+class EUnreadableAccessFile : public EADEDatabaseError {
+public:
+    EUnreadableAccessFile(const QString &aFile, const QString &aToolText)
+        : EADEDatabaseError(Text(aFile, aToolText)) {}
+
+private:
+    static QString Text(const QString &aFile, const QString &aToolText) {
+        QString text =
+            QStringLiteral("Die Datei \"%1\" kann nicht als Access-Datenbank gelesen werden.").arg(aFile);
+        if (!aToolText.isEmpty() && aToolText != UnknownOdbcError())
+            text += u'\n' + aToolText;
+        return text;
+    }
+};
+
+// Runs aRead; on an Access file (aFile not empty) a failure of the tool is
+// reported as EUnreadableAccessFile.
+template <class TRead>
+auto ReadingAccess(const QString &aFile, TRead aRead) {
+    if (aFile.isEmpty())
+        return aRead();
+    try {
+        return aRead();
+    } catch (const EUnreadableAccessFile &) {
+        throw;
+    } catch (const EADEDatabaseError &e) {
+        throw EUnreadableAccessFile(aFile, e.Message());
+    }
+}
+
+void OpenAccessFile(TOdbcConnection &aConnection, const QString &aConnectionString, const QString &aFile,
+                    const QString &aPassword) {
+    if (!aFile.isEmpty() && !QFileInfo::exists(aFile))
+        throw EADEDatabaseError(QStringLiteral("Die Access-Datei \"%1\" wurde nicht gefunden.").arg(aFile));
+    ReadingAccess(aFile, [&] {
+        aConnection.Open(aConnectionString, true, aPassword);
+        // Every Access file lists at least its system tables: none means
+        // that its catalogue could not be read.
+        TOdbcStatement probe(aConnection);
+        probe.Tables(QString(), QString());
+        if (!probe.Fetch())
+            throw EADEDatabaseError(
+                QStringLiteral("Es wurden keine Tabellen gefunden, auch keine Systemtabellen."));
+    });
+}
+
 } // namespace
 
 // A result read in one pass straight from its statement.
 class TADODatabase::TForwardDataset : public TADEForwardDataset {
 public:
     TForwardDataset(TADODatabase &aDatabase, std::unique_ptr<TOdbcStatement> aStatement)
-        : TADEForwardDataset(aDatabase), fStatement(std::move(aStatement)) {
+        : TADEForwardDataset(aDatabase), fStatement(std::move(aStatement)),
+          fAccessFile(aDatabase.fAccessFile) {
         ReadColumns(*fStatement, fColumns);
         ReadFirst();
     }
@@ -117,15 +175,18 @@ public:
 
 protected:
     bool FetchRow() override {
-        if (!fStatement || !fStatement->Fetch())
-            return false;
-        ReadRow(*fStatement, fColumns, fValues);
-        return true;
+        return ReadingAccess(fAccessFile, [this] {
+            if (!fStatement || !fStatement->Fetch())
+                return false;
+            ReadRow(*fStatement, fColumns, fValues);
+            return true;
+        });
     }
     void Release() override { fStatement.reset(); }
 
 private:
     std::unique_ptr<TOdbcStatement> fStatement;
+    QString fAccessFile;
 };
 
 TADODatabase::TADODatabase() = default;
@@ -156,7 +217,11 @@ void TADODatabase::Connect(const QString &aConnectionString, bool aShowLoginDial
     auto connection = std::make_unique<TOdbcConnection>();
     const std::vector<TConnectionItem> items = SplitConnectionString(odbc);
     QString password = ConnectionValue(items, kPasswordKeys);
-    if (aShowLoginDialog && !HasConnectionKey(items, kPasswordKeys) && LoginPrompt()) {
+    const QString accessFile = narrow ? ConnectionValue(items, {QStringLiteral("DBQ")}) : QString();
+    if (narrow) {
+        // An Access file has no login that could help.
+        OpenAccessFile(*connection, odbc, accessFile, password);
+    } else if (aShowLoginDialog && !HasConnectionKey(items, kPasswordKeys) && LoginPrompt()) {
         const std::optional<QString> login = WithLogin(odbc, password);
         if (!login)
             throw ECancelException();
@@ -165,8 +230,7 @@ void TADODatabase::Connect(const QString &aConnectionString, bool aShowLoginDial
         try {
             connection->Open(odbc, narrow, password);
         } catch (const EADEDatabaseError &) {
-            // An Access file has no login that could help.
-            const std::optional<QString> login = narrow ? std::nullopt : WithLogin(odbc, password);
+            const std::optional<QString> login = WithLogin(odbc, password);
             if (!login)
                 throw;
             connection = std::make_unique<TOdbcConnection>();
@@ -176,11 +240,13 @@ void TADODatabase::Connect(const QString &aConnectionString, bool aShowLoginDial
     fQuoteChar = connection->InfoText(SQL_IDENTIFIER_QUOTE_CHAR);
     fConnection = std::move(connection);
     fConnectionString = aConnectionString;
+    fAccessFile = accessFile;
 }
 
 void TADODatabase::Disconnect() {
     DetachForward();
     fConnection.reset();
+    fAccessFile.clear();
 }
 
 void TADODatabase::GetTables(QStringList &aList) {
@@ -188,7 +254,9 @@ void TADODatabase::GetTables(QStringList &aList) {
     aList.clear();
     const QString catalog = Connection().CurrentCatalog();
     TOdbcStatement statement(Connection());
-    statement.Tables(catalog.isEmpty() ? QString() : catalog, QStringLiteral("TABLE,VIEW"));
+    ReadingAccess(fAccessFile, [&] {
+        statement.Tables(catalog.isEmpty() ? QString() : catalog, QStringLiteral("TABLE,VIEW"));
+    });
     // Drivers differ in what they honour: system tables and other catalogues
     // are left out here whatever the driver returned.
     QString cat, name, type;
@@ -255,21 +323,34 @@ int TADODatabase::Execute(const QString &aSQL, const TADEIdleNotify &aIdleEvent,
 
 std::unique_ptr<TADEDataset> TADODatabase::FetchQuery(const QString &aSQL, bool,
                                                       const TADEIdleNotify &aIdleEvent, void *, void *aData) {
+    return Fetch(aSQL, Poller(aIdleEvent, this, true, aData), 0);
+}
+
+std::unique_ptr<TADEDataset> TADODatabase::FetchFirst(const QString &aSQL, int aMaxRows) {
+    return Fetch(aSQL, {}, std::max(aMaxRows, 1));
+}
+
+std::unique_ptr<TADEDataset> TADODatabase::Fetch(const QString &aSQL, const std::function<bool(int)> &aStop,
+                                                 int aMaxRows) {
     TCommandLock lock(*this);
     QElapsedTimer clock;
     clock.start();
     TOdbcStatement statement(Connection());
-    RunStatement(statement, aSQL, Poller(aIdleEvent, this, true, aData));
+    if (aMaxRows > 0)
+        statement.LimitRows(aMaxRows);
     auto dataset = std::make_unique<TADEBufferedDataset>();
-    std::vector<TADEColumn> columns;
-    ReadColumns(statement, columns);
-    for (const TADEColumn &column : columns)
-        dataset->AddColumn(column);
-    while (statement.Fetch()) {
-        std::vector<QString> row;
-        ReadRow(statement, columns, row);
-        dataset->AppendRow(std::move(row));
-    }
+    ReadingAccess(fAccessFile, [&] {
+        RunStatement(statement, aSQL, aStop);
+        std::vector<TADEColumn> columns;
+        ReadColumns(statement, columns);
+        for (const TADEColumn &column : columns)
+            dataset->AddColumn(column);
+        while ((aMaxRows <= 0 || dataset->RowCount() < aMaxRows) && statement.Fetch()) {
+            std::vector<QString> row;
+            ReadRow(statement, columns, row);
+            dataset->AppendRow(std::move(row));
+        }
+    });
     dataset->First();
     fExecutionTime = int(clock.elapsed());
     return dataset;
@@ -283,8 +364,10 @@ std::unique_ptr<TADEDataset> TADODatabase::FetchForward(const QString &aSQL, con
         QElapsedTimer clock;
         clock.start();
         auto statement = std::make_unique<TOdbcStatement>(Connection());
-        RunStatement(*statement, aSQL, Poller(aIdleEvent, this, true, aData));
-        dataset = std::make_unique<TForwardDataset>(*this, std::move(statement));
+        ReadingAccess(fAccessFile, [&] {
+            RunStatement(*statement, aSQL, Poller(aIdleEvent, this, true, aData));
+            dataset = std::make_unique<TForwardDataset>(*this, std::move(statement));
+        });
         fExecutionTime = int(clock.elapsed());
     }
     SetForward(dataset.get());

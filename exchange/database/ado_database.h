@@ -2,6 +2,7 @@
 
 #include "database/ade_database.h"
 
+#include <functional>
 #include <memory>
 
 class TOdbcConnection;
@@ -11,7 +12,9 @@ class TOdbcConnection;
 // read as the MDBTools string for its file.
 //
 // With a progress callback a statement runs on a worker thread while this
-// thread polls the callback and cancels the statement when it answers true.
+// thread polls the callback and cancels the statement when it answers true;
+// without one the program's wait dialog (WaitDialogFactory) polls in its
+// place, so "Abbrechen" stops a statement while it still executes.
 class TADODatabase : public TADEDatabase {
 public:
     TADODatabase();
@@ -39,6 +42,8 @@ public:
     std::unique_ptr<TADEDataset> FetchQuery(const QString &aSQL, bool aIntoMemory,
                                             const TADEIdleNotify &aIdleEvent = {}, void *aOwner = nullptr,
                                             void *aData = nullptr) override;
+    // The statement asks the driver for no more rows, and reading stops there.
+    std::unique_ptr<TADEDataset> FetchFirst(const QString &aSQL, int aMaxRows) override;
     std::unique_ptr<TADEDataset> FetchForward(const QString &aSQL, const TADEIdleNotify &aIdleEvent = {},
                                               void *aOwner = nullptr, void *aData = nullptr) override;
     std::unique_ptr<TADEDatabase> Clone(bool aAutoConnect) override;
@@ -51,15 +56,22 @@ public:
 private:
     class TForwardDataset;
     TOdbcConnection &Connection() const;
+    // The rows of a statement into memory, all of them when aMaxRows is 0.
+    std::unique_ptr<TADEDataset> Fetch(const QString &aSQL, const std::function<bool(int)> &aStop,
+                                       int aMaxRows);
 
     std::unique_ptr<TOdbcConnection> fConnection;
     QString fConnectionString;
     QString fQuoteChar;
+    // The file of an Access connection; empty for other sources.
+    QString fAccessFile;
     int fExecutionTime = 0;
 };
 
 // "Driver=MDBTools;DBQ=<path>"; a path MDBTools cannot take (with ";") is
-// refused with a clear message.
+// refused with a clear message. Connecting to a file that is missing, or that
+// MDBTools cannot read as an Access database (damaged, truncated, another
+// format), and reading from one fails with a message that names the file.
 QString AccessConnectionString(const QString &aFilename);
 
 // The names of the ODBC drivers unixODBC knows, for the connection-string dialog.

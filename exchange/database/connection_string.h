@@ -27,10 +27,17 @@ bool IsPasswordKey(const QString &aKey);
 // storing: the other items keep their order and spelling, joined by ";".
 QString RemovePassword(const QString &aConnectionString);
 
-// aText with every occurrence of aSecret replaced, so a driver message that
-// echoes a password never reaches the user or the log.
+// aText with the password masked where it stands as a value: the value of
+// every Password= or PWD= item, and aSecret where it is a whole token. A
+// short password inside other words stays, so "e" neither garbles the
+// message nor shows itself by the gaps.
 QString HideSecret(const QString &aText, const QString &aSecret);
 
 // A value in ODBC braces, inner "}" doubled: it can hold ";" and can never
 // add a key of its own.
 QString OdbcBraced(const QString &aValue);
+
+// A value as an item of a key list writes it: in double quotes, inner ones
+// doubled, when it holds ";", a blank or a quote; otherwise as it stands.
+// SplitConnectionString reads either back as the one value.
+QString QuotedConnectionValue(const QString &aValue);

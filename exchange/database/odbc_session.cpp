@@ -75,6 +75,10 @@ TFieldType FieldTypeOf(SQLSMALLINT aType) {
 
 } // namespace
 
+QString UnknownOdbcError() {
+    return QStringLiteral("Unbekannter ODBC-Fehler");
+}
+
 TOdbcConnection::TOdbcConnection() {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &fEnv)))
         throw EADEDatabaseError(QStringLiteral("ODBC ist nicht verfügbar."));
@@ -171,7 +175,7 @@ QString TOdbcConnection::Diagnostics(SQLSMALLINT aType, SQLHANDLE aHandle) const
         lines << line;
     }
     if (lines.isEmpty())
-        lines << QStringLiteral("Unbekannter ODBC-Fehler");
+        lines << UnknownOdbcError();
     return HideSecret(lines.join(u'\n'), fSecret);
 }
 
@@ -195,6 +199,10 @@ SQLRETURN TOdbcStatement::ExecDirect(const QString &aSQL) {
         return SQLExecDirectA(fStmt, Bytes(text), SQL_NTS);
     }
     return SQLExecDirectW(fStmt, Wide(aSQL), SQL_NTS);
+}
+
+void TOdbcStatement::LimitRows(int aRows) {
+    SQLSetStmtAttr(fStmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(SQLULEN(aRows)), 0);
 }
 
 void TOdbcStatement::Check(SQLRETURN aResult) const {

@@ -58,6 +58,9 @@ public:
     SQLRETURN ExecDirect(const QString &aSQL);
     void Check(SQLRETURN aResult) const;
     void Cancel() { SQLCancel(fStmt); }
+    // Asks the driver to deliver no more than aRows rows of the next result;
+    // a driver that cannot is left to the reader, who stops on its own.
+    void LimitRows(int aRows);
 
     // Binds the values to the statement's "?" markers in order, as text
     // (NULL for a null value); they are kept until the statement goes.
@@ -83,6 +86,9 @@ private:
     std::vector<QByteArray> fParamBytes;
     std::vector<SQLLEN> fParamLengths;
 };
+
+// The text of an ODBC failure that came without any message of the driver.
+QString UnknownOdbcError();
 
 // Runs aCall on a worker thread while this thread asks aStop (with the
 // number of polls so far) every millisecond; when it answers true the

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "database/database_prompts.h"
+
+#include <QElapsedTimer>
 #include <QString>
 
 #include <optional>
@@ -71,3 +74,22 @@ void ExpectFixtureRow(TImportStream &aStream);
 QString FixtureName();
 QString FixtureStreet();
 QString FixtureNote();
+
+// The wait dialog of a database source as the tests see it: it only counts
+// its calls and, once aCancelAfterMs have passed (never when negative),
+// asks to cancel.
+class TestWait : public IADEWaitSession {
+public:
+    TestWait(int aCancelAfterMs, int &aCalls) : fCancelAfterMs(aCancelAfterMs), fCalls(aCalls) {
+        fClock.start();
+    }
+    bool Idle() override {
+        ++fCalls;
+        return fCancelAfterMs >= 0 && fClock.elapsed() >= fCancelAfterMs;
+    }
+
+private:
+    QElapsedTimer fClock;
+    int fCancelAfterMs;
+    int &fCalls;
+};

@@ -1,5 +1,6 @@
 #include "dialogs/sql_server_config_dlg.h"
 
+#include "database/connection_string.h"
 #include "dialogs/ok_abbrechen_buttons.h"
 #include "shell/services.h"
 
@@ -28,23 +29,19 @@ TSQLServerConfigDlg::TSQLServerConfigDlg(QWidget *aParent) : QDialog(aParent) {
 }
 
 void TSQLServerConfigDlg::SetOptions(const QString &aConnectionString) {
-    auto value = [&](const char *aName) {
-        for (const QString &item : aConnectionString.split(u';')) {
-            const qsizetype eq = item.indexOf(u'=');
-            if (eq > 0 && item.left(eq).trimmed().compare(QLatin1String(aName), Qt::CaseInsensitive) == 0)
-                return item.mid(eq + 1);
-        }
-        return QString();
-    };
-    editServername->setText(value("Source"));
-    editUsername->setText(value("ID"));
-    editPassword->setText(value("Password"));
-    editDatabase->setText(value("Catalog"));
+    const std::vector<TConnectionItem> items = SplitConnectionString(aConnectionString);
+    editServername->setText(ConnectionValue(items, {QStringLiteral("Source")}));
+    editUsername->setText(ConnectionValue(items, {QStringLiteral("ID")}));
+    editPassword->setText(ConnectionValue(items, {QStringLiteral("Password")}));
+    editDatabase->setText(ConnectionValue(items, {QStringLiteral("Catalog")}));
 }
 
 QString TSQLServerConfigDlg::GetOptions() const {
+    // Quoted where needed: a ";" in the password must neither cut it nor
+    // leave its rest as an item that is shown in clear text.
     return QStringLiteral("Source=%1;ID=%2;Password=%3;Catalog=%4;")
-        .arg(editServername->text(), editUsername->text(), editPassword->text(), editDatabase->text());
+        .arg(QuotedConnectionValue(editServername->text()), QuotedConnectionValue(editUsername->text()),
+             QuotedConnectionValue(editPassword->text()), QuotedConnectionValue(editDatabase->text()));
 }
 
 QString EditSQLServerConnection(QWidget *aOwner, UiServices &aServices, const QString &aConnectionString) {

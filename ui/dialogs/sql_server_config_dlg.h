@@ -12,9 +12,11 @@ class TSQLServerConfigDlg : public QDialog {
 public:
     explicit TSQLServerConfigDlg(QWidget *aParent = nullptr);
 
-    // Fills the edits from the items Source, ID, Password and Catalog.
+    // Fills the edits from the items Source, ID, Password and Catalog;
+    // quoted values are read as one.
     void SetOptions(const QString &aConnectionString);
-    // "Source=...;ID=...;Password=...;Catalog=...;"
+    // "Source=...;ID=...;Password=...;Catalog=...;", each value quoted
+    // when it holds ";", a blank or a quote.
     QString GetOptions() const;
 
     QLineEdit *editServername = nullptr;

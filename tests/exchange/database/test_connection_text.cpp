@@ -33,6 +33,49 @@ TEST(RemovePassword, DropsEveryPasswordItem) {
     }
 }
 
+TEST(HideSecret, MasksThePasswordOnlyWhereItStandsAsAValue) {
+    const struct {
+        const char *name;
+        const char *secret;
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {"one letter", "e", "Access denied for user 'e'@'localhost' to database 'kunden'",
+         "Access denied for user '***'@'localhost' to database 'kunden'"},
+        {"common word inside other words", "pass", "Access denied for user 'pass'@'h' (using password: YES)",
+         "Access denied for user '***'@'h' (using password: YES)"},
+        {"word at the start of another", "sommer", "Unknown database 'sommerkunden'",
+         "Unknown database 'sommerkunden'"},
+        {"edges that are no word characters", "#ge-heim!", "user x#ge-heim!y", "user x***y"},
+        {"connection string", "Tr0ub4dor&3",
+         "Driver={MariaDB Unicode};Server=db1;UID=reader;PWD=Tr0ub4dor&3;X=1",
+         "Driver={MariaDB Unicode};Server=db1;UID=reader;PWD=***;X=1"},
+        {"braced value with semicolon", "Gr3n;x}z", "failed: UID=reader;PWD={Gr3n;x}}z};Database=kunden",
+         "failed: UID=reader;PWD=***;Database=kunden"},
+        {"item value other than the secret", "neu", "Server=s; password = alt ;ID=u",
+         "Server=s; password = *** ;ID=u"},
+        {"no secret", "", "Access denied for user 'e'@'localhost'", "Access denied for user 'e'@'localhost'"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HideSecret(QString::fromUtf8(c.text), QString::fromUtf8(c.secret)),
+                  QString::fromUtf8(c.shown))
+            << c.name;
+}
+
+TEST(ConnectionString, QuotedValuesReadBackAsTheOneValue) {
+    for (const char *raw :
+         {"geheim", "ge;heim", "ge heim", "\"ge\"heim\"", "{ge}heim", "Catalog=x;ID=y", ""}) {
+        const QString value = QString::fromUtf8(raw);
+        const QString text = QStringLiteral("ID=u;Password=") + QuotedConnectionValue(value) +
+                             QStringLiteral(";Catalog=kunden;");
+        const auto items = SplitConnectionString(text);
+        EXPECT_EQ(ConnectionValue(items, {QStringLiteral("Password")}), value) << raw;
+        EXPECT_EQ(ConnectionValue(items, {QStringLiteral("Catalog")}), QStringLiteral("kunden")) << raw;
+        EXPECT_EQ(RemovePassword(text), QStringLiteral("ID=u;Catalog=kunden")) << raw;
+    }
+    EXPECT_EQ(QuotedConnectionValue(QStringLiteral("db1:3307")), QStringLiteral("db1:3307"));
+}
+
 TEST(ConnectionString, QuotedValuesKeepSemicolonsAndCannotAddKeys) {
     const auto items =
         SplitConnectionString(QStringLiteral("Driver={MariaDB Unicode};PWD={a;UID=root}};b};Server = s "));

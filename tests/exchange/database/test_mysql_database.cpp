@@ -16,24 +16,6 @@ QString Table(const char *aName) {
     return kPrefix + QString::fromUtf8(aName);
 }
 
-// Keeps the window alive in the program; here it only counts and, after
-// aCancelAfterMs, asks to cancel.
-class TestWait : public IADEWaitSession {
-public:
-    TestWait(int aCancelAfterMs, int &aCalls) : fCancelAfterMs(aCancelAfterMs), fCalls(aCalls) {
-        fClock.start();
-    }
-    bool Idle() override {
-        ++fCalls;
-        return fCancelAfterMs >= 0 && fClock.elapsed() >= fCancelAfterMs;
-    }
-
-private:
-    QElapsedTimer fClock;
-    int fCancelAfterMs;
-    int &fCalls;
-};
-
 class MySQLSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -194,13 +176,25 @@ TEST_F(MySQLSourceTest, PasswordNeverShownNorInErrors) {
     auto db = CreateMySQLDatabase(description);
     ASSERT_TRUE(db);
     EXPECT_FALSE(RemovePassword(db->ConnectionString()).contains(QLatin1String("geheim")));
-    try {
-        CreateMySQLDatabase(
-            QStringLiteral("Source=%1:%2;ID=geheim;Password=geheim;").arg(fServer.Host).arg(fServer.Port));
-        FAIL() << "a wrong login connected";
-    } catch (const EADEDatabaseError &e) {
-        // The server names the user; a user named like the password shows that the hiding works.
-        EXPECT_FALSE(e.Message().contains(QLatin1String("geheim"))) << e.what();
+    // The server names the user: a user named like the password shows that
+    // the hiding works, a one-letter password that the words around stay whole.
+    const struct {
+        const char *user, *password, *shown;
+    } refusals[] = {
+        {"geheim", "geheim", "Access denied for user '***'@"},
+        {"nobody", "e", "Access denied for user 'nobody'@"},
+    };
+    for (const auto &r : refusals) {
+        try {
+            CreateMySQLDatabase(QStringLiteral("Source=%1:%2;ID=%3;Password=%4;")
+                                    .arg(fServer.Host)
+                                    .arg(fServer.Port)
+                                    .arg(QLatin1String(r.user), QLatin1String(r.password)));
+            FAIL() << "a wrong login connected";
+        } catch (const EADEDatabaseError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QLatin1String(r.shown))) << e.what();
+            EXPECT_FALSE(e.Message().contains(QLatin1String("geheim"))) << e.what();
+        }
     }
 }
 

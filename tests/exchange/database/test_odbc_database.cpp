@@ -46,7 +46,10 @@ protected:
             created = true;
         }
     }
-    void TearDown() override { SetLoginPrompt({}); }
+    void TearDown() override {
+        SetLoginPrompt({});
+        SetWaitDialogFactory({});
+    }
 
     TestServer fServer;
     std::unique_ptr<TADODatabase> fDb;
@@ -81,11 +84,20 @@ TEST_F(OdbcMariaDBTest, ValuesArriveAsTheFieldLayerReadsThem) {
     ASSERT_FALSE(stream->Eof());
     ExpectFixtureRow(*stream);
 
-    stream->Open(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(fDb->QuoteName(Table("adressen"))));
-    int rows = 0;
-    for (; !stream->Eof(); stream->Next())
-        ++rows;
-    EXPECT_EQ(rows, 600);
+    // All 600 rows for an import, the first ones only for a preview.
+    for (const auto &[preview, expected] :
+         {std::pair{false, 600}, std::pair{true, TADEADOStream::kPreviewRows}}) {
+        stream->Open(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(fDb->QuoteName(Table("adressen"))),
+                     preview);
+        int rows = 0;
+        QString last;
+        for (; !stream->Eof(); stream->Next(), ++rows)
+            last = stream->GetField(0)->Data();
+        EXPECT_EQ(rows, expected) << preview;
+        EXPECT_EQ(last, QString::number(expected)) << preview;
+    }
+    stream->Close();
+    EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 8")), QStringLiteral("8"));
 }
 
 TEST_F(OdbcMariaDBTest, ForwardResultHoldsTheDatabaseBusy) {
@@ -132,6 +144,27 @@ TEST_F(OdbcMariaDBTest, CallbackCancelsARunningStatement) {
               QStringLiteral("6"));
 }
 
+TEST_F(OdbcMariaDBTest, WaitDialogCancelsARunningStatement) {
+    // An import opens its rows for one pass, a preview its first rows.
+    const std::pair<const char *, std::function<void(TADODatabase &, const QString &)>> reads[] = {
+        {"import", [](TADODatabase &aDb, const QString &aSQL) { aDb.FetchForward(aSQL); }},
+        {"preview", [](TADODatabase &aDb, const QString &aSQL) { aDb.FetchFirst(aSQL, 500); }},
+    };
+    for (const auto &[name, read] : reads) {
+        int calls = 0;
+        SetWaitDialogFactory([&calls] { return std::make_unique<TestWait>(200, calls); });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(read(*fDb, QStringLiteral("SELECT SLEEP(30)")), ECancelException) << name;
+        EXPECT_LT(clock.elapsed(), 3000) << name;
+        EXPECT_GT(calls, 0) << name;
+        // The source stays usable; a statement that ends in time is not cancelled.
+        EXPECT_FALSE(fDb->Locked()) << name;
+        EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 4")), QStringLiteral("4")) << name;
+        SetWaitDialogFactory({});
+    }
+}
+
 TEST_F(OdbcMariaDBTest, LoginPromptSuppliesUserAndPassword) {
     QStringList asked;
     SetLoginPrompt([&](const QString &, QString &aUser, QString &aPassword) {
@@ -171,14 +204,24 @@ TEST_F(OdbcMariaDBTest, PasswordNeverShownNorInErrors) {
     EXPECT_FALSE(RemovePassword(db->ConnectionString()).contains(QLatin1String("geheim")));
 
     // A failed connect keeps the string of the last one, and its error hides the password.
-    try {
-        db->Connect(QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;UID=geheim;PWD=geheim")
-                        .arg(fServer.Host)
-                        .arg(fServer.Port),
-                    false);
-        FAIL() << "a wrong login connected";
-    } catch (const EADEDatabaseError &e) {
-        EXPECT_FALSE(e.Message().contains(QLatin1String("geheim"))) << e.what();
+    const struct {
+        const char *user, *password, *shown;
+    } refusals[] = {
+        {"geheim", "geheim", "Access denied for user '***'@"},
+        {"nobody", "e", "Access denied for user 'nobody'@"},
+    };
+    for (const auto &r : refusals) {
+        try {
+            db->Connect(QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;UID=%3;PWD=%4")
+                            .arg(fServer.Host)
+                            .arg(fServer.Port)
+                            .arg(QLatin1String(r.user), QLatin1String(r.password)),
+                        false);
+            FAIL() << "a wrong login connected";
+        } catch (const EADEDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(r.shown))) << e.what();
+            EXPECT_FALSE(e.Message().contains(QLatin1String("geheim"))) << e.what();
+        }
     }
     EXPECT_EQ(db->ConnectionString(), connection);
 }
@@ -255,6 +298,56 @@ TEST_F(AccessFileTest, PathIsPassedAsUtf8WhateverTheLocale) {
         FAIL() << "a path with ';' was taken";
     } catch (const EADEDatabaseError &e) {
         EXPECT_TRUE(e.Message().contains(QLatin1String("Semikolon"))) << e.what();
+    }
+}
+
+TEST_F(AccessFileTest, DamagedFileIsNamedInTheError) {
+    const QString fpdev = Sample(QStringLiteral("testodbc.mdb"));
+    VETAK_REQUIRE(!fpdev.isEmpty(), "Debian's sample Access files could not be fetched");
+    QFile sample(fpdev);
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray good = sample.readAll();
+    QTemporaryDir dir;
+    const struct {
+        const char *file;
+        QByteArray bytes;
+        const char *toolText; // after the first line, where MDBTools has one
+    } cases[] = {
+        {"text.mdb", QByteArray("Name;Ort\nM\xc3\xbcller;K\xc3\xb6ln\n").repeated(200), ""},
+        {"leer.accdb", QByteArray(), ""},
+        {"katalog_abgeschnitten.mdb", good.left(8192), ""},
+        {"tabelle_abgeschnitten.mdb", good.left(40000), "Couldn't parse SQL"},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        try {
+            // Opened and previewed as the source page does.
+            auto db = CreateADODatabase(AccessConnectionString(path), false);
+            auto stream = TADEADOStream::Create(*db);
+            stream->Open(QStringLiteral("SELECT TOP 500 * FROM ") + db->QuoteName(QStringLiteral("FPdev")),
+                         true);
+            FAIL() << c.file << " was read";
+        } catch (const EADEDatabaseError &e) {
+            const QStringList lines = e.Message().split(u'\n');
+            EXPECT_EQ(
+                lines.first(),
+                QStringLiteral("Die Datei \"%1\" kann nicht als Access-Datenbank gelesen werden.").arg(path))
+                << c.file;
+            EXPECT_FALSE(e.Message().contains(QLatin1String("Unbekannter ODBC-Fehler"))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.toolText))) << e.what();
+        }
+    }
+    // A missing file is called missing.
+    const QString missing = dir.filePath(QStringLiteral("fehlt.mdb"));
+    try {
+        CreateADODatabase(AccessConnectionString(missing), false);
+        FAIL() << "a missing file was opened";
+    } catch (const EADEDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Die Access-Datei \"%1\" wurde nicht gefunden.").arg(missing));
     }
 }
 

@@ -1,8 +1,12 @@
+#include "database/connection_string.h"
 #include "database/database_prompts.h"
+#include "database/mysql_database.h"
+#include "database_fixture.h"
 #include "dialogs/connection_string_dialog.h"
 #include "dialogs/database_prompts_registration.h"
 #include "dialogs/database_wait_dialog.h"
 #include "dialogs/login_dialog.h"
+#include "dialogs/sql_server_config_dlg.h"
 #include "shell/services.h"
 
 #include <QApplication>
@@ -55,6 +59,41 @@ TEST_F(DatabasePromptsTest, ConnectionStringDialogKeepsWhatItDoesNotKnow) {
     // Empty fields leave their keys out.
     dialog.SetConnectionString(QStringLiteral("Driver={MDBTools};DBQ=/daten/kunden.mdb"));
     EXPECT_EQ(dialog.ConnectionString(), QStringLiteral("Driver={MDBTools};DBQ=/daten/kunden.mdb"));
+}
+
+TEST_F(DatabasePromptsTest, ServerDialogPasswordReachesTheServerWhole) {
+    const std::optional<TestServer> server = FindTestServer();
+    VETAK_REQUIRE(server, "no test MariaDB server (VETAK_TEST_MYSQL_HOST)");
+    auto admin = CreateMySQLDatabase(MySQLDescription(*server));
+    ASSERT_TRUE(admin);
+    const QString user = QStringLiteral("dbprompt_pw");
+    const QString host = QStringLiteral("%1:%2").arg(server->Host).arg(server->Port);
+    // A catalogue every user may open.
+    const QString catalog = QStringLiteral("information_schema");
+    for (const char *raw : {"ab;cd", "ge heim;Catalog=mysql", "\"ge\"heim'", "{x}", "e"}) {
+        const QString password = QString::fromUtf8(raw);
+        CreateTestUser(*admin, server->Host, user, password);
+        TSQLServerConfigDlg dialog;
+        dialog.editServername->setText(host);
+        dialog.editUsername->setText(user);
+        dialog.editPassword->setText(password);
+        dialog.editDatabase->setText(catalog);
+        const QString options = dialog.GetOptions();
+        // Nothing of the password is left in what the connection box shows.
+        EXPECT_EQ(RemovePassword(options),
+                  QStringLiteral("Source=%1;ID=%2;Catalog=%3").arg(host, user, catalog))
+            << raw;
+        TSQLServerConfigDlg again;
+        again.SetOptions(options);
+        EXPECT_EQ(again.editPassword->text(), password) << raw;
+        EXPECT_EQ(again.editDatabase->text(), catalog) << raw;
+
+        auto db = CreateMySQLDatabase(options);
+        ASSERT_TRUE(db) << raw;
+        EXPECT_TRUE(FirstValue(*db, QStringLiteral("SELECT CURRENT_USER()")).startsWith(user + u'@')) << raw;
+        EXPECT_EQ(db->Databasename(), catalog) << raw;
+    }
+    admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(user, server->Host));
 }
 
 TEST_F(DatabasePromptsTest, LoginDialogAnswersUserAndPassword) {

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -540,6 +541,70 @@ TEST(DatasourcePage, MariaDBTableThroughTheServerDialog) {
     }
     SetConnectionStringPrompt({});
     admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
+}
+
+TEST(DatasourcePage, ImportCancelledWhileTheSourceStatementRunsKeepsEarlierImports) {
+    const std::optional<TestServer> server = FindTestServer();
+    VETAK_REQUIRE(server.has_value(), "no test MariaDB server");
+    auto admin = CreateMySQLDatabase(MySQLDescription(*server));
+    ASSERT_TRUE(admin);
+    // A view that takes as long per row as the control table says.
+    const QString table = QStringLiteral("importpage_cancel_kunden"),
+                  control = QStringLiteral("importpage_cancel_pause"),
+                  view = QStringLiteral("importpage_cancel_langsam");
+    admin->Execute(QStringLiteral("DROP VIEW IF EXISTS `%1`").arg(view));
+    for (const QString &name : {table, control})
+        admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(name));
+    admin->Execute(
+        QStringLiteral("CREATE TABLE `%1` (ID INT, Nachname VARCHAR(40), Ort VARCHAR(40))").arg(table));
+    admin->Execute(
+        QStringLiteral("INSERT INTO `%1` VALUES (1, 'Weiß', 'Köln'), (2, 'Groß', 'Jena')").arg(table));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1` (secs INT)").arg(control));
+    admin->Execute(QStringLiteral("INSERT INTO `%1` VALUES (0)").arg(control));
+    admin->Execute(
+        QStringLiteral("CREATE VIEW `%1` AS SELECT * FROM `%2` WHERE SLEEP((SELECT secs FROM `%3`)) = 0")
+            .arg(view, table, control));
+    auto pause = [&](int aSeconds) {
+        admin->Execute(QStringLiteral("UPDATE `%1` SET secs = %2").arg(control).arg(aSeconds));
+    };
+
+    UseTestOdbcDrivers();
+    SetConnectionStringPrompt([&server](const QString &) { return OdbcConnectionString(*server); });
+    for (int type : {1, 0}) {
+        pause(0);
+        PageWalk walk;
+        walk.serverKeys = MySQLDescription(*server);
+        walk.table = view;
+        walk.Page().rbDBImport->click();
+        walk.Page().cbDatabaseType->setCurrentIndex(type);
+        walk.Page().btnDBConString->click();
+        ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+        walk.StartImport();
+        ASSERT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("2")) << type;
+
+        // "Abbrechen" in the wait dialog while the server still works on the rows.
+        pause(30);
+        int calls = 0;
+        SetWaitDialogFactory([&calls] { return std::make_unique<TestWait>(200, calls); });
+        QElapsedTimer clock;
+        clock.start();
+        walk.StartImport();
+        EXPECT_LT(clock.elapsed(), 3000) << type;
+        SetWaitDialogFactory({});
+        EXPECT_TRUE(walk.services.MessageTexts().contains(QStringLiteral("Abbruch durch Anwender!"))) << type;
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("2")) << type;
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM IMPORTS")), QStringLiteral("1")) << type;
+
+        // The source is still connected and imports again.
+        pause(0);
+        walk.StartImport();
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("4")) << type;
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM IMPORTS")), QStringLiteral("2")) << type;
+    }
+    SetConnectionStringPrompt({});
+    admin->Execute(QStringLiteral("DROP VIEW IF EXISTS `%1`").arg(view));
+    for (const QString &name : {table, control})
+        admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(name));
 }
 
 TEST(DatasourcePage, AccessFileBecomesADatabaseSource) {
