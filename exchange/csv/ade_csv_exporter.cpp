@@ -26,6 +26,8 @@ void TADECSVExporter::DoOpen(const QString &aDescriptor) {
     fUnencodableSample.clear();
     fParser = std::make_unique<TDescriptorParser>(aDescriptor);
 
+    const QChar record = fParser->RecordDelimiter();
+    fLineEnd = record.isNull() || record == u'\r' ? QStringLiteral("\r\n") : QString(record);
     const QString charset = fParser->Charset();
     QByteArray bom;
     if (charset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0) {
@@ -113,7 +115,7 @@ void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset) {
 }
 
 void TADECSVExporter::EndLine() {
-    fLine += QLatin1String("\r\n");
+    fLine += fLineEnd;
     const qsizetype used = fBuffer.size();
     if (fEncoding == TEncoding::CodePage) {
         fBuffer.resize(used + fLine.size());

@@ -57,7 +57,9 @@ private:
     QStringEncoder fEncoder;
     std::unique_ptr<TDescriptorParser> fParser;
     std::unique_ptr<QFile> fWriter;
-    QString fLine;      // the line being built, reused from row to row
+    QString fLine; // the line being built, reused from row to row
+    // CR stands for the usual CR LF; LF, TAB or another character alone as chosen.
+    QString fLineEnd = QStringLiteral("\r\n");
     QByteArray fBuffer; // encoded lines not yet written
     // Since the last open: values holding the delimiter or a line break
     // written without a qualifier, characters written as "?" and the first

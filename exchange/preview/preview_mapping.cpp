@@ -62,20 +62,46 @@ bool TPreviewMapping::InUse(const TPVAvailableField &aTarget) const {
                        [&](const auto &def) { return def->fAliasField == &aTarget; });
 }
 
+QString TPreviewMapping::MappedColumnName(int aColumn) const {
+    const QString &name = Item(aColumn).FieldName();
+    int occurrence = 1;
+    for (int c = 0; c < aColumn; ++c)
+        if (Item(c).FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            ++occurrence;
+    return occurrence == 1 ? name : name + u'_' + QString::number(occurrence);
+}
+
 void TPreviewMapping::SetFieldMappings(const QStringList &aFieldMappings) {
+    // Columns placed by an earlier line: a later line of the same name takes
+    // the next column of that name, never one an earlier line placed.
+    std::vector<bool> placed(fMapped.size(), false);
     for (const QString &line : aFieldMappings) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
             continue;
-        const QString key = line.left(eq);
-        const QString column = line.mid(eq + 1);
-        auto def = std::find_if(fMapped.begin(), fMapped.end(), [&](const auto &d) {
-            return !d->FieldName().isEmpty() && d->FieldName().compare(column, Qt::CaseInsensitive) == 0;
-        });
-        const TPVAvailableField *target = FindAvailable(key);
-        if (def == fMapped.end() || !target)
+        const TPVAvailableField *target = FindAvailable(line.left(eq));
+        if (!target)
             continue;
-        Assign((*def)->Column(), target);
+        const QString column = line.mid(eq + 1);
+        std::vector<int> candidates;
+        for (const auto &def : fMapped)
+            if (!def->FieldName().isEmpty() && def->FieldName().compare(column, Qt::CaseInsensitive) == 0)
+                candidates.push_back(def->Column());
+        // "Name_2": the second column named "Name", as MappedColumnName wrote it.
+        if (candidates.empty())
+            for (int c = 0; c < Count(); ++c)
+                if (MappedColumnName(c).compare(column, Qt::CaseInsensitive) == 0)
+                    candidates.push_back(c);
+        if (candidates.empty())
+            continue;
+        if (std::any_of(candidates.begin(), candidates.end(),
+                        [&](int c) { return placed[size_t(c)] && Item(c).AliasField() == target; }))
+            continue;
+        const auto free =
+            std::find_if(candidates.begin(), candidates.end(), [&](int c) { return !placed[size_t(c)]; });
+        const int chosen = free != candidates.end() ? *free : candidates.front();
+        Assign(chosen, target);
+        placed[size_t(chosen)] = true;
     }
 }
 

@@ -61,9 +61,13 @@ public:
     // Whether a column holds the target.
     bool InUse(const TPVAvailableField &aTarget) const;
 
-    // Saved lines "KEY=COLUMN": each gives the column of that name (any case)
-    // the target of that key; lines naming no shown column or no target are
-    // passed over.
+    // The name a field map keeps for aColumn: its own name, with "_2", "_3"
+    // when earlier columns have the same name, so the column is found again.
+    QString MappedColumnName(int aColumn) const;
+    // Saved lines "KEY=COLUMN": each gives the column of that name (any case,
+    // or as MappedColumnName wrote it) the target of that key; a second line
+    // of the same name takes the next column of that name. Lines naming no
+    // shown column or no target are passed over.
     void SetFieldMappings(const QStringList &aFieldMappings);
     // Every column without target gets the ignore target (when registered).
     void IgnoreAll();

@@ -14,6 +14,8 @@
 #include "streams/export_stream.h"
 #include "text/german_number.h"
 
+#include <QSet>
+
 using SQLite3Datasets::TField;
 using EF = uDedubDatabase::TExportField;
 
@@ -46,6 +48,25 @@ QString SourceColumn(const QString &aName) {
         return QStringLiteral("T1.%1 AS %1").arg(quoted);
     return QStringLiteral("COALESCE(T1.%1, CAST(T1.%2 AS TEXT)) AS %2")
         .arg(TSQLite3CustomObj::QuoteName(imported), quoted);
+}
+
+// Two source columns of one name (a header "Name;Name") would give one header
+// name twice: the later ones get "_2", "_3" and on, so each column stays
+// apart in the file.
+void MakeHeaderNamesDistinct(TExportStream &aStream) {
+    QSet<QString> used;
+    for (int i = 0; i < aStream.FieldCount(); ++i) {
+        TExportField *field = aStream.GetField(i);
+        if (field->Ignore() || field->AliasLabel().isEmpty())
+            continue;
+        const QString name = field->AliasLabel();
+        QString distinct = name;
+        for (int n = 2; used.contains(distinct.toLower()); ++n)
+            distinct = name + u'_' + QString::number(n);
+        used.insert(distinct.toLower());
+        if (distinct != name)
+            field->SetAliasLabel(distinct);
+    }
 }
 
 } // namespace
@@ -263,6 +284,7 @@ bool TDedupDatabase::ExportData(TExportStream *aExportTo, int aImportID, int &aC
             show("_VT_INTETHNO_", "Ethno");
         if (aMode == TExportMode::emDubAndHeadOnly && aStream.FindField(QStringLiteral("GRUPPE")))
             aStream.FieldByName(QStringLiteral("GRUPPE"))->SetIgnore(false);
+        MakeHeaderNamesDistinct(aStream);
     };
     return WriteExportRows(*aExportTo, statement, aCounter, nameColumns, aIdle, aIdleCounter);
 }
@@ -300,6 +322,7 @@ bool TDedupDatabase::ExportData(const TvtImportFields &aImportFields, TExportStr
             aStream.FieldByName(mapping->TableField())
                 ->SetAliasLabel(mapping->DisplayLabel().isEmpty() ? mapping->ImportField()
                                                                   : mapping->DisplayLabel());
+        MakeHeaderNamesDistinct(aStream);
     };
     return WriteExportRows(*aExportTo, statement, aCounter, nameColumns, aIdle, aIdleCounter);
 }

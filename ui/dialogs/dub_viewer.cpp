@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -116,13 +117,23 @@ void TDubViewer::RefreshPairs() {
         if (TField *field = fPairs->FindField(QStringLiteral("D__VT_ID_")))
             memberID = field->Value();
     }
+    // The grid keeps the filter texts; hidden columns stay here, by column name.
+    QSet<QString> hidden;
+    for (int column = 0; fPairs && column < fPairs->columnCount(); ++column)
+        if (const TField *field = fPairs->ColumnField(column); field && fGrid->isColumnHidden(column))
+            hidden.insert(field->FieldName());
     std::unique_ptr<TSQLiteMemDataset> pairs;
     {
         TWaitDialogScope wait(*fDBDedup);
         pairs = fQuery();
     }
     ShowPairs(std::move(pairs));
-    if (!fPairs || fPairs->IsEmpty())
+    if (!fPairs)
+        return;
+    for (int column = 0; column < fPairs->columnCount(); ++column)
+        if (const TField *field = fPairs->ColumnField(column); field && hidden.contains(field->FieldName()))
+            fGrid->setColumnHidden(column, true);
+    if (fPairs->IsEmpty())
         return;
     if (!memberID.isValid() || !fPairs->Locate(QStringLiteral("D__VT_ID_"), memberID))
         fPairs->SetRecNo(std::clamp(recNo, 1, fPairs->RecordCount()));

@@ -1,6 +1,7 @@
 #include "dialogs/import_dlg.h"
 
 #include "import/vetap_import_info.h"
+#include "import/vt_import_fields.h"
 #include "messages/ade_message_server.h"
 #include "project/dedup_database.h"
 #include "streams/import_stream.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +74,19 @@ bool TImportDlg::RunImport(const QString &aName, const QString &aDescription, in
         TImportDlg *dialog;
         ~Detach() { dialog->fDBDedub = nullptr; }
     } detach{this};
+    fNotMapped.clear();
+    const std::pair<const char *, QLabel *> counted[] = {{"_VT_FIRSTNAME_", labNoFName},
+                                                         {"_VT_LASTNAME_", labNoLName},
+                                                         {"_VT_STREET1_", labNoStreet},
+                                                         {"_VT_ZIPCODE_", labNoZIPCode},
+                                                         {"_VT_LOCATION1_", labNoCity}};
+    for (const auto &[column, label] : counted) {
+        const TvtImportField *field = aImportFields.FindByName(QLatin1String(column));
+        if (field && field->TakesPart())
+            continue;
+        fNotMapped.push_back(label);
+        label->setText(QStringLiteral("nicht zugeordnet"));
+    }
     labImportInfo->setText(QStringLiteral("0 importiert"));
     labImportStart->setText(QStringLiteral("Import gestartet um ") + Stamp(QDateTime::currentDateTime()));
     show();
@@ -81,8 +97,10 @@ bool TImportDlg::RunImport(const QString &aName, const QString &aDescription, in
     if (!done)
         return false;
     labImportEnd->setText(QStringLiteral("Import beendet um ") + Stamp(aProject.EndTime()));
-    AddMessage(QStringLiteral("Import beendet, %1 Adressen importiert").arg(FormatGroupedInteger(counter)), 0,
-               TADEMessageState::msStarting);
+    // Empty lines are read but never stored: the rows stored are the addresses imported.
+    AddMessage(QStringLiteral("Import beendet, %1 Adressen importiert")
+                   .arg(FormatGroupedInteger(aProject.RecordsImported())),
+               0, TADEMessageState::msStarting);
     const QStringList notes = aSource.ReadingNotes();
     for (const QString &note : notes)
         AddMessage(note, 0, TADEMessageState::msStarting);
@@ -99,11 +117,14 @@ bool TImportDlg::ImportIdle(void *aSender, int aPos) {
                     QStringLiteral(" pro Sekunde)");
         if (const TVetapImportInfo *info = project->ImportInfo()) {
             labEmptyLines->setText(FormatGroupedInteger(info->EmptyLines()));
-            labNoFName->setText(FormatGroupedInteger(info->EmptyFirstnames()));
-            labNoLName->setText(FormatGroupedInteger(info->EmptyLastnames()));
-            labNoStreet->setText(FormatGroupedInteger(info->EmptyStreets1()));
-            labNoZIPCode->setText(FormatGroupedInteger(info->EmptyZipCodes()));
-            labNoCity->setText(FormatGroupedInteger(info->EmptyLocations1()));
+            const std::pair<QLabel *, int> counts[] = {{labNoFName, info->EmptyFirstnames()},
+                                                       {labNoLName, info->EmptyLastnames()},
+                                                       {labNoStreet, info->EmptyStreets1()},
+                                                       {labNoZIPCode, info->EmptyZipCodes()},
+                                                       {labNoCity, info->EmptyLocations1()}};
+            for (const auto &[label, count] : counts)
+                if (std::find(fNotMapped.begin(), fNotMapped.end(), label) == fNotMapped.end())
+                    label->setText(FormatGroupedInteger(count));
         }
     }
     labImportInfo->setText(text);

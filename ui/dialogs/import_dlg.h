@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QLabel;
 class QPushButton;
 class TDedupDatabase;
@@ -53,4 +55,6 @@ private:
     void CancelImport();
 
     TDedupDatabase *fDBDedub = nullptr;
+    // The counters of columns no source field was mapped to, shown as such.
+    std::vector<QLabel *> fNotMapped;
 };

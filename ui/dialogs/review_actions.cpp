@@ -4,6 +4,7 @@
 #include "dialogs/dub_viewer.h"
 #include "dialogs/search_address.h"
 #include "dialogs/sim_report_viewer.h"
+#include "pages/dedup_page.h"
 #include "pages/import_files_page.h"
 #include "project/dedup_database.h"
 #include "shell/main_form.h"
@@ -31,6 +32,7 @@ void ShowDuplicateViewer(TMainForm &aMain, TAddressDeDUBMode aAddressMode, bool 
     viewer.SetDatabase(
         project, [project, options] { return project->GetDuplicates(true, TDubViewFilter(), options); });
     aMain.Services().ExecDialog(viewer);
+    aMain.DedupPage().RefreshFoundCounts();
     aMain.activateWindow();
 }
 
@@ -41,6 +43,7 @@ void ShowSimilarityReport(TMainForm &aMain, TAddressDeDUBMode aAddressMode) {
     TSimReportViewer report(aMain, &aMain);
     report.SetConnection(project, aAddressMode, TDubViewOption::dvoReportBySimilarity);
     aMain.Services().ExecDialog(report);
+    aMain.DedupPage().RefreshFoundCounts();
     aMain.activateWindow();
 }
 

@@ -151,14 +151,19 @@ void TDatasourcePage::BuildLayout() {
             [this] { Main().RunAction([this] { ConnectClicked(); }); });
     connect(btnTablePreview, &QPushButton::clicked, this,
             [this] { Main().RunAction([this] { TablePreviewClicked(); }); });
-    // Another connection text is another source: its table and preview go.
-    connect(editDBConString, &QLineEdit::textEdited, this, [this] {
-        editImpTable->clear();
-        ClearPreview();
-        if (fImporter && fImporter->Stream())
-            fImporter->Stream()->Close();
-    });
-    connect(cbDatabaseType, &QComboBox::currentIndexChanged, this, [this] { ClearPreview(); });
+    // Another connection text is another source: the old connection, its
+    // table and preview go; the text is connected when a table is chosen.
+    const auto dropConnection = [this] {
+        Main().RunAction([this] {
+            editImpTable->clear();
+            if (DBImporter())
+                ReplaceImporter(NewDBImporter());
+            else
+                ClearPreview();
+        });
+    };
+    connect(editDBConString, &QLineEdit::textEdited, this, dropConnection);
+    connect(cbDatabaseType, &QComboBox::currentIndexChanged, this, dropConnection);
 
     jvwImportPreview->addWidget(filePage);
     jvwImportPreview->addWidget(tablePage);
@@ -216,6 +221,10 @@ void TDatasourcePage::ClearPreview() {
 }
 
 void TDatasourcePage::ResetSource() {
+    // The next project starts without the old source, so nothing can preview or import it.
+    ReplaceImporter(rbDBImport->isChecked() ? NewDBImporter() : nullptr);
+    btnFileConfig->hide();
+    btnRedraw->hide();
     cbHasHeader->hide();
     {
         const QSignalBlocker quiet(cbHasHeader);
@@ -311,7 +320,6 @@ void TDatasourcePage::FileConfigClicked() {
         TFileConfigDlg dialog(&Main());
         dialog.SetOptions(*fImporter->Options());
         if (Main().Services().ExecDialog(dialog) == QDialog::Accepted) {
-            ClearPreview();
             dialog.GetOptions(*fImporter->Options());
             fImporter->Options()->SetFilename(editFileImport->text());
             PreviewWithOptions();
@@ -339,8 +347,22 @@ void TDatasourcePage::HasHeaderClicked() {
 }
 
 void TDatasourcePage::PreviewWithOptions() {
+    // The user's mapping outlives a new preview of the same source: each
+    // column keeps its target while it keeps its name and position.
+    std::vector<std::pair<QString, QString>> kept;
+    const TPreviewMapping &old = fPreviewViewer->Mapping();
+    for (int c = 0; HasPreview() && c < old.Count(); ++c)
+        kept.emplace_back(old.Item(c).FieldName(),
+                          old.Item(c).AliasField() ? old.Item(c).AliasField()->AliasField() : QString());
     ClearPreview();
     ShowPreview(*fImporter->Stream(), fImporter->Options()->Descriptor());
+    TPreviewMapping &mapping = fPreviewViewer->Mapping();
+    for (int c = 0; HasPreview() && c < mapping.Count() && c < int(kept.size()); ++c)
+        if (mapping.Item(c).FieldName() == kept[size_t(c)].first)
+            mapping.Assign(c, kept[size_t(c)].second.isEmpty()
+                                  ? nullptr
+                                  : mapping.FindAvailable(kept[size_t(c)].second));
+    fPreviewViewer->RedrawPreview();
     Main().UpdatePageButtons(TWizardPageId::Datasource);
 }
 

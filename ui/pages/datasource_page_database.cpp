@@ -72,6 +72,9 @@ void TDatasourcePage::TablePreviewClicked() {
     TDBImportHelper *source = DBImporter();
     if (!source || editDBConString->text().trimmed().isEmpty())
         return;
+    // A typed connection text has not been connected yet: it is, before any table is read.
+    if (!source->Database())
+        source->Connect(cbDatabaseType->currentText() + u':' + editDBConString->text().trimmed(), true);
     QStringList tables;
     source->GetTables(tables);
     QString table = editImpTable->text();

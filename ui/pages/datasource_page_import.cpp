@@ -216,7 +216,13 @@ void TDatasourcePage::SaveFieldMap(int aImportID, const TvtImportFields &aFields
         map.FieldByName(QStringLiteral("FLDTABLENAME")).SetAsString(QStringLiteral("TABLE01"));
         map.FieldByName(QStringLiteral("FLDIMPORTID")).SetAsInteger(aImportID);
         map.FieldByName(QStringLiteral("FLDNAME")).SetAsString(field.TableField());
-        map.FieldByName(QStringLiteral("FLDMAPTO")).SetAsString(field.ImportField());
+        // A name the source has twice is kept with its position among its namesakes ("Name_2").
+        const TPreviewMapping &mapping = fPreviewViewer->Mapping();
+        const int column = field.FieldNo() - 1;
+        const bool shown = column >= 0 && column < mapping.Count() &&
+                           mapping.Item(column).FieldName() == field.ImportField();
+        map.FieldByName(QStringLiteral("FLDMAPTO"))
+            .SetAsString(shown ? mapping.MappedColumnName(column) : field.ImportField());
         map.FieldByName(QStringLiteral("FLDDISPLAYLABEL")).SetAsString(label);
         try {
             map.Post();

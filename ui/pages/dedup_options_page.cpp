@@ -313,9 +313,12 @@ void TDedupOptionsPage::LoadDedupOptions() {
             break;
         }
     mode->setChecked(true);
-    if (mode == fCompanyOnly)
-        fConcatFields->setChecked(state.GetValueAsBoolean(sidConcatFields));
+    fConcatFields->setChecked(mode == fCompanyOnly && state.GetValueAsBoolean(sidConcatFields));
 
+    // No saved matrix, or one that is gone, is the default precision, never
+    // the one of the project opened before.
+    fSimHighest->setChecked(true);
+    fMatrixChoice->setCurrentIndex(-1);
     const int matrix = state.GetValueAsInteger(sidMatrix);
     if (matrix >= -3 && matrix <= -1) {
         PrecisionButton(matrix)->setChecked(true);

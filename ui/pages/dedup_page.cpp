@@ -1,5 +1,6 @@
 #include "pages/dedup_page.h"
 
+#include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/ovrride_dub_dlg.h"
 #include "pages/dedup_options_page.h"
 #include "project/dedup_database.h"
@@ -281,6 +282,24 @@ void TDedupPage::ShowDedupResults() {
         fPasses[std::size_t(pass)].fCount->setText(state.GetValueAsString(kPasses[pass].fResultID));
     for (int result = 0; result < rsCount; ++result)
         fResults[std::size_t(result)]->setText(state.GetValueAsString(kResults[result].fStateID));
+}
+
+void TDedupPage::RefreshFoundCounts() {
+    TDedupDatabase *project = Main().DedupDatabase();
+    if (!project || !project->Connected() || fTaskStarted)
+        return;
+    // Counted as the match protocol counts them; the state keeps the search's own figures.
+    const std::unique_ptr<TSQLiteMemDataset> counts = project->RunQuery(
+        QStringLiteral("SELECT COUNT(DISTINCT _VT_DUBHEADID_) AS HEADCOUNT, SUM(CASE WHEN "
+                       "(IFNULL(_VT_HASDUPLICATES_, 0) = 0) AND (IFNULL(_VT_DUBHEADID_, 0) <> 0) THEN 1 "
+                       "ELSE 0 END) AS DUBCOUNT FROM TABLE01 WHERE (IFNULL(_VT_DUBHEADID_, 0) > 0)"));
+    if (!counts || counts->IsEmpty())
+        return;
+    counts->First();
+    fResults[rsHeadIDs]->setText(
+        FormatGroupedInteger(counts->FieldByName(QStringLiteral("HEADCOUNT")).AsInteger()));
+    fResults[rsDubIDs]->setText(
+        FormatGroupedInteger(counts->FieldByName(QStringLiteral("DUBCOUNT")).AsInteger()));
 }
 
 void TDedupPage::RestoreLastRun() {

@@ -40,6 +40,9 @@ public:
     void ResetProgress();
     // Shows the last run's results from the project state.
     void RestoreLastRun();
+    // The head and duplicate counts of the page from the project's marks as
+    // they are now (after a release, swap or removal).
+    void RefreshFoundCounts();
     // The start button of the search is enabled (no search runs).
     bool CanStart() const;
 

@@ -54,6 +54,15 @@ QString ExportTime(const QDateTime &aTime) {
     return aTime.toString(QStringLiteral("hh:mm:ss dd:MM:yyyy"));
 }
 
+// The descriptor keeps an unticked header: without HEADER=N the default
+// "header on" of the next export would win over the saved choice.
+QString ExportOptionsDescriptor(const TDescriptorParser &aOptions) {
+    const QString descriptor = aOptions.Descriptor();
+    if (descriptor.isEmpty() || aOptions.HasHeader())
+        return descriptor;
+    return descriptor + QStringLiteral("/HEADER=N");
+}
+
 TDedupDatabase *ConnectedProject(TMainForm &aMain) {
     TDedupDatabase *project = aMain.DedupDatabase();
     return project && project->Connected() ? project : nullptr;
@@ -254,13 +263,14 @@ void TExportPage::StartExport() {
     options.SetCharset(QString());
     options.SetFieldDelimiter(
         QFileInfo(fileName).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 ? u';' : u'\t');
-    options.Parse(Main().ExportOptions().Descriptor());
+    options.Parse(ExportOptionsDescriptor(Main().ExportOptions()));
     options.SetFilename(fileName);
     if (dynamic_cast<TADECSVExporter *>(stream.get())) {
         if (!fFileOptionsEditor || !fFileOptionsEditor(options))
             return;
         options.SetFilename(fileName);
-        Main().ExportOptions().Parse(options.Descriptor());
+        Main().ResetExportOptions();
+        Main().ExportOptions().Parse(ExportOptionsDescriptor(options));
     }
     // Asked before the target is touched, so a refusal leaves an earlier file alone.
     if (!project->HasExportFields(importID))
@@ -330,7 +340,7 @@ void TExportPage::SaveExportOptions() {
         state.SetValueAsString(sidExportCount, fCounter->text());
         state.SetValueAsString(sidExportStart, fStart->text());
         state.SetValueAsString(sidExportEnd, fEnd->text());
-        const QString descriptor = Main().ExportOptions().Descriptor();
+        const QString descriptor = ExportOptionsDescriptor(Main().ExportOptions());
         if (!descriptor.isEmpty())
             state.SetValueAsString(sidExportOptions, descriptor);
     } catch (...) {
@@ -341,13 +351,16 @@ void TExportPage::SaveExportOptions() {
 }
 
 void TExportPage::LoadExportOptions() {
+    // Each project starts from the defaults and its own saved values only.
+    Main().ResetExportOptions();
+    fExportTable->clear();
     TDedupDatabase *project = ConnectedProject(Main());
     if (!project || !project->State())
         return;
     const TvtStateManager &state = *project->State();
+    RefreshImports();
     const int importID = state.GetValueAsInteger(sidExportImport);
     if (importID > 0) {
-        RefreshImports();
         const int index = fExportTable->findData(importID);
         if (index >= 0)
             fExportTable->setCurrentIndex(index);

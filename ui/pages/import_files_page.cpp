@@ -3,6 +3,7 @@
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/import_edit_dialog.h"
 #include "pages/datasource_page.h"
+#include "pages/dedup_page.h"
 #include "pages/export_page.h"
 #include "pages/overview_page.h"
 #include "pages/page_button.h"
@@ -374,11 +375,14 @@ void TImportFilesPage::DeleteDuplicates() {
     int deleted = 0;
     try {
         deleted = project->DeleteImportDuplicates(id);
+        // The overview's "Anzahl" and the run page's counts follow the rows left.
+        project->UpdateRecordCount(int(id));
     } catch (...) {
         ReloadAt(id);
         throw;
     }
     ReloadAt(id);
+    Main().DedupPage().RefreshFoundCounts();
     Main().AddLogMessage(
         QStringLiteral("Es wurden %1 Dubletten gelöscht!").arg(FormatGroupedInteger(deleted)));
 }

@@ -243,6 +243,10 @@ void TMainForm::CreateStores() {
     }
 }
 
+void TMainForm::ResetExportOptions() {
+    fExportOptions = NoExportOptions();
+}
+
 bool TMainForm::RunAction(const std::function<void()> &aAction) {
     if (Busy())
         return false;

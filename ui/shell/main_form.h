@@ -79,6 +79,8 @@ public:
     void SetDedupDatabase(std::unique_ptr<TDedupDatabase> aProject);
     TvetakThresholds *Thresholds() const { return fThresholds.get(); }
     TDescriptorParser &ExportOptions() const { return *fExportOptions; }
+    // No export options chosen: an empty descriptor, which changes nothing it is parsed into.
+    void ResetExportOptions();
 
     // An operation runs: the busy flag is set or a statement runs under the
     // cancel dialog. Closing is refused meanwhile.

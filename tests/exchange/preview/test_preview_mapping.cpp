@@ -76,6 +76,28 @@ TEST(PreviewMapping, SavedMappings) {
     }
 }
 
+TEST(PreviewMapping, NamesakeColumnsKeepTheirPlace) {
+    const QString columns = QStringLiteral("Name;Name;Ort");
+    {
+        Preview p(columns);
+        EXPECT_EQ(QStringList({p.mapping.MappedColumnName(0), p.mapping.MappedColumnName(1),
+                               p.mapping.MappedColumnName(2)}),
+                  (QStringList{"Name", "Name_2", "Ort"}));
+    }
+    const QString mapped = QStringLiteral("_VT_COMPANY1_;_VT_LASTNAME_;_VT_LOCATION1_");
+    const std::pair<const char *, QStringList> cases[] = {
+        {"the map names the second column", {"_VT_COMPANY1_=Name", "_VT_LASTNAME_=Name_2"}},
+        {"a map of names only: namesakes in turn", {"_VT_COMPANY1_=Name", "_VT_LASTNAME_=Name"}},
+        {"a second import's same lines change nothing",
+         {"_VT_COMPANY1_=Name", "_VT_LASTNAME_=Name_2", "_VT_COMPANY1_=Name", "_VT_LASTNAME_=Name"}},
+    };
+    for (const auto &[name, lines] : cases) {
+        Preview p(columns);
+        p.mapping.SetFieldMappings(lines);
+        EXPECT_EQ(p.Targets(), mapped) << name;
+    }
+}
+
 TEST(PreviewMapping, IgnoreAllAndImportAll) {
     Preview p(QStringLiteral("Vorname;Kunde;Bemerkung"));
     EXPECT_FALSE(p.mapping.AllFieldsAssigned());

@@ -627,6 +627,23 @@ TEST(DatasourcePage, AccessFileBecomesADatabaseSource) {
     walk.window->show();
     QApplication::processEvents();
     walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_access.png"));
+
+    // A connection text typed over the old one is what the table choice reads
+    // from: it is connected first, and a failing one leaves nothing of the old source.
+    {
+        const QString typed = QStringLiteral("DSN=vetak_gibt_es_nicht");
+        walk.Page().editDBConString->setText(typed);
+        emit walk.Page().editDBConString->textEdited(typed);
+        EXPECT_FALSE(walk.Page().HasPreview());
+        const size_t shown = walk.services.fMessages.size();
+        walk.Page().btnTablePreview->click();
+        EXPECT_GT(walk.services.fMessages.size(), shown);
+        EXPECT_FALSE(walk.Page().HasPreview());
+        EXPECT_FALSE(walk.Page().btnImport->isEnabled());
+        EXPECT_TRUE(walk.Page().editImpTable->text().isEmpty());
+    }
+    walk.ChooseFile(file);
+    ASSERT_TRUE(walk.Page().HasPreview());
     walk.StartImport();
     EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("8"));
     EXPECT_EQ(walk.File(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")),

@@ -243,7 +243,7 @@ TEST(DedupOptions, ExtendedValuesFallBackAndNothingStoredGivesTheDefaults) {
     }
 
     // A project with nothing stored: private addresses, sorted passes only,
-    // the precision as it was.
+    // the highest precision, whatever the project before had chosen.
     options.ModeButton(TAddressDeDUBMode::admLastnameOnly)->setChecked(true);
     options.PrecisionButton(-2)->setChecked(true);
     window.DedupPage().PassBox(TDedupPage::psIndex1)->setChecked(false);
@@ -253,7 +253,7 @@ TEST(DedupOptions, ExtendedValuesFallBackAndNothingStoredGivesTheDefaults) {
     window.SetDedupDatabase(std::move(project));
     options.LoadDedupOptions();
     EXPECT_EQ(options.GetAddressMode(), TAddressDeDUBMode::admCustomer);
-    EXPECT_TRUE(options.PrecisionButton(-2)->isChecked());
+    EXPECT_TRUE(options.PrecisionButton(-1)->isChecked());
     const bool expected[] = {true, true, true, false, false};
     for (int pass = 0; pass < TDedupPage::psCount; ++pass)
         EXPECT_EQ(window.DedupPage().PassBox(TDedupPage::TPass(pass))->isChecked(), expected[pass]) << pass;
