@@ -10,8 +10,12 @@
 namespace {
 
 constexpr char kEndOfText = 0x1A;
-// dBase III memos are read in steps of this many bytes until their end mark.
-constexpr qint64 kStep = 512;
+// dBase III memos are read in steps from this many bytes on, each step twice
+// the one before, until their end mark.
+constexpr qint64 kFirstStep = 512;
+// A memo without end mark stops here, as long as the longest value the text
+// reader keeps: otherwise every row would read on to the end of the file.
+constexpr qint64 kMaxTextBytes = 65535;
 
 } // namespace
 
@@ -81,18 +85,21 @@ void TDbfMemoFile::Read(quint32 aBlock, QByteArray &aBytes) {
             return;
         }
     }
-    // dBase III: the text runs to its end mark (or the end of the file).
+    // dBase III: the text runs to its end mark, the end of the file or the cap.
+    const qint64 end = std::min(fSize, pos + kMaxTextBytes);
     qint64 at = pos;
-    while (at < fSize) {
-        const qint64 chunk = std::min(kStep, fSize - at);
+    qint64 step = kFirstStep;
+    while (at < end) {
+        const qint64 chunk = std::min(step, end - at);
         const qsizetype old = aBytes.size();
         aBytes.resize(old + chunk);
         ReadAt(at, aBytes.data() + old, chunk);
-        const qsizetype end = aBytes.indexOf(kEndOfText, old);
-        if (end >= 0) {
-            aBytes.truncate(end);
+        const qsizetype mark = aBytes.indexOf(kEndOfText, old);
+        if (mark >= 0) {
+            aBytes.truncate(mark);
             return;
         }
         at += chunk;
+        step *= 2;
     }
 }

@@ -19,6 +19,7 @@ public:
     TDbfMemoFile(const QString &aFilename, TKind aKind);
 
     // The bytes of the memo starting at aBlock; block 0 is no memo (empty).
+    // A dBase III memo without end mark is cut at 65,535 bytes.
     // Raises EADEError for a block or length past the end of the file.
     void Read(quint32 aBlock, QByteArray &aBytes);
 

@@ -143,7 +143,8 @@ void TDbfTable::ReadHeader(int aDefaultCodePage) {
     if (fHeaderLength < kFileHeaderSize + 1 || fHeaderLength > size)
         Damaged(QStringLiteral("Der Tabellenkopf reicht über das Dateiende hinaus."));
     const qint64 fits = (size - fHeaderLength) / fRecordLength;
-    fRowCount = static_cast<int>(std::min<qint64>({qint64(headerCount), fits, qint64(INT_MAX)}));
+    fHeaderRowCount = headerCount;
+    fRowCount = static_cast<int>(std::min<qint64>({fHeaderRowCount, fits, qint64(INT_MAX)}));
 
     // The codepage first: field names are decoded with it.
     const int codePage = TDbfCodePage::FromLanguageDriver(head[29]);
