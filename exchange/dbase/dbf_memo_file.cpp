@@ -7,6 +7,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kEndOfText = 0x1A;
@@ -60,7 +62,7 @@ void TDbfMemoFile::ReadAt(qint64 aPos, char *aData, qint64 aCount) {
         PastEnd();
 }
 
-void TDbfMemoFile::Read(quint32 aBlock, QByteArray &aBytes) {
+void TDbfMemoFile::Read(quint32 aBlock, QByteArray &aBytes, const TStarts &aStarts) {
     aBytes.truncate(0);
     if (aBlock == 0)
         return;
@@ -102,4 +104,18 @@ void TDbfMemoFile::Read(quint32 aBlock, QByteArray &aBytes) {
         at += chunk;
         step *= 2;
     }
+    // No end mark: the text runs on into the memos after it.
+    if (!fHaveStarts && aStarts) {
+        fStarts = aStarts();
+        std::sort(fStarts.begin(), fStarts.end());
+        fHaveStarts = true;
+    }
+    const auto next = std::upper_bound(fStarts.begin(), fStarts.end(), aBlock);
+    if (next != fStarts.end())
+        aBytes.truncate(std::min<qint64>(aBytes.size(), qint64(*next) * fBlockSize - pos));
+    // The rest of the last block is padding.
+    qsizetype length = aBytes.size();
+    while (length > 0 && aBytes[length - 1] == '\0')
+        --length;
+    aBytes.truncate(length);
 }

@@ -50,6 +50,8 @@ private:
     QStringView Text(const char *aBytes, qsizetype aCount);
     QStringView Number(const TDbfField &aField, const char *aBytes);
     QStringView Memo(const char *aBytes, int aLength);
+    // The memo blocks of every row, read from the file apart from the loaded rows.
+    std::vector<quint32> MemoStarts();
     QStringView Whole(qint64 aValue);
     // "yyyymmdd" as dd.mm.yyyy; empty when it is no date.
     QStringView Date(const char *aBytes);

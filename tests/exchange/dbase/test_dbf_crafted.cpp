@@ -91,8 +91,8 @@ struct CraftedCase {
     int rows;
     // The warning of the open must contain this; none: no warning.
     const char16_t *warning = nullptr;
-    // The length of the first row's memo; -1: not checked.
-    int memoLength = -1;
+    // The memo of each row; empty: not checked.
+    QStringList memos = {};
 };
 
 class CraftedTables : public testing::TestWithParam<CraftedCase> {};
@@ -117,8 +117,11 @@ TEST_P(CraftedTables, ErrorOrWhatTheFileHolds) {
         }
         const StreamContent content = ReadContent(*stream);
         EXPECT_EQ(int(content.records.size()), c.rows);
-        if (c.memoLength >= 0 && !content.records.empty()) {
-            EXPECT_EQ(content.records[0][1].size(), c.memoLength);
+        if (!c.memos.isEmpty()) {
+            QStringList memos;
+            for (const QStringList &record : content.records)
+                memos << record[1];
+            EXPECT_EQ(memos, c.memos);
         }
         return;
     }
@@ -166,11 +169,25 @@ INSTANTIATE_TEST_SUITE_P(
                     u"ein Memoverweis zeigt hinter ihr Ende", 0},
         CraftedCase{"memo_file_missing", [](Damage &d) { d.writeMemo = false; },
                     u"Die Memodatei zur dBase-Tabelle", 0},
-        CraftedCase{"memo_without_end_mark", [](Damage &d) { d.memo.chop(2); }, nullptr, 2, nullptr, 5},
+        CraftedCase{
+            "memo_without_end_mark", [](Damage &d) { d.memo.chop(2); }, nullptr, 2, nullptr, {"Notiz", ""}},
         // Read on to the end of the file, each row would cost the whole file.
         CraftedCase{"memo_without_end_mark_stops_at_the_cap",
-                    [](Damage &d) { d.memo = QByteArray(512, '\0') + QByteArray(300000, 'x'); }, nullptr, 2,
-                    nullptr, 65535},
+                    [](Damage &d) { d.memo = QByteArray(512, '\0') + QByteArray(300000, 'x'); },
+                    nullptr,
+                    2,
+                    nullptr,
+                    {QString(65535, u'x'), ""}},
+        CraftedCase{"memo_without_end_mark_stops_at_the_next_memo",
+                    [](Damage &d) {
+                        d.table.replace("Kuhn            ", "Kuhn           3");
+                        d.memo = QByteArray(512, '\0') + QByteArray(1024, 'x') + "Zweite";
+                        d.memo[512 + 1024 - 1] = '\0';
+                    },
+                    nullptr,
+                    2,
+                    nullptr,
+                    {QString(1023, u'x'), "Zweite"}},
         CraftedCase{"count_beyond_the_file", [](Damage &d) { PutUInt32(d.table, 4, 0xFFFFFFFFu); }, nullptr,
                     2, u"Der Tabellenkopf nennt 4294967295 Datensätze, die Datei enthält 2."},
         CraftedCase{"header_says_200", [](Damage &d) { PutUInt32(d.table, 4, 200); }, nullptr, 2,
