@@ -1,7 +1,9 @@
 // Delimited text files through the text import stream. The first byte of the
 // input chooses the options (header, delimiters, qualifier, charset), the
-// second whether the options are guessed from the file and whether the
-// records are counted; the rest is the file.
+// second whether the options are guessed from the file, whether the records
+// are counted and how the rest becomes the file: as it is, repeated over
+// more than two read blocks, or behind a value longer than the value cap so
+// that it straddles the end of the first block.
 #include "csv/cvs_text_stream.h"
 #include "input_files.h"
 
@@ -9,12 +11,35 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+// The readers read files in blocks of this many bytes.
+constexpr qsizetype kBlock = 65536;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *aData, std::size_t aSize) {
     if (aSize < 2)
         return 0;
     const unsigned options = aData[0];
     const unsigned actions = aData[1];
-    const QString path = WriteFuzzFile(QStringLiteral("fuzz.csv"), aData + 2, aSize - 2);
+    const QByteArray rest(reinterpret_cast<const char *>(aData + 2), qsizetype(aSize - 2));
+    QByteArray file;
+    switch ((actions >> 2) & 3) {
+    case 1:
+        while (!rest.isEmpty() && file.size() < 2 * kBlock + 1000)
+            file += rest;
+        break;
+    case 2:
+        file = QByteArray(kBlock - qsizetype(rest.size() / 2), 'a') + rest;
+        break;
+    default:
+        file = rest;
+        break;
+    }
+    const QString path =
+        WriteFuzzFile(QStringLiteral("fuzz.csv"), reinterpret_cast<const std::uint8_t *>(file.constData()),
+                      std::size_t(file.size()));
 
     static const char *const fields[] = {"#59", "#44", "#9", "#124"};
     static const char *const qualifiers[] = {"/TEXTQUALIFIER=#34", "/TEXTQUALIFIER=#39", "",
