@@ -1,9 +1,10 @@
 // Delimited text files through the text import stream. The first byte of the
 // input chooses the options (header, delimiters, qualifier, charset), the
 // second whether the options are guessed from the file, whether the records
-// are counted and how the rest becomes the file: as it is, repeated over
-// more than two read blocks, or behind a value longer than the value cap so
-// that it straddles the end of the first block.
+// are counted and how the rest becomes the file: as it is, repeated past the
+// end of the first read block, or behind a value longer than the value cap
+// so that it straddles that end (the long files are the slow runs, so they
+// are the rarer ones).
 #include "csv/cvs_text_stream.h"
 #include "input_files.h"
 
@@ -25,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *aData, std::size_t aSi
     const unsigned actions = aData[1];
     const QByteArray rest(reinterpret_cast<const char *>(aData + 2), qsizetype(aSize - 2));
     QByteArray file;
-    switch ((actions >> 2) & 3) {
-    case 1:
-        while (!rest.isEmpty() && file.size() < 2 * kBlock + 1000)
+    switch ((actions >> 2) & 7) {
+    case 5:
+        while (!rest.isEmpty() && file.size() < kBlock + 1000)
             file += rest;
         break;
-    case 2:
+    case 6:
         file = QByteArray(kBlock - qsizetype(rest.size() / 2), 'a') + rest;
         break;
     default:
