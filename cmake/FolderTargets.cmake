@@ -86,6 +86,21 @@ function(vetak_bench_folder label)
   endforeach()
 endfunction()
 
+# vetak_fuzz_folder(<label> LIBS <libs...>): one libFuzzer program per fuzz_*.cpp
+function(vetak_fuzz_folder label)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  vetak_folder_programs(fuzz_ vetak_fuzzsupport_${label} targets support_target LIBS ${ARG_LIBS})
+  foreach(src ${targets})
+    get_filename_component(name ${src} NAME_WE)
+    set(exe ${label}_${name})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${support_target} ${ARG_LIBS})
+    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    vetak_warnings(${exe})
+  endforeach()
+endfunction()
+
 # A folder's library from the sources of its job folders, linked PUBLIC to
 # LIBS. Headers are listed too, so AUTOMOC scans every Q_OBJECT header; Designer
 # forms and resource files go through AUTOUIC and AUTORCC. Others

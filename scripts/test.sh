@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs what is missing, builds and runs every test: the normal build, the
 # AddressSanitizer/UBSan build (all but the SQLCipher module, which needs
-# RTLD_DEEPBIND), and the ThreadSanitizer build of the similarity library.
+# RTLD_DEEPBIND), a short run of the file readers' fuzz targets, and the
+# ThreadSanitizer build of the similarity library.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -26,6 +27,10 @@ ctest --test-dir "$out/normal" -j"$jobs" --output-on-failure
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 bash "$root/scripts/build.sh" "$out/asan" -DVETAK_WERROR=ON -DVETAK_SANITIZE=address -DVETAK_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$out/asan" -j"$jobs" --output-on-failure -LE no-asan
+
+echo "== fuzzing the file readers (clang, libFuzzer, ASan + UBSan)"
+bash "$root/scripts/build.sh" "$out/fuzz" -DVETAK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+bash "$root/scripts/fuzz.sh" "$out/fuzz" "${VETAK_FUZZ_SECONDS:-60}"
 
 echo "== ThreadSanitizer (similarity library)"
 bash "$root/scripts/build.sh" "$out/tsan" -DVETAK_WERROR=ON -DVETAK_SANITIZE=thread -DVETAK_LIBRARY_ONLY=ON -DVETAK_BUILD_BENCH=OFF

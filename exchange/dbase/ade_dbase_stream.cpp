@@ -55,6 +55,12 @@ void TADEDBASEStream::DoOpen(const QString &aDescriptor, bool, int) {
     ClearFieldlist();
     for (const TDbfField &field : fRecordset->Fields())
         AddField(field.Name);
+    if (fRecordset->HeaderRowCount() > fRecordset->RowCount())
+        AddWarning(QStringLiteral("Die dBase-Tabelle \"%1\" ist unvollständig: Der Tabellenkopf nennt %2 "
+                                  "Datensätze, die Datei enthält %3.")
+                       .arg(parser.Filename())
+                       .arg(fRecordset->HeaderRowCount())
+                       .arg(fRecordset->RowCount()));
     First();
 }
 

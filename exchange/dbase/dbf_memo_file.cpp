@@ -7,11 +7,17 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kEndOfText = 0x1A;
-// dBase III memos are read in steps of this many bytes until their end mark.
-constexpr qint64 kStep = 512;
+// dBase III memos are read in steps from this many bytes on, each step twice
+// the one before, until their end mark.
+constexpr qint64 kFirstStep = 512;
+// A memo without end mark stops here, as long as the longest value the text
+// reader keeps: otherwise every row would read on to the end of the file.
+constexpr qint64 kMaxTextBytes = 65535;
 
 } // namespace
 
@@ -56,7 +62,7 @@ void TDbfMemoFile::ReadAt(qint64 aPos, char *aData, qint64 aCount) {
         PastEnd();
 }
 
-void TDbfMemoFile::Read(quint32 aBlock, QByteArray &aBytes) {
+void TDbfMemoFile::Read(quint32 aBlock, QByteArray &aBytes, const TStarts &aStarts) {
     aBytes.truncate(0);
     if (aBlock == 0)
         return;
@@ -81,18 +87,35 @@ void TDbfMemoFile::Read(quint32 aBlock, QByteArray &aBytes) {
             return;
         }
     }
-    // dBase III: the text runs to its end mark (or the end of the file).
+    // dBase III: the text runs to its end mark, the end of the file or the cap.
+    const qint64 end = std::min(fSize, pos + kMaxTextBytes);
     qint64 at = pos;
-    while (at < fSize) {
-        const qint64 chunk = std::min(kStep, fSize - at);
+    qint64 step = kFirstStep;
+    while (at < end) {
+        const qint64 chunk = std::min(step, end - at);
         const qsizetype old = aBytes.size();
         aBytes.resize(old + chunk);
         ReadAt(at, aBytes.data() + old, chunk);
-        const qsizetype end = aBytes.indexOf(kEndOfText, old);
-        if (end >= 0) {
-            aBytes.truncate(end);
+        const qsizetype mark = aBytes.indexOf(kEndOfText, old);
+        if (mark >= 0) {
+            aBytes.truncate(mark);
             return;
         }
         at += chunk;
+        step *= 2;
     }
+    // No end mark: the text runs on into the memos after it.
+    if (!fHaveStarts && aStarts) {
+        fStarts = aStarts();
+        std::sort(fStarts.begin(), fStarts.end());
+        fHaveStarts = true;
+    }
+    const auto next = std::upper_bound(fStarts.begin(), fStarts.end(), aBlock);
+    if (next != fStarts.end())
+        aBytes.truncate(std::min<qint64>(aBytes.size(), qint64(*next) * fBlockSize - pos));
+    // The rest of the last block is padding.
+    qsizetype length = aBytes.size();
+    while (length > 0 && aBytes[length - 1] == '\0')
+        --length;
+    aBytes.truncate(length);
 }

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 // The memo file of a dBase table (".dbt" or ".fpt"), read-only. Every read is
 // checked against the file's real size, so a crafted pointer or length gives
 // an error instead of a read past the end or a huge allocation.
@@ -18,9 +21,15 @@ public:
     // Raises EADEError when the file cannot be opened.
     TDbfMemoFile(const QString &aFilename, TKind aKind);
 
+    // Every block at which a memo of the table starts, in any order.
+    using TStarts = std::function<std::vector<quint32>()>;
+
     // The bytes of the memo starting at aBlock; block 0 is no memo (empty).
+    // A dBase III memo without end mark ends where the next memo of the
+    // table starts (aStarts is asked once, on the first such memo), and at
+    // 65,535 bytes at the most.
     // Raises EADEError for a block or length past the end of the file.
-    void Read(quint32 aBlock, QByteArray &aBytes);
+    void Read(quint32 aBlock, QByteArray &aBytes, const TStarts &aStarts = {});
 
     // The memo file beside aTable, its name compared without regard to case;
     // empty when there is none.
@@ -34,4 +43,7 @@ private:
     TKind fKind;
     qint64 fSize = 0;
     qint64 fBlockSize = 512;
+    // The memo starts, sorted, once a memo without end mark asked for them.
+    std::vector<quint32> fStarts;
+    bool fHaveStarts = false;
 };

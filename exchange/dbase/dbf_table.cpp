@@ -57,6 +57,19 @@ qsizetype RightTrimmed(const char *aBytes, qsizetype aCount) {
     return aCount;
 }
 
+// The memo block of a memo field: 4 bytes binary or digits; 0 for none.
+quint32 MemoBlock(const char *aBytes, int aLength) {
+    if (aLength == 4)
+        return qFromLittleEndian<quint32>(aBytes);
+    qsizetype begin = 0;
+    const qsizetype end = RightTrimmed(aBytes, aLength);
+    while (begin < end && IsPadding(aBytes[begin]))
+        ++begin;
+    bool ok = false;
+    const quint32 block = QByteArray::fromRawData(aBytes + begin, end - begin).toUInt(&ok);
+    return ok ? block : 0;
+}
+
 // The type the import sees: memos and logical values as text, so they reach
 // the address table and read back as they were written.
 void SetDataType(TDbfField &aField, bool aVisualFoxPro) {
@@ -143,7 +156,8 @@ void TDbfTable::ReadHeader(int aDefaultCodePage) {
     if (fHeaderLength < kFileHeaderSize + 1 || fHeaderLength > size)
         Damaged(QStringLiteral("Der Tabellenkopf reicht über das Dateiende hinaus."));
     const qint64 fits = (size - fHeaderLength) / fRecordLength;
-    fRowCount = static_cast<int>(std::min<qint64>({qint64(headerCount), fits, qint64(INT_MAX)}));
+    fHeaderRowCount = headerCount;
+    fRowCount = static_cast<int>(std::min<qint64>({fHeaderRowCount, fits, qint64(INT_MAX)}));
 
     // The codepage first: field names are decoded with it.
     const int codePage = TDbfCodePage::FromLanguageDriver(head[29]);
@@ -300,23 +314,25 @@ QStringView TDbfTable::Date(const char *aBytes) {
 }
 
 QStringView TDbfTable::Memo(const char *aBytes, int aLength) {
-    quint32 block = 0;
-    if (aLength == 4) {
-        block = qFromLittleEndian<quint32>(aBytes);
-    } else {
-        qsizetype begin = 0;
-        const qsizetype end = RightTrimmed(aBytes, aLength);
-        while (begin < end && IsPadding(aBytes[begin]))
-            ++begin;
-        bool ok = false;
-        block = QByteArray::fromRawData(aBytes + begin, end - begin).toUInt(&ok);
-        if (!ok)
-            block = 0;
-    }
+    const quint32 block = MemoBlock(aBytes, aLength);
     if (!fMemo || block == 0)
         return {};
-    fMemo->Read(block, fMemoBytes);
+    fMemo->Read(block, fMemoBytes, [this] { return MemoStarts(); });
     return Text(fMemoBytes.constData(), fMemoBytes.size());
+}
+
+std::vector<quint32> TDbfTable::MemoStarts() {
+    std::vector<quint32> starts;
+    QFile file(fFilename);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(fHeaderLength))
+        return starts;
+    QByteArray row(fRecordLength, Qt::Uninitialized);
+    for (int i = 0; i < fRowCount && file.read(row.data(), fRecordLength) == fRecordLength; ++i)
+        for (const TDbfField &field : fFields)
+            if (field.Type == 'M')
+                if (const quint32 block = MemoBlock(row.constData() + field.Offset, field.Length))
+                    starts.push_back(block);
+    return starts;
 }
 
 QStringView TDbfTable::Value(int aField) {

@@ -34,6 +34,8 @@ public:
     // Rows the file really holds (deleted ones included): the header's count
     // or, when the file is shorter, what fits into it.
     int RowCount() const { return fRowCount; }
+    // The count of rows the header gives; more than RowCount in a cut-off file.
+    qint64 HeaderRowCount() const { return fHeaderRowCount; }
 
     // Loads row aRow (0-based, below RowCount); false when it is marked deleted.
     bool ReadRow(int aRow);
@@ -48,6 +50,8 @@ private:
     QStringView Text(const char *aBytes, qsizetype aCount);
     QStringView Number(const TDbfField &aField, const char *aBytes);
     QStringView Memo(const char *aBytes, int aLength);
+    // The memo blocks of every row, read from the file apart from the loaded rows.
+    std::vector<quint32> MemoStarts();
     QStringView Whole(qint64 aValue);
     // "yyyymmdd" as dd.mm.yyyy; empty when it is no date.
     QStringView Date(const char *aBytes);
@@ -58,6 +62,7 @@ private:
     int fHeaderLength = 0;
     int fRecordLength = 0;
     int fRowCount = 0;
+    qint64 fHeaderRowCount = 0;
     std::unique_ptr<TDbfCodePage> fCodePage;
     std::vector<TDbfField> fFields;
     // The Visual FoxPro null flags: offset and length in the record.

@@ -24,6 +24,7 @@ TImportStream::~TImportStream() = default;
 
 void TImportStream::Open(const QString &aDescriptor, bool aPreview, int aCount) {
     Close();
+    fWarnings.clear();
     try {
         DoOpen(aDescriptor, aPreview, aCount);
     } catch (...) {

@@ -46,6 +46,9 @@ public:
     void Open(const QString &aDescriptor, bool aPreview = false, int aCount = 0);
 
     const QString &Descriptor() const { return fDescriptor; }
+    // What the source said of itself since Open, in German, for the import's
+    // log and result (a table shorter than its header says, ...).
+    const QStringList &Warnings() const { return fWarnings; }
     void SetDescriptor(const QString &aDescriptor) { fDescriptor = aDescriptor; }
     TImportFields *ActiveRecord() const { return fActiveRecord.get(); }
     int FieldCount() const { return fActiveRecord ? fActiveRecord->FieldCount() : 0; }
@@ -105,9 +108,11 @@ protected:
     void ClearFieldlist() { fActiveRecord->ClearFieldlist(); }
     void ClearValues() { fActiveRecord->Clear(); }
     TImportField *AddField(const QString &aFieldname) { return fActiveRecord->AddField(aFieldname); }
+    void AddWarning(const QString &aText) { fWarnings.append(aText); }
 
 private:
     QString fDescriptor;
+    QStringList fWarnings;
     std::unique_ptr<TImportFields> fActiveRecord;
 };
 

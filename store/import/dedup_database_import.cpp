@@ -646,6 +646,10 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
     bool stoppedByCallback = false;
     auto finish = [&](bool aCompleted) {
         fEndTime = QDateTime::currentDateTime();
+        for (const QString &warning : aImportStream.Warnings()) {
+            fImportInfo->AddWarning(warning);
+            LogMessage(warning);
+        }
         FinishImportRow(aImportID, aCompleted, clock.elapsed());
     };
     auto finalIdle = [&] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The counters of one import into the address table; stored as JSON with the
 // import's working step.
@@ -33,6 +34,10 @@ public:
     void IncEmptyLocations1() { ++fEmptyLocations1; }
     void IncEmptyCountries() { ++fEmptyCountries; }
 
+    // What the source said of itself (German lines), not part of the JSON.
+    const QStringList &Warnings() const { return fWarnings; }
+    void AddWarning(const QString &aText) { fWarnings.append(aText); }
+
     // 1 company, 2 salutation, 3 first name, 4 last name, 5 street, 6 house number,
     // 7 zip code, 8 city, 9 country; anything else changes nothing.
     void IncEmptyField(int aField);
@@ -53,4 +58,5 @@ private:
     int fEmptyZipCodes = 0;
     int fEmptyLocations1 = 0;
     int fEmptyCountries = 0;
+    QStringList fWarnings;
 };

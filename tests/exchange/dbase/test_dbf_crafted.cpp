@@ -89,6 +89,10 @@ struct CraftedCase {
     // The message must contain this; none: the table reads with that many rows.
     const char16_t *error;
     int rows;
+    // The warning of the open must contain this; none: no warning.
+    const char16_t *warning = nullptr;
+    // The memo of each row; empty: not checked.
+    QStringList memos = {};
 };
 
 class CraftedTables : public testing::TestWithParam<CraftedCase> {};
@@ -104,7 +108,21 @@ TEST_P(CraftedTables, ErrorOrWhatTheFileHolds) {
     auto stream = CreateImportStream(path);
     if (!c.error) {
         stream->Open(FileItem(path));
-        EXPECT_EQ(int(ReadContent(*stream).records.size()), c.rows);
+        if (c.warning) {
+            ASSERT_EQ(stream->Warnings().size(), 1);
+            EXPECT_TRUE(stream->Warnings()[0].contains(QString::fromUtf16(c.warning)))
+                << stream->Warnings()[0].toStdString();
+        } else {
+            EXPECT_EQ(stream->Warnings(), QStringList());
+        }
+        const StreamContent content = ReadContent(*stream);
+        EXPECT_EQ(int(content.records.size()), c.rows);
+        if (!c.memos.isEmpty()) {
+            QStringList memos;
+            for (const QStringList &record : content.records)
+                memos << record[1];
+            EXPECT_EQ(memos, c.memos);
+        }
         return;
     }
     try {
@@ -123,43 +141,65 @@ void SetFieldLength(Damage &aD, int aField, int aLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damaged, CraftedTables,
-    testing::Values(CraftedCase{"valid", [](Damage &) {}, nullptr, 2},
-                    CraftedCase{"record_length_zero",
-                                [](Damage &d) { PutUInt16(d.table, DbfBuilder::kRecordLengthAt, 0); },
-                                u"Die Satzlänge ist 0", 0},
-                    CraftedCase{"header_length_past_the_end",
-                                [](Damage &d) { PutUInt16(d.table, DbfBuilder::kHeaderLengthAt, 0xFFFF); },
-                                u"Der Tabellenkopf reicht über das Dateiende hinaus", 0},
-                    CraftedCase{"header_length_too_small",
-                                [](Damage &d) { PutUInt16(d.table, DbfBuilder::kHeaderLengthAt, 8); },
-                                u"Der Tabellenkopf reicht über das Dateiende hinaus", 0},
-                    CraftedCase{"field_longer_than_the_record", [](Damage &d) { SetFieldLength(d, 2, 200); },
-                                u"Das Feld \"PLZ\" reicht über das Satzende hinaus", 0},
-                    CraftedCase{"memo_pointer_past_the_memo_file",
-                                [](Damage &d) { d.table.replace("         1", "     99999"); },
-                                u"ein Memoverweis zeigt hinter ihr Ende", 0},
-                    CraftedCase{"fox_memo_length_past_the_end",
-                                [](Damage &d) {
-                                    d.table[0] = char(0xF5);
-                                    d.suffix = QStringLiteral(".fpt");
-                                    d.memo = QByteArray(512, '\0');
-                                    d.memo[7] = 64; // block size 64
-                                    d.memo += QByteArray("\0\0\0\1\x7F\xFF\xFF\xFFNotiz", 13);
-                                    d.table.replace("         1", "         8");
-                                },
-                                u"ein Memoverweis zeigt hinter ihr Ende", 0},
-                    CraftedCase{"memo_file_missing", [](Damage &d) { d.writeMemo = false; },
-                                u"Die Memodatei zur dBase-Tabelle", 0},
-                    CraftedCase{"memo_without_end_mark", [](Damage &d) { d.memo.chop(2); }, nullptr, 2},
-                    CraftedCase{"count_beyond_the_file",
-                                [](Damage &d) { PutUInt32(d.table, 4, 0xFFFFFFFFu); }, nullptr, 2},
-                    CraftedCase{"last_row_cut_off", [](Damage &d) { d.table.chop(10); }, nullptr, 1},
-                    CraftedCase{"shorter_than_a_header", [](Damage &d) { d.table.truncate(20); },
-                                u"ist keine dBase-Tabelle", 0},
-                    CraftedCase{"unknown_version", [](Damage &d) { d.table[0] = char(0x99); },
-                                u"ist keine dBase-Tabelle", 0},
-                    CraftedCase{"dbase_7_refused", [](Damage &d) { d.table[0] = char(0x8C); },
-                                u"ist eine dBase-7-Tabelle; dieses Format wird nicht unterstützt", 0}),
+    testing::Values(
+        CraftedCase{"valid", [](Damage &) {}, nullptr, 2},
+        CraftedCase{"record_length_zero",
+                    [](Damage &d) { PutUInt16(d.table, DbfBuilder::kRecordLengthAt, 0); },
+                    u"Die Satzlänge ist 0", 0},
+        CraftedCase{"header_length_past_the_end",
+                    [](Damage &d) { PutUInt16(d.table, DbfBuilder::kHeaderLengthAt, 0xFFFF); },
+                    u"Der Tabellenkopf reicht über das Dateiende hinaus", 0},
+        CraftedCase{"header_length_too_small",
+                    [](Damage &d) { PutUInt16(d.table, DbfBuilder::kHeaderLengthAt, 8); },
+                    u"Der Tabellenkopf reicht über das Dateiende hinaus", 0},
+        CraftedCase{"field_longer_than_the_record", [](Damage &d) { SetFieldLength(d, 2, 200); },
+                    u"Das Feld \"PLZ\" reicht über das Satzende hinaus", 0},
+        CraftedCase{"memo_pointer_past_the_memo_file",
+                    [](Damage &d) { d.table.replace("         1", "     99999"); },
+                    u"ein Memoverweis zeigt hinter ihr Ende", 0},
+        CraftedCase{"fox_memo_length_past_the_end",
+                    [](Damage &d) {
+                        d.table[0] = char(0xF5);
+                        d.suffix = QStringLiteral(".fpt");
+                        d.memo = QByteArray(512, '\0');
+                        d.memo[7] = 64; // block size 64
+                        d.memo += QByteArray("\0\0\0\1\x7F\xFF\xFF\xFFNotiz", 13);
+                        d.table.replace("         1", "         8");
+                    },
+                    u"ein Memoverweis zeigt hinter ihr Ende", 0},
+        CraftedCase{"memo_file_missing", [](Damage &d) { d.writeMemo = false; },
+                    u"Die Memodatei zur dBase-Tabelle", 0},
+        CraftedCase{
+            "memo_without_end_mark", [](Damage &d) { d.memo.chop(2); }, nullptr, 2, nullptr, {"Notiz", ""}},
+        // Read on to the end of the file, each row would cost the whole file.
+        CraftedCase{"memo_without_end_mark_stops_at_the_cap",
+                    [](Damage &d) { d.memo = QByteArray(512, '\0') + QByteArray(300000, 'x'); },
+                    nullptr,
+                    2,
+                    nullptr,
+                    {QString(65535, u'x'), ""}},
+        CraftedCase{"memo_without_end_mark_stops_at_the_next_memo",
+                    [](Damage &d) {
+                        d.table.replace("Kuhn            ", "Kuhn           3");
+                        d.memo = QByteArray(512, '\0') + QByteArray(1024, 'x') + "Zweite";
+                        d.memo[512 + 1024 - 1] = '\0';
+                    },
+                    nullptr,
+                    2,
+                    nullptr,
+                    {QString(1023, u'x'), "Zweite"}},
+        CraftedCase{"count_beyond_the_file", [](Damage &d) { PutUInt32(d.table, 4, 0xFFFFFFFFu); }, nullptr,
+                    2, u"Der Tabellenkopf nennt 4294967295 Datensätze, die Datei enthält 2."},
+        CraftedCase{"header_says_200", [](Damage &d) { PutUInt32(d.table, 4, 200); }, nullptr, 2,
+                    u"ist unvollständig: Der Tabellenkopf nennt 200 Datensätze, die Datei enthält 2."},
+        CraftedCase{"last_row_cut_off", [](Damage &d) { d.table.chop(10); }, nullptr, 1,
+                    u"Der Tabellenkopf nennt 2 Datensätze, die Datei enthält 1."},
+        CraftedCase{"shorter_than_a_header", [](Damage &d) { d.table.truncate(20); },
+                    u"ist keine dBase-Tabelle", 0},
+        CraftedCase{"unknown_version", [](Damage &d) { d.table[0] = char(0x99); }, u"ist keine dBase-Tabelle",
+                    0},
+        CraftedCase{"dbase_7_refused", [](Damage &d) { d.table[0] = char(0x8C); },
+                    u"ist eine dBase-7-Tabelle; dieses Format wird nicht unterstützt", 0}),
     [](const testing::TestParamInfo<CraftedCase> &i) { return std::string(i.param.name); });
 
 TEST(DbfTable, MissingFile) {

@@ -1,14 +1,18 @@
 // A dBase table imported into a project gives the same address rows as the
 // CSV file of the same data: memo and logical columns included, the deleted
 // row left out.
+#include "import/vetap_import_info.h"
 #include "import/vt_import_fields.h"
+#include "messages/ade_message_server.h"
 #include "project/dedup_database.h"
 #include "project_test_support.h"
 #include "streams/descriptor_parser.h"
 #include "streams/import_format.h"
 #include "streams/import_stream.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +74,37 @@ TEST_F(DBaseImportTest, SameRowsAsTheCsvOfTheSameData) {
     // A memo with its line break and umlaut, the logical value as text.
     EXPECT_TRUE(table[0].contains(QStringLiteral("|Kunde seit 1990\r\nRückruf erbeten|Ja|")));
     EXPECT_TRUE(table[0].endsWith(QStringLiteral("|NVARCHAR(255),NVARCHAR(255)")));
+}
+
+TEST_F(DBaseImportTest, CutOffTableImportsItsRowsAndSaysSo) {
+    QFile whole(fDir.filePath(QStringLiteral("adressen.dbf")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray bytes = whole.readAll();
+    const int expected = qFromLittleEndian<qint32>(bytes.constData() + 4);
+    bytes.truncate(qFromLittleEndian<quint16>(bytes.constData() + 8) +
+                   10 * qFromLittleEndian<quint16>(bytes.constData() + 10));
+    QFile cut(fDir.filePath(QStringLiteral("kurz.dbf")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly) && cut.write(bytes) == bytes.size());
+    cut.close();
+    ASSERT_TRUE(QFile::copy(fDir.filePath(QStringLiteral("adressen.dbt")),
+                            fDir.filePath(QStringLiteral("kurz.dbt"))));
+
+    const QStringList rows =
+        ImportRows(QStringLiteral("kurz.dbf"),
+                   {"KUNDENNR", "FIRMA", "VORNAME", "NACHNAME", "STRASSE", "PLZ", "ORT", "NOTIZ", "AKTIV"},
+                   QStringLiteral("/CHARSET=MS-DOS"));
+    EXPECT_EQ(rows.size(), 9); // the sixth row is deleted
+    const QString warning =
+        QStringLiteral("Die dBase-Tabelle \"%1\" ist unvollständig: Der Tabellenkopf nennt %2 "
+                       "Datensätze, die Datei enthält 10.")
+            .arg(fDir.filePath(QStringLiteral("kurz.dbf")))
+            .arg(expected);
+    ASSERT_TRUE(fProject.ImportInfo());
+    EXPECT_EQ(fProject.ImportInfo()->Warnings(), QStringList{warning});
+    bool logged = false;
+    for (int i = 0; i < GetMessageServer()->Count(); ++i)
+        logged = logged || GetMessageServer()->GetItem(i)->Caption() == warning;
+    EXPECT_TRUE(logged);
 }
 
 } // namespace
