@@ -62,6 +62,16 @@ void TDbfMemoFile::ReadAt(qint64 aPos, char *aData, qint64 aCount) {
         PastEnd();
 }
 
+qint64 TDbfMemoFile::NextStart(quint32 aBlock, const TStarts &aStarts) {
+    if (!fHaveStarts && aStarts) {
+        fStarts = aStarts();
+        std::sort(fStarts.begin(), fStarts.end());
+        fHaveStarts = true;
+    }
+    const auto next = std::upper_bound(fStarts.begin(), fStarts.end(), aBlock);
+    return next != fStarts.end() ? std::min(fSize, qint64(*next) * fBlockSize) : fSize;
+}
+
 void TDbfMemoFile::Read(quint32 aBlock, QByteArray &aBytes, const TStarts &aStarts) {
     aBytes.truncate(0);
     if (aBlock == 0)
@@ -87,32 +97,44 @@ void TDbfMemoFile::Read(quint32 aBlock, QByteArray &aBytes, const TStarts &aStar
             return;
         }
     }
-    // dBase III: the text runs to its end mark, the end of the file or the cap.
-    const qint64 end = std::min(fSize, pos + kMaxTextBytes);
+    // dBase III: the text runs to its end mark, mostly within the cap. Past
+    // the cap the search goes on only to where the next memo starts, and a
+    // memo found without mark is not searched again, so a file without marks
+    // costs about one read of it, not one per row.
     qint64 at = pos;
     qint64 step = kFirstStep;
-    while (at < end) {
-        const qint64 chunk = std::min(step, end - at);
-        const qsizetype old = aBytes.size();
-        aBytes.resize(old + chunk);
-        ReadAt(at, aBytes.data() + old, chunk);
-        const qsizetype mark = aBytes.indexOf(kEndOfText, old);
-        if (mark >= 0) {
-            aBytes.truncate(mark);
-            return;
+    const auto scan = [&](qint64 aEnd) {
+        for (; at < aEnd; step *= 2) {
+            const qint64 chunk = std::min(step, aEnd - at);
+            const qsizetype old = aBytes.size();
+            aBytes.resize(old + chunk);
+            ReadAt(at, aBytes.data() + old, chunk);
+            at += chunk;
+            if (const qsizetype mark = aBytes.indexOf(kEndOfText, old); mark >= 0) {
+                aBytes.truncate(mark);
+                return true;
+            }
         }
-        at += chunk;
-        step *= 2;
+        return false;
+    };
+    const bool searched = fWithoutMark.contains(aBlock);
+    const qint64 capped = std::min(fSize, pos + kMaxTextBytes);
+    if (!searched && scan(capped)) {
+        // A mark beyond the next memo's start is that memo's: this one has none.
+        if (aBytes.size() < fBlockSize || aBytes.size() <= NextStart(aBlock, aStarts) - pos)
+            return;
+        aBytes.truncate(NextStart(aBlock, aStarts) - pos);
+    } else {
+        const qint64 next = NextStart(aBlock, aStarts);
+        if (searched)
+            scan(std::min(next, capped));
+        else if (scan(next))
+            return;
+        else
+            fWithoutMark.insert(aBlock);
+        // No end mark: the text ends where the next memo starts, and at the cap.
+        aBytes.truncate(std::min<qint64>({qint64(aBytes.size()), next - pos, kMaxTextBytes}));
     }
-    // No end mark: the text runs on into the memos after it.
-    if (!fHaveStarts && aStarts) {
-        fStarts = aStarts();
-        std::sort(fStarts.begin(), fStarts.end());
-        fHaveStarts = true;
-    }
-    const auto next = std::upper_bound(fStarts.begin(), fStarts.end(), aBlock);
-    if (next != fStarts.end())
-        aBytes.truncate(std::min<qint64>(aBytes.size(), qint64(*next) * fBlockSize - pos));
     // The rest of the last block is padding.
     qsizetype length = aBytes.size();
     while (length > 0 && aBytes[length - 1] == '\0')

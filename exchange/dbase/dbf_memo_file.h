@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -25,9 +26,10 @@ public:
     using TStarts = std::function<std::vector<quint32>()>;
 
     // The bytes of the memo starting at aBlock; block 0 is no memo (empty).
-    // A dBase III memo without end mark ends where the next memo of the
-    // table starts (aStarts is asked once, on the first such memo), and at
-    // 65,535 bytes at the most.
+    // A dBase III memo is read to its end mark, whatever its length; one
+    // without end mark ends where the next memo of the table starts (aStarts
+    // is asked once, on the first memo longer than 65,535 bytes or without
+    // mark), and at 65,535 bytes at the most.
     // Raises EADEError for a block or length past the end of the file.
     void Read(quint32 aBlock, QByteArray &aBytes, const TStarts &aStarts = {});
 
@@ -38,6 +40,8 @@ public:
 private:
     [[noreturn]] void PastEnd() const;
     void ReadAt(qint64 aPos, char *aData, qint64 aCount);
+    // Where the memo after aBlock starts, in bytes; the file size after the last.
+    qint64 NextStart(quint32 aBlock, const TStarts &aStarts);
 
     QFile fFile;
     TKind fKind;
@@ -46,4 +50,6 @@ private:
     // The memo starts, sorted, once a memo without end mark asked for them.
     std::vector<quint32> fStarts;
     bool fHaveStarts = false;
+    // Memos found without end mark: a row that points there again reads no further than the cap.
+    QSet<quint32> fWithoutMark;
 };

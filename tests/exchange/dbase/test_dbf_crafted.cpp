@@ -178,6 +178,22 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     nullptr,
                     {QString(65535, u'x'), ""}},
+        CraftedCase{"memo_longer_than_the_cap_kept_whole_to_its_end_mark",
+                    [](Damage &d) { d.memo = QByteArray(512, '\0') + QByteArray(100000, 'y') + "\x1A\x1A"; },
+                    nullptr,
+                    2,
+                    nullptr,
+                    {QString(100000, u'y'), ""}},
+        CraftedCase{"memo_without_end_mark_before_a_memo_with_one",
+                    [](Damage &d) {
+                        d.table.replace("Kuhn            ", "Kuhn           3");
+                        d.memo = QByteArray(512, '\0') + QByteArray(1024, 'x') + "Zweite\x1A";
+                        d.memo[512 + 1024 - 1] = '\0';
+                    },
+                    nullptr,
+                    2,
+                    nullptr,
+                    {QString(1023, u'x'), "Zweite"}},
         CraftedCase{"memo_without_end_mark_stops_at_the_next_memo",
                     [](Damage &d) {
                         d.table.replace("Kuhn            ", "Kuhn           3");
