@@ -57,6 +57,33 @@ void TBatchThread::Start(const std::function<void()> &aJob) {
 }
 
 void TBatchThread::Wait() {
+    const std::function<void()> *job = nullptr;
+    {
+        std::lock_guard lock(fLock);
+        job = std::exchange(fJob, nullptr);
+        if (job)
+            fPosted.store(false, std::memory_order_relaxed);
+    }
+    if (job) {
+        // The helper has not taken the job yet: on a machine busy with other
+        // work it may not get a processor for milliseconds, while the job
+        // takes microseconds. The owner runs it itself instead.
+        std::exception_ptr error;
+        try {
+            (*job)();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(fLock);
+            fDone = true;
+            fFinished.store(true, std::memory_order_release);
+        }
+        fChanged.notify_all();
+        if (error)
+            std::rethrow_exception(error);
+        return;
+    }
     SpinFor(fFinished);
     std::unique_lock lock(fLock);
     fChanged.wait(lock, [this] { return fDone; });

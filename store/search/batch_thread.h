@@ -9,7 +9,8 @@
 #include <utility>
 
 // One helper thread that runs one job at a time for its owner: the owner hands
-// a job over, does its own work meanwhile and then waits for the job. A
+// a job over, does its own work meanwhile and then waits for the job, or runs
+// it itself when the helper has not begun it by then. A
 // duplicate search lets the library compare a batch of windows on it while
 // the search reads the rows of the next batch.
 class TBatchThread {
@@ -24,6 +25,7 @@ public:
     // been waited for. aJob must stay valid until Wait returns.
     void Start(const std::function<void()> &aJob);
     // Waits until the job has ended; an exception of the job is raised here.
+    // A job the helper has not begun yet runs on the calling thread instead.
     void Wait();
 
 private:
