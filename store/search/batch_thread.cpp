@@ -45,6 +45,15 @@ TBatchThread::~TBatchThread() {
 }
 
 void TBatchThread::Start(const std::function<void()> &aJob) {
+    Post(aJob, false);
+}
+
+void TBatchThread::StartShared(const std::function<void()> &aJob) {
+    Post(aJob, true);
+}
+
+void TBatchThread::Post(const std::function<void()> &aJob, bool aShared) {
+    fShared = aShared ? &aJob : nullptr;
     {
         std::lock_guard lock(fLock);
         fJob = &aJob;
@@ -84,6 +93,24 @@ void TBatchThread::Wait() {
             std::rethrow_exception(error);
         return;
     }
+    if (fShared) {
+        // Begun by the helper: the owner does the parts still left.
+        try {
+            (*fShared)();
+        } catch (...) {
+            // The job's data must outlive the helper's part; the owner's
+            // error is the one reported.
+            try {
+                WaitForHelper();
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    WaitForHelper();
+}
+
+void TBatchThread::WaitForHelper() {
     SpinFor(fFinished);
     std::unique_lock lock(fLock);
     fChanged.wait(lock, [this] { return fDone; });
