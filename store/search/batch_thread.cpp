@@ -120,8 +120,12 @@ void TBatchThread::WaitForHelper() {
 
 void TBatchThread::Loop() {
     for (;;) {
-        SpinFor(fPosted);
+        const bool posted = SpinFor(fPosted);
         std::unique_lock lock(fLock);
+        // A job the owner took back while this thread was on its way goes
+        // back to watching, not to sleep: the next job follows soon.
+        if (posted && !fQuit && fJob == nullptr)
+            continue;
         fChanged.wait(lock, [this] { return fQuit || fJob != nullptr; });
         if (fQuit)
             return;
