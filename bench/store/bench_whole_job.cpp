@@ -2,10 +2,12 @@
 // ten a planted near-duplicate): the CSV file imported into a new project,
 // the duplicate search with the middle matrix (three sorted passes, phone and
 // e-mail; environment 25, 100 windows), the net list exported to CSV and the
-// match protocol written. Reports wall seconds and peak memory per stage and
-// the stages of the search.
+// match protocol written. Reports wall seconds, processor seconds (all
+// threads) and peak memory per stage and for the whole job, and the stages of
+// the search; for 100,000, 1,000,000 and 3,000,000 addresses:
 //
-//   build/bin/store_bench_whole_job --benchmark_filter='/1000000'
+//   build/bin/store_bench_whole_job --benchmark_filter='WholeJob/1000000/'
+//   build/bin/store_bench_whole_job --benchmark_filter='WholeJob/3000000/'
 //
 // The CSV file is written before the clock starts and is not counted. Check
 // mode, the marks of both ways of sorting compared on 100,000 addresses:
@@ -32,6 +34,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -42,6 +45,15 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point aStart) {
     return std::chrono::duration<double>(Clock::now() - aStart).count();
+}
+
+// Processor seconds of all threads of the process so far: on a machine shared
+// with other work the wall seconds of two builds differ by a quarter from one
+// minute to the next, the work done much less.
+double ProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // The kernel's high-water mark of resident memory, reset at the start of a
@@ -135,26 +147,32 @@ void BM_WholeJob(benchmark::State &aState) {
     for (auto _ : aState) {
         QTemporaryDir dir;
         const auto jobStart = Clock::now();
+        const double jobProcessor = ProcessorSeconds();
         TDedupDatabase project;
 
         ResetPeakMemory();
         auto start = Clock::now();
+        double processor = ProcessorSeconds();
         ImportList(project, dir, csv);
         const double importSeconds = SecondsSince(start);
+        const double importProcessor = ProcessorSeconds() - processor;
         const double importMB = PeakMemoryMB();
         if (project.RecordsImported() != count)
             aState.SkipWithError("wrong number of rows imported");
 
         ResetPeakMemory();
         start = Clock::now();
+        processor = ProcessorSeconds();
         if (!Search(project))
             aState.SkipWithError("the search did not complete");
         const double searchSeconds = SecondsSince(start);
+        const double searchProcessor = ProcessorSeconds() - processor;
         const double searchMB = PeakMemoryMB();
 
         // Net list to CSV.
         ResetPeakMemory();
         start = Clock::now();
+        processor = ProcessorSeconds();
         TDescriptorParser options;
         options.SetFilename(dir.filePath(QStringLiteral("netto.csv")));
         options.SetFieldDelimiter(u';');
@@ -169,21 +187,30 @@ void BM_WholeJob(benchmark::State &aState) {
             aState.SkipWithError("export cancelled");
         target->Close();
         const double exportSeconds = SecondsSince(start);
+        const double exportProcessor = ProcessorSeconds() - processor;
         const double exportMB = PeakMemoryMB();
 
         // Match protocol.
         ResetPeakMemory();
         start = Clock::now();
+        processor = ProcessorSeconds();
         if (!project.WritePDFProtocol(dir.filePath(QStringLiteral("protokoll.pdf"))))
             aState.SkipWithError("no protocol written");
         const double protocolSeconds = SecondsSince(start);
+        const double protocolProcessor = ProcessorSeconds() - processor;
         const double protocolMB = PeakMemoryMB();
         const double jobSeconds = SecondsSince(jobStart);
+        const double jobProcessorSeconds = ProcessorSeconds() - jobProcessor;
         const double marks = MarksDigest(project);
         std::fprintf(stderr, "%lld addresses: marks digest %.0f\n", static_cast<long long>(count), marks);
         project.Close();
 
         aState.counters["job_s"] = jobSeconds;
+        aState.counters["job_cpu_s"] = jobProcessorSeconds;
+        aState.counters["import_cpu_s"] = importProcessor;
+        aState.counters["search_cpu_s"] = searchProcessor;
+        aState.counters["export_cpu_s"] = exportProcessor;
+        aState.counters["protocol_cpu_s"] = protocolProcessor;
         aState.counters["import_s"] = importSeconds;
         aState.counters["import_rows/s"] = double(count) / importSeconds;
         aState.counters["import_MB"] = importMB;
@@ -226,7 +253,13 @@ void BM_MarksAgainstSortDatabase(benchmark::State &aState) {
 }
 BENCHMARK(BM_MarksAgainstSortDatabase)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-BENCHMARK(BM_WholeJob)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_WholeJob)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(3000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

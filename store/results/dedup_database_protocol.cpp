@@ -36,11 +36,15 @@ constexpr double cTitleWidth = 120.0;
 // The logo fills the left title cell at most, keeping its proportions.
 constexpr double cLogoMaxHeight = 20.0;
 
-const QString cCountQuery =
-    QStringLiteral("SELECT COUNT(DISTINCT _VT_DUBHEADID_) AS HEADCOUNT, SUM(CASE WHEN "
-                   "(IFNULL(_VT_HASDUPLICATES_, 0) = 0) AND "
-                   "(IFNULL(_VT_DUBHEADID_, 0) <> 0) THEN 1 ELSE 0 END) AS DUBCOUNT FROM TABLE01 WHERE "
-                   "(IFNULL(_VT_DUBHEADID_, IFNULL(_VT_DUBHEADID_, 0)) > 0)");
+// The heads are counted from the index on the head id, in its order, instead
+// of through a temporary B-tree of every member's head id; the members then
+// take the one scan of the table that their duplicate flag needs.
+const QString cCountQuery = QStringLiteral(
+    "SELECT (SELECT COUNT(*) FROM (SELECT DISTINCT _VT_DUBHEADID_ AS HEADID FROM TABLE01) "
+    "WHERE (IFNULL(HEADID, IFNULL(HEADID, 0)) > 0)) AS HEADCOUNT, "
+    "(SELECT SUM(CASE WHEN (IFNULL(_VT_HASDUPLICATES_, 0) = 0) AND (IFNULL(_VT_DUBHEADID_, 0) <> 0) "
+    "THEN 1 ELSE 0 END) FROM TABLE01 WHERE (IFNULL(_VT_DUBHEADID_, IFNULL(_VT_DUBHEADID_, 0)) > 0)) "
+    "AS DUBCOUNT");
 
 const QString cImportsQuery = QStringLiteral(
     "SELECT IMPTABLEID, IMPRECORDCOUNT, IMPPRIO, IMPFILENAME, WSDSTEPSDETAILS FROM IMPORTS LEFT JOIN "

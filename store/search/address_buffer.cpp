@@ -321,6 +321,33 @@ void TAddressBuffer::Prefetch() {
     fPrefetched = true;
 }
 
+void TAddressBuffer::BeginPrefetch() {
+    fPartRows = std::min(std::size_t(WindowCount()), fOrder->size() - fNextRow);
+    fPartNext.store(0, std::memory_order_relaxed);
+}
+
+void TAddressBuffer::PrefetchPart() {
+    // Row i of the step goes to the slot FetchRows gives it.
+    const std::vector<std::uint32_t> &order = *fOrder;
+    for (std::size_t i = fPartNext.fetch_add(1, std::memory_order_relaxed); i < fPartRows;
+         i = fPartNext.fetch_add(1, std::memory_order_relaxed)) {
+        fRows->PrefetchAhead(order, fNextRow + i);
+        FillAddressItem(fAddressItems[Slot(fHanded + std::int64_t(i))], *fRows, order[fNextRow + i],
+                        fAddressMode);
+    }
+}
+
+void TAddressBuffer::EndPrefetch() {
+    const auto rows = std::int64_t(fPartRows);
+    fAddrPosStart = fHanded;
+    fAddrPosEnd = fHanded + rows;
+    fSize = int(rows);
+    fRecordPosistion += int(rows);
+    fNextRow += fPartRows;
+    fPrefetchEndMet = fNextRow >= fOrder->size();
+    fPrefetched = true;
+}
+
 std::int64_t TAddressBuffer::WindowStart() const {
     return std::max<std::int64_t>(0, fHanded - (WindowCount() + WindowSize() - 1));
 }

@@ -4,6 +4,7 @@
 #include "search/address_item.h"
 #include "search/address_rows.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -83,6 +84,13 @@ public:
     // Reads the next step of rows into the ring without handing them over and
     // without changing what Eof answers; the next AddAddress hands them over.
     void Prefetch();
+    // The same for rows held in memory, in parts that several threads may
+    // take at once: BeginPrefetch on the owner's thread, then PrefetchPart on
+    // any threads, each filling records the others have not taken, then, once
+    // all have returned, EndPrefetch on the owner's thread.
+    void BeginPrefetch();
+    void PrefetchPart();
+    void EndPrefetch();
     // True once the rows are exhausted and every address that has a successor
     // has been the first of a window of a handed-over batch.
     bool Eof() const;
@@ -122,13 +130,15 @@ private:
     std::size_t fNextRow = 0;
     TAddressDeDUBMode fAddressMode = TAddressDeDUBMode::admCompanyCustomer;
     int fSize = 0;
-    std::int64_t fAddrPosStart = 0; // running position of the first row of the last read
-    std::int64_t fAddrPosEnd = 0;   // running position after the last row read
-    std::int64_t fHanded = 0;       // records and placeholders handed over
-    std::int64_t fRealCount = 0;    // real addresses handed over (they come first)
-    bool fEndMet = false;           // the rows are exhausted
-    bool fPrefetched = false;       // the rows of the next step are read, not yet handed over
-    bool fPrefetchEndMet = false;   // the read of those rows met the end
+    std::int64_t fAddrPosStart = 0;        // running position of the first row of the last read
+    std::int64_t fAddrPosEnd = 0;          // running position after the last row read
+    std::int64_t fHanded = 0;              // records and placeholders handed over
+    std::int64_t fRealCount = 0;           // real addresses handed over (they come first)
+    bool fEndMet = false;                  // the rows are exhausted
+    bool fPrefetched = false;              // the rows of the next step are read, not yet handed over
+    bool fPrefetchEndMet = false;          // the read of those rows met the end
+    std::size_t fPartRows = 0;             // rows of the prefetch in parts
+    std::atomic<std::size_t> fPartNext{0}; // the next of them not yet taken
     int fRecordPosistion = 0;
     bool fUsePhonetik = false;
     // 2048 records of 2138 bytes: too large for the stack a pass may live on.

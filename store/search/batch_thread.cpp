@@ -45,6 +45,15 @@ TBatchThread::~TBatchThread() {
 }
 
 void TBatchThread::Start(const std::function<void()> &aJob) {
+    Post(aJob, false);
+}
+
+void TBatchThread::StartShared(const std::function<void()> &aJob) {
+    Post(aJob, true);
+}
+
+void TBatchThread::Post(const std::function<void()> &aJob, bool aShared) {
+    fShared = aShared ? &aJob : nullptr;
     {
         std::lock_guard lock(fLock);
         fJob = &aJob;
@@ -57,6 +66,51 @@ void TBatchThread::Start(const std::function<void()> &aJob) {
 }
 
 void TBatchThread::Wait() {
+    const std::function<void()> *job = nullptr;
+    {
+        std::lock_guard lock(fLock);
+        job = std::exchange(fJob, nullptr);
+        if (job)
+            fPosted.store(false, std::memory_order_relaxed);
+    }
+    if (job) {
+        // The helper has not taken the job yet: on a machine busy with other
+        // work it may not get a processor for milliseconds, while the job
+        // takes microseconds. The owner runs it itself instead.
+        std::exception_ptr error;
+        try {
+            (*job)();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(fLock);
+            fDone = true;
+            fFinished.store(true, std::memory_order_release);
+        }
+        fChanged.notify_all();
+        if (error)
+            std::rethrow_exception(error);
+        return;
+    }
+    if (fShared) {
+        // Begun by the helper: the owner does the parts still left.
+        try {
+            (*fShared)();
+        } catch (...) {
+            // The job's data must outlive the helper's part; the owner's
+            // error is the one reported.
+            try {
+                WaitForHelper();
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    WaitForHelper();
+}
+
+void TBatchThread::WaitForHelper() {
     SpinFor(fFinished);
     std::unique_lock lock(fLock);
     fChanged.wait(lock, [this] { return fDone; });
@@ -66,8 +120,12 @@ void TBatchThread::Wait() {
 
 void TBatchThread::Loop() {
     for (;;) {
-        SpinFor(fPosted);
+        const bool posted = SpinFor(fPosted);
         std::unique_lock lock(fLock);
+        // A job the owner took back while this thread was on its way goes
+        // back to watching, not to sleep: the next job follows soon.
+        if (posted && !fQuit && fJob == nullptr)
+            continue;
         fChanged.wait(lock, [this] { return fQuit || fJob != nullptr; });
         if (fQuit)
             return;

@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <initializer_list>
 #include <optional>
@@ -594,13 +595,27 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
             buffer.Prefetch();
             fSearchTimes.Feed += SecondsSince(readStart);
         };
+        // Rows in memory are read in parts, by the helper and, once it has
+        // compared, by this thread too: on a machine busy with other work the
+        // helper may lose its processor halfway.
+        std::atomic<std::int64_t> partNanoseconds{0};
+        const std::function<void()> readParts = [&buffer, &partNanoseconds] {
+            const auto readStart = Clock::now();
+            buffer.PrefetchPart();
+            partNanoseconds.fetch_add(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - readStart).count(),
+                std::memory_order_relaxed);
+        };
         for (;;) {
             if (fCanceled)
                 return false;
             bool evaluating = false;
             if (!fDoIOSpeedTest) {
                 if (buffer.CanPrefetch() && fRunRows) {
-                    compared = CompareWindows(check, buffer, &times, helper, readNext);
+                    buffer.BeginPrefetch();
+                    compared = CompareWindows(check, buffer, &times, helper, readParts);
+                    buffer.EndPrefetch();
+                    fSearchTimes.Feed += double(partNanoseconds.exchange(0)) / 1e9;
                     evaluating = compared != nullptr;
                     if (evaluating)
                         helper.Start(evaluateCompared);

@@ -96,11 +96,15 @@ int EvaluateResults(const TSimResult *aResults, int aWindowSize, int aWindowCoun
 
 namespace {
 
-// Runs aHere on the calling thread while aThere runs on aHelper; waits for
-// both, also when aHere fails, whose error is then the one reported.
+// Runs aHere on the calling thread while aThere runs on aHelper (shared: see
+// TBatchThread::StartShared); waits for both, also when aHere fails, whose
+// error is then the one reported.
 void SideBySide(TBatchThread &aHelper, const std::function<void()> &aThere,
-                const std::function<void()> &aHere) {
-    aHelper.Start(aThere);
+                const std::function<void()> &aHere, bool aShared = false) {
+    if (aShared)
+        aHelper.StartShared(aThere);
+    else
+        aHelper.Start(aThere);
     try {
         aHere();
     } catch (...) {
@@ -130,7 +134,7 @@ const TSimResult *CompareBatch(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuf
     if (!aHelper)
         compare();
     else if (aOn == TMeanwhileOn::Helper)
-        SideBySide(*aHelper, *aMeanwhile, compare);
+        SideBySide(*aHelper, *aMeanwhile, compare, true);
     else
         SideBySide(*aHelper, compare, *aMeanwhile);
     if (aTimes)

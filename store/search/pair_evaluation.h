@@ -56,9 +56,10 @@ bool EvaluateWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, int &
 
 // The library's comparison of the buffer's current windows on the calling
 // thread, which hands the batch to the library's workers at once, while
-// aMeanwhile runs on aHelper; the results are returned unevaluated (null when
-// the library failed). They stay valid until the next comparison, also while
-// the next addresses are handed to the library.
+// aMeanwhile runs on aHelper, and then on the calling thread as well (it must
+// allow that, see TBatchThread::StartShared); the results are returned
+// unevaluated (null when the library failed). They stay valid until the next
+// comparison, also while the next addresses are handed to the library.
 const TSimResult *CompareWindows(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, TEvaluateTimes *aTimes,
                                  TBatchThread &aHelper, const std::function<void()> &aMeanwhile);
 // Evaluates the results of one comparison as EvaluateWindows does. May run on

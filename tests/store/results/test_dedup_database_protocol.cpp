@@ -222,6 +222,9 @@ TEST_F(MatchProtocol, PoolPairsCountEachHeadOnceAndLeaveOutMembersOfNoHead) {
     ASSERT_TRUE(fProject.WritePDFProtocol(filename));
     const QString text = PdfPageTexts(filename).value(0);
     SCOPED_TRACE(text.toStdString());
+    // Heads 1, 2, 3 and 99, each once; the eight members, the one of no head too.
+    EXPECT_TRUE(HasRow(text, {QStringLiteral("Anzahl Kopfdubletten"), QStringLiteral("4")}));
+    EXPECT_TRUE(HasRow(text, {QStringLiteral("Anzahl Folgedubletten"), QStringLiteral("8")}));
     const QString a = QStringLiteral("Abgleichpool");
     const QString b = QStringLiteral("Negativpool");
     // Head pool, member pool, heads, members; in the order of the pools.

@@ -4,6 +4,7 @@
 
 #include "connection/sqlite3_database.h"
 #include "search/address_buffer.h"
+#include "search/address_rows.h"
 #include "search/similarity_check.h"
 #include "statements/sqlite3_resultset.h"
 
@@ -15,9 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,18 +69,18 @@ protected:
 
 using Pairs = std::set<std::pair<std::uint32_t, std::uint32_t>>;
 
-// Drives the buffer as a sorted pass does and collects every pair of two real
-// addresses in the results of every batch. With aPrefetch the rows of the next
-// step are read before the results are looked at, as while the library
-// compares: they must neither overwrite a record of the batch nor end it early.
-Pairs ComparedPairs(TSimilarityCheck &aCheck, TAddressBuffer &aBuffer, TSQLite3Resultset &aRows,
-                    bool aPrefetch = false) {
+// Drives the bound buffer as a sorted pass does and collects every pair of two
+// real addresses in the results of every batch. aReadAhead, called where the
+// ring has room, reads the rows of the next step before the results are
+// looked at, as while the library compares: they must neither overwrite a
+// record of the batch nor end it early.
+template <class TReadAhead>
+Pairs CollectPairs(TSimilarityCheck &aCheck, TAddressBuffer &aBuffer, const TReadAhead &aReadAhead) {
     Pairs pairs;
-    aBuffer.SetDataset(aRows);
     for (;;) {
         const TSimResult *results = aCheck.Check(TSimCheckMWaitEvent());
-        if (aPrefetch && aBuffer.CanPrefetch())
-            aBuffer.Prefetch();
+        if (aBuffer.CanPrefetch())
+            aReadAhead();
         const int count = aCheck.WindowCount() * (aCheck.WindowSize() - 1);
         for (int i = 0; results && i < count; ++i) {
             const TSimAddress *a = results[i].Address1;
@@ -93,6 +97,24 @@ Pairs ComparedPairs(TSimilarityCheck &aCheck, TAddressBuffer &aBuffer, TSQLite3R
     return pairs;
 }
 
+Pairs ComparedPairs(TSimilarityCheck &aCheck, TAddressBuffer &aBuffer, TSQLite3Resultset &aRows,
+                    bool aPrefetch = false) {
+    aBuffer.SetDataset(aRows);
+    return CollectPairs(aCheck, aBuffer, [&] {
+        if (aPrefetch)
+            aBuffer.Prefetch();
+    });
+}
+
+// Rows 1..aCount, each paired with the next aSize - 1.
+Pairs PairsWithin(int aCount, int aSize) {
+    Pairs expected;
+    for (int i = 1; i <= aCount; ++i)
+        for (int j = i + 1; j <= aCount && j - i <= aSize - 1; ++j)
+            expected.emplace(std::uint32_t(i), std::uint32_t(j));
+    return expected;
+}
+
 TEST_F(AddressBufferTest, EveryPairWithinTheWindowReachesTheLibraryAlsoAtTheEndOfTheRows) {
     AddNumberedRows(300);
     // Window size and count as the search sets them; small counts used to lose
@@ -104,10 +126,7 @@ TEST_F(AddressBufferTest, EveryPairWithinTheWindowReachesTheLibraryAlsoAtTheEndO
             for (int n = 1; n <= 300; ++n) {
                 SCOPED_TRACE(testing::Message()
                              << "S=" << size << " W=" << count << " rows=" << n << " prefetch=" << prefetch);
-                Pairs expected;
-                for (int i = 1; i <= n; ++i)
-                    for (int j = i + 1; j <= n && j - i <= size - 1; ++j)
-                        expected.emplace(std::uint32_t(i), std::uint32_t(j));
+                const Pairs expected = PairsWithin(n, size);
                 // A fresh engine per list: the library keeps one ring per process.
                 check.reset();
                 check = MakeCheck(size, count, 1);
@@ -118,6 +137,37 @@ TEST_F(AddressBufferTest, EveryPairWithinTheWindowReachesTheLibraryAlsoAtTheEndO
                 ASSERT_EQ(pairs, expected);
                 EXPECT_EQ(buffer.RecordPosistion(), n);
             }
+        }
+    }
+}
+
+TEST_F(AddressBufferTest, RowsInMemoryReadAheadInPartsByTwoThreadsGiveEveryPair) {
+    AddNumberedRows(300);
+    fDatabase.Execute(QStringLiteral("CREATE TABLE TABLE01(%1, _VT_INTPHONE_ NVARCHAR(255), "
+                                     "_VT_INTEMAIL_ NVARCHAR(255))")
+                          .arg(QLatin1String(cColumns)));
+    fDatabase.Execute(QStringLiteral("INSERT INTO TABLE01 SELECT *, NULL, NULL FROM ROWS ORDER BY _VT_ID_"));
+    const std::unique_ptr<TAddressRows> rows = TAddressRows::Load(fDatabase);
+    ASSERT_TRUE(rows);
+    const std::pair<int, int> settings[] = {{2, 1}, {4, 5}, {3, 50}, {25, 100}};
+    for (const auto &[size, count] : settings) {
+        for (const int n : {1, 2, 3, 49, 50, 51, 99, 100, 101, 250, 300}) {
+            SCOPED_TRACE(testing::Message() << "S=" << size << " W=" << count << " rows=" << n);
+            std::vector<std::uint32_t> order(std::size_t(n), 0);
+            std::iota(order.begin(), order.end(), 0u);
+            auto check = MakeCheck(size, count, 1);
+            TAddressBuffer buffer(*check);
+            buffer.SetRows(*rows, order);
+            const Pairs pairs = CollectPairs(*check, buffer, [&] {
+                buffer.BeginPrefetch();
+                std::thread other([&] { buffer.PrefetchPart(); });
+                buffer.PrefetchPart();
+                other.join();
+                buffer.EndPrefetch();
+            });
+            ASSERT_EQ(pairs, PairsWithin(n, size));
+            EXPECT_EQ(buffer.RecordPosistion(), n);
+            check.reset();
         }
     }
 }

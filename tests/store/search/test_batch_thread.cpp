@@ -1,14 +1,17 @@
 // The helper thread of a search: every job handed over runs once and is done
 // when Wait returns, whether the owner comes back before the job ends or long
-// after, and whether the helper was still watching for work or asleep.
+// after, and whether the helper was still watching for work or asleep; each
+// part of a shared job is done once.
 
 #include "search/batch_thread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,33 @@ TEST(BatchThread, EveryJobRunsOnceAndIsDoneWhenWaitReturns) {
             ASSERT_EQ(runs, cycle);
             ASSERT_FALSE(inJob);
             std::this_thread::sleep_for(shape.Gap);
+        }
+    }
+}
+
+TEST(BatchThread, SharedJobDoesEachPartOnceWhoeverTakesIt) {
+    constexpr int cParts = 5000;
+    std::vector<std::atomic<int>> done(cParts);
+    std::atomic<int> next{0};
+    const std::function<void()> job = [&] {
+        for (int part = next++; part < cParts; part = next++)
+            ++done[std::size_t(part)];
+    };
+    TBatchThread helper;
+    // The owner comes back at once (it takes the job alone or shares it) or
+    // after the helper has done it all.
+    for (const microseconds owner : {microseconds(0), microseconds(3000)}) {
+        for (int cycle = 1; cycle <= 30; ++cycle) {
+            next = 0;
+            for (std::atomic<int> &part : done)
+                part = 0;
+            helper.StartShared(job);
+            std::this_thread::sleep_for(owner);
+            helper.Wait();
+            int once = 0;
+            for (const std::atomic<int> &part : done)
+                once += part == 1 ? 1 : 0;
+            ASSERT_EQ(once, cParts) << "cycle " << cycle;
         }
     }
 }
