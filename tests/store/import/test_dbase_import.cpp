@@ -79,10 +79,13 @@ TEST_F(DBaseImportTest, SameRowsAsTheCsvOfTheSameData) {
 TEST_F(DBaseImportTest, CutOffTableImportsItsRowsAndSaysSo) {
     QFile whole(fDir.filePath(QStringLiteral("adressen.dbf")));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    // The record count and the lengths of header and record, from the file's head.
+    char head[12] = {};
+    ASSERT_EQ(whole.read(head, sizeof head), qint64(sizeof head));
+    const int expected = qFromLittleEndian<qint32>(head + 4);
+    ASSERT_TRUE(whole.seek(0));
     QByteArray bytes = whole.readAll();
-    const int expected = qFromLittleEndian<qint32>(bytes.constData() + 4);
-    bytes.truncate(qFromLittleEndian<quint16>(bytes.constData() + 8) +
-                   10 * qFromLittleEndian<quint16>(bytes.constData() + 10));
+    bytes.truncate(qFromLittleEndian<quint16>(head + 8) + 10 * qFromLittleEndian<quint16>(head + 10));
     QFile cut(fDir.filePath(QStringLiteral("kurz.dbf")));
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly) && cut.write(bytes) == bytes.size());
     cut.close();
