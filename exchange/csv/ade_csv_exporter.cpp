@@ -26,6 +26,8 @@ void TADECSVExporter::DoOpen(const QString &aDescriptor) {
     fUnencodableSample.clear();
     fParser = std::make_unique<TDescriptorParser>(aDescriptor);
 
+    fQualifier = fParser->TextQualifier();
+    fDelimiter = fParser->FieldDelimiter();
     const QChar record = fParser->RecordDelimiter();
     fLineEnd = record.isNull() || record == u'\r' ? QStringLiteral("\r\n") : QString(record);
     const QString charset = fParser->Charset();
@@ -60,37 +62,40 @@ void TADECSVExporter::Prepare(IExchangeDataset *aDataset) {
     PrepareDatasetColumns(aDataset);
 }
 
-void TADECSVExporter::AppendValue(const QString &aValue) {
-    const QChar qualifier = fParser->TextQualifier();
-    if (qualifier.isNull()) {
-        const QChar delimiter = fParser->FieldDelimiter();
+void TADECSVExporter::AppendValue(QStringView aValue) {
+    if (fQualifier.isNull()) {
         for (QChar c : aValue)
-            if (c == delimiter || c == u'\r' || c == u'\n') {
+            if (c == fDelimiter || c == u'\r' || c == u'\n') {
                 ++fUnquotedValues;
                 break;
             }
         fLine += aValue;
         return;
     }
-    fLine += qualifier;
-    for (QChar c : aValue) {
-        if (c == qualifier)
-            fLine += qualifier;
-        fLine += c;
-    }
-    fLine += qualifier;
+    fLine += fQualifier;
+    // Values are short and seldom hold a qualifier: a plain loop finds it
+    // faster than a search call, and the parts between go in whole.
+    const QChar *const chars = aValue.data();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < aValue.size(); ++i)
+        if (chars[i] == fQualifier) {
+            fLine.append(chars + from, i + 1 - from);
+            fLine += fQualifier;
+            from = i + 1;
+        }
+    fLine.append(chars + from, aValue.size() - from);
+    fLine += fQualifier;
 }
 
 template <class TWriteColumn>
 void TADECSVExporter::WriteLine(TWriteColumn aWriteColumn) {
-    const QChar delimiter = fParser->FieldDelimiter();
     bool first = true;
     for (int i = 0; i < FieldCount(); ++i) {
         const TExportField *field = GetField(i);
         if (field->Ignore() || field->DataColumn() < 0)
             continue;
         if (!first)
-            fLine += delimiter;
+            fLine += fDelimiter;
         first = false;
         aWriteColumn(*field);
     }
@@ -109,8 +114,8 @@ void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset) {
             });
     }
     WriteLine([&](const TExportField &aField) {
-        const QString value = aDataset->FieldAsString(aField.DataColumn());
-        AppendValue(aField.ExportZeroAsNull() && value == QLatin1String("0") ? QString() : value);
+        const QStringView value = aDataset->FieldText(aField.DataColumn(), fValue);
+        AppendValue(aField.ExportZeroAsNull() && value == u"0" ? QStringView() : value);
     });
 }
 

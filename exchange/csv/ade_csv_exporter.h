@@ -45,7 +45,7 @@ private:
     // between them; aWriteColumn appends a column's text to fLine.
     template <class TWriteColumn>
     void WriteLine(TWriteColumn aWriteColumn);
-    void AppendValue(const QString &aValue);
+    void AppendValue(QStringView aValue);
     void EndLine();
     void CountUnencodable(QStringView aCharacter);
     // Writes the buffered lines; raises EADEError when they cannot be written.
@@ -57,7 +57,10 @@ private:
     QStringEncoder fEncoder;
     std::unique_ptr<TDescriptorParser> fParser;
     std::unique_ptr<QFile> fWriter;
-    QString fLine; // the line being built, reused from row to row
+    QString fLine;  // the line being built, reused from row to row
+    QString fValue; // a value being read, when the dataset needs a string for it
+    QChar fQualifier;
+    QChar fDelimiter;
     // CR stands for the usual CR LF; LF, TAB or another character alone as chosen.
     QString fLineEnd = QStringLiteral("\r\n");
     QByteArray fBuffer; // encoded lines not yet written
