@@ -69,22 +69,23 @@ void TADECSVExporter::AppendValue(QStringView aValue) {
                 ++fUnquotedValues;
                 break;
             }
-        fLine += aValue;
+        Append(aValue.utf16(), aValue.size());
         return;
     }
-    fLine += fQualifier;
+    fLine += fQualifier.unicode();
     // Values are short and seldom hold a qualifier: a plain loop finds it
     // faster than a search call, and the parts between go in whole.
-    const QChar *const chars = aValue.data();
+    const char16_t *const chars = aValue.utf16();
+    const char16_t qualifier = fQualifier.unicode();
     qsizetype from = 0;
     for (qsizetype i = 0; i < aValue.size(); ++i)
-        if (chars[i] == fQualifier) {
-            fLine.append(chars + from, i + 1 - from);
-            fLine += fQualifier;
+        if (chars[i] == qualifier) {
+            Append(chars + from, i + 1 - from);
+            fLine += qualifier;
             from = i + 1;
         }
-    fLine.append(chars + from, aValue.size() - from);
-    fLine += fQualifier;
+    Append(chars + from, aValue.size() - from);
+    fLine += qualifier;
 }
 
 template <class TWriteColumn>
@@ -95,7 +96,7 @@ void TADECSVExporter::WriteLine(TWriteColumn aWriteColumn) {
         if (field->Ignore() || field->DataColumn() < 0)
             continue;
         if (!first)
-            fLine += fDelimiter;
+            fLine += fDelimiter.unicode();
         first = false;
         aWriteColumn(*field);
     }
@@ -120,13 +121,14 @@ void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset) {
 }
 
 void TADECSVExporter::EndLine() {
-    fLine += fLineEnd;
+    Append(reinterpret_cast<const char16_t *>(fLineEnd.constData()), fLineEnd.size());
     const qsizetype used = fBuffer.size();
+    const auto size = static_cast<qsizetype>(fLine.size());
     if (fEncoding == TEncoding::CodePage) {
-        fBuffer.resize(used + fLine.size());
+        fBuffer.resize(used + size);
         char *out = fBuffer.data() + used;
-        const QChar *c = fLine.constData();
-        const QChar *const end = c + fLine.size();
+        const QChar *c = reinterpret_cast<const QChar *>(fLine.data());
+        const QChar *const end = c + size;
         for (; c != end; ++c) {
             const char byte = fCodePage->FromUnicode(c->unicode());
             if (byte == '?' && *c != u'?') {
@@ -140,11 +142,11 @@ void TADECSVExporter::EndLine() {
         }
         fBuffer.resize(out - fBuffer.constData());
     } else {
-        fBuffer.resize(used + fEncoder.requiredSpace(fLine.size()));
-        char *end = fEncoder.appendToBuffer(fBuffer.data() + used, fLine);
+        fBuffer.resize(used + fEncoder.requiredSpace(size));
+        char *end = fEncoder.appendToBuffer(fBuffer.data() + used, QStringView(fLine.data(), size));
         fBuffer.resize(end - fBuffer.constData());
     }
-    fLine.resize(0);
+    fLine.clear();
     if (fBuffer.size() >= cWriteBufferSize)
         Flush(*fWriter);
 }

@@ -8,6 +8,8 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <string>
+
 class TSingleByteCodePage;
 
 // Writes delimited text files ("*.txt", "*.dat", "*.csv"). The descriptor
@@ -46,6 +48,9 @@ private:
     template <class TWriteColumn>
     void WriteLine(TWriteColumn aWriteColumn);
     void AppendValue(QStringView aValue);
+    void Append(const char16_t *aChars, qsizetype aCount) {
+        fLine.append(aChars, static_cast<size_t>(aCount));
+    }
     void EndLine();
     void CountUnencodable(QStringView aCharacter);
     // Writes the buffered lines; raises EADEError when they cannot be written.
@@ -57,7 +62,9 @@ private:
     QStringEncoder fEncoder;
     std::unique_ptr<TDescriptorParser> fParser;
     std::unique_ptr<QFile> fWriter;
-    QString fLine;  // the line being built, reused from row to row
+    // The line being built, reused from row to row: a plain buffer, as a
+    // line takes a dozen short appends.
+    std::u16string fLine;
     QString fValue; // a value being read, when the dataset needs a string for it
     QChar fQualifier;
     QChar fDelimiter;
