@@ -197,7 +197,8 @@ SearchedProject &Searched(int aRows) {
 }
 
 // 0: CSV in UTF-8 as the whole job writes it; 1: CSV as the export page
-// writes it by default; 2: ".xlsx".
+// writes it by default; 2: ".xlsx"; 3: as 0, but as the first export after
+// a search, which builds the index on the head id first.
 void BM_ExportSearchedNetList(benchmark::State &aState) {
     SearchedProject &bench = Searched(cRows);
     const int form = int(aState.range(0));
@@ -205,16 +206,21 @@ void BM_ExportSearchedNetList(benchmark::State &aState) {
     const QString folder = keep.isEmpty() ? bench.dir.path() : keep;
     QDir().mkpath(folder);
     const QString names[] = {QStringLiteral("netto_utf8.csv"), QStringLiteral("netto.csv"),
-                             QStringLiteral("netto.xlsx")};
+                             QStringLiteral("netto.xlsx"), QStringLiteral("netto_first.csv")};
     TDescriptorParser options;
     options.SetFilename(QDir(folder).filePath(names[form]));
     options.SetHasHeader(true);
     options.SetTextQualifier(u'"');
     options.SetFieldDelimiter(u';');
-    options.SetCharset(form == 0 ? QStringLiteral("UTF8") : QString());
+    options.SetCharset(form == 0 || form == 3 ? QStringLiteral("UTF8") : QString());
     int written = 0;
     qint64 total = 0;
     for (auto _ : aState) {
+        if (form == 3) {
+            aState.PauseTiming();
+            bench.project.Execute(QStringLiteral("DROP INDEX IF EXISTS IDX_TABLE01_DUBHEADID"));
+            aState.ResumeTiming();
+        }
         std::unique_ptr<TExportStream> stream = CreateExportStream(options.Filename());
         stream->Open(options.Descriptor());
         const bool done = bench.project.ExportData(stream.get(), -1, written,
@@ -232,6 +238,7 @@ BENCHMARK(BM_ExportSearchedNetList)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
