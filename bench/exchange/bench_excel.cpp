@@ -4,6 +4,7 @@
 // process. ".xlsx" takes 100,000 rows; an ".xls" sheet holds 65,536 rows, so
 // it takes the header and 65,535 rows.
 #include "generated_address_rows.h"
+#include "process_memory.h"
 #include "streams/descriptor_parser.h"
 #include "streams/export_format.h"
 #include "streams/import_format.h"
@@ -42,24 +43,6 @@ void Export(const QString &aPath, int aRows) {
     stream->Close();
 }
 
-// A line of /proc/self/status in kB.
-double StatusKiB(const char *aKey) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(aKey))
-            return line.mid(qstrlen(aKey)).trimmed().split(' ').front().toDouble();
-    return 0;
-}
-
-// Resets the peak resident size, so the next one measured is the export's.
-void ResetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 void WriteWorkbook(benchmark::State &aState, const char *aSuffix, int aRows) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.") + QLatin1String(aSuffix));
@@ -67,10 +50,10 @@ void WriteWorkbook(benchmark::State &aState, const char *aSuffix, int aRows) {
     double peakAdded = 0;
     std::int64_t written = 0;
     for (auto _ : aState) {
-        ResetPeak();
-        const double before = StatusKiB("VmRSS:");
+        ResetPeakMemory();
+        const double before = ProcessStatusKiB("VmRSS:");
         Export(path, aRows);
-        peakAdded = std::max(peakAdded, StatusKiB("VmHWM:") - before);
+        peakAdded = std::max(peakAdded, ProcessStatusKiB("VmHWM:") - before);
         written += aRows;
     }
     aState.counters["rows/s"] = benchmark::Counter(double(written), benchmark::Counter::kIsRate);

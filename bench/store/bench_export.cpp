@@ -1,13 +1,30 @@
 // Rows per second of the export of results: the net list of a searched
 // project of one million addresses written to a CSV file.
 //
-// The project is made by SQL with a fixed seed: two imports (pools A and B),
-// one address in ten the head of a group with two members, one in seven in
-// pool B, and a field map of eight columns.
+// BM_ExportNetList: the project is made by SQL with a fixed seed: two imports
+// (pools A and B), one address in ten the head of a group with two members,
+// one in seven in pool B, and a field map of eight columns.
+//
+// BM_ExportSearchedNetList: the generated German list of the whole-job bench
+// imported and searched with the middle matrix, its net list written as the
+// whole job writes it (CSV, UTF-8), as the export page writes it (CSV in the
+// default code page) and to ".xlsx". The searched project is kept in
+// $VETAK_BENCH_PROJECT when set (made once, then reused), and the written
+// files in $VETAK_BENCH_KEEP when set, to compare two builds:
+//
+//   VETAK_BENCH_PROJECT=/tmp/p.sdb build/bin/store_bench_export --benchmark_filter=Searched
+#include "german_csv_file.h"
+#include "import/vt_import_fields.h"
 #include "project/dedup_database.h"
+#include "settings/vetak_thresholds.h"
 #include "streams/descriptor_parser.h"
 #include "streams/export_format.h"
+#include "streams/export_stream.h"
+#include "streams/import_format.h"
+#include "streams/import_stream.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -112,6 +129,119 @@ void BM_ExportNetList(benchmark::State &aState) {
     aState.counters["MB"] = double(QFileInfo(options.Filename()).size()) / 1e6;
 }
 BENCHMARK(BM_ExportNetList)->Arg(cRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+const TADEIdleNotify kIdle = [](void *, int, int, void *) { return true; };
+
+constexpr const char *kTargets[] = {
+    "_VT_SEXCODE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_", "_VT_COMPANY1_",       "_VT_STREET1_", "_VT_HNO_",
+    "_VT_ZIPCODE_", "_VT_LOCATION1_", "_VT_COUNTRY_",  "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
+constexpr const char *kLabels[] = {"Anrede", "Vorname", "Nachname", "Firma",   "Strasse", "Hausnummer",
+                                   "PLZ",    "Ort",     "Land",     "Telefon", "EMail"};
+
+// The list imported as the import dialog imports it, then searched as the
+// options page starts the search by default, but without the e-mail pass:
+// the generator gives people of one name a few shared e-mail addresses, and
+// that pass would put most of the list into groups and leave a short net list.
+void ImportAndSearch(TDedupDatabase &aProject, const QString &aFile, int aRows) {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("adressen.csv"));
+    WriteGermanCsv(csv, aRows, TCsvFileEncoding::UTF8, 20240101, 10);
+    aProject.OpenDatabase(aFile);
+    aProject.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
+    TvtImportFields fields;
+    for (int i = 0; i < 11; ++i)
+        fields.AddField(i + 1, QLatin1String(kTargets[i]), QString(), QString());
+    std::unique_ptr<TImportStream> source = CreateImportStream(csv);
+    source->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
+                     .arg(TDescriptorParser::EscapeValue(csv)));
+    int importID = 0;
+    int counter = 0;
+    aProject.StartTransaction();
+    aProject.ImportData(QStringLiteral("Adressen"), QStringLiteral("FILE: adressen.csv"), importID, fields,
+                        *source, imOverride, 2, QStringLiteral("A"), counter, kIdle, 617);
+    for (int i = 0; i < 11; ++i)
+        aProject.Execute(QStringLiteral("INSERT INTO FIELDS(FLDPROJECTID, FLDIMPORTID, FLDTABLENAME, "
+                                        "FLDNAME, FLDMAPTO, FLDDISPLAYLABEL) VALUES (-1, %1, 'TABLE01', "
+                                        "'%2', '%3', '%3')")
+                             .arg(importID)
+                             .arg(QLatin1String(kTargets[i]), QLatin1String(kLabels[i])));
+    aProject.Commit();
+    aProject.SetAddressMode(TAddressDeDUBMode::admCompanyCustomer);
+    aProject.SetUsePhone(true);
+    aProject.SetUseEMail(false);
+    aProject.SetSearchEnv(25);
+    aProject.SetWindowCount(100);
+    TvetakThresholds matrices;
+    if (!aProject.RunDedup(*matrices.ThresholdsByID(-2), {}))
+        throw std::runtime_error("the search did not complete");
+}
+
+struct SearchedProject {
+    QTemporaryDir dir;
+    TDedupDatabase project;
+
+    explicit SearchedProject(int aRows) {
+        QString file = qEnvironmentVariable("VETAK_BENCH_PROJECT");
+        if (file.isEmpty())
+            file = dir.filePath(QStringLiteral("projekt.sdb"));
+        if (QFileInfo::exists(file))
+            project.OpenDatabase(file);
+        else
+            ImportAndSearch(project, file, aRows);
+    }
+};
+
+SearchedProject &Searched(int aRows) {
+    static SearchedProject project(aRows);
+    return project;
+}
+
+// 0: CSV in UTF-8 as the whole job writes it; 1: CSV as the export page
+// writes it by default; 2: ".xlsx"; 3: as 0, but as the first export after
+// a search, which builds the index on the head id first.
+void BM_ExportSearchedNetList(benchmark::State &aState) {
+    SearchedProject &bench = Searched(cRows);
+    const int form = int(aState.range(0));
+    const QString keep = qEnvironmentVariable("VETAK_BENCH_KEEP");
+    const QString folder = keep.isEmpty() ? bench.dir.path() : keep;
+    QDir().mkpath(folder);
+    const QString names[] = {QStringLiteral("netto_utf8.csv"), QStringLiteral("netto.csv"),
+                             QStringLiteral("netto.xlsx"), QStringLiteral("netto_first.csv")};
+    TDescriptorParser options;
+    options.SetFilename(QDir(folder).filePath(names[form]));
+    options.SetHasHeader(true);
+    options.SetTextQualifier(u'"');
+    options.SetFieldDelimiter(u';');
+    options.SetCharset(form == 0 || form == 3 ? QStringLiteral("UTF8") : QString());
+    int written = 0;
+    qint64 total = 0;
+    for (auto _ : aState) {
+        if (form == 3) {
+            aState.PauseTiming();
+            bench.project.Execute(QStringLiteral("DROP INDEX IF EXISTS IDX_TABLE01_DUBHEADID"));
+            aState.ResumeTiming();
+        }
+        std::unique_ptr<TExportStream> stream = CreateExportStream(options.Filename());
+        stream->Open(options.Descriptor());
+        const bool done = bench.project.ExportData(stream.get(), -1, written,
+                                                   TExportMode::emAllWithoutDublicates, {}, -1, kIdle, 617);
+        stream->Close();
+        if (!done)
+            aState.SkipWithError("export cancelled");
+        total += written;
+    }
+    aState.counters["rows"] = written;
+    aState.counters["rows/s"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
+    aState.counters["MB"] = double(QFileInfo(options.Filename()).size()) / 1e6;
+}
+BENCHMARK(BM_ExportSearchedNetList)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace
 

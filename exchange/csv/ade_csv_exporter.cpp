@@ -26,6 +26,8 @@ void TADECSVExporter::DoOpen(const QString &aDescriptor) {
     fUnencodableSample.clear();
     fParser = std::make_unique<TDescriptorParser>(aDescriptor);
 
+    fQualifier = fParser->TextQualifier();
+    fDelimiter = fParser->FieldDelimiter();
     const QChar record = fParser->RecordDelimiter();
     fLineEnd = record.isNull() || record == u'\r' ? QStringLiteral("\r\n") : QString(record);
     const QString charset = fParser->Charset();
@@ -60,37 +62,41 @@ void TADECSVExporter::Prepare(IExchangeDataset *aDataset) {
     PrepareDatasetColumns(aDataset);
 }
 
-void TADECSVExporter::AppendValue(const QString &aValue) {
-    const QChar qualifier = fParser->TextQualifier();
-    if (qualifier.isNull()) {
-        const QChar delimiter = fParser->FieldDelimiter();
+void TADECSVExporter::AppendValue(QStringView aValue) {
+    if (fQualifier.isNull()) {
         for (QChar c : aValue)
-            if (c == delimiter || c == u'\r' || c == u'\n') {
+            if (c == fDelimiter || c == u'\r' || c == u'\n') {
                 ++fUnquotedValues;
                 break;
             }
-        fLine += aValue;
+        Append(aValue.utf16(), aValue.size());
         return;
     }
-    fLine += qualifier;
-    for (QChar c : aValue) {
-        if (c == qualifier)
+    fLine += fQualifier.unicode();
+    // Values are short and seldom hold a qualifier: a plain loop finds it
+    // faster than a search call, and the parts between go in whole.
+    const char16_t *const chars = aValue.utf16();
+    const char16_t qualifier = fQualifier.unicode();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < aValue.size(); ++i)
+        if (chars[i] == qualifier) {
+            Append(chars + from, i + 1 - from);
             fLine += qualifier;
-        fLine += c;
-    }
+            from = i + 1;
+        }
+    Append(chars + from, aValue.size() - from);
     fLine += qualifier;
 }
 
 template <class TWriteColumn>
 void TADECSVExporter::WriteLine(TWriteColumn aWriteColumn) {
-    const QChar delimiter = fParser->FieldDelimiter();
     bool first = true;
     for (int i = 0; i < FieldCount(); ++i) {
         const TExportField *field = GetField(i);
         if (field->Ignore() || field->DataColumn() < 0)
             continue;
         if (!first)
-            fLine += delimiter;
+            fLine += fDelimiter.unicode();
         first = false;
         aWriteColumn(*field);
     }
@@ -109,19 +115,20 @@ void TADECSVExporter::WriteRecord(IExchangeDataset *aDataset) {
             });
     }
     WriteLine([&](const TExportField &aField) {
-        const QString value = aDataset->FieldAsString(aField.DataColumn());
-        AppendValue(aField.ExportZeroAsNull() && value == QLatin1String("0") ? QString() : value);
+        const QStringView value = aDataset->FieldText(aField.DataColumn(), fValue);
+        AppendValue(aField.ExportZeroAsNull() && value == u"0" ? QStringView() : value);
     });
 }
 
 void TADECSVExporter::EndLine() {
-    fLine += fLineEnd;
+    Append(reinterpret_cast<const char16_t *>(fLineEnd.constData()), fLineEnd.size());
     const qsizetype used = fBuffer.size();
+    const auto size = static_cast<qsizetype>(fLine.size());
     if (fEncoding == TEncoding::CodePage) {
-        fBuffer.resize(used + fLine.size());
+        fBuffer.resize(used + size);
         char *out = fBuffer.data() + used;
-        const QChar *c = fLine.constData();
-        const QChar *const end = c + fLine.size();
+        const QChar *c = reinterpret_cast<const QChar *>(fLine.data());
+        const QChar *const end = c + size;
         for (; c != end; ++c) {
             const char byte = fCodePage->FromUnicode(c->unicode());
             if (byte == '?' && *c != u'?') {
@@ -135,11 +142,11 @@ void TADECSVExporter::EndLine() {
         }
         fBuffer.resize(out - fBuffer.constData());
     } else {
-        fBuffer.resize(used + fEncoder.requiredSpace(fLine.size()));
-        char *end = fEncoder.appendToBuffer(fBuffer.data() + used, fLine);
+        fBuffer.resize(used + fEncoder.requiredSpace(size));
+        char *end = fEncoder.appendToBuffer(fBuffer.data() + used, QStringView(fLine.data(), size));
         fBuffer.resize(end - fBuffer.constData());
     }
-    fLine.resize(0);
+    fLine.clear();
     if (fBuffer.size() >= cWriteBufferSize)
         Flush(*fWriter);
 }

@@ -8,6 +8,8 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <string>
+
 class TSingleByteCodePage;
 
 // Writes delimited text files ("*.txt", "*.dat", "*.csv"). The descriptor
@@ -45,7 +47,10 @@ private:
     // between them; aWriteColumn appends a column's text to fLine.
     template <class TWriteColumn>
     void WriteLine(TWriteColumn aWriteColumn);
-    void AppendValue(const QString &aValue);
+    void AppendValue(QStringView aValue);
+    void Append(const char16_t *aChars, qsizetype aCount) {
+        fLine.append(aChars, static_cast<size_t>(aCount));
+    }
     void EndLine();
     void CountUnencodable(QStringView aCharacter);
     // Writes the buffered lines; raises EADEError when they cannot be written.
@@ -57,7 +62,12 @@ private:
     QStringEncoder fEncoder;
     std::unique_ptr<TDescriptorParser> fParser;
     std::unique_ptr<QFile> fWriter;
-    QString fLine; // the line being built, reused from row to row
+    // The line being built, reused from row to row: a plain buffer, as a
+    // line takes a dozen short appends.
+    std::u16string fLine;
+    QString fValue; // a value being read, when the dataset needs a string for it
+    QChar fQualifier;
+    QChar fDelimiter;
     // CR stands for the usual CR LF; LF, TAB or another character alone as chosen.
     QString fLineEnd = QStringLiteral("\r\n");
     QByteArray fBuffer; // encoded lines not yet written

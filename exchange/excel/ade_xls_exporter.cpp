@@ -58,7 +58,7 @@ void TADEXLSExporter::Prepare(IExchangeDataset *aDataset) {
     PrepareDatasetColumns(aDataset);
 }
 
-bool TADEXLSExporter::IsNumberText(const QString &aText) {
+bool TADEXLSExporter::IsNumberText(QStringView aText) {
     if (aText.isEmpty() || aText.front() == u'0')
         return false;
     // German digits with one decimal comma and an optional exponent, as a
@@ -86,7 +86,7 @@ bool TADEXLSExporter::IsNumberText(const QString &aText) {
     if (i != n)
         return false;
     bool ok = false;
-    const double value = QString(aText).replace(u',', u'.').toDouble(&ok);
+    const double value = aText.toString().replace(u',', u'.').toDouble(&ok);
     return ok && value >= 0 && value < cNumberLimit;
 }
 
@@ -137,7 +137,7 @@ void TADEXLSExporter::WriteRecord(IExchangeDataset *aDataset) {
                 continue;
             const int column = field->DataColumn();
             if (column >= 0) {
-                const QString text = aDataset->FieldAsString(column);
+                const QStringView text = aDataset->FieldText(column, fValue);
                 if (text.size() > cMaxCellTextLength)
                     throw EADEError(
                         QStringLiteral("Der Wert in Zeile %1, Spalte %2 ist länger als die %3 Zeichen, "

@@ -35,7 +35,7 @@ public:
     void Close() override;
 
     // True when aText becomes a number cell in a column that is not text.
-    static bool IsNumberText(const QString &aText);
+    static bool IsNumberText(QStringView aText);
 
 private:
     void WriteHeader(IExchangeDataset *aDataset);
@@ -48,4 +48,5 @@ private:
     std::unique_ptr<TDescriptorParser> fDescriptor;
     std::unique_ptr<TReplacingFile> fTarget;
     std::unique_ptr<TWorkbookWriter> fXLSFile;
+    QString fValue; // a value being read, when the dataset needs a string for it
 };

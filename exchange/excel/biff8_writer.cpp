@@ -129,11 +129,15 @@ void TBiff8Writer::CellHeader(quint16 aId, quint16 aLength, int aRow, int aCol) 
     fLastCol = std::max(fLastCol, aCol);
 }
 
-void TBiff8Writer::WriteText(int aRow, int aCol, const QString &aText) {
-    auto it = fStringIndex.constFind(aText);
+void TBiff8Writer::WriteText(int aRow, int aCol, QStringView aText) {
+    // The key in a reused string: only a text not seen before makes one.
+    fKey.resize(0);
+    fKey += aText;
+    auto it = fStringIndex.constFind(fKey);
     if (it == fStringIndex.constEnd()) {
-        it = fStringIndex.insert(aText, static_cast<quint32>(fStrings.size()));
-        fStrings.push_back(aText);
+        const QString text(fKey);
+        it = fStringIndex.insert(text, static_cast<quint32>(fStrings.size()));
+        fStrings.push_back(text);
     }
     ++fStringRefs;
     CellHeader(rtLabelSST, 10, aRow, aCol);

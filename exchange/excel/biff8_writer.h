@@ -18,7 +18,7 @@ public:
 
     int MaxRows() const override { return 65536; }
     int MaxColumns() const override { return 256; }
-    void WriteText(int aRow, int aCol, const QString &aText) override;
+    void WriteText(int aRow, int aCol, QStringView aText) override;
     void WriteNumber(int aRow, int aCol, double aValue) override;
     void Save() override;
 
@@ -35,6 +35,7 @@ private:
     QByteArray fCells; // the cell records in row order
     QHash<QString, quint32> fStringIndex;
     std::vector<QString> fStrings; // the shared strings in order of first use
+    QString fKey;
     quint32 fStringRefs = 0;
     int fLastRow = -1;
     int fLastCol = -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // One worksheet being written into a workbook file. Cells come in row order
 // and, within a row, in column order.
@@ -12,7 +13,7 @@ public:
     virtual int MaxRows() const = 0;
     virtual int MaxColumns() const = 0;
 
-    virtual void WriteText(int aRow, int aCol, const QString &aText) = 0;
+    virtual void WriteText(int aRow, int aCol, QStringView aText) = 0;
     virtual void WriteNumber(int aRow, int aCol, double aValue) = 0;
     // Writes the whole workbook into the file named at construction.
     // Raises EADEError.

@@ -29,7 +29,7 @@ void TXLSXWriter::Check(lxw_error aError) const {
                             .arg(QFile::decodeName(fFilename), QString::fromUtf8(lxw_strerror(aError))));
 }
 
-void TXLSXWriter::WriteText(int aRow, int aCol, const QString &aText) {
+void TXLSXWriter::WriteText(int aRow, int aCol, QStringView aText) {
     // One buffer for every cell: a row allocates nothing once it has grown.
     fText.resize(fEncoder.requiredSpace(aText.size()) + 1);
     char *end = fEncoder.appendToBuffer(fText.data(), aText);

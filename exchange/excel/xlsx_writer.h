@@ -19,7 +19,7 @@ public:
 
     int MaxRows() const override { return 1048576; }
     int MaxColumns() const override { return 16384; }
-    void WriteText(int aRow, int aCol, const QString &aText) override;
+    void WriteText(int aRow, int aCol, QStringView aText) override;
     void WriteNumber(int aRow, int aCol, double aValue) override;
     void Save() override;
 

@@ -5,6 +5,7 @@
 // a cursor) implement it, so this library stays free of the store.
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 enum class TDatasetFieldKind {
@@ -36,4 +37,11 @@ public:
     virtual QString FieldAsString(int aField) const = 0;
     // The text a user sees, after the field's display-text handler.
     virtual QString FieldDisplayText(int aField) const = 0;
+    // FieldAsString's text for the export streams, which read every value of
+    // every row: a dataset that can answer without making a string overrides
+    // it. The view lasts until the next read or Next; aBuffer may hold it.
+    virtual QStringView FieldText(int aField, QString &aBuffer) const {
+        aBuffer = FieldAsString(aField);
+        return aBuffer;
+    }
 };

@@ -34,3 +34,7 @@ bool TSQLite3Row::NextRow() {
         return false;
     return LoadRow();
 }
+
+bool TSQLite3Row::SkipRow() {
+    return !fRecordset->Eof() && fRecordset->Next();
+}

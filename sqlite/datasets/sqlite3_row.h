@@ -24,6 +24,11 @@ public:
     TSQLite3Database *Database() const { return fDatabase; }
     // Moves to the next row; false at the end (the last row stays held).
     bool NextRow();
+    // For a reader that takes each row's values straight from the query:
+    // moves the query on without holding the row, so the record keeps the
+    // first row; false at the end.
+    bool SkipRow();
+    const TSQLite3Resultset &Query() const { return *fRecordset; }
 
 private:
     bool LoadRow();

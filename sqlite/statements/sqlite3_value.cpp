@@ -119,6 +119,17 @@ QString TSQLite3Value::AsString() const {
     return QString(static_cast<const QChar *>(text), bytes / 2);
 }
 
+QStringView TSQLite3Value::AsStringView() const {
+    if (fIsParam || !HasRow())
+        return {};
+    const TSQLiteApi &api = Api();
+    sqlite3_stmt *stmt = OwnerStatement();
+    const void *text = api.column_text16(stmt, fIndex);
+    if (!text)
+        return {};
+    return QStringView(static_cast<const QChar *>(text), api.column_bytes16(stmt, fIndex) / 2);
+}
+
 bool TSQLite3Value::IsNull() const {
     if (fIsParam)
         return fBound == TBound::None;

@@ -38,6 +38,10 @@ public:
     qint64 AsInteger() const;
     double AsDouble() const;
     QString AsString() const;
+    // A column's text as AsString gives it, read in place from SQLite's own
+    // buffer without a copy: valid until the next row or the next read of
+    // this column.
+    QStringView AsStringView() const;
     // Null for NULL, sftUnknown and sftBlob; else the typed value.
     QVariant Value() const;
     // A column: its value is NULL. A parameter: nothing (or NULL) is bound.

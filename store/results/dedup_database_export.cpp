@@ -8,7 +8,7 @@
 #include "datasets/sqlite_mem_dataset.h"
 #include "import/vt_import_fields.h"
 #include "project/project_columns.h"
-#include "results/exchange_dataset_adapter.h"
+#include "results/export_query_rows.h"
 #include "statements/bound_query.h"
 #include "streams/ade_base.h"
 #include "streams/export_stream.h"
@@ -157,7 +157,7 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
     EnsureDubHeadIndex();
     LogMessage(QStringLiteral("Ermittle zu exportierende Adressen"));
     TSQLite3Row rows(nullptr, Connection(), aStatement.SQL, aStatement.Params);
-    TExchangeDatasetAdapter data(rows);
+    TExportQueryRows data(rows);
     if (data.Eof()) {
         fEndTime = QDateTime::currentDateTime();
         return true;

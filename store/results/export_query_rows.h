@@ -1,0 +1,46 @@
+#pragma once
+
+#include "streams/exchange_dataset.h"
+
+#include <vector>
+
+class TSQLite3Row;
+class TSQLite3Value;
+
+// The rows of an export query for the export streams, each value read straight
+// from the query: a million rows pass without a string or a record made per
+// value. The values read as the row view's fields would read them; the
+// columns and their kinds are those it took from the first row.
+class TExportQueryRows : public IExchangeDataset {
+public:
+    explicit TExportQueryRows(TSQLite3Row &aRows);
+
+    int FieldCount() const override { return static_cast<int>(fColumns.size()); }
+    QString FieldName(int aField) const override;
+    QString FieldDisplayLabel(int aField) const override;
+    int FieldDisplayWidth(int aField) const override;
+    bool FieldVisible(int aField) const override;
+    TDatasetFieldKind FieldKind(int aField) const override { return Column(aField).Kind; }
+
+    bool IsEmpty() const override { return fEmpty; }
+    bool Eof() const override { return fEof; }
+    void Next() override;
+
+    qint64 FieldAsLargeInt(int aField) const override;
+    double FieldAsFloat(int aField) const override;
+    QString FieldAsString(int aField) const override;
+    QString FieldDisplayText(int aField) const override { return FieldAsString(aField); }
+    QStringView FieldText(int aField, QString &aBuffer) const override;
+
+private:
+    struct TColumn {
+        const TSQLite3Value *Value;
+        TDatasetFieldKind Kind;
+    };
+    const TColumn &Column(int aField) const { return fColumns[static_cast<size_t>(aField)]; }
+
+    TSQLite3Row &fRows;
+    std::vector<TColumn> fColumns;
+    bool fEmpty;
+    bool fEof;
+};
