@@ -3,6 +3,7 @@
 // record, progress and cancel, and the import's working step.
 
 #include "project/dedup_database.h"
+#include "project/early_writeback.h"
 #include "project/small_page_cache.h"
 
 #include "connection/sqlite3_database.h"
@@ -44,6 +45,8 @@ constexpr int cImportBatchRows = 1024;
 // statement stay within what every SQLite version allows.
 constexpr int cMultiRows = 32;
 constexpr int cMaxParams = 999;
+// Records (some megabytes of pages) between two starts of the write-out.
+constexpr qint64 cWritebackRecords = 16384;
 const QString cPrio = QStringLiteral("_VT_PRIO_");
 const QString cStreet = QStringLiteral("_VT_STREET1_");
 const QString cHNo = QStringLiteral("_VT_HNO_");
@@ -660,8 +663,13 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
         // the journal first, and writing those early would sync the journal
         // again and again: then the cache stays as large as it is.
         std::optional<TSmallPageCache> pageCache;
-        if (TSmallPageCache::PragmaValue(Connection(), "freelist_count") == 0)
+        // The pages the small cache hands over go to the disk meanwhile.
+        std::optional<TEarlyWriteback> writeback;
+        if (TSmallPageCache::PragmaValue(Connection(), "freelist_count") == 0) {
             pageCache.emplace(Connection());
+            writeback.emplace(fFilename);
+        }
+        qint64 writtenBack = 0;
         // Records are read and prepared a batch ahead, on a thread of their
         // own where the stream allows it; this thread only binds and writes,
         // in the order read, and keeps the counters and the callback as one
@@ -754,6 +762,10 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
             }
             pending.clear();
             pendingRecords = 0;
+            if (writeback && fRecordsImported - writtenBack >= cWritebackRecords) {
+                writeback->Start();
+                writtenBack = fRecordsImported;
+            }
             return true;
         };
 
