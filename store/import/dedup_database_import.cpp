@@ -30,6 +30,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -302,9 +303,9 @@ struct TDedupDatabase::TImportPlan {
 
 void TDedupDatabase::AssignStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                        int aDestField, int) {
-    const QString text = CleanFieldText(aSrc.FieldByFieldNo(aSrcField)->Data());
+    QString text = CleanFieldText(aSrc.FieldByFieldNo(aSrcField)->Data());
     if (!text.isEmpty())
-        aDest.SetAsString(aDestField, text);
+        aDest.SetAsString(aDestField, std::move(text));
 }
 
 void TDedupDatabase::AssignPlainStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
@@ -316,9 +317,9 @@ void TDedupDatabase::AssignPlainStringField(TImportStream &aSrc, int aSrcField, 
 
 void TDedupDatabase::AssignTrimmedStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                               int aDestField, int) {
-    const QString text = TrimControls(aSrc.FieldByFieldNo(aSrcField)->Data());
+    QString text = TrimControls(aSrc.FieldByFieldNo(aSrcField)->Data());
     if (!text.isEmpty())
-        aDest.SetAsString(aDestField, text);
+        aDest.SetAsString(aDestField, std::move(text));
 }
 
 void TDedupDatabase::AssignInt64Field(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
@@ -470,7 +471,7 @@ void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStr
 
     aValues.SetAsString(aPlan.intEMail, empty);
     aValues.SetAsString(aPlan.intPhone, empty);
-    aValues.SetAsString(aPlan.company, company);
+    aValues.SetAsString(aPlan.company, std::move(company));
 
     if (aPlan.phoneNumber >= 0) {
         const QString number = CleanedParam(aValues, aPlan.phoneNumber);
