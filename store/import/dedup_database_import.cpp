@@ -25,6 +25,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <exception>
@@ -298,6 +299,57 @@ struct TDedupDatabase::TImportPlan {
     QString recordTableID;
 };
 
+// The mapped values of a batch of records as the source gave them, all in
+// one buffer kept from batch to batch.
+struct TDedupDatabase::TRawImportRows {
+    // The source fields kept, by number; fixed for the import.
+    std::vector<int> fieldNos;
+    std::vector<char16_t> texts;
+    // Per row, where each kept value starts in texts, and where the last ends.
+    std::vector<std::size_t> starts;
+    std::vector<char> emptyLine;
+    TImportRowBatch::TEnd end = TImportRowBatch::TEnd::More;
+    std::exception_ptr error;
+
+    int Count() const { return static_cast<int>(emptyLine.size()); }
+    std::size_t Stride() const { return fieldNos.size() + 1; }
+    void Reset() {
+        texts.clear();
+        starts.clear();
+        emptyLine.clear();
+        end = TImportRowBatch::TEnd::More;
+        error = nullptr;
+    }
+};
+
+namespace {
+
+// Threads that prepare read records side by side; reading stays one thread.
+constexpr int cPrepareThreads = 2;
+
+// Stands in for the source's current record when a record read before is
+// prepared on another thread: fields numbered 1 to the highest one kept.
+class TRawRecordStream : public TImportStream {
+public:
+    explicit TRawRecordStream(int aFieldCount) {
+        for (int i = 1; i <= aFieldCount; ++i)
+            AddField(QString::number(i));
+    }
+    void Assign(int aFieldNo, const char16_t *aChars, std::size_t aLength) {
+        GetField(aFieldNo - 1)->AssignData(reinterpret_cast<const QChar *>(aChars), qsizetype(aLength));
+    }
+    void DoOpen(const QString &, bool, int) override {}
+    void Close() override {}
+    void First() override {}
+    void Prev() override {}
+    void Next() override {}
+    void Last() override {}
+    bool Bof() override { return false; }
+    bool Eof() override { return false; }
+};
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Field assigners
 
@@ -537,6 +589,78 @@ void TDedupDatabase::ReadImportBatch(const TImportPlan &aPlan, TImportStream &aS
     aBatch.Seal();
 }
 
+void TDedupDatabase::ReadRawImportRows(const TImportPlan &aPlan, TImportStream &aStream,
+                                       TRawImportRows &aRows, int aMaxRows) {
+    aRows.Reset();
+    while (aRows.Count() < aMaxRows && aRows.end == TImportRowBatch::TEnd::More) {
+        try {
+            if (aStream.Eof()) {
+                aRows.end = TImportRowBatch::TEnd::SourceEnd;
+                break;
+            }
+            bool empty = true;
+            for (const TMappedColumn &column : aPlan.columns)
+                empty = empty && TrimControlsView(aStream.FieldByFieldNo(column.fieldNo)->Data()).isEmpty();
+            for (int fieldNo : aRows.fieldNos) {
+                aRows.starts.push_back(aRows.texts.size());
+                if (!empty) {
+                    const QString &data = aStream.FieldByFieldNo(fieldNo)->Data();
+                    const auto *chars = reinterpret_cast<const char16_t *>(data.constData());
+                    aRows.texts.insert(aRows.texts.end(), chars, chars + data.size());
+                }
+            }
+            aRows.starts.push_back(aRows.texts.size());
+            aRows.emptyLine.push_back(empty ? 1 : 0);
+        } catch (...) {
+            // Only whole rows count.
+            aRows.starts.resize(std::size_t(aRows.Count()) * aRows.Stride());
+            aRows.end = TImportRowBatch::TEnd::ErrorBeforeRow;
+            aRows.error = std::current_exception();
+            break;
+        }
+        try {
+            aStream.Next();
+        } catch (...) {
+            aRows.end = TImportRowBatch::TEnd::ErrorAfterRow;
+            aRows.error = std::current_exception();
+        }
+    }
+}
+
+void TDedupDatabase::PrepareImportRows(const TImportPlan &aPlan, const TRawImportRows &aRows, int aFirst,
+                                       int aEnd, TImportStream &aRecord, int aPrio, TImportRowValues &aValues,
+                                       TImportRowBatch &aBatch) {
+    auto &record = static_cast<TRawRecordStream &>(aRecord);
+    aBatch.Reset();
+    for (int row = aFirst; row < aEnd; ++row) {
+        if (aRows.emptyLine[std::size_t(row)]) {
+            aBatch.AddEmptyLine();
+            continue;
+        }
+        try {
+            const std::size_t *starts = aRows.starts.data() + std::size_t(row) * aRows.Stride();
+            for (std::size_t k = 0; k < aRows.fieldNos.size(); ++k)
+                record.Assign(aRows.fieldNos[k], aRows.texts.data() + starts[k], starts[k + 1] - starts[k]);
+            PrepareRecord(aPlan, record, aPrio, aValues);
+            aBatch.AddRecord(aValues);
+            aValues.Clear();
+        } catch (...) {
+            aValues.Clear();
+            aBatch.SetError(TImportRowBatch::TEnd::ErrorBeforeRow, std::current_exception());
+            break;
+        }
+    }
+    // The last part ends as the reading did, unless it failed itself.
+    if (aEnd == aRows.Count() && aBatch.End() == TImportRowBatch::TEnd::More &&
+        aRows.end != TImportRowBatch::TEnd::More) {
+        if (aRows.error)
+            aBatch.SetError(aRows.end, aRows.error);
+        else
+            aBatch.SetEnd(aRows.end);
+    }
+    aBatch.Seal();
+}
+
 void TDedupDatabase::PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields,
                                 TImportStream &aImportStream) {
     aPlan.command = PrepareInsertCommand(aImportFields, 1);
@@ -671,25 +795,116 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
             writeback.emplace(fFilename);
         }
         qint64 writtenBack = 0;
-        // Records are read and prepared a batch ahead, on a thread of their
-        // own where the stream allows it; this thread only binds and writes,
-        // in the order read, and keeps the counters and the callback as one
-        // reading row by row would. Leaving this block ends the reading.
+        // Records are read a batch ahead on a thread of their own where the
+        // stream allows it, and prepared a batch ahead in parts on threads of
+        // their own; this thread only binds and writes, part after part in
+        // the order read, and keeps the counters and the callback as one
+        // reading row by row would. Leaving this block ends the work.
         const bool onThread = aImportStream.ReadsOnAnyThread();
         const int batchRows = onThread ? cImportBatchRows : 1;
         TImportRowValues values(command);
+        // Row by row: one batch, read and prepared here before it is written.
         std::array<TImportRowBatch, 2> batches;
-        for (TImportRowBatch &batch : batches)
-            batch.Reserve(batchRows, values.Count());
-        TImportRowBatch *current = &batches[0];
         TImportRowBatch *next = &batches[1];
         const std::function<void()> readNext = [&] {
             ReadImportBatch(plan, aImportStream, aPrio, values, *next, batchRows);
         };
-        std::optional<TBatchThread> reader;
-        if (onThread)
-            reader.emplace();
-        ReadImportBatch(plan, aImportStream, aPrio, values, *current, batchRows);
+        // On threads: the records of batch k + 2 are read while those of k + 1
+        // are prepared and those of k written; each set of parts is the
+        // preparation of one batch.
+        std::array<TRawImportRows, 2> raws;
+        std::array<std::array<TImportRowBatch, cPrepareThreads>, 2> parts;
+        std::vector<std::unique_ptr<TRawRecordStream>> records;
+        std::vector<std::unique_ptr<TImportRowValues>> partValues;
+        int set = 0;
+        int part = 0;
+        int prepareFrom = 0;
+        int parseInto = 0;
+        auto prepareParts = [&](int aRaw, int aPart) {
+            const int count = raws[std::size_t(aRaw)].Count();
+            const int first = count * aPart / cPrepareThreads;
+            const int end = count * (aPart + 1) / cPrepareThreads;
+            PrepareImportRows(plan, raws[std::size_t(aRaw)], first, end, *records[std::size_t(aPart)], aPrio,
+                              *partValues[std::size_t(aPart)], parts[std::size_t(aRaw)][std::size_t(aPart)]);
+        };
+        std::array<std::function<void()>, cPrepareThreads> prepareJobs;
+        for (int j = 0; j < cPrepareThreads; ++j)
+            prepareJobs[std::size_t(j)] = [&, j] { prepareParts(prepareFrom, j); };
+        // The write-out is started by the reading thread there, off the writer's way.
+        int batchesRead = 0;
+        const std::function<void()> parseJob = [&] {
+            ReadRawImportRows(plan, aImportStream, raws[std::size_t(parseInto)], batchRows);
+            if (writeback && ++batchesRead % (cWritebackRecords / cImportBatchRows) == 0)
+                writeback->Start();
+        };
+        bool preparing = false;
+        bool parsing = false;
+        std::optional<TBatchThread> parser;
+        std::optional<std::array<TBatchThread, cPrepareThreads>> preparers;
+
+        TImportRowBatch *current = &batches[0];
+        if (onThread) {
+            std::vector<int> fieldNos;
+            for (const TMappedColumn &column : plan.columns)
+                if (std::find(fieldNos.begin(), fieldNos.end(), column.fieldNo) == fieldNos.end())
+                    fieldNos.push_back(column.fieldNo);
+            const int fieldCount = fieldNos.empty() ? 0 : *std::max_element(fieldNos.begin(), fieldNos.end());
+            for (TRawImportRows &raw : raws)
+                raw.fieldNos = fieldNos;
+            for (auto &partsOfSet : parts)
+                for (TImportRowBatch &batch : partsOfSet)
+                    batch.Reserve(batchRows / cPrepareThreads + 1, values.Count());
+            for (int j = 0; j < cPrepareThreads; ++j) {
+                records.push_back(std::make_unique<TRawRecordStream>(fieldCount));
+                partValues.push_back(std::make_unique<TImportRowValues>(command));
+            }
+            ReadRawImportRows(plan, aImportStream, raws[0], batchRows);
+            for (int j = 0; j < cPrepareThreads; ++j)
+                prepareParts(0, j);
+            if (raws[0].end == TImportRowBatch::TEnd::More)
+                ReadRawImportRows(plan, aImportStream, raws[1], batchRows);
+            parser.emplace();
+            preparers.emplace();
+            current = &parts[0][0];
+        } else {
+            for (TImportRowBatch &batch : batches)
+                batch.Reserve(batchRows, values.Count());
+            ReadImportBatch(plan, aImportStream, aPrio, values, *current, batchRows);
+        }
+        // At the first part of a set: the next batch (read already) is
+        // prepared and the one after it read meanwhile.
+        auto startAhead = [&] {
+            if (!onThread || part != 0 || raws[std::size_t(set % 2)].end != TImportRowBatch::TEnd::More)
+                return;
+            prepareFrom = (set + 1) % 2;
+            for (TBatchThread &preparer : *preparers)
+                preparer.Start(prepareJobs[std::size_t(&preparer - preparers->data())]);
+            preparing = true;
+            if (raws[std::size_t(prepareFrom)].end == TImportRowBatch::TEnd::More) {
+                parseInto = set % 2;
+                parser->Start(parseJob);
+                parsing = true;
+            }
+        };
+        // The batch or part after the current one, which ended with more to come.
+        auto moveOn = [&] {
+            if (!onThread) {
+                readNext();
+                std::swap(current, next);
+            } else if (part + 1 < cPrepareThreads) {
+                current = &parts[std::size_t(set % 2)][std::size_t(++part)];
+            } else {
+                if (preparing)
+                    for (TBatchThread &preparer : *preparers)
+                        preparer.Wait();
+                if (parsing)
+                    parser->Wait();
+                preparing = parsing = false;
+                ++set;
+                part = 0;
+                current = &parts[std::size_t(set % 2)][0];
+            }
+        };
 
         // The progress of one row taken from a batch, once it is stored:
         // false when the callback stops the import.
@@ -763,7 +978,7 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
             }
             pending.clear();
             pendingRecords = 0;
-            if (writeback && fRecordsImported - writtenBack >= cWritebackRecords) {
+            if (writeback && !onThread && fRecordsImported - writtenBack >= cWritebackRecords) {
                 writeback->Start();
                 writtenBack = fRecordsImported;
             }
@@ -772,9 +987,7 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
 
         bool more = true;
         while (more && !fCanceled) {
-            const bool readAhead = reader && current->End() == TImportRowBatch::TEnd::More;
-            if (readAhead)
-                reader->Start(readNext);
+            startAhead();
             // The interval as it will be after the pending rows' progress steps.
             int nextInterval = interval;
             for (int row = 0; row < current->Count(); ++row) {
@@ -807,11 +1020,7 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
                 more = false;
                 break;
             case TImportRowBatch::TEnd::More:
-                if (readAhead)
-                    reader->Wait();
-                else
-                    readNext();
-                std::swap(current, next);
+                moveOn();
                 break;
             }
         }

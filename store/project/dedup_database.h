@@ -420,6 +420,17 @@ private:
     // aValues and aBatch.
     void ReadImportBatch(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
                          TImportRowValues &aValues, TImportRowBatch &aBatch, int aMaxRows);
+    // Where the stream reads on a thread of its own, reading and preparing
+    // part: the mapped values of up to aMaxRows records as read (moving the
+    // stream on, errors kept where they arose), then rows aFirst to aEnd of
+    // them prepared into aBatch on any thread, aRecord standing in for the
+    // stream's record.
+    struct TRawImportRows;
+    void ReadRawImportRows(const TImportPlan &aPlan, TImportStream &aStream, TRawImportRows &aRows,
+                           int aMaxRows);
+    void PrepareImportRows(const TImportPlan &aPlan, const TRawImportRows &aRows, int aFirst, int aEnd,
+                           TImportStream &aRecord, int aPrio, TImportRowValues &aValues,
+                           TImportRowBatch &aBatch);
     void FinishImportRow(int aImportID, bool aCompleted, qint64 aMilliseconds);
 
     // --- import
