@@ -19,6 +19,7 @@
 #include "statements/bound_query.h"
 #include "statements/sqlite3_command.h"
 #include "statements/sqlite3_resultset.h"
+#include "statements/sqlite_static_rows.h"
 #include "streams/ade_base.h"
 #include "streams/import_stream.h"
 #include "text/german_format.h"
@@ -47,6 +48,9 @@ constexpr int cImportBatchRows = 1024;
 // statement stay within what every SQLite version allows.
 constexpr int cMultiRows = 32;
 constexpr int cMaxParams = 999;
+// Where the library offers it, the records of a chunk are handed over as the
+// rows of this table and written by one execution without binding a value.
+const QString cImportRows = QStringLiteral("vetak_import_rows");
 // Records (some megabytes of pages) between two starts of the write-out.
 constexpr qint64 cWritebackRecords = 16384;
 const QString cPrio = QStringLiteral("_VT_PRIO_");
@@ -290,6 +294,10 @@ struct TDedupDatabase::TImportPlan {
     // too many values for it.
     std::unique_ptr<TSQLite3Command> multiCommand;
     int multiRows = 0;
+    // The table of handed-over rows and the statement reading it; then
+    // multiRows only ends a chunk at the end of a batch.
+    std::unique_ptr<TSQLiteStaticRows> rowsTable;
+    std::unique_ptr<TSQLite3Command> rowsCommand;
     int street = -1, hno = -1, country = -1, prio = -1, importId = -1, tableId = -1;
     int intEMail = -1, intPhone = -1, company = -1, intCountry = -1;
     // -1 when the column is not mapped.
@@ -482,10 +490,21 @@ std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtI
         columns << QuoteName(name);
         values << (aRows == 1 ? u':' + name : QStringLiteral("?"));
     }
-    const QString row = u'(' + values.join(QStringLiteral(", ")) + u')';
+    const QString insert =
+        QStringLiteral("INSERT INTO ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) + u')';
     auto command = std::make_unique<TSQLite3Command>(Connection());
-    command->Prepare(QStringLiteral("INSERT INTO ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) +
-                     QStringLiteral(") VALUES ") + QStringList(aRows, row).join(QStringLiteral(", ")));
+    if (aRows == 0) {
+        // The table of handed-over rows has a column per parameter, in their order.
+        QStringList read;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            read << u'c' + QString::number(i);
+        command->Prepare(insert + QStringLiteral(" SELECT ") + read.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM ") + cImportRows);
+        return command;
+    }
+    const QString row = u'(' + values.join(QStringLiteral(", ")) + u')';
+    command->Prepare(insert + QStringLiteral(" VALUES ") +
+                     QStringList(aRows, row).join(QStringLiteral(", ")));
     return command;
 }
 
@@ -665,9 +684,16 @@ void TDedupDatabase::PlanImport(TImportPlan &aPlan, const TvtImportFields &aImpo
                                 TImportStream &aImportStream) {
     aPlan.command = PrepareInsertCommand(aImportFields, 1);
     const TSQLite3Command &command = *aPlan.command;
-    aPlan.multiRows = std::min(cMultiRows, cMaxParams / std::max(command.ParamCount(), 1));
-    if (aPlan.multiRows > 1)
-        aPlan.multiCommand = PrepareInsertCommand(aImportFields, aPlan.multiRows);
+    if (TSQLiteStaticRows::Available(Connection())) {
+        aPlan.rowsTable =
+            std::make_unique<TSQLiteStaticRows>(Connection(), cImportRows, command.ParamCount());
+        aPlan.rowsCommand = PrepareInsertCommand(aImportFields, 0);
+        aPlan.multiRows = cImportBatchRows;
+    } else {
+        aPlan.multiRows = std::min(cMultiRows, cMaxParams / std::max(command.ParamCount(), 1));
+        if (aPlan.multiRows > 1)
+            aPlan.multiCommand = PrepareInsertCommand(aImportFields, aPlan.multiRows);
+    }
     for (const TvtImportField *field : TakingPart(aImportFields)) {
         const QString target = CanonicalTarget(field->TableField());
         TMappedColumn column;
@@ -932,6 +958,9 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
         pending.reserve(std::size_t(batchRows));
         int pendingRecords = 0;
         TSQLite3Command *multi = plan.multiCommand.get();
+        TSQLite3Command *rowsInsert = plan.rowsCommand.get();
+        std::vector<const TSQLite3StaticValue *> handedOver;
+        handedOver.reserve(std::size_t(batchRows));
         const int paramCount = command.ParamCount();
 
         // Stores the pending rows: a full chunk of records through the
@@ -940,21 +969,35 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
         // refused one are stored and its error is raised, as writing each
         // alone; not when the refusal ended the caller's transaction.
         auto storePending = [&](const TImportRowBatch &aBatch) {
-            bool together = multi && pendingRecords == plan.multiRows;
+            bool together = (rowsInsert && pendingRecords > 1) || (multi && pendingRecords == plan.multiRows);
             if (together) {
                 const bool inTransaction = Connection().InTransaction();
                 try {
                     const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
-                    int slot = 0;
-                    for (const TPendingRow &p : pending)
-                        if (!aBatch.IsEmptyLine(p.row))
-                            aBatch.Bind(p.row, *multi, paramCount * slot++);
-                    multi->ExecuteKeepingParams();
+                    if (rowsInsert) {
+                        handedOver.clear();
+                        for (const TPendingRow &p : pending)
+                            if (!aBatch.IsEmptyLine(p.row))
+                                handedOver.push_back(aBatch.Values(p.row));
+                        plan.rowsTable->SetRows(handedOver.data(), int(handedOver.size()));
+                        rowsInsert->ExecuteKeepingParams();
+                        plan.rowsTable->SetRows(nullptr, 0);
+                    } else {
+                        int slot = 0;
+                        for (const TPendingRow &p : pending)
+                            if (!aBatch.IsEmptyLine(p.row))
+                                aBatch.Bind(p.row, *multi, paramCount * slot++);
+                        multi->ExecuteKeepingParams();
+                    }
                 } catch (...) {
+                    if (plan.rowsTable)
+                        plan.rowsTable->SetRows(nullptr, 0);
                     if (inTransaction && !Connection().InTransaction())
                         throw;
                     together = false;
-                    multi = nullptr; // left unreset by the failure
+                    // Left unreset by the failure.
+                    multi = nullptr;
+                    rowsInsert = nullptr;
                 }
             }
             for (const TPendingRow &p : pending) {

@@ -404,7 +404,7 @@ private:
     void CheckImportFields(const TvtImportFields &aImportFields) const;
     void CreateAddressTable(const TvtImportFields &aImportFields, TImportStream &aImportStream);
     void AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream);
-    // The insert for aRows records at once.
+    // The insert for aRows records at once; for 0, of the handed-over rows.
     std::unique_ptr<TSQLite3Command> PrepareInsertCommand(const TvtImportFields &aImportFields, int aRows);
     bool IsFieldMapped(const TvtImportFields &aImportFields, const QString &aFieldname) const;
     // The prepared insert, the assigner of each mapping and the parameters of
