@@ -6,6 +6,12 @@ namespace {
 
 TSQLiteApi MakeLinkedApi() {
     TSQLiteApi api;
+    api.create_module_v2 = sqlite3_create_module_v2;
+    api.declare_vtab = sqlite3_declare_vtab;
+    api.result_text16 = sqlite3_result_text16;
+    api.result_int64 = sqlite3_result_int64;
+    api.result_double = sqlite3_result_double;
+    api.result_null = sqlite3_result_null;
     api.open16 = sqlite3_open16;
     api.close_v2 = sqlite3_close_v2;
     api.busy_timeout = sqlite3_busy_timeout;
@@ -113,6 +119,12 @@ bool LoadSQLiteApi(void *aLibrary, TSQLiteApi &aApi, QStringList *aMissing) {
     VETAK_BIND(db_mutex, true);
     VETAK_BIND(mutex_enter, true);
     VETAK_BIND(mutex_leave, true);
+    VETAK_BIND(create_module_v2, false);
+    VETAK_BIND(declare_vtab, false);
+    VETAK_BIND(result_text16, false);
+    VETAK_BIND(result_int64, false);
+    VETAK_BIND(result_double, false);
+    VETAK_BIND(result_null, false);
     VETAK_BIND(key, false);
 #undef VETAK_BIND
     if (!complete)

@@ -55,6 +55,15 @@ struct TSQLiteApi {
     sqlite3_mutex *(*db_mutex)(sqlite3 *aDb) = nullptr;
     void (*mutex_enter)(sqlite3_mutex *aMutex) = nullptr;
     void (*mutex_leave)(sqlite3_mutex *aMutex) = nullptr;
+    // Optional: tables whose rows the program hands over (virtual tables).
+    int (*create_module_v2)(sqlite3 *aDb, const char *aName, const sqlite3_module *aModule, void *aContext,
+                            void (*aDestroy)(void *)) = nullptr;
+    int (*declare_vtab)(sqlite3 *aDb, const char *aSQL) = nullptr;
+    void (*result_text16)(sqlite3_context *aContext, const void *aText, int aBytes,
+                          void (*aDestructor)(void *)) = nullptr;
+    void (*result_int64)(sqlite3_context *aContext, sqlite3_int64 aValue) = nullptr;
+    void (*result_double)(sqlite3_context *aContext, double aValue) = nullptr;
+    void (*result_null)(sqlite3_context *aContext) = nullptr;
     // Optional: SQLCipher's sqlite3_key; stays null for the plain library.
     int (*key)(sqlite3 *aDb, const void *aKey, int aBytes) = nullptr;
 };

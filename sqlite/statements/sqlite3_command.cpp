@@ -66,6 +66,10 @@ void TSQLite3Command::BindStatic(int aFirst, const TSQLite3StaticValue *aValues,
     for (int i = 0; i < aCount; ++i) {
         const TSQLite3StaticValue &value = aValues[i];
         TSQLite3Value &param = *fParams[std::size_t(aFirst + i)];
+        // Rows of an import repeat many values (NULL, the import's numbers,
+        // empty texts); each bind call costs as much as writing the value.
+        if (param.HoldsUnchanged(value, empty))
+            continue;
         const int index = aFirst + i + 1;
         int rc = SQLITE_OK;
         switch (value.kind) {
@@ -88,8 +92,10 @@ void TSQLite3Command::BindStatic(int aFirst, const TSQLite3StaticValue *aValues,
             break;
         }
         }
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
+            param.NoteUnknown();
             CheckError(rc);
+        }
     }
 }
 
@@ -140,8 +146,16 @@ void TSQLite3Command::ExecuteIntegers(std::initializer_list<std::int64_t> aValue
     const TSQLiteApi &api = CheckedDatabase().Api();
     sqlite3_stmt *statement = fStatement.Get();
     int index = 0;
-    for (const std::int64_t value : aValues)
-        CheckError(api.bind_int64(statement, ++index, value));
+    for (const std::int64_t value : aValues) {
+        // Kept in step with SQLite, so that BindStatic may skip what is bound.
+        TSQLite3Value &param = *fParams[std::size_t(index++)];
+        const int rc = api.bind_int64(statement, index, value);
+        if (rc != SQLITE_OK) {
+            param.NoteUnknown();
+            CheckError(rc);
+        }
+        param.NoteInteger(value);
+    }
     const int rc = api.step(statement);
     if (rc != SQLITE_DONE) {
         // The message is taken before the reset, which readies the statement again.

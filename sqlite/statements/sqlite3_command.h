@@ -11,19 +11,6 @@
 #include <memory>
 #include <vector>
 
-// A value bound where it lies: SQLite reads a text in place, so it must stay
-// unchanged until the statement has run.
-struct TSQLite3StaticValue {
-    enum class TKind : quint8 { Null, Integer, Float, Text };
-    TKind kind = TKind::Null;
-    qint32 length = 0; // a text's characters
-    union {
-        qint64 integer = 0;
-        double real;
-        const char16_t *text;
-    };
-};
-
 // A statement prepared once and executed many times with bound parameters.
 class TSQLite3Command : public TSQLite3StatementObj {
 public:

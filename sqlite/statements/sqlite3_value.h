@@ -4,9 +4,24 @@
 
 #include <QVariant>
 
+#include <bit>
+
 struct sqlite3_stmt;
 struct TSQLiteApi;
 class TSQLite3Resultset;
+
+// A value bound where it lies: SQLite reads a text in place, so it must stay
+// unchanged until the statement has run.
+struct TSQLite3StaticValue {
+    enum class TKind : quint8 { Null, Integer, Float, Text };
+    TKind kind = TKind::Null;
+    qint32 length = 0; // a text's characters
+    union {
+        qint64 integer = 0;
+        double real;
+        const char16_t *text;
+    };
+};
 
 enum TSQLite3FieldType { sftUnknown, sftInteger, sftFloat, sftString, sftBlob };
 
@@ -77,6 +92,27 @@ public:
         fStaticText = aText;
         fStaticLength = aLength;
     }
+    void NoteUnknown() noexcept {
+        fText.clear();
+        fBound = TBound::Unknown;
+    }
+    // True when binding aValue again would change nothing: NULL, the same
+    // number, or an empty text at aEmpty (never a text of the caller's, whose
+    // memory may hold other characters by now).
+    bool HoldsUnchanged(const TSQLite3StaticValue &aValue, const char16_t *aEmpty) const noexcept {
+        switch (aValue.kind) {
+        case TSQLite3StaticValue::TKind::Null:
+            return fBound == TBound::None;
+        case TSQLite3StaticValue::TKind::Integer:
+            return fBound == TBound::Integer && fInteger == aValue.integer;
+        case TSQLite3StaticValue::TKind::Float:
+            return fBound == TBound::Float &&
+                   std::bit_cast<quint64>(fFloat) == std::bit_cast<quint64>(aValue.real);
+        case TSQLite3StaticValue::TKind::Text:
+            return aValue.length == 0 && fBound == TBound::StaticText && fStaticText == aEmpty;
+        }
+        return false;
+    }
 
 private:
     sqlite3_stmt *OwnerStatement() const;
@@ -94,7 +130,8 @@ private:
     int fIndex;
     bool fIsParam;
     // A parameter's bound value, kept to be read back.
-    enum class TBound : quint8 { None, Integer, Float, Text, StaticText };
+    // Unknown: a bind failed, so what SQLite holds is not known.
+    enum class TBound : quint8 { None, Integer, Float, Text, StaticText, Unknown };
     TBound fBound = TBound::None;
     qint64 fInteger = 0;
     double fFloat = 0;

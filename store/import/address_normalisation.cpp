@@ -143,7 +143,17 @@ QString ClearNullMarker(const QString &aText) {
 
 QString CleanFieldText(const QString &aText) {
     // Trimmed first, so a marker with a trailing blank is recognised as well.
-    return ClearNullMarker(StripLeadingJunk(TrimControls(aText)));
+    // Worked out on a view: most values come out whole and share aText.
+    QStringView clean = TrimControlsView(aText);
+    qsizetype junk = 0;
+    while (junk < clean.size() && IsJunk(clean[junk]))
+        ++junk;
+    clean = clean.sliced(junk);
+    for (QStringView marker : kNullMarkers) {
+        if (SameTextAscii(clean, marker))
+            return QString();
+    }
+    return clean.size() == aText.size() ? aText : clean.toString();
 }
 
 QString KeepPhoneChars(const QString &aText) {

@@ -3,6 +3,7 @@
 // record, progress and cancel, and the import's working step.
 
 #include "project/dedup_database.h"
+#include "project/early_writeback.h"
 #include "project/small_page_cache.h"
 
 #include "connection/sqlite3_database.h"
@@ -18,17 +19,20 @@
 #include "statements/bound_query.h"
 #include "statements/sqlite3_command.h"
 #include "statements/sqlite3_resultset.h"
+#include "statements/sqlite_static_rows.h"
 #include "streams/ade_base.h"
 #include "streams/import_stream.h"
 #include "text/german_format.h"
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +48,11 @@ constexpr int cImportBatchRows = 1024;
 // statement stay within what every SQLite version allows.
 constexpr int cMultiRows = 32;
 constexpr int cMaxParams = 999;
+// Where the library offers it, the records of a chunk are handed over as the
+// rows of this table and written by one execution without binding a value.
+const QString cImportRows = QStringLiteral("vetak_import_rows");
+// Records (some megabytes of pages) between two starts of the write-out.
+constexpr qint64 cWritebackRecords = 16384;
 const QString cPrio = QStringLiteral("_VT_PRIO_");
 const QString cStreet = QStringLiteral("_VT_STREET1_");
 const QString cHNo = QStringLiteral("_VT_HNO_");
@@ -285,6 +294,10 @@ struct TDedupDatabase::TImportPlan {
     // too many values for it.
     std::unique_ptr<TSQLite3Command> multiCommand;
     int multiRows = 0;
+    // The table of handed-over rows and the statement reading it; then
+    // multiRows only ends a chunk at the end of a batch.
+    std::unique_ptr<TSQLiteStaticRows> rowsTable;
+    std::unique_ptr<TSQLite3Command> rowsCommand;
     int street = -1, hno = -1, country = -1, prio = -1, importId = -1, tableId = -1;
     int intEMail = -1, intPhone = -1, company = -1, intCountry = -1;
     // -1 when the column is not mapped.
@@ -294,14 +307,65 @@ struct TDedupDatabase::TImportPlan {
     QString recordTableID;
 };
 
+// The mapped values of a batch of records as the source gave them, all in
+// one buffer kept from batch to batch.
+struct TDedupDatabase::TRawImportRows {
+    // The source fields kept, by number; fixed for the import.
+    std::vector<int> fieldNos;
+    std::vector<char16_t> texts;
+    // Per row, where each kept value starts in texts, and where the last ends.
+    std::vector<std::size_t> starts;
+    std::vector<char> emptyLine;
+    TImportRowBatch::TEnd end = TImportRowBatch::TEnd::More;
+    std::exception_ptr error;
+
+    int Count() const { return static_cast<int>(emptyLine.size()); }
+    std::size_t Stride() const { return fieldNos.size() + 1; }
+    void Reset() {
+        texts.clear();
+        starts.clear();
+        emptyLine.clear();
+        end = TImportRowBatch::TEnd::More;
+        error = nullptr;
+    }
+};
+
+namespace {
+
+// Threads that prepare read records side by side; reading stays one thread.
+constexpr int cPrepareThreads = 2;
+
+// Stands in for the source's current record when a record read before is
+// prepared on another thread: fields numbered 1 to the highest one kept.
+class TRawRecordStream : public TImportStream {
+public:
+    explicit TRawRecordStream(int aFieldCount) {
+        for (int i = 1; i <= aFieldCount; ++i)
+            AddField(QString::number(i));
+    }
+    void Assign(int aFieldNo, const char16_t *aChars, std::size_t aLength) {
+        GetField(aFieldNo - 1)->AssignData(reinterpret_cast<const QChar *>(aChars), qsizetype(aLength));
+    }
+    void DoOpen(const QString &, bool, int) override {}
+    void Close() override {}
+    void First() override {}
+    void Prev() override {}
+    void Next() override {}
+    void Last() override {}
+    bool Bof() override { return false; }
+    bool Eof() override { return false; }
+};
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Field assigners
 
 void TDedupDatabase::AssignStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                        int aDestField, int) {
-    const QString text = CleanFieldText(aSrc.FieldByFieldNo(aSrcField)->Data());
+    QString text = CleanFieldText(aSrc.FieldByFieldNo(aSrcField)->Data());
     if (!text.isEmpty())
-        aDest.SetAsString(aDestField, text);
+        aDest.SetAsString(aDestField, std::move(text));
 }
 
 void TDedupDatabase::AssignPlainStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
@@ -313,9 +377,9 @@ void TDedupDatabase::AssignPlainStringField(TImportStream &aSrc, int aSrcField, 
 
 void TDedupDatabase::AssignTrimmedStringField(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
                                               int aDestField, int) {
-    const QString text = TrimControls(aSrc.FieldByFieldNo(aSrcField)->Data());
+    QString text = TrimControls(aSrc.FieldByFieldNo(aSrcField)->Data());
     if (!text.isEmpty())
-        aDest.SetAsString(aDestField, text);
+        aDest.SetAsString(aDestField, std::move(text));
 }
 
 void TDedupDatabase::AssignInt64Field(TImportStream &aSrc, int aSrcField, TImportRowValues &aDest,
@@ -426,10 +490,21 @@ std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtI
         columns << QuoteName(name);
         values << (aRows == 1 ? u':' + name : QStringLiteral("?"));
     }
-    const QString row = u'(' + values.join(QStringLiteral(", ")) + u')';
+    const QString insert =
+        QStringLiteral("INSERT INTO ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) + u')';
     auto command = std::make_unique<TSQLite3Command>(Connection());
-    command->Prepare(QStringLiteral("INSERT INTO ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) +
-                     QStringLiteral(") VALUES ") + QStringList(aRows, row).join(QStringLiteral(", ")));
+    if (aRows == 0) {
+        // The table of handed-over rows has a column per parameter, in their order.
+        QStringList read;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            read << u'c' + QString::number(i);
+        command->Prepare(insert + QStringLiteral(" SELECT ") + read.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM ") + cImportRows);
+        return command;
+    }
+    const QString row = u'(' + values.join(QStringLiteral(", ")) + u')';
+    command->Prepare(insert + QStringLiteral(" VALUES ") +
+                     QStringList(aRows, row).join(QStringLiteral(", ")));
     return command;
 }
 
@@ -467,7 +542,7 @@ void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStr
 
     aValues.SetAsString(aPlan.intEMail, empty);
     aValues.SetAsString(aPlan.intPhone, empty);
-    aValues.SetAsString(aPlan.company, company);
+    aValues.SetAsString(aPlan.company, std::move(company));
 
     if (aPlan.phoneNumber >= 0) {
         const QString number = CleanedParam(aValues, aPlan.phoneNumber);
@@ -533,13 +608,92 @@ void TDedupDatabase::ReadImportBatch(const TImportPlan &aPlan, TImportStream &aS
     aBatch.Seal();
 }
 
+void TDedupDatabase::ReadRawImportRows(const TImportPlan &aPlan, TImportStream &aStream,
+                                       TRawImportRows &aRows, int aMaxRows) {
+    aRows.Reset();
+    while (aRows.Count() < aMaxRows && aRows.end == TImportRowBatch::TEnd::More) {
+        try {
+            if (aStream.Eof()) {
+                aRows.end = TImportRowBatch::TEnd::SourceEnd;
+                break;
+            }
+            bool empty = true;
+            for (const TMappedColumn &column : aPlan.columns)
+                empty = empty && TrimControlsView(aStream.FieldByFieldNo(column.fieldNo)->Data()).isEmpty();
+            for (int fieldNo : aRows.fieldNos) {
+                aRows.starts.push_back(aRows.texts.size());
+                if (!empty) {
+                    const QString &data = aStream.FieldByFieldNo(fieldNo)->Data();
+                    const auto *chars = reinterpret_cast<const char16_t *>(data.constData());
+                    aRows.texts.insert(aRows.texts.end(), chars, chars + data.size());
+                }
+            }
+            aRows.starts.push_back(aRows.texts.size());
+            aRows.emptyLine.push_back(empty ? 1 : 0);
+        } catch (...) {
+            // Only whole rows count.
+            aRows.starts.resize(std::size_t(aRows.Count()) * aRows.Stride());
+            aRows.end = TImportRowBatch::TEnd::ErrorBeforeRow;
+            aRows.error = std::current_exception();
+            break;
+        }
+        try {
+            aStream.Next();
+        } catch (...) {
+            aRows.end = TImportRowBatch::TEnd::ErrorAfterRow;
+            aRows.error = std::current_exception();
+        }
+    }
+}
+
+void TDedupDatabase::PrepareImportRows(const TImportPlan &aPlan, const TRawImportRows &aRows, int aFirst,
+                                       int aEnd, TImportStream &aRecord, int aPrio, TImportRowValues &aValues,
+                                       TImportRowBatch &aBatch) {
+    auto &record = static_cast<TRawRecordStream &>(aRecord);
+    aBatch.Reset();
+    for (int row = aFirst; row < aEnd; ++row) {
+        if (aRows.emptyLine[std::size_t(row)]) {
+            aBatch.AddEmptyLine();
+            continue;
+        }
+        try {
+            const std::size_t *starts = aRows.starts.data() + std::size_t(row) * aRows.Stride();
+            for (std::size_t k = 0; k < aRows.fieldNos.size(); ++k)
+                record.Assign(aRows.fieldNos[k], aRows.texts.data() + starts[k], starts[k + 1] - starts[k]);
+            PrepareRecord(aPlan, record, aPrio, aValues);
+            aBatch.AddRecord(aValues);
+            aValues.Clear();
+        } catch (...) {
+            aValues.Clear();
+            aBatch.SetError(TImportRowBatch::TEnd::ErrorBeforeRow, std::current_exception());
+            break;
+        }
+    }
+    // The last part ends as the reading did, unless it failed itself.
+    if (aEnd == aRows.Count() && aBatch.End() == TImportRowBatch::TEnd::More &&
+        aRows.end != TImportRowBatch::TEnd::More) {
+        if (aRows.error)
+            aBatch.SetError(aRows.end, aRows.error);
+        else
+            aBatch.SetEnd(aRows.end);
+    }
+    aBatch.Seal();
+}
+
 void TDedupDatabase::PlanImport(TImportPlan &aPlan, const TvtImportFields &aImportFields,
                                 TImportStream &aImportStream) {
     aPlan.command = PrepareInsertCommand(aImportFields, 1);
     const TSQLite3Command &command = *aPlan.command;
-    aPlan.multiRows = std::min(cMultiRows, cMaxParams / std::max(command.ParamCount(), 1));
-    if (aPlan.multiRows > 1)
-        aPlan.multiCommand = PrepareInsertCommand(aImportFields, aPlan.multiRows);
+    if (TSQLiteStaticRows::Available(Connection())) {
+        aPlan.rowsTable =
+            std::make_unique<TSQLiteStaticRows>(Connection(), cImportRows, command.ParamCount());
+        aPlan.rowsCommand = PrepareInsertCommand(aImportFields, 0);
+        aPlan.multiRows = cImportBatchRows;
+    } else {
+        aPlan.multiRows = std::min(cMultiRows, cMaxParams / std::max(command.ParamCount(), 1));
+        if (aPlan.multiRows > 1)
+            aPlan.multiCommand = PrepareInsertCommand(aImportFields, aPlan.multiRows);
+    }
     for (const TvtImportField *field : TakingPart(aImportFields)) {
         const QString target = CanonicalTarget(field->TableField());
         TMappedColumn column;
@@ -664,27 +818,123 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
         // the journal first, and writing those early would sync the journal
         // again and again: then the cache stays as large as it is.
         std::optional<TSmallPageCache> pageCache;
-        if (TSmallPageCache::PragmaValue(Connection(), "freelist_count") == 0)
+        // The pages the small cache hands over go to the disk meanwhile.
+        std::optional<TEarlyWriteback> writeback;
+        if (TSmallPageCache::PragmaValue(Connection(), "freelist_count") == 0) {
             pageCache.emplace(Connection());
-        // Records are read and prepared a batch ahead, on a thread of their
-        // own where the stream allows it; this thread only binds and writes,
-        // in the order read, and keeps the counters and the callback as one
-        // reading row by row would. Leaving this block ends the reading.
+            writeback.emplace(fFilename);
+        }
+        qint64 writtenBack = 0;
+        // Records are read a batch ahead on a thread of their own where the
+        // stream allows it, and prepared a batch ahead in parts on threads of
+        // their own; this thread only binds and writes, part after part in
+        // the order read, and keeps the counters and the callback as one
+        // reading row by row would. Leaving this block ends the work.
         const bool onThread = aImportStream.ReadsOnAnyThread();
         const int batchRows = onThread ? cImportBatchRows : 1;
         TImportRowValues values(command);
+        // Row by row: one batch, read and prepared here before it is written.
         std::array<TImportRowBatch, 2> batches;
-        for (TImportRowBatch &batch : batches)
-            batch.Reserve(batchRows, values.Count());
-        TImportRowBatch *current = &batches[0];
         TImportRowBatch *next = &batches[1];
         const std::function<void()> readNext = [&] {
             ReadImportBatch(plan, aImportStream, aPrio, values, *next, batchRows);
         };
-        std::optional<TBatchThread> reader;
-        if (onThread)
-            reader.emplace();
-        ReadImportBatch(plan, aImportStream, aPrio, values, *current, batchRows);
+        // On threads: the records of batch k + 2 are read while those of k + 1
+        // are prepared and those of k written; each set of parts is the
+        // preparation of one batch.
+        std::array<TRawImportRows, 2> raws;
+        std::array<std::array<TImportRowBatch, cPrepareThreads>, 2> parts;
+        std::vector<std::unique_ptr<TRawRecordStream>> records;
+        std::vector<std::unique_ptr<TImportRowValues>> partValues;
+        int set = 0;
+        int part = 0;
+        int prepareFrom = 0;
+        int parseInto = 0;
+        auto prepareParts = [&](int aRaw, int aPart) {
+            const int count = raws[std::size_t(aRaw)].Count();
+            const int first = count * aPart / cPrepareThreads;
+            const int end = count * (aPart + 1) / cPrepareThreads;
+            PrepareImportRows(plan, raws[std::size_t(aRaw)], first, end, *records[std::size_t(aPart)], aPrio,
+                              *partValues[std::size_t(aPart)], parts[std::size_t(aRaw)][std::size_t(aPart)]);
+        };
+        std::array<std::function<void()>, cPrepareThreads> prepareJobs;
+        for (int j = 0; j < cPrepareThreads; ++j)
+            prepareJobs[std::size_t(j)] = [&, j] { prepareParts(prepareFrom, j); };
+        // The write-out is started by the reading thread there, off the writer's way.
+        int batchesRead = 0;
+        const std::function<void()> parseJob = [&] {
+            ReadRawImportRows(plan, aImportStream, raws[std::size_t(parseInto)], batchRows);
+            if (writeback && ++batchesRead % (cWritebackRecords / cImportBatchRows) == 0)
+                writeback->Start();
+        };
+        bool preparing = false;
+        bool parsing = false;
+        std::optional<TBatchThread> parser;
+        std::optional<std::array<TBatchThread, cPrepareThreads>> preparers;
+
+        TImportRowBatch *current = &batches[0];
+        if (onThread) {
+            std::vector<int> fieldNos;
+            for (const TMappedColumn &column : plan.columns)
+                if (std::find(fieldNos.begin(), fieldNos.end(), column.fieldNo) == fieldNos.end())
+                    fieldNos.push_back(column.fieldNo);
+            const int fieldCount = fieldNos.empty() ? 0 : *std::max_element(fieldNos.begin(), fieldNos.end());
+            for (TRawImportRows &raw : raws)
+                raw.fieldNos = fieldNos;
+            for (auto &partsOfSet : parts)
+                for (TImportRowBatch &batch : partsOfSet)
+                    batch.Reserve(batchRows / cPrepareThreads + 1, values.Count());
+            for (int j = 0; j < cPrepareThreads; ++j) {
+                records.push_back(std::make_unique<TRawRecordStream>(fieldCount));
+                partValues.push_back(std::make_unique<TImportRowValues>(command));
+            }
+            ReadRawImportRows(plan, aImportStream, raws[0], batchRows);
+            for (int j = 0; j < cPrepareThreads; ++j)
+                prepareParts(0, j);
+            if (raws[0].end == TImportRowBatch::TEnd::More)
+                ReadRawImportRows(plan, aImportStream, raws[1], batchRows);
+            parser.emplace();
+            preparers.emplace();
+            current = &parts[0][0];
+        } else {
+            for (TImportRowBatch &batch : batches)
+                batch.Reserve(batchRows, values.Count());
+            ReadImportBatch(plan, aImportStream, aPrio, values, *current, batchRows);
+        }
+        // At the first part of a set: the next batch (read already) is
+        // prepared and the one after it read meanwhile.
+        auto startAhead = [&] {
+            if (!onThread || part != 0 || raws[std::size_t(set % 2)].end != TImportRowBatch::TEnd::More)
+                return;
+            prepareFrom = (set + 1) % 2;
+            for (TBatchThread &preparer : *preparers)
+                preparer.Start(prepareJobs[std::size_t(&preparer - preparers->data())]);
+            preparing = true;
+            if (raws[std::size_t(prepareFrom)].end == TImportRowBatch::TEnd::More) {
+                parseInto = set % 2;
+                parser->Start(parseJob);
+                parsing = true;
+            }
+        };
+        // The batch or part after the current one, which ended with more to come.
+        auto moveOn = [&] {
+            if (!onThread) {
+                readNext();
+                std::swap(current, next);
+            } else if (part + 1 < cPrepareThreads) {
+                current = &parts[std::size_t(set % 2)][std::size_t(++part)];
+            } else {
+                if (preparing)
+                    for (TBatchThread &preparer : *preparers)
+                        preparer.Wait();
+                if (parsing)
+                    parser->Wait();
+                preparing = parsing = false;
+                ++set;
+                part = 0;
+                current = &parts[std::size_t(set % 2)][0];
+            }
+        };
 
         // The progress of one row taken from a batch, once it is stored:
         // false when the callback stops the import.
@@ -712,6 +962,9 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
         pending.reserve(std::size_t(batchRows));
         int pendingRecords = 0;
         TSQLite3Command *multi = plan.multiCommand.get();
+        TSQLite3Command *rowsInsert = plan.rowsCommand.get();
+        std::vector<const TSQLite3StaticValue *> handedOver;
+        handedOver.reserve(std::size_t(batchRows));
         const int paramCount = command.ParamCount();
 
         // Stores the pending rows: a full chunk of records through the
@@ -720,21 +973,35 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
         // refused one are stored and its error is raised, as writing each
         // alone; not when the refusal ended the caller's transaction.
         auto storePending = [&](const TImportRowBatch &aBatch) {
-            bool together = multi && pendingRecords == plan.multiRows;
+            bool together = (rowsInsert && pendingRecords > 1) || (multi && pendingRecords == plan.multiRows);
             if (together) {
                 const bool inTransaction = Connection().InTransaction();
                 try {
                     const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
-                    int slot = 0;
-                    for (const TPendingRow &p : pending)
-                        if (!aBatch.IsEmptyLine(p.row))
-                            aBatch.Bind(p.row, *multi, paramCount * slot++);
-                    multi->ExecuteKeepingParams();
+                    if (rowsInsert) {
+                        handedOver.clear();
+                        for (const TPendingRow &p : pending)
+                            if (!aBatch.IsEmptyLine(p.row))
+                                handedOver.push_back(aBatch.Values(p.row));
+                        plan.rowsTable->SetRows(handedOver.data(), int(handedOver.size()));
+                        rowsInsert->ExecuteKeepingParams();
+                        plan.rowsTable->SetRows(nullptr, 0);
+                    } else {
+                        int slot = 0;
+                        for (const TPendingRow &p : pending)
+                            if (!aBatch.IsEmptyLine(p.row))
+                                aBatch.Bind(p.row, *multi, paramCount * slot++);
+                        multi->ExecuteKeepingParams();
+                    }
                 } catch (...) {
+                    if (plan.rowsTable)
+                        plan.rowsTable->SetRows(nullptr, 0);
                     if (inTransaction && !Connection().InTransaction())
                         throw;
                     together = false;
-                    multi = nullptr; // left unreset by the failure
+                    // Left unreset by the failure.
+                    multi = nullptr;
+                    rowsInsert = nullptr;
                 }
             }
             for (const TPendingRow &p : pending) {
@@ -758,14 +1025,16 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
             }
             pending.clear();
             pendingRecords = 0;
+            if (writeback && !onThread && fRecordsImported - writtenBack >= cWritebackRecords) {
+                writeback->Start();
+                writtenBack = fRecordsImported;
+            }
             return true;
         };
 
         bool more = true;
         while (more && !fCanceled) {
-            const bool readAhead = reader && current->End() == TImportRowBatch::TEnd::More;
-            if (readAhead)
-                reader->Start(readNext);
+            startAhead();
             // The interval as it will be after the pending rows' progress steps.
             int nextInterval = interval;
             for (int row = 0; row < current->Count(); ++row) {
@@ -798,11 +1067,7 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
                 more = false;
                 break;
             case TImportRowBatch::TEnd::More:
-                if (readAhead)
-                    reader->Wait();
-                else
-                    readNext();
-                std::swap(current, next);
+                moveOn();
                 break;
             }
         }

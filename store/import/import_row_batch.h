@@ -46,6 +46,11 @@ public:
     // parameters from aFirstParam on. The texts are read in place: the batch
     // must stay unchanged until the statement has run.
     void Bind(int aRow, TSQLite3Command &aCommand, int aFirstParam) const;
+    // The values of record aRow of a sealed batch, one per parameter, to be
+    // read in place like a binding.
+    const TSQLite3StaticValue *Values(int aRow) const {
+        return fValues.data() + fRows[std::size_t(aRow)].firstValue;
+    }
 
 private:
     struct TRow {

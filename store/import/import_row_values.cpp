@@ -4,6 +4,8 @@
 
 #include <QVariant>
 
+#include <utility>
+
 TImportRowValues::TImportRowValues(const TSQLite3Command &aCommand) {
     fNames.reserve(std::size_t(aCommand.ParamCount()));
     for (int i = 0; i < aCommand.ParamCount(); ++i)
@@ -29,6 +31,12 @@ void TImportRowValues::SetAsString(int aIndex, const QString &aValue) {
     TValue &value = fValues[std::size_t(aIndex)];
     value.kind = TKind::Text;
     value.text = aValue;
+}
+
+void TImportRowValues::SetAsString(int aIndex, QString &&aValue) {
+    TValue &value = fValues[std::size_t(aIndex)];
+    value.kind = TKind::Text;
+    value.text = std::move(aValue);
 }
 
 QString TImportRowValues::AsString(int aIndex) const {
@@ -62,9 +70,11 @@ qint64 TImportRowValues::AsInteger(int aIndex) const {
 }
 
 void TImportRowValues::Clear() {
+    // Only a text value holds a text (the setters of numbers let theirs go).
     for (TValue &value : fValues) {
+        if (value.kind == TKind::Text)
+            value.text.clear();
         value.kind = TKind::Null;
-        value.text.clear();
     }
     fEmptyFields = 0;
 }

@@ -29,6 +29,7 @@ public:
     void SetAsInteger(int aIndex, qint64 aValue);
     void SetAsDouble(int aIndex, double aValue);
     void SetAsString(int aIndex, const QString &aValue);
+    void SetAsString(int aIndex, QString &&aValue);
     // As a bound parameter answers: NULL reads as 0 or empty text, a number as
     // its text, a text as its whole number.
     QString AsString(int aIndex) const;

@@ -404,7 +404,7 @@ private:
     void CheckImportFields(const TvtImportFields &aImportFields) const;
     void CreateAddressTable(const TvtImportFields &aImportFields, TImportStream &aImportStream);
     void AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream);
-    // The insert for aRows records at once.
+    // The insert for aRows records at once; for 0, of the handed-over rows.
     std::unique_ptr<TSQLite3Command> PrepareInsertCommand(const TvtImportFields &aImportFields, int aRows);
     bool IsFieldMapped(const TvtImportFields &aImportFields, const QString &aFieldname) const;
     // The prepared insert, the assigner of each mapping and the parameters of
@@ -420,6 +420,17 @@ private:
     // aValues and aBatch.
     void ReadImportBatch(const TImportPlan &aPlan, TImportStream &aStream, int aPrio,
                          TImportRowValues &aValues, TImportRowBatch &aBatch, int aMaxRows);
+    // Where the stream reads on a thread of its own, reading and preparing
+    // part: the mapped values of up to aMaxRows records as read (moving the
+    // stream on, errors kept where they arose), then rows aFirst to aEnd of
+    // them prepared into aBatch on any thread, aRecord standing in for the
+    // stream's record.
+    struct TRawImportRows;
+    void ReadRawImportRows(const TImportPlan &aPlan, TImportStream &aStream, TRawImportRows &aRows,
+                           int aMaxRows);
+    void PrepareImportRows(const TImportPlan &aPlan, const TRawImportRows &aRows, int aFirst, int aEnd,
+                           TImportStream &aRecord, int aPrio, TImportRowValues &aValues,
+                           TImportRowBatch &aBatch);
     void FinishImportRow(int aImportID, bool aCompleted, qint64 aMilliseconds);
 
     // --- import

@@ -256,4 +256,35 @@ TEST_F(SQLiteFileTest, BindStaticBindsRowsOfValuesInPlaceAndMayKeepThem) {
                        "50000000000.5Müß''NULL"));
 }
 
+TEST_F(SQLiteFileTest, BindStaticRebindsWhatAnyOtherCallChanged) {
+    fDb.Execute(QStringLiteral("CREATE TABLE t(a, b)"));
+    TSQLite3Command command(fDb);
+    command.Prepare(QStringLiteral("INSERT INTO t VALUES (?, ?)"));
+    using TKind = TSQLite3StaticValue::TKind;
+    char16_t buffer[] = u"x";
+    TSQLite3StaticValue row[2];
+    auto store = [&](TKind aKind, qint64 aInteger, TKind aSecond) {
+        row[0].kind = aKind;
+        row[0].integer = aInteger;
+        row[1].kind = aSecond;
+        row[1].text = buffer;
+        row[1].length = aSecond == TKind::Text ? 1 : 0;
+        command.BindStatic(0, row, 2);
+        command.ExecuteKeepingParams();
+    };
+    store(TKind::Integer, 7, TKind::Text);
+    buffer[0] = u'y'; // the same place, other characters
+    store(TKind::Integer, 7, TKind::Text);
+    command.ExecuteIntegers({8, 9});
+    store(TKind::Integer, 7, TKind::Null);
+    command.GetParam(0).SetAsInteger(1);
+    store(TKind::Integer, 7, TKind::Null);
+    command.GetParam(0).SetAsString(QStringLiteral("7"));
+    store(TKind::Integer, 7, TKind::Text);
+    command.Execute(); // clears every parameter
+    store(TKind::Null, 0, TKind::Text);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT group_concat(quote(a) || quote(b), ' ') FROM t")),
+              QStringLiteral("7'x' 7'y' 89 7NULL 7NULL 7'y' 7'y' NULL'y'"));
+}
+
 } // namespace
