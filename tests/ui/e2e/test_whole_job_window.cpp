@@ -49,6 +49,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -183,7 +185,28 @@ protected:
 };
 
 void WholeJobWindowTest::WalkTheWholeJob() {
-    const std::vector<PlantedAddress> rows = PlantedAddressList(2000, 20, 4711);
+    std::vector<PlantedAddress> rows = PlantedAddressList(2000, 20, 4711);
+    {
+        // A few addresses without copies (not the first and last, checked
+        // column by column below) get values as lists have them, to
+        // come back unchanged from the exports.
+        std::set<QString> copied;
+        for (const PlantedAddress &row : rows)
+            copied.insert(row.copyOf);
+        const std::function<void(PlantedAddress &)> awkward[] = {
+            [](PlantedAddress &a) { a.strasse = QStringLiteral("Aloisweg 140"), a.hausnummer.clear(); },
+            [](PlantedAddress &a) { a.firma = QStringLiteral(".NET Solutions GmbH"); },
+            [](PlantedAddress &a) { a.nachname = QStringLiteral("'t Hooft"); },
+            [](PlantedAddress &a) { a.telefon = QStringLiteral("-0721 5555"); },
+            [](PlantedAddress &a) { a.email = QStringLiteral("_info@firma.de"); },
+            [](PlantedAddress &a) { a.firma = QStringLiteral("k.A."); },
+        };
+        std::size_t next = 0;
+        for (std::size_t i = 7; i + 1 < rows.size() && next < std::size(awkward); i += 7)
+            if (rows[i].copyOf.isEmpty() && !copied.count(rows[i].id))
+                awkward[next++](rows[i]);
+        ASSERT_EQ(next, std::size(awkward));
+    }
     const std::size_t split = rows.size() * 3 / 4;
     const std::vector<AddressPair> truth = TruePairs(rows);
     const QString csv = fEnvironment.Root() + QStringLiteral("/kunden.csv");
@@ -279,6 +302,36 @@ void WholeJobWindowTest::WalkTheWholeJob() {
     EXPECT_EQ(Sorted(netIDs), singlesAndHeads);
     EXPECT_TRUE(netIDs.contains(fReleased));
 
+    // Every value of the exports as the user's list had it, found by the user's own key.
+    std::map<QString, const PlantedAddress *> byID;
+    for (const PlantedAddress &row : rows)
+        byID[row.id] = &row;
+    const auto sameAsSource = [&](const QString &aFile, const std::vector<QStringList> &aColumns) {
+        SCOPED_TRACE(aFile.toStdString());
+        const QStringList &ids = aColumns.back();
+        ASSERT_FALSE(ids.isEmpty());
+        for (std::size_t column = 0; column + 1 < aColumns.size(); ++column) {
+            ASSERT_EQ(aColumns[column].size(), ids.size());
+            for (int i = 0; i < ids.size(); ++i) {
+                const auto source = byID.find(ids[i]);
+                ASSERT_NE(source, byID.end()) << ids[i].toStdString();
+                EXPECT_EQ(aColumns[column][i], source->second->Values()[int(column)])
+                    << PlantedListHeader()[int(column)].toStdString() << " of " << ids[i].toStdString();
+            }
+        }
+    };
+    {
+        const QStringList netRows = WorkbookRows(net);
+        const QStringList header = netRows.value(0).split(u'\t');
+        std::vector<QStringList> columns(std::size_t(PlantedListHeader().size()));
+        for (int row = 1; row < netRows.size(); ++row) {
+            const QStringList values = netRows[row].split(u'\t');
+            for (int column = 0; column < PlantedListHeader().size(); ++column)
+                columns[std::size_t(column)] << values.value(header.indexOf(PlantedListHeader()[column]));
+        }
+        sameAsSource(net, columns);
+    }
+
     const QString groups = fEnvironment.Root() + QStringLiteral("/dubletten.csv");
     ASSERT_NO_FATAL_FAILURE(ExportTo(groups, TExportMode::emDubAndHeadOnly));
     EXPECT_TRUE(fShown.contains(QStringLiteral("TFileConfigDlg")));
@@ -286,6 +339,12 @@ void WholeJobWindowTest::WalkTheWholeJob() {
     EXPECT_EQ(Sorted(CsvColumn(groups, QStringLiteral("Interne_ID"))),
               FileRows(QStringLiteral("SELECT _VT_ID_ FROM TABLE01 WHERE "
                                       "_VT_HASDUPLICATES_ = 1 OR _VT_DUBHEADID_ > 0")));
+    {
+        std::vector<QStringList> columns;
+        for (const QString &header : PlantedListHeader())
+            columns.push_back(CsvColumn(groups, header));
+        sameAsSource(groups, columns);
+    }
 
     // The protocol: written, opened, its counts those of the marks after the review.
     const QString pdf = fEnvironment.Root() + QStringLiteral("/protokoll.pdf");
