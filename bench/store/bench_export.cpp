@@ -14,6 +14,7 @@
 //
 //   VETAK_BENCH_PROJECT=/tmp/p.sdb build/bin/store_bench_export --benchmark_filter=Searched
 #include "german_csv_file.h"
+#include "german_list_import.h"
 #include "import/vt_import_fields.h"
 #include "project/dedup_database.h"
 #include "settings/vetak_thresholds.h"
@@ -132,12 +133,6 @@ BENCHMARK(BM_ExportNetList)->Arg(cRows)->Unit(benchmark::kMillisecond)->Iteratio
 
 const TADEIdleNotify kIdle = [](void *, int, int, void *) { return true; };
 
-constexpr const char *kTargets[] = {
-    "_VT_SEXCODE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_", "_VT_COMPANY1_",       "_VT_STREET1_", "_VT_HNO_",
-    "_VT_ZIPCODE_", "_VT_LOCATION1_", "_VT_COUNTRY_",  "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
-constexpr const char *kLabels[] = {"Anrede", "Vorname", "Nachname", "Firma",   "Strasse", "Hausnummer",
-                                   "PLZ",    "Ort",     "Land",     "Telefon", "EMail"};
-
 // The list imported as the import dialog imports it, then searched as the
 // options page starts the search by default, but without the e-mail pass:
 // the generator gives people of one name a few shared e-mail addresses, and
@@ -148,24 +143,7 @@ void ImportAndSearch(TDedupDatabase &aProject, const QString &aFile, int aRows) 
     WriteGermanCsv(csv, aRows, TCsvFileEncoding::UTF8, 20240101, 10);
     aProject.OpenDatabase(aFile);
     aProject.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
-    TvtImportFields fields;
-    for (int i = 0; i < 11; ++i)
-        fields.AddField(i + 1, QLatin1String(kTargets[i]), QString(), QString());
-    std::unique_ptr<TImportStream> source = CreateImportStream(csv);
-    source->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
-                     .arg(TDescriptorParser::EscapeValue(csv)));
-    int importID = 0;
-    int counter = 0;
-    aProject.StartTransaction();
-    aProject.ImportData(QStringLiteral("Adressen"), QStringLiteral("FILE: adressen.csv"), importID, fields,
-                        *source, imOverride, 2, QStringLiteral("A"), counter, kIdle, 617);
-    for (int i = 0; i < 11; ++i)
-        aProject.Execute(QStringLiteral("INSERT INTO FIELDS(FLDPROJECTID, FLDIMPORTID, FLDTABLENAME, "
-                                        "FLDNAME, FLDMAPTO, FLDDISPLAYLABEL) VALUES (-1, %1, 'TABLE01', "
-                                        "'%2', '%3', '%3')")
-                             .arg(importID)
-                             .arg(QLatin1String(kTargets[i]), QLatin1String(kLabels[i])));
-    aProject.Commit();
+    vetak::bench::ImportGermanList(aProject, csv);
     aProject.SetAddressMode(TAddressDeDUBMode::admCompanyCustomer);
     aProject.SetUsePhone(true);
     aProject.SetUseEMail(false);

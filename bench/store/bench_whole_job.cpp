@@ -14,7 +14,9 @@
 //
 //   build/bin/store_bench_whole_job --benchmark_filter=MarksAgainstSortDatabase
 #include "german_csv_file.h"
+#include "german_list_import.h"
 #include "import/vt_import_fields.h"
+#include "process_memory.h"
 #include "project/dedup_database.h"
 #include "search_stage_counters.h"
 #include "settings/vetak_thresholds.h"
@@ -56,28 +58,10 @@ double ProcessorSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The kernel's high-water mark of resident memory, reset at the start of a
-// stage, so each stage reports its own peak.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
+// Each stage reports its own peak (ResetPeakMemory at its start).
 double PeakMemoryMB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
+    return ProcessStatusKiB("VmHWM:") / 1024.0;
 }
-
-// Anrede;Vorname;Nachname;Firma;Strasse;Hausnummer;PLZ;Ort;Land;Telefon;EMail,
-// each to its address field.
-constexpr const char *kTargets[] = {
-    "_VT_SEXCODE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_", "_VT_COMPANY1_",       "_VT_STREET1_", "_VT_HNO_",
-    "_VT_ZIPCODE_", "_VT_LOCATION1_", "_VT_COUNTRY_",  "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
-constexpr const char *kLabels[] = {"Anrede", "Vorname", "Nachname", "Firma",   "Strasse", "Hausnummer",
-                                   "PLZ",    "Ort",     "Land",     "Telefon", "EMail"};
 
 struct CsvFile {
     QTemporaryDir dir;
@@ -110,24 +94,7 @@ const TADEIdleNotify kIdle = [](void *, int, int, void *) { return true; };
 void ImportList(TDedupDatabase &aProject, const QTemporaryDir &aFolder, const CsvFile &aCsv) {
     aProject.OpenDatabase(aFolder.filePath(QStringLiteral("projekt.sdb")));
     aProject.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
-    TvtImportFields fields;
-    for (int i = 0; i < 11; ++i)
-        fields.AddField(i + 1, QLatin1String(kTargets[i]), QString(), QString());
-    std::unique_ptr<TImportStream> source = CreateImportStream(aCsv.path);
-    source->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
-                     .arg(TDescriptorParser::EscapeValue(aCsv.path)));
-    int importID = 0;
-    int counter = 0;
-    aProject.StartTransaction();
-    aProject.ImportData(QStringLiteral("Adressen"), QStringLiteral("FILE: adressen.csv"), importID, fields,
-                        *source, imOverride, 2, QStringLiteral("A"), counter, kIdle, 617);
-    for (int i = 0; i < 11; ++i)
-        aProject.Execute(QStringLiteral("INSERT INTO FIELDS(FLDPROJECTID, FLDIMPORTID, FLDTABLENAME, "
-                                        "FLDNAME, FLDMAPTO, FLDDISPLAYLABEL) VALUES (-1, %1, 'TABLE01', "
-                                        "'%2', '%3', '%3')")
-                             .arg(importID)
-                             .arg(QLatin1String(kTargets[i]), QLatin1String(kLabels[i])));
-    aProject.Commit();
+    vetak::bench::ImportGermanList(aProject, aCsv.path);
 }
 
 // The search as the options page starts it by default, with the middle matrix.
