@@ -107,16 +107,7 @@ double TSQLite3Value::AsDouble() const {
 QString TSQLite3Value::AsString() const {
     if (fIsParam)
         return BoundValue().toString();
-    if (!HasRow())
-        return {};
-    const TSQLiteApi &api = Api();
-    sqlite3_stmt *stmt = OwnerStatement();
-    // The text first, then its length: the length is the one of that conversion.
-    const void *text = api.column_text16(stmt, fIndex);
-    if (!text)
-        return {};
-    const int bytes = api.column_bytes16(stmt, fIndex);
-    return QString(static_cast<const QChar *>(text), bytes / 2);
+    return AsStringView().toString();
 }
 
 QStringView TSQLite3Value::AsStringView() const {
@@ -124,6 +115,7 @@ QStringView TSQLite3Value::AsStringView() const {
         return {};
     const TSQLiteApi &api = Api();
     sqlite3_stmt *stmt = OwnerStatement();
+    // The text first, then its length: the length is the one of that conversion.
     const void *text = api.column_text16(stmt, fIndex);
     if (!text)
         return {};

@@ -285,6 +285,15 @@ struct TMappedColumn {
     int emptyCounter = 0;
 };
 
+// A line whose mapped values are all blank or control characters is read but
+// never stored.
+bool IsEmptyLine(const std::vector<TMappedColumn> &aColumns, TImportStream &aStream) {
+    for (const TMappedColumn &column : aColumns)
+        if (!TrimControlsView(aStream.FieldByFieldNo(column.fieldNo)->Data()).isEmpty())
+            return false;
+    return true;
+}
+
 } // namespace
 
 struct TDedupDatabase::TImportPlan {
@@ -583,9 +592,7 @@ void TDedupDatabase::ReadImportBatch(const TImportPlan &aPlan, TImportStream &aS
                 aBatch.SetEnd(TImportRowBatch::TEnd::SourceEnd);
                 break;
             }
-            bool empty = true;
-            for (const TMappedColumn &column : aPlan.columns)
-                empty = empty && TrimControlsView(aStream.FieldByFieldNo(column.fieldNo)->Data()).isEmpty();
+            const bool empty = IsEmptyLine(aPlan.columns, aStream);
             if (empty) {
                 aBatch.AddEmptyLine();
             } else {
@@ -617,9 +624,7 @@ void TDedupDatabase::ReadRawImportRows(const TImportPlan &aPlan, TImportStream &
                 aRows.end = TImportRowBatch::TEnd::SourceEnd;
                 break;
             }
-            bool empty = true;
-            for (const TMappedColumn &column : aPlan.columns)
-                empty = empty && TrimControlsView(aStream.FieldByFieldNo(column.fieldNo)->Data()).isEmpty();
+            const bool empty = IsEmptyLine(aPlan.columns, aStream);
             for (int fieldNo : aRows.fieldNos) {
                 aRows.starts.push_back(aRows.texts.size());
                 if (!empty) {
