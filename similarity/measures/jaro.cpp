@@ -28,9 +28,10 @@ struct taken_flags {
 
 // The characters of `from` that find a partner in `in` within the window, in the
 // order of `from`: the first position of `in` in the window with the same
-// character that is not yet taken. Returns their number.
+// character that is not yet taken. Returns their number; taken holds the
+// partners' positions.
 template <typename Taken>
-std::size_t matches_by_scan(text from, text in, long window, char16_t *out, Taken taken) noexcept {
+std::size_t matches_by_scan(text from, text in, long window, char16_t *out, Taken &taken) noexcept {
     const long last = static_cast<long>(in.size()) - 1;
     std::size_t m = 0;
     for (long i = 0; i < static_cast<long>(from.size()); ++i) {
@@ -50,8 +51,8 @@ std::size_t matches_by_scan(text from, text in, long window, char16_t *out, Take
 // The same for a text `in` of at most 64 code units given by its position masks:
 // the partner is the lowest free bit of the character's mask inside the window.
 std::size_t matches_by_bits(text from, const position_masks &in, std::size_t in_size, long window,
-                            char16_t *out) noexcept {
-    std::uint64_t taken = 0;
+                            char16_t *out, std::uint64_t &taken) noexcept {
+    taken = 0;
     const long last = static_cast<long>(in_size) - 1;
     std::size_t m = 0;
     for (long i = 0; i < static_cast<long>(from.size()); ++i) {
@@ -75,12 +76,12 @@ std::size_t matches_by_bits(text from, const position_masks &in, std::size_t in_
 // per character. The window's bits are shifted along instead of computed from
 // its ends: bits beyond the end of `in` are in no mask.
 std::size_t matches_by_codes(const text_profile &from, std::size_t from_size, const text_profile &in,
-                             long window, std::uint8_t *out) noexcept {
+                             long window, std::uint8_t *out, std::uint64_t &taken) noexcept {
+    taken = 0;
     if (window < 0)
         return 0;
     // window <= 31 for texts of at most 64 code units: 2 * window + 1 bits fit.
     const std::uint64_t reach = (std::uint64_t{2} << (2 * window)) - 1;
-    std::uint64_t taken = 0;
     std::size_t m = 0;
     for (long i = 0; i < static_cast<long>(from_size); ++i) {
         const std::uint64_t range = i >= window ? reach << (i - window) : reach >> (window - i);
@@ -93,9 +94,18 @@ std::size_t matches_by_codes(const text_profile &from, std::size_t from_size, co
     return m;
 }
 
+// The characters of a text at the positions a pass from the other side took,
+// in their order. They are the characters the pass from this side would
+// match: for windows of equal width both greedy passes pair the same
+// positions of each text, so one pass serves both sides.
+template <typename Char, typename At>
+void taken_characters(std::uint64_t taken, At at, Char *out) noexcept {
+    for (std::size_t k = 0; taken != 0; ++k, taken &= taken - 1)
+        out[k] = at(static_cast<std::size_t>(__builtin_ctzll(taken)));
+}
+
 // Jaro of two texts from their match strings: ma (a's matched characters) with m
-// entries, mb (b's) with the same number. Both passes find the same number of
-// matches (each is a largest matching within windows of equal width).
+// entries, mb (b's) with the same number.
 template <typename Char>
 float jaro_of_matches(const Char *ma, const Char *mb, std::size_t m, std::size_t la,
                       std::size_t lb) noexcept {
@@ -137,31 +147,37 @@ float jaro(text a, text b) noexcept {
         return 0.0f;
     const std::size_t longest = std::max(a.size(), b.size());
     const long window = window_of(a, b);
+    const auto of_b = [b](std::size_t j) { return b[j]; };
     if (longest < bits_from_length) {
         char16_t ma[bits_from_length];
         char16_t mb[bits_from_length];
-        const std::size_t m = matches_by_scan(a, b, window, ma, taken_bits{});
+        taken_bits taken;
+        const std::size_t m = matches_by_scan(a, b, window, ma, taken);
         if (m == 0)
             return 0.0f;
-        matches_by_scan(b, a, window, mb, taken_bits{});
+        taken_characters(taken.bits, of_b, mb);
         return jaro_of_matches(ma, mb, m, a.size(), b.size());
     }
     scratch_buffer<char16_t> ma(a.size());
     scratch_buffer<char16_t> mb(b.size());
     std::size_t m = 0;
     if (longest <= position_masks::max_length) {
-        m = matches_by_bits(a, position_masks(b), b.size(), window, ma.data());
+        std::uint64_t taken = 0;
+        m = matches_by_bits(a, position_masks(b), b.size(), window, ma.data(), taken);
         if (m == 0)
             return 0.0f;
-        matches_by_bits(b, position_masks(a), a.size(), window, mb.data());
+        taken_characters(taken, of_b, mb.data());
     } else {
-        scratch_buffer<bool> taken(longest);
-        std::fill(taken.data(), taken.data() + b.size(), false);
-        m = matches_by_scan(a, b, window, ma.data(), taken_flags{taken.data()});
+        scratch_buffer<bool> flags(longest);
+        std::fill(flags.data(), flags.data() + b.size(), false);
+        taken_flags taken{flags.data()};
+        m = matches_by_scan(a, b, window, ma.data(), taken);
         if (m == 0)
             return 0.0f;
-        std::fill(taken.data(), taken.data() + a.size(), false);
-        matches_by_scan(b, a, window, mb.data(), taken_flags{taken.data()});
+        std::size_t k = 0;
+        for (std::size_t j = 0; j < b.size(); ++j)
+            if (flags[j])
+                mb[k++] = b[j];
     }
     return jaro_of_matches(ma.data(), mb.data(), m, a.size(), b.size());
 }
@@ -174,10 +190,13 @@ float jaro(profiled_text a, profiled_text b) noexcept {
     const long window = window_of(a.s, b.s);
     std::uint8_t ma[text_profile::max_length];
     std::uint8_t mb[text_profile::max_length];
-    const std::size_t m = matches_by_codes(*a.profile, a.s.size(), *b.profile, window, ma);
+    std::uint64_t taken = 0;
+    const std::size_t m = matches_by_codes(*a.profile, a.s.size(), *b.profile, window, ma, taken);
     if (m == 0)
         return 0.0f;
-    matches_by_codes(*b.profile, b.s.size(), *a.profile, window, mb);
+    const text_profile &pb = *b.profile;
+    taken_characters(
+        taken, [&pb](std::size_t j) { return pb.code(j); }, mb);
     return jaro_of_matches(ma, mb, m, a.s.size(), b.s.size());
 }
 
