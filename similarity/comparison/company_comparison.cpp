@@ -20,6 +20,7 @@ struct token_side {
 
     int count() const noexcept { return address.company_token_count; }
     text token(int i) const noexcept { return address.company_token(i); }
+    listed_text listed_token(int i) const noexcept { return address.listed_company_token(i); }
     float &mark(int i) noexcept { return marks[static_cast<std::size_t>(i)]; }
     bool unmarked(int i) const noexcept {
         return marks[static_cast<std::size_t>(i)] < limits::token_unmarked_below;
@@ -89,7 +90,7 @@ float score_tokens(token_side &longer, token_side &shorter) noexcept {
         for (int j = 0; j < shorter.count(); ++j) {
             if (shorter.token(j).size() < 2 || shorter.mark(j) > limits::token_unmarked_below)
                 continue;
-            const float v = slot_similarity(slot::company, longer.token(i), shorter.token(j));
+            const float v = slot_similarity(slot::company, longer.listed_token(i), shorter.listed_token(j));
             if (best < 0 || v > best_value) {
                 best = j;
                 best_value = v;
@@ -130,15 +131,22 @@ void split_company(prepared_address &prepared) noexcept {
     prepared.company_token_count = 0;
     const text company = prepared.field(SIM_ATTR_COMPANY);
     std::size_t pos = 0;
+    std::size_t listed = 0;
     for (int examined = 0; examined < max_company_tokens; ++examined) {
         const text token = next_word(company, pos);
         if (token.empty())
             break;
         // A leading legal form ("GmbH Müller") is kept: it may be all the name there is.
-        if (examined == 0 || !is_legal_form(token))
-            prepared.company_tokens[static_cast<std::size_t>(prepared.company_token_count++)] = {
-                static_cast<std::uint16_t>(token.data() - company.data()),
-                static_cast<std::uint16_t>(token.size())};
+        if (examined == 0 || !is_legal_form(token)) {
+            const auto index = static_cast<std::size_t>(prepared.company_token_count++);
+            prepared.company_tokens[index] = {static_cast<std::uint16_t>(token.data() - company.data()),
+                                              static_cast<std::uint16_t>(token.size())};
+            const std::size_t count = list_bigrams(token, prepared.company_bigrams.data() + listed,
+                                                   company_bigram_capacity - listed);
+            prepared.company_token_bigrams[index] = {static_cast<std::uint16_t>(listed),
+                                                     static_cast<std::uint16_t>(count)};
+            listed += count;
+        }
     }
 }
 

@@ -44,6 +44,7 @@ int prepare_address(const TSimAddress *record, prepared_address &prepared) noexc
     prepared.prepared = false;
     prepared.company_tokens = {};
     prepared.company_token_count = 0;
+    prepared.company_token_bigrams = {};
     prepared.gender = -2;
     prepared.street_core = prepared.street_name = {};
     prepared.street_ends_in_str = false;

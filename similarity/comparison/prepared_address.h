@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "include/vetak32sim.h"
+#include "measures/bigram_list.h"
 #include "measures/text_profile.h"
 #include "normalisation/text.h"
 
@@ -15,6 +16,9 @@ namespace vetak::sim {
 inline constexpr std::size_t prepared_company_capacity = normalized_capacity(SIM_COMPANY_CAPACITY - 1);
 inline constexpr std::size_t prepared_field_capacity = normalized_capacity(SIM_FIELD_CAPACITY - 1);
 inline constexpr int max_company_tokens = 10;
+// Room for the bigram lists of the company tokens: a few cache lines, enough
+// for the words of any usual company name; tokens beyond it go without a list.
+inline constexpr std::size_t company_bigram_capacity = 96;
 
 // A piece of one normalised field (offset and length). Derived parts are kept as
 // spans rather than pointers so that a prepared address stays trivially copyable
@@ -42,6 +46,11 @@ struct prepared_address {
     // Company tokens without legal forms (the first token always stays).
     std::array<text_span, max_company_tokens> company_tokens{};
     int company_token_count = 0;
+    // Each token is measured against every token of the other side: its
+    // bigram list (a span of company_bigrams; length 0 for none) spares
+    // deriving its bigrams for each of them.
+    std::array<text_span, max_company_tokens> company_token_bigrams{};
+    std::array<std::uint16_t, company_bigram_capacity> company_bigrams{};
 
     int gender = -2; // -2 not derived, 0 male, 1 female, -1 none or both
 
@@ -68,6 +77,10 @@ struct prepared_address {
     }
     text company_token(int index) const noexcept {
         return part(SIM_ATTR_COMPANY, company_tokens[static_cast<std::size_t>(index)]);
+    }
+    listed_text listed_company_token(int index) const noexcept {
+        const text_span list = company_token_bigrams[static_cast<std::size_t>(index)];
+        return {company_token(index), company_bigrams.data() + list.offset, list.length};
     }
     text street_core_text() const noexcept { return part(SIM_ATTR_STREET, street_core); }
     text street_name_text() const noexcept { return part(SIM_ATTR_STREET, street_name); }

@@ -40,11 +40,29 @@ float similarity_by_id(std::int32_t id, profiled_text a, profiled_text b) noexce
     return measure_by_id(id, a, b);
 }
 
+float similarity_by_id(std::int32_t id, listed_text a, listed_text b) noexcept {
+    // Only the measures of bigrams use the lists.
+    switch (id) {
+    case SIM_FUNC_JACCARD:
+        return jaccard(a, b);
+    case SIM_FUNC_JACCARD_LEVENSHTEIN:
+        return jaccard_levenshtein(a, b);
+    case SIM_FUNC_JACCARD_JAROWINKLER:
+        return jaccard_jarowinkler(a, b);
+    default:
+        return measure_by_id(id, a.s, b.s);
+    }
+}
+
 float slot_similarity(slot s, text a, text b) noexcept {
     return similarity_by_id(state().slots[static_cast<std::size_t>(s)], a, b);
 }
 
 float slot_similarity(slot s, profiled_text a, profiled_text b) noexcept {
+    return similarity_by_id(state().slots[static_cast<std::size_t>(s)], a, b);
+}
+
+float slot_similarity(slot s, listed_text a, listed_text b) noexcept {
     return similarity_by_id(state().slots[static_cast<std::size_t>(s)], a, b);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "measures/bigram_list.h"
 #include "measures/text_profile.h"
 #include "normalisation/text.h"
 
@@ -42,9 +43,11 @@ inline constexpr function_slots initial_function_slots = {
 // the comparers take as a very low similarity.
 float similarity_by_id(std::int32_t id, text a, text b) noexcept;
 float similarity_by_id(std::int32_t id, profiled_text a, profiled_text b) noexcept;
+float similarity_by_id(std::int32_t id, listed_text a, listed_text b) noexcept;
 
 // The measure of a slot of the library state. Comparers call measures only so.
 float slot_similarity(slot s, text a, text b) noexcept;
 float slot_similarity(slot s, profiled_text a, profiled_text b) noexcept;
+float slot_similarity(slot s, listed_text a, listed_text b) noexcept;
 
 } // namespace vetak::sim

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "measures/bigram_list.h"
 #include "measures/common_characters.h"
 #include "measures/string_measures.h"
 #include "normalisation/scratch_buffer.h"
@@ -115,6 +116,22 @@ float jaccard(profiled_text a, profiled_text b) noexcept {
         return jaccard(a.s, b.s);
     return jaccard_of(a.profile->shared_bigrams(*b.profile), a.profile->bigram_count(),
                       b.profile->bigram_count());
+}
+
+float jaccard(listed_text a, listed_text b) noexcept {
+    if (!a.ready() || !b.ready())
+        return jaccard(a.s, b.s);
+    std::size_t shared = 0;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.count && j < b.count) {
+        const std::uint16_t x = a.keys[i];
+        const std::uint16_t y = b.keys[j];
+        shared += x == y;
+        i += x <= y;
+        j += y <= x;
+    }
+    return jaccard_of(shared, a.count, b.count);
 }
 
 } // namespace vetak::sim

@@ -58,6 +58,44 @@ TEST_F(CompanyComparison, FuzzyTokensCountWhenNoRuleMatches) {
     EXPECT_NEAR(compare_company(company(u"Alpha Bau"), company(u"Omega Bau")), expected, 1e-6f);
 }
 
+TEST_F(CompanyComparison, TokenBigramListsNeverChangeTheScore) {
+    // Token lists sit side by side in a room of their own: a list at the wrong
+    // place, or a token past the room, must still score as its plain text.
+    const std::u16string many_words =
+        u"Alpha Bravo Charlie Delta Echo Foxtrot Golfplatzverwaltung Hotelbetriebsgesellschaft India Juliett";
+    const std::u16string_view names[] = {
+        u"Müller Bau GmbH",
+        u"Mueller Holzbau",
+        u"Bäckerei Meier Niederlassung Süd",
+        u"Baeckerei Maier",
+        u"A. B. C. Handel",
+        u"Alpha Omega",
+        many_words,
+        u"Hotelbetriebsgesellschaft Juliett Alpha",
+        u"Elektro 2000 Schulz",
+    };
+    struct slots_kept {
+        function_slots saved = state().slots;
+        ~slots_kept() { state().slots = saved; }
+    } kept;
+    for (const int id : {SIM_FUNC_JACCARD, SIM_FUNC_JACCARD_LEVENSHTEIN, SIM_FUNC_JACCARD_JAROWINKLER,
+                         SIM_FUNC_LEVENSHTEIN}) {
+        state().slots[static_cast<std::size_t>(slot::company)] = id;
+        for (const std::u16string_view x : names) {
+            for (const std::u16string_view y : names) {
+                SCOPED_TRACE(std::string(x.begin(), x.end()) + " / " + std::string(y.begin(), y.end()));
+                const prepared_address a = company(x);
+                const prepared_address b = company(y);
+                prepared_address plain_a = a;
+                prepared_address plain_b = b;
+                plain_a.company_token_bigrams = {};
+                plain_b.company_token_bigrams = {};
+                ASSERT_EQ(compare_company(a, b), compare_company(plain_a, plain_b)) << "id " << id;
+            }
+        }
+    }
+}
+
 TEST_F(CompanyComparison, NothingMatchedGivesZero) {
     EXPECT_EQ(compare_company(company(u"A B"), company(u"C D")), 0.0f);
 }

@@ -1,12 +1,16 @@
-// Measures of profiled texts must give the plain measures' results bit for bit:
-// the profile only spares deriving the same bigrams and positions again.
+// Measures of profiled texts and of texts with bigram lists must give the plain
+// measures' results bit for bit: profile and list only spare deriving the same
+// bigrams and positions again.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 
 #include "comparison/name_comparison.h"
+#include "measures/bigram_list.h"
 #include "measures/function_slots.h"
 #include "measures/string_measures.h"
 #include "measures/text_profile.h"
@@ -43,6 +47,31 @@ TEST(TextProfile, OnlyShortTextsOfCommonCharacters) {
     }
 }
 
+TEST(BigramList, SortedDistinctKeysOrNone) {
+    struct list_case {
+        const char *why;
+        std::u16string text;
+        std::size_t capacity;
+        std::size_t count; // 0: no list
+    };
+    const list_case cases[] = {
+        {"empty", u"", 8, 0},
+        {"repeats counted once", u"aaaa", 8, 3},     // " a", "aa", "a "
+        {"exactly the room it needs", u"abc", 4, 4}, // " a", "ab", "bc", "c "
+        {"one key short of room", u"abc", 3, 0},
+        {"a character without an index", u"müller", 16, 0},
+        {"digits and a space", u"a1 1a", 16, 6}, // " a", "a1", "1 ", " 1", "1a", "a "
+    };
+    for (const list_case &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::uint16_t keys[16] = {};
+        const std::size_t count = list_bigrams(c.text, keys, c.capacity);
+        EXPECT_EQ(count, c.count);
+        EXPECT_TRUE(std::is_sorted(keys, keys + count));
+        EXPECT_EQ(std::adjacent_find(keys, keys + count), keys + count);
+    }
+}
+
 TEST(TextProfile, ProfiledMeasuresEqualThePlainOnes) {
     std::mt19937 rng(20261213);
     // Repeated profiles, as a ring slot is reused: nothing of the previous
@@ -74,6 +103,16 @@ TEST(TextProfile, ProfiledMeasuresEqualThePlainOnes) {
             ASSERT_EQ(similarity_by_id(id, both_b, both_a), similarity_by_id(id, b, a)) << "id " << id;
         }
         ASSERT_EQ(name_similarity(both_a, both_b), name_similarity(a, b));
+
+        std::uint16_t keys_a[text_profile::max_length + 1];
+        std::uint16_t keys_b[text_profile::max_length + 1];
+        const listed_text listed_a{a, keys_a, list_bigrams(a, keys_a, std::size(keys_a))};
+        const listed_text listed_b{b, keys_b, list_bigrams(b, keys_b, std::size(keys_b))};
+        ASSERT_EQ(listed_a.ready(), pa.ready() && !a.empty());
+        for (const int id : {0, 1, 2, 3, 4, 5, 6, 9}) {
+            ASSERT_EQ(similarity_by_id(id, listed_a, listed_b), similarity_by_id(id, a, b)) << "id " << id;
+            ASSERT_EQ(similarity_by_id(id, listed_b, listed_a), similarity_by_id(id, b, a)) << "id " << id;
+        }
 
         // The reused profile is the one a fresh profile of the text gets.
         text_profile fresh;
