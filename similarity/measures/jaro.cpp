@@ -74,17 +74,20 @@ std::size_t matches_by_bits(text from, const position_masks &in, std::size_t in_
 
 // The same for two profiled texts, by their character codes, without a branch
 // per character. The window's bits are shifted along instead of computed from
-// its ends: bits beyond the end of `in` are in no mask.
+// its ends: one step on, the window loses its lowest position (none while it
+// still starts at 0) and gains the next; bits beyond the end of `in` are in
+// no mask.
 std::size_t matches_by_codes(const text_profile &from, std::size_t from_size, const text_profile &in,
                              long window, std::uint8_t *out, std::uint64_t &taken) noexcept {
     taken = 0;
     if (window < 0)
         return 0;
-    // window <= 31 for texts of at most 64 code units: 2 * window + 1 bits fit.
-    const std::uint64_t reach = (std::uint64_t{2} << (2 * window)) - 1;
+    // window <= 31 for texts of at most 64 code units: window + 1 bits fit.
+    std::uint64_t range = (std::uint64_t{2} << window) - 1;
     std::size_t m = 0;
     for (long i = 0; i < static_cast<long>(from_size); ++i) {
-        const std::uint64_t range = i >= window ? reach << (i - window) : reach >> (window - i);
+        if (i > 0)
+            range = (range << 1) | static_cast<std::uint64_t>(i <= window);
         const std::uint8_t k = from.code(static_cast<std::size_t>(i));
         const std::uint64_t free = in.positions_of(k) & ~taken & range;
         taken |= free & (~free + 1);
