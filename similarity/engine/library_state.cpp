@@ -8,10 +8,7 @@
 
 namespace vetak::sim {
 
-library_state &state() noexcept {
-    static library_state the_state;
-    return the_state;
-}
+constinit library_state process_state;
 
 int store_thresholds(const TSimThresholds *sets, int count) {
     library_state &s = state();

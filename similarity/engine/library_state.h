@@ -51,7 +51,13 @@ struct library_state {
     std::unique_ptr<window_engine, window_engine_deleter> engine;
 };
 
-library_state &state() noexcept;
+// Constant-initialised: no guard to test on each of the many reads per pair,
+// and no call can find it unconstructed, however early.
+extern constinit library_state process_state;
+
+inline library_state &state() noexcept {
+    return process_state;
+}
 
 // Stops and joins the worker pools if they were started and frees the engine.
 // deinit calls it before it frees anything else, init when an engine is left over.
