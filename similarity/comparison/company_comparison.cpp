@@ -13,14 +13,24 @@ namespace vetak::sim {
 
 namespace {
 
-// The tokens of one side with their marks during one comparison.
+// The tokens of one side with their marks during one comparison. Each token
+// is looked at many times, so it is cut out of the field once.
 struct token_side {
+    explicit token_side(const prepared_address &a) noexcept : address(a) {
+        for (int i = 0; i < count(); ++i)
+            tokens[static_cast<std::size_t>(i)] = a.company_token(i);
+    }
+
     const prepared_address &address;
+    std::array<text, max_company_tokens> tokens;
     std::array<float, max_company_tokens> marks{};
 
     int count() const noexcept { return address.company_token_count; }
-    text token(int i) const noexcept { return address.company_token(i); }
-    listed_text listed_token(int i) const noexcept { return address.listed_company_token(i); }
+    text token(int i) const noexcept { return tokens[static_cast<std::size_t>(i)]; }
+    listed_text listed_token(int i) const noexcept {
+        const text_span list = address.company_token_bigrams[static_cast<std::size_t>(i)];
+        return {token(i), address.company_bigrams.data() + list.offset, list.length};
+    }
     float &mark(int i) noexcept { return marks[static_cast<std::size_t>(i)]; }
     bool unmarked(int i) const noexcept {
         return marks[static_cast<std::size_t>(i)] < limits::token_unmarked_below;
@@ -156,8 +166,8 @@ float compare_company(const prepared_address &a, const prepared_address &b) noex
     if (const auto settled = equal_or_contained(ca, cb))
         return *settled;
 
-    token_side side_a{a};
-    token_side side_b{b};
+    token_side side_a(a);
+    token_side side_b(b);
     if (side_b.count() > side_a.count())
         return score_tokens(side_b, side_a);
     return score_tokens(side_a, side_b);

@@ -78,10 +78,6 @@ struct prepared_address {
     text company_token(int index) const noexcept {
         return part(SIM_ATTR_COMPANY, company_tokens[static_cast<std::size_t>(index)]);
     }
-    listed_text listed_company_token(int index) const noexcept {
-        const text_span list = company_token_bigrams[static_cast<std::size_t>(index)];
-        return {company_token(index), company_bigrams.data() + list.offset, list.length};
-    }
     text street_core_text() const noexcept { return part(SIM_ATTR_STREET, street_core); }
     text street_name_text() const noexcept { return part(SIM_ATTR_STREET, street_name); }
     text city_main_text() const noexcept { return part(SIM_ATTR_CITY, city_main); }

@@ -97,26 +97,22 @@ std::size_t matches_by_codes(const text_profile &from, std::size_t from_size, co
     return m;
 }
 
-// The characters of a text at the positions a pass from the other side took,
-// in their order. They are the characters the pass from this side would
-// match: for windows of equal width both greedy passes pair the same
-// positions of each text, so one pass serves both sides.
+// Of the m matched characters of one text (ma, in order), how many differ
+// from the other text's characters at the positions the pass took, in their
+// order. Those are the characters the pass from the other side would match:
+// for windows of equal width both greedy passes pair the same positions of
+// each text, so one pass serves both sides.
 template <typename Char, typename At>
-void taken_characters(std::uint64_t taken, At at, Char *out) noexcept {
+std::size_t differing_from_taken(const Char *ma, std::uint64_t taken, At at) noexcept {
+    std::size_t differing = 0;
     for (std::size_t k = 0; taken != 0; ++k, taken &= taken - 1)
-        out[k] = at(static_cast<std::size_t>(__builtin_ctzll(taken)));
+        differing += ma[k] != at(static_cast<std::size_t>(__builtin_ctzll(taken)));
+    return differing;
 }
 
-// Jaro of two texts from their match strings: ma (a's matched characters) with m
-// entries, mb (b's) with the same number.
-template <typename Char>
-float jaro_of_matches(const Char *ma, const Char *mb, std::size_t m, std::size_t la,
-                      std::size_t lb) noexcept {
-    if (m == 0)
-        return 0.0f;
-    std::size_t differing = 0;
-    for (std::size_t k = 0; k < m; ++k)
-        differing += ma[k] != mb[k];
+// Jaro of two texts of la and lb code units from their m > 0 matches, of which
+// differing stand in another order.
+float jaro_of_counts(std::size_t m, std::size_t differing, std::size_t la, std::size_t lb) noexcept {
     const double md = static_cast<double>(m);
     const double t = static_cast<double>(differing / 2);
     return static_cast<float>((md / static_cast<double>(la) + md / static_cast<double>(lb) + (md - t) / md) /
@@ -153,36 +149,31 @@ float jaro(text a, text b) noexcept {
     const auto of_b = [b](std::size_t j) { return b[j]; };
     if (longest < bits_from_length) {
         char16_t ma[bits_from_length];
-        char16_t mb[bits_from_length];
         taken_bits taken;
         const std::size_t m = matches_by_scan(a, b, window, ma, taken);
         if (m == 0)
             return 0.0f;
-        taken_characters(taken.bits, of_b, mb);
-        return jaro_of_matches(ma, mb, m, a.size(), b.size());
+        return jaro_of_counts(m, differing_from_taken(ma, taken.bits, of_b), a.size(), b.size());
     }
     scratch_buffer<char16_t> ma(a.size());
-    scratch_buffer<char16_t> mb(b.size());
-    std::size_t m = 0;
     if (longest <= position_masks::max_length) {
         std::uint64_t taken = 0;
-        m = matches_by_bits(a, position_masks(b), b.size(), window, ma.data(), taken);
+        const std::size_t m = matches_by_bits(a, position_masks(b), b.size(), window, ma.data(), taken);
         if (m == 0)
             return 0.0f;
-        taken_characters(taken, of_b, mb.data());
-    } else {
-        scratch_buffer<bool> flags(longest);
-        std::fill(flags.data(), flags.data() + b.size(), false);
-        taken_flags taken{flags.data()};
-        m = matches_by_scan(a, b, window, ma.data(), taken);
-        if (m == 0)
-            return 0.0f;
-        std::size_t k = 0;
-        for (std::size_t j = 0; j < b.size(); ++j)
-            if (flags[j])
-                mb[k++] = b[j];
+        return jaro_of_counts(m, differing_from_taken(ma.data(), taken, of_b), a.size(), b.size());
     }
-    return jaro_of_matches(ma.data(), mb.data(), m, a.size(), b.size());
+    scratch_buffer<bool> flags(longest);
+    std::fill(flags.data(), flags.data() + b.size(), false);
+    taken_flags taken{flags.data()};
+    const std::size_t m = matches_by_scan(a, b, window, ma.data(), taken);
+    if (m == 0)
+        return 0.0f;
+    std::size_t differing = 0;
+    for (std::size_t j = 0, k = 0; j < b.size(); ++j)
+        if (flags[j])
+            differing += ma[k++] != b[j];
+    return jaro_of_counts(m, differing, a.size(), b.size());
 }
 
 float jaro(profiled_text a, profiled_text b) noexcept {
@@ -192,15 +183,14 @@ float jaro(profiled_text a, profiled_text b) noexcept {
         return 0.0f;
     const long window = window_of(a.s, b.s);
     std::uint8_t ma[text_profile::max_length];
-    std::uint8_t mb[text_profile::max_length];
     std::uint64_t taken = 0;
     const std::size_t m = matches_by_codes(*a.profile, a.s.size(), *b.profile, window, ma, taken);
     if (m == 0)
         return 0.0f;
     const text_profile &pb = *b.profile;
-    taken_characters(
-        taken, [&pb](std::size_t j) { return pb.code(j); }, mb);
-    return jaro_of_matches(ma, mb, m, a.s.size(), b.s.size());
+    const std::size_t differing =
+        differing_from_taken(ma, taken, [&pb](std::size_t j) { return pb.code(j); });
+    return jaro_of_counts(m, differing, a.s.size(), b.s.size());
 }
 
 float jarowinkler(text a, text b) noexcept {
