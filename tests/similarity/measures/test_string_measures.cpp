@@ -11,6 +11,7 @@
 #include "engine/library_state.h"
 #include "measures/function_slots.h"
 #include "measures/string_measures.h"
+#include "measures/text_profile.h"
 #include "random_text.h"
 
 namespace sim = vetak::sim;
@@ -278,6 +279,41 @@ TEST(StringMeasures, RandomTextsAgreeWithReferencesAndStayInRange) {
             ASSERT_EQ(sim::jaro(a, a), 1.0f);
             ASSERT_EQ(sim::levenshtein_similarity(a, a), 1.0f);
             ASSERT_EQ(sim::jaccard(a, a), 1.0f);
+        }
+    }
+}
+
+TEST(StringMeasures, JaroOverTwoLettersAgreesWithTwoIndependentPasses) {
+    // Two letters make the most ties for a free partner: every text of up to
+    // seven, and random ones across the 16 and 64 code units where the
+    // matching changes its method, plain and profiled.
+    std::vector<std::u16string> texts;
+    for (std::size_t length = 1; length <= 7; ++length)
+        for (unsigned bits = 0; bits < (1u << length); ++bits) {
+            std::u16string s(length, u'a');
+            for (std::size_t i = 0; i < length; ++i)
+                if ((bits >> i) & 1)
+                    s[i] = u'b';
+            texts.push_back(s);
+        }
+    std::mt19937 rng(4711);
+    for (int round = 0; round < 400; ++round)
+        texts.push_back(random_text(rng, round % 2 == 0 ? 70 : 20, u"ab"));
+
+    sim::text_profile pa;
+    sim::text_profile pb;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t others = i < 254 ? 254 : texts.size();
+        pa.build(texts[i]);
+        for (std::size_t j = i < 254 ? 0 : 254; j < others; ++j) {
+            const std::u16string &a = texts[i];
+            const std::u16string &b = texts[j];
+            const float expected = reference_jaro(a, b);
+            ASSERT_EQ(sim::jaro(a, b), expected)
+                << std::string(a.begin(), a.end()) << " / " << std::string(b.begin(), b.end());
+            pb.build(b);
+            ASSERT_EQ(sim::jaro(sim::profiled_text{a, &pa}, sim::profiled_text{b, &pb}), expected)
+                << std::string(a.begin(), a.end()) << " / " << std::string(b.begin(), b.end());
         }
     }
 }
