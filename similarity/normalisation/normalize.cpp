@@ -4,6 +4,8 @@ namespace vetak::sim {
 namespace {
 
 constexpr text street_word = u"str";
+// The first character with a transliteration (À).
+constexpr char16_t table_start = 0x00C0;
 constexpr text street_word_long = u"strasse";
 
 bool ends_with(std::span<const char16_t> s, std::size_t n, text suffix) noexcept {
@@ -50,7 +52,8 @@ void house_number(text s, writer &out) noexcept {
 void common_rules(text s, writer &out) noexcept {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t c = s[i];
-        const text r = transliteration_of(c);
+        // Most text is plain ASCII, which has nothing to transliterate.
+        const text r = c < table_start ? text() : transliteration_of(c);
         if (!r.empty()) {
             for (char16_t l : r)
                 out.put(l);
