@@ -20,7 +20,7 @@ inline constexpr int engine_invalid_argument = SIM_INVALID_ARGUMENT;
 inline constexpr int engine_unavailable = SIM_ENGINE_UNAVAILABLE;
 
 // Limits of init_snm. More threads per pool cannot help a window of sensible
-// size and would only exhaust the process; the ring (about 5.7 kB a slot) and
+// size and would only exhaust the process; the ring (about 5.9 kB a slot) and
 // the result array stay far below what the memory of a desktop holds, and
 // far above the program's windows (it keeps at most 2048 records).
 inline constexpr int engine_max_threads = 256;
@@ -33,7 +33,7 @@ inline constexpr std::int64_t engine_max_results = 1 << 22;
 // the comparison threads); addresses that arrive as an array are prepared in
 // a round of the preparation threads. Both kinds of round run on one set of
 // workers, as many as the larger count. Worker k compares the windows that
-// end in the addresses it prepared itself: a prepared address is some 5.7 kB,
+// end in the addresses it prepared itself: a prepared address is some 5.9 kB,
 // and read from another core's cache it cost more than the comparing.
 //
 // The caller drives the engine from one thread; feeding and batches never
