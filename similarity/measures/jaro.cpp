@@ -182,14 +182,18 @@ float jaro(profiled_text a, profiled_text b) noexcept {
     if (a.s.empty() || b.s.empty())
         return 0.0f;
     const long window = window_of(a.s, b.s);
-    std::uint8_t ma[text_profile::max_length];
+    // Matches and transpositions are the same from either side: the pass
+    // runs over the shorter text.
+    const bool a_shorter = a.s.size() <= b.s.size();
+    const profiled_text &from = a_shorter ? a : b;
+    const text_profile &in = *(a_shorter ? b : a).profile;
+    std::uint8_t matched[text_profile::max_length];
     std::uint64_t taken = 0;
-    const std::size_t m = matches_by_codes(*a.profile, a.s.size(), *b.profile, window, ma, taken);
+    const std::size_t m = matches_by_codes(*from.profile, from.s.size(), in, window, matched, taken);
     if (m == 0)
         return 0.0f;
-    const text_profile &pb = *b.profile;
     const std::size_t differing =
-        differing_from_taken(ma, taken, [&pb](std::size_t j) { return pb.code(j); });
+        differing_from_taken(matched, taken, [&in](std::size_t j) { return in.code(j); });
     return jaro_of_counts(m, differing, a.s.size(), b.s.size());
 }
 
