@@ -213,6 +213,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
         throw std::runtime_error("RunDedup: no project is open");
     fCanceled = false;
     fSearchTimes = {};
+    const auto runStart = Clock::now();
     TDuplicateList list;
     TPairLog pairLog;
     fRunMatrix = &aThresholds;
@@ -360,6 +361,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
         throw;
     }
     finish();
+    fSearchTimes.Total = SecondsSince(runStart);
     return result;
 }
 
@@ -538,11 +540,15 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
     std::unique_ptr<TSQLite3Resultset> rows;
     int duplicates = 0;
     TEvaluateTimes times;
+    // Evaluation handed to the helper times itself there.
+    TEvaluateTimes besideTimes;
     TAddressBuffer buffer(check);
     TPassStages stages(*this);
-    stages.Reached([this, &times] {
+    stages.Reached([this, &times, &besideTimes] {
         fSearchTimes.Compare += times.Compare;
         fSearchTimes.Evaluate += times.Evaluate;
+        fSearchTimes.Feed += times.Meanwhile;
+        fSearchTimes.EvaluateBeside += besideTimes.Evaluate;
     });
     buffer.SetAddressMode(fAddressMode);
     buffer.SetUsePhonetik(fUsePhonetik);
@@ -587,7 +593,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
         const TSimResult *compared = nullptr;
         // Declared before the helper, which may still run it when it goes.
         const std::function<void()> evaluateCompared = [&] {
-            EvaluateBatch(compared, check, duplicates, evaluation, &times);
+            EvaluateBatch(compared, check, duplicates, evaluation, &besideTimes);
         };
         TBatchThread helper;
         const std::function<void()> readNext = [this, &buffer] {
@@ -597,14 +603,23 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
         };
         // Rows in memory are read in parts, by the helper and, once it has
         // compared, by this thread too: on a machine busy with other work the
-        // helper may lose its processor halfway.
-        std::atomic<std::int64_t> partNanoseconds{0};
-        const std::function<void()> readParts = [&buffer, &partNanoseconds] {
+        // helper may lose its processor halfway. This thread's parts count
+        // with the comparison's Meanwhile.
+        const auto owner = std::this_thread::get_id();
+        std::atomic<std::int64_t> besideNanoseconds{0};
+        const std::function<void()> readParts = [&buffer, &besideNanoseconds, owner] {
             const auto readStart = Clock::now();
             buffer.PrefetchPart();
-            partNanoseconds.fetch_add(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - readStart).count(),
-                std::memory_order_relaxed);
+            if (std::this_thread::get_id() != owner)
+                besideNanoseconds.fetch_add(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - readStart).count(),
+                    std::memory_order_relaxed);
+        };
+        // The wait for the helper's evaluation counts as evaluation.
+        auto waitForEvaluation = [this, &helper] {
+            const auto waitStart = Clock::now();
+            helper.Wait();
+            fSearchTimes.Evaluate += SecondsSince(waitStart);
         };
         for (;;) {
             if (fCanceled)
@@ -615,7 +630,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
                     buffer.BeginPrefetch();
                     compared = CompareWindows(check, buffer, &times, helper, readParts);
                     buffer.EndPrefetch();
-                    fSearchTimes.Feed += double(partNanoseconds.exchange(0)) / 1e9;
+                    fSearchTimes.FeedBeside += double(besideNanoseconds.exchange(0)) / 1e9;
                     evaluating = compared != nullptr;
                     if (evaluating)
                         helper.Start(evaluateCompared);
@@ -627,7 +642,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
             }
             if (buffer.Eof()) {
                 if (evaluating)
-                    helper.Wait();
+                    waitForEvaluation();
                 completed = true;
                 break;
             }
@@ -635,7 +650,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
             buffer.AddAddress();
             fSearchTimes.Feed += SecondsSince(feedStart);
             if (evaluating)
-                helper.Wait();
+                waitForEvaluation();
             counter += buffer.Size();
             if (counter > cProgressStep) {
                 counter = 0;
