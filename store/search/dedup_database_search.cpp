@@ -5,6 +5,7 @@
 #include "connection/sqlite_integer_function.h"
 #include "connection/sqlite_transaction.h"
 #include "project/dedup_database.h"
+#include "project/early_writeback.h"
 #include "project/small_page_cache.h"
 #include "project/vt_state_manager.h"
 #include "search/address_buffer.h"
@@ -867,6 +868,33 @@ struct TMarkAnswers {
     }
 };
 
+// The project's pages held while the marks are written. Nearly every page
+// changes when most rows are marked: the rest go to the file while the
+// writing goes on, instead of all of them at the commit, and the memory of a
+// cache as large as the file is spared.
+constexpr int cMarksCacheKiB = 65536;
+// Runs of marks between two hand-overs of the pages written so far (the
+// journal's and the project's) to the disk.
+constexpr std::size_t cWriteOutRuns = 16;
+
+// The indexes of the address table over a mark column, as name and SQL.
+std::vector<std::pair<QString, QString>> MarkIndexes(TSQLite3Database &aDatabase) {
+    std::vector<std::pair<QString, QString>> indexes;
+    auto rows = aDatabase.RunQuery(QStringLiteral(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'TABLE01' COLLATE NOCASE "
+        "AND sql IS NOT NULL"));
+    for (; rows && !rows->Eof(); rows->Next()) {
+        const QString sql = rows->Fields(1).AsString();
+        for (const char *column :
+             {"_VT_HASDUPLICATES_", "_VT_DUBHEADID_", "_VT_SIMVALUE_", "_VT_ADDRESSMODE_", "_VT_DUBBYINDEX_"})
+            if (sql.contains(QLatin1String(column), Qt::CaseInsensitive)) {
+                indexes.emplace_back(rows->Fields(0).AsString(), sql);
+                break;
+            }
+    }
+    return indexes;
+}
+
 } // namespace
 
 bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMembers)> &aBeforeCommit) {
@@ -896,12 +924,33 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
     const int members = count - heads;
     bool stopped = false;
     {
+        const TSmallPageCache cache(db, cMarksCacheKiB);
         TSQLiteTransaction transaction(db);
+        // An index over a mark column would change with nearly every row when
+        // most rows are marked: it is made again once they are written, in
+        // the same transaction, at a fraction of the cost.
+        std::vector<std::pair<QString, QString>> dropped;
+        if (count > 0 && std::int64_t(count) * 3 >= std::int64_t(fRecordCount)) {
+            dropped = MarkIndexes(db);
+            for (const auto &index : dropped)
+                db.Execute(
+                    QStringLiteral("DROP INDEX main.%1;").arg(TSQLite3CustomObj::QuoteName(index.first)));
+        }
+        std::optional<TEarlyWriteback> journalWriteOut, projectWriteOut;
         // Held for the runs: each call of the library then only re-enters it.
         const TSQLiteConnectionLock lock(db.Api(), db.Handle());
         for (std::size_t first = 0; first < ids.size(); first += cProgressStep) {
             const std::size_t last = std::min(ids.size(), first + cProgressStep) - 1;
             run.ExecuteIntegers({ids[first], ids[last]});
+            if ((first / cProgressStep) % cWriteOutRuns == 0) {
+                // The journal exists once the first run has changed a page.
+                if (!journalWriteOut) {
+                    journalWriteOut.emplace(fFilename + QStringLiteral("-journal"));
+                    projectWriteOut.emplace(fFilename);
+                }
+                journalWriteOut->Start();
+                projectWriteOut->Start();
+            }
             const int n = int(last + 1);
             if (n % cProgressStep == 0 && !DedupIdle(TDedupAction::daMarking, n, count, line, count)) {
                 stopped = true;
@@ -911,6 +960,18 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
                 stopped = true;
                 break;
             }
+        }
+        if (!stopped && !dropped.empty()) {
+            // The engine sorts the index's keys on helper threads.
+            db.RunQuery(QStringLiteral("PRAGMA threads = %1;").arg(ProcessorThreads()));
+            try {
+                for (const auto &index : dropped)
+                    db.Execute(index.second);
+            } catch (...) {
+                db.RunQuery(QStringLiteral("PRAGMA threads = 0;"));
+                throw;
+            }
+            db.RunQuery(QStringLiteral("PRAGMA threads = 0;"));
         }
         // Marks are written whole or not at all: leaving without Commit rolls
         // back, and the state store goes back with the file.
