@@ -5,10 +5,14 @@
 
 #include <QFileInfo>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -75,6 +79,22 @@ bool HasSurrogate(TextView aText, bool aReplacement) {
 }
 
 } // namespace
+
+void TAddressRows::TChunkFree::operator()(char16_t *aChunk) const noexcept {
+    std::free(aChunk);
+}
+
+TAddressRows::TChunk TAddressRows::NewChunk() {
+    constexpr std::size_t hugePage = std::size_t(1) << 21;
+    constexpr std::size_t bytes = (std::size_t(1) << cChunkBits) * sizeof(char16_t);
+    static_assert(bytes % hugePage == 0);
+    void *memory = std::aligned_alloc(hugePage, bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    // Only advice: without huge pages the rows are read all the same.
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+    return TChunk(static_cast<char16_t *>(memory));
+}
 
 std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase, int aThreads,
                                                  std::int64_t aRowsPerThread) {
@@ -234,12 +254,15 @@ bool TAddressRows::ReadRows(TSQLite3Database &aDatabase,
         if (used + units > chunkUnits) {
             if (fChunks.size() >= (std::size_t(1) << (32 - cChunkBits)))
                 return false;
-            fChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(chunkUnits));
+            fChunks.push_back(NewChunk());
             used = 0;
         }
         row.Texts = std::uint32_t((fChunks.size() - 1) << cChunkBits | used);
         row.Table = texts[cTable].empty() ? char16_t(0) : texts[cTable].front();
         char16_t *out = fChunks.back().get() + used;
+        const auto first = reinterpret_cast<std::uintptr_t>(out);
+        const auto lines = ((first + units * sizeof(char16_t) - 1) / cLineBytes) - first / cLineBytes + 1;
+        row.TextLines = std::uint8_t(std::min<std::uintptr_t>(lines, cMaxTextLines));
         for (int c = 0; c < cTextColumns; ++c) {
             *out++ = nulls[c] ? cNull : char16_t(texts[c].size());
             if (!texts[c].empty())
