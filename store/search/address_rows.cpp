@@ -117,19 +117,21 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase, in
     // its own to the file, the first through this one. Only rows the file
     // already holds can be seen so: inside a transaction, or without a file,
     // the rows are read through this connection alone.
-    std::int64_t first = 0, last = -1, count = 0;
+    // The span of the row ids stands for the count: counting would read
+    // every page of the table once more.
+    std::int64_t first = 0, last = -1;
     {
-        auto bounds =
-            aDatabase.RunQuery(QStringLiteral("SELECT MIN(ROWID), MAX(ROWID), COUNT(*) FROM TABLE01"));
+        auto bounds = aDatabase.RunQuery(QStringLiteral("SELECT MIN(ROWID), MAX(ROWID) FROM TABLE01"));
         if (!bounds || bounds->Eof())
             return nullptr;
         first = bounds->Fields(0).AsInteger();
         last = bounds->Fields(1).AsInteger();
-        count = bounds->Fields(2).AsInteger();
     }
     const QString file = aDatabase.Filename();
-    int parts = int(std::clamp<std::int64_t>(count / std::max<std::int64_t>(1, aRowsPerThread), 1,
-                                             std::max(1, aThreads)));
+    const std::int64_t span =
+        last < first || last - first >= std::numeric_limits<std::int64_t>::max() ? 0 : last - first + 1;
+    int parts = int(
+        std::clamp<std::int64_t>(span / std::max<std::int64_t>(1, aRowsPerThread), 1, std::max(1, aThreads)));
     if (aDatabase.InTransaction() || file.isEmpty() || file.startsWith(u':') || !QFileInfo(file).isFile() ||
         last < first || last - first >= std::numeric_limits<std::int64_t>::max())
         parts = 1;
@@ -140,7 +142,6 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase, in
     std::vector<std::unique_ptr<TAddressRows>> pieces(partCount);
     std::vector<char> read(partCount, 0); // not vector<bool>: each part writes its own
     std::vector<std::exception_ptr> errors(partCount);
-    const auto span = last - first + 1;
     auto bound = [&](int aPart) {
         return first + span / parts * aPart + std::min<std::int64_t>(aPart, span % parts);
     };

@@ -261,10 +261,34 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
         fState->SetValueAsString(sidSearchStatus, cSearchActive);
         DedupIdle(TDedupAction::daStarted, 0, 0, nullptr, 0);
 
+        const bool passes[] = {fUseIndex1, fUseIndex2, fUseIndex3, fUsePhone, fUseEMail};
+        const bool anyPass = std::find(std::begin(passes), std::end(passes), true) != std::end(passes);
+        // The rows are read once for every pass, unless they cannot be held
+        // here; read, they are counted as well, which spares a walk over
+        // every page of the table.
+        std::unique_ptr<TAddressRows> rows;
+        std::optional<TSmallPageCache> smallCache;
         TADEMessageData *line = DedupMessage(QStringLiteral("Lese Anzahl Adressen in der Importtabelle aus"));
         {
             TWaitDialogScope wait(*this);
-            fRecordCount = CountRows(QStringLiteral("TABLE01"));
+            if (!fSortInDatabase && anyPass) {
+                const auto loadStart = Clock::now();
+                // The project's pages are not read again before the marks
+                // are written: their memory is better left to the rows.
+                smallCache.emplace(Connection());
+                try {
+                    rows = TAddressRows::Load(Connection(), ProcessorThreads());
+                } catch (...) {
+                    // Without an address table there is nothing to search,
+                    // as the count below finds; any other error is the search's.
+                    if (CountRows(QStringLiteral("TABLE01")) >= 0)
+                        throw;
+                }
+                if (!rows)
+                    smallCache.reset();
+                fSearchTimes.Sort += SecondsSince(loadStart);
+            }
+            fRecordCount = rows ? int(rows->Count()) : CountRows(QStringLiteral("TABLE01"));
         }
         const QString addresses = FormatGroupedInteger(std::max(0, fRecordCount));
         fState->SetValueAsString(sidAddressCount, addresses);
@@ -293,20 +317,15 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
 
         using R = TAddressRows;
         const R::TColumn keyColumn = key == QStringLiteral("_VT_COMPANY_") ? R::cCompany : R::cLastname;
-        const bool passes[] = {fUseIndex1, fUseIndex2, fUseIndex3, fUsePhone, fUseEMail};
-        // The rows are read once for every pass, unless they cannot be held here.
-        std::unique_ptr<TAddressRows> rows;
-        std::optional<TSmallPageCache> smallCache;
-        if (!fSortInDatabase && fRecordCount >= 2 &&
-            std::find(std::begin(passes), std::end(passes), true) != std::end(passes)) {
-            const auto loadStart = Clock::now();
+        if (rows && fRecordCount < 2) {
+            rows.reset();
+            smallCache.reset();
+        }
+        if (rows) {
+            const auto rankStart = Clock::now();
             TWaitDialogScope wait(*this);
-            rows = TAddressRows::Load(Connection(), ProcessorThreads());
             fRunRows = rows.get();
-            // The project's pages are not read again before the marks are
-            // written: their memory is better left to the rows meanwhile.
-            if (rows) {
-                smallCache.emplace(Connection());
+            {
                 std::vector<R::TKey> keys;
                 for (int pass = 1; pass <= 5; ++pass)
                     if (passes[pass - 1])
@@ -316,7 +335,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
                 // The scratch memory of the ranking threads goes back to the system.
                 malloc_trim(0);
             }
-            fSearchTimes.Sort += SecondsSince(loadStart);
+            fSearchTimes.Sort += SecondsSince(rankStart);
         }
         for (int pass = 1; pass <= 5; ++pass) {
             if (!passes[pass - 1])
