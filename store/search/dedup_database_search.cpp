@@ -852,19 +852,45 @@ namespace {
 // _VT_HASDUPLICATES_, _VT_DUBHEADID_, _VT_SIMVALUE_ and _VT_ADDRESSMODE_,
 // what 4 whether the address belongs to a group at all.
 struct TMarkAnswers {
-    const TDuplicateList &List;
+    // A record's marks, copied in id order before the writing: the rows ask
+    // in that order, and reading the records where the search left them
+    // made nearly every row wait for memory inside the engine.
+    struct TMark {
+        std::uint32_t ID = 0, HeadID = 0;
+        std::uint16_t Similarity = 0;
+    };
+    const std::vector<TMark> &Marks;
     int Mode;
     // A row asks five times in a row about the same id.
     std::int64_t LastID = -1;
-    const TDuplicateRecord *Last = nullptr;
+    const TMark *Last = nullptr;
+    std::size_t At = 0; // the first mark not below the id asked for last
+
+    const TMark *Locate(std::int64_t aID) {
+        if (aID <= 0 || aID > 0xFFFFFFFF)
+            return nullptr;
+        const auto id = std::uint32_t(aID);
+        const std::size_t count = Marks.size();
+        // Each id is the one asked for before or one of the next two; any
+        // other is looked up.
+        const bool behind = At > 0 && Marks[At - 1].ID >= id;
+        if (!behind && At < count && Marks[At].ID < id)
+            ++At;
+        if (behind || (At < count && Marks[At].ID < id))
+            At = std::size_t(std::lower_bound(Marks.begin(), Marks.end(), id,
+                                              [](const TMark &aMark, std::uint32_t aWanted) {
+                                                  return aMark.ID < aWanted;
+                                              }) -
+                             Marks.begin());
+        return At < count && Marks[At].ID == id ? &Marks[At] : nullptr;
+    }
     static bool Answer(void *aContext, const std::int64_t *aArgs, std::int64_t &aResult) {
         auto &self = *static_cast<TMarkAnswers *>(aContext);
         if (aArgs[0] != self.LastID) {
             self.LastID = aArgs[0];
-            self.Last =
-                aArgs[0] > 0 && aArgs[0] <= 0xFFFFFFFF ? self.List.Find(std::uint32_t(aArgs[0])) : nullptr;
+            self.Last = self.Locate(aArgs[0]);
         }
-        const TDuplicateRecord *record = self.Last;
+        const TMark *record = self.Last;
         const bool head = record && record->HeadID == 0;
         switch (aArgs[1]) {
         case 0:
@@ -926,7 +952,17 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
     // A statement per row cost three times the updating it did: the marks go
     // in runs of ids instead, each run one statement taking the values of its
     // rows from the list. A run holds the rows between two progress reports.
-    TMarkAnswers answers{*fRunList, int(fAddressMode), -1, nullptr};
+    const std::vector<std::uint32_t> ids = fRunList->SortedIDs();
+    std::vector<TMarkAnswers::TMark> marks;
+    marks.reserve(ids.size());
+    int heads = 0;
+    for (const std::uint32_t id : ids) {
+        const TDuplicateRecord *record = fRunList->Find(id);
+        marks.push_back({id, record->HeadID, record->Similarity});
+        if (record->HeadID == 0)
+            ++heads;
+    }
+    TMarkAnswers answers{marks, int(fAddressMode)};
     const TSQLiteIntegerFunction function(db, "VT_DUBMARK", 2, &TMarkAnswers::Answer, &answers);
     TSQLite3Command run(db);
     run.Prepare(QStringLiteral(
@@ -935,11 +971,6 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
         "[_VT_ADDRESSMODE_] = VT_DUBMARK([_VT_ID_], 3), [_VT_DUBBYINDEX_] = 0 "
         "WHERE ([_VT_ID_] BETWEEN ? AND ?) AND VT_DUBMARK([_VT_ID_], 4) = 1"));
 
-    const std::vector<std::uint32_t> ids = fRunList->SortedIDs();
-    int heads = 0;
-    for (const std::uint32_t id : ids)
-        if (fRunList->Find(id)->HeadID == 0)
-            ++heads;
     const int members = count - heads;
     bool stopped = false;
     {
