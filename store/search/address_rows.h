@@ -88,6 +88,13 @@ public:
         }
     }
 
+    // The same for a walk that reads only the rows' records, not their texts.
+    void PrefetchRecordAhead(const std::vector<std::uint32_t> &aOrder, std::size_t aAt) const {
+        constexpr std::size_t recordAhead = 16;
+        if (aAt + recordAhead < aOrder.size())
+            __builtin_prefetch(&fRows[aOrder[aAt + recordAhead]]);
+    }
+
     // The rows in the order of the keys, then priority, then row id; sorted on
     // up to aThreads threads. The rank of each row's value in a key column is
     // kept for the orders that follow.

@@ -728,10 +728,15 @@ struct TMemoryRows {
         bool TrimsAlike = false;
     };
     bool Eof() const { return At >= Order.size(); }
+    // Grouping reads a row's record and its key's rank; its texts only
+    // where the ranks cannot decide.
     void Next() {
         ++At;
-        Rows.PrefetchAhead(Order, At);
+        Rows.PrefetchRecordAhead(Order, At);
+        if (At + cRankAhead < Order.size())
+            __builtin_prefetch(&Ranks[Order[At + cRankAhead]]);
     }
+    static constexpr std::size_t cRankAhead = 16;
     bool KeyNull() const { return Ranks[Order[At]] == 0; }
     bool KeyEmpty() const {
         const std::uint32_t row = Order[At];
@@ -964,12 +969,16 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
     }
     TMarkAnswers answers{marks, int(fAddressMode)};
     const TSQLiteIntegerFunction function(db, "VT_DUBMARK", 2, &TMarkAnswers::Answer, &answers);
-    TSQLite3Command run(db);
-    run.Prepare(QStringLiteral(
+    const QString update = QStringLiteral(
         "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = VT_DUBMARK([_VT_ID_], 0), "
         "[_VT_DUBHEADID_] = VT_DUBMARK([_VT_ID_], 1), [_VT_SIMVALUE_] = VT_DUBMARK([_VT_ID_], 2), "
         "[_VT_ADDRESSMODE_] = VT_DUBMARK([_VT_ID_], 3), [_VT_DUBBYINDEX_] = 0 "
-        "WHERE ([_VT_ID_] BETWEEN ? AND ?) AND VT_DUBMARK([_VT_ID_], 4) = 1"));
+        "WHERE ([_VT_ID_] BETWEEN ? AND ?)");
+    TSQLite3Command run(db);
+    run.Prepare(update + QStringLiteral(" AND VT_DUBMARK([_VT_ID_], 4) = 1"));
+    // A run without gaps between its ids needs no asking which rows are in it.
+    TSQLite3Command wholeRun(db);
+    wholeRun.Prepare(update);
 
     const int members = count - heads;
     bool stopped = false;
@@ -991,7 +1000,8 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
         const TSQLiteConnectionLock lock(db.Api(), db.Handle());
         for (std::size_t first = 0; first < ids.size(); first += cProgressStep) {
             const std::size_t last = std::min(ids.size(), first + cProgressStep) - 1;
-            run.ExecuteIntegers({ids[first], ids[last]});
+            (ids[last] - ids[first] == last - first ? wholeRun : run)
+                .ExecuteIntegers({ids[first], ids[last]});
             if ((first / cProgressStep) % cWriteOutRuns == 0) {
                 // The journal exists once the first run has changed a page.
                 if (!journalWriteOut) {
