@@ -341,9 +341,12 @@ public:
     // The temporary sort database of this project: the project file's name with
     // ".tmp", in TempDirectory when that folder exists.
     QString SortDatabaseFile() const;
-    // Seconds spent per stage by the last run (for measurements).
+    // Seconds spent per stage by the last run (for measurements): the stages
+    // of the searching thread, which with the rest of its time make Total;
+    // the Beside figures are work of the helper thread, overlapped with them.
     struct TSearchTimes {
-        double Sort = 0, Feed = 0, Compare = 0, Evaluate = 0, Exact = 0, WriteBack = 0;
+        double Sort = 0, Feed = 0, Compare = 0, Evaluate = 0, Exact = 0, WriteBack = 0, Total = 0;
+        double FeedBeside = 0, EvaluateBeside = 0;
     };
     const TSearchTimes &SearchTimes() const { return fSearchTimes; }
     // Every pass sorted by the engine into the sort database and read from

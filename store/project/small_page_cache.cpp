@@ -7,9 +7,9 @@
 
 #include <memory>
 
-TSmallPageCache::TSmallPageCache(TSQLite3Database &aDatabase)
+TSmallPageCache::TSmallPageCache(TSQLite3Database &aDatabase, int aKiB)
     : fDatabase(aDatabase), fSize(PragmaValue(aDatabase, "cache_size")) {
-    fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(cSmallCacheKiB));
+    fDatabase.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(aKiB));
     malloc_trim(0);
 }
 

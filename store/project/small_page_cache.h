@@ -9,7 +9,7 @@ class TSQLite3Database;
 // left, also on an error.
 class TSmallPageCache {
 public:
-    explicit TSmallPageCache(TSQLite3Database &aDatabase);
+    explicit TSmallPageCache(TSQLite3Database &aDatabase, int aKiB = cSmallCacheKiB);
     ~TSmallPageCache();
     TSmallPageCache(const TSmallPageCache &) = delete;
     TSmallPageCache &operator=(const TSmallPageCache &) = delete;
@@ -17,8 +17,9 @@ public:
     // A value of PRAGMA main.<aPragma>, 0 when it gives none.
     static qint64 PragmaValue(TSQLite3Database &aDatabase, const char *aPragma);
 
-private:
     static constexpr int cSmallCacheKiB = 4096;
+
+private:
     TSQLite3Database &fDatabase;
     qint64 fSize = 0;
 };

@@ -5,10 +5,14 @@
 
 #include <QFileInfo>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -76,6 +80,22 @@ bool HasSurrogate(TextView aText, bool aReplacement) {
 
 } // namespace
 
+void TAddressRows::TChunkFree::operator()(char16_t *aChunk) const noexcept {
+    std::free(aChunk);
+}
+
+TAddressRows::TChunk TAddressRows::NewChunk() {
+    constexpr std::size_t hugePage = std::size_t(1) << 21;
+    constexpr std::size_t bytes = (std::size_t(1) << cChunkBits) * sizeof(char16_t);
+    static_assert(bytes % hugePage == 0);
+    void *memory = std::aligned_alloc(hugePage, bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    // Only advice: without huge pages the rows are read all the same.
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+    return TChunk(static_cast<char16_t *>(memory));
+}
+
 std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase, int aThreads,
                                                  std::int64_t aRowsPerThread) {
     auto result = std::unique_ptr<TAddressRows>(new TAddressRows);
@@ -97,19 +117,21 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase, in
     // its own to the file, the first through this one. Only rows the file
     // already holds can be seen so: inside a transaction, or without a file,
     // the rows are read through this connection alone.
-    std::int64_t first = 0, last = -1, count = 0;
+    // The span of the row ids stands for the count: counting would read
+    // every page of the table once more.
+    std::int64_t first = 0, last = -1;
     {
-        auto bounds =
-            aDatabase.RunQuery(QStringLiteral("SELECT MIN(ROWID), MAX(ROWID), COUNT(*) FROM TABLE01"));
+        auto bounds = aDatabase.RunQuery(QStringLiteral("SELECT MIN(ROWID), MAX(ROWID) FROM TABLE01"));
         if (!bounds || bounds->Eof())
             return nullptr;
         first = bounds->Fields(0).AsInteger();
         last = bounds->Fields(1).AsInteger();
-        count = bounds->Fields(2).AsInteger();
     }
     const QString file = aDatabase.Filename();
-    int parts = int(std::clamp<std::int64_t>(count / std::max<std::int64_t>(1, aRowsPerThread), 1,
-                                             std::max(1, aThreads)));
+    const std::int64_t span =
+        last < first || last - first >= std::numeric_limits<std::int64_t>::max() ? 0 : last - first + 1;
+    int parts = int(
+        std::clamp<std::int64_t>(span / std::max<std::int64_t>(1, aRowsPerThread), 1, std::max(1, aThreads)));
     if (aDatabase.InTransaction() || file.isEmpty() || file.startsWith(u':') || !QFileInfo(file).isFile() ||
         last < first || last - first >= std::numeric_limits<std::int64_t>::max())
         parts = 1;
@@ -120,7 +142,6 @@ std::unique_ptr<TAddressRows> TAddressRows::Load(TSQLite3Database &aDatabase, in
     std::vector<std::unique_ptr<TAddressRows>> pieces(partCount);
     std::vector<char> read(partCount, 0); // not vector<bool>: each part writes its own
     std::vector<std::exception_ptr> errors(partCount);
-    const auto span = last - first + 1;
     auto bound = [&](int aPart) {
         return first + span / parts * aPart + std::min<std::int64_t>(aPart, span % parts);
     };
@@ -234,12 +255,15 @@ bool TAddressRows::ReadRows(TSQLite3Database &aDatabase,
         if (used + units > chunkUnits) {
             if (fChunks.size() >= (std::size_t(1) << (32 - cChunkBits)))
                 return false;
-            fChunks.push_back(std::make_unique_for_overwrite<char16_t[]>(chunkUnits));
+            fChunks.push_back(NewChunk());
             used = 0;
         }
         row.Texts = std::uint32_t((fChunks.size() - 1) << cChunkBits | used);
         row.Table = texts[cTable].empty() ? char16_t(0) : texts[cTable].front();
         char16_t *out = fChunks.back().get() + used;
+        const auto first = reinterpret_cast<std::uintptr_t>(out);
+        const auto lines = ((first + units * sizeof(char16_t) - 1) / cLineBytes) - first / cLineBytes + 1;
+        row.TextLines = std::uint8_t(std::min<std::uintptr_t>(lines, cMaxTextLines));
         for (int c = 0; c < cTextColumns; ++c) {
             *out++ = nulls[c] ? cNull : char16_t(texts[c].size());
             if (!texts[c].empty())

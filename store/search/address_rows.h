@@ -73,13 +73,26 @@ public:
     void Texts(std::size_t aRow, std::u16string_view (&aTexts)[cTextColumns]) const;
     // Rows read in an order lie all over memory: reading the row at aAt of
     // aOrder, this asks the processor for the rows a little further on, for
-    // their records first and for their texts once the records have arrived.
+    // their records first and for their texts once the records have arrived,
+    // every line of them: the walk over a row's texts otherwise waits for
+    // each line in turn.
     void PrefetchAhead(const std::vector<std::uint32_t> &aOrder, std::size_t aAt) const {
         constexpr std::size_t recordAhead = 16, textsAhead = 8;
         if (aAt + recordAhead < aOrder.size())
             __builtin_prefetch(&fRows[aOrder[aAt + recordAhead]]);
-        if (aAt + textsAhead < aOrder.size())
-            __builtin_prefetch(TextStart(fRows[aOrder[aAt + textsAhead]]));
+        if (aAt + textsAhead < aOrder.size()) {
+            const TRow &row = fRows[aOrder[aAt + textsAhead]];
+            const char *text = reinterpret_cast<const char *>(TextStart(row));
+            for (unsigned line = 0; line < row.TextLines; ++line)
+                __builtin_prefetch(text + cLineBytes * line);
+        }
+    }
+
+    // The same for a walk that reads only the rows' records, not their texts.
+    void PrefetchRecordAhead(const std::vector<std::uint32_t> &aOrder, std::size_t aAt) const {
+        constexpr std::size_t recordAhead = 16;
+        if (aAt + recordAhead < aOrder.size())
+            __builtin_prefetch(&fRows[aOrder[aAt + recordAhead]]);
     }
 
     // The rows in the order of the keys, then priority, then row id; sorted on
@@ -100,12 +113,16 @@ public:
 private:
     static constexpr std::uint16_t cNull = 0xFFFF;
     static constexpr int cChunkBits = 22; // units per chunk of text
+    static constexpr unsigned cLineBytes = 64;
+    static constexpr unsigned cMaxTextLines = 8; // prefetched at most
     struct TRow {
         std::int64_t ID = 0, Prio = 0, HasDup = 0, HeadID = 0;
         std::uint32_t Texts = 0; // chunk << cChunkBits | offset; per column its length, then its units
         bool PrioNull = false;
+        std::uint8_t TextLines = 0; // cache lines the texts touch, up to cMaxTextLines
         char16_t Table = 0;
     };
+    static_assert(sizeof(TRow) == 40, "the lines of a row's texts fit into the record's padding");
     // Appends the rows of TABLE01 (those with a ROWID in the range, if given)
     // in the order of their ROWIDs; false when they cannot be held (see above).
     bool ReadRows(TSQLite3Database &aDatabase, std::optional<std::pair<std::int64_t, std::int64_t>> aRowIDs);
@@ -120,7 +137,15 @@ private:
 
     TEncoding fEncoding = TEncoding::Utf16le;
     std::vector<TRow> fRows;
-    std::vector<std::unique_ptr<char16_t[]>> fChunks;
+    // Aligned to and advised as huge pages: rows read in an order reach all
+    // over them, and with small pages nearly every row cost a walk of the
+    // page tables.
+    struct TChunkFree {
+        void operator()(char16_t *aChunk) const noexcept;
+    };
+    using TChunk = std::unique_ptr<char16_t[], TChunkFree>;
+    static TChunk NewChunk();
+    std::vector<TChunk> fChunks;
     std::vector<std::uint32_t> fRanks[cTextColumns][2]; // by column and folding
     std::vector<bool> fTrimsAlike[cTextColumns];        // of folded keys
 };

@@ -5,6 +5,7 @@
 #include "connection/sqlite_integer_function.h"
 #include "connection/sqlite_transaction.h"
 #include "project/dedup_database.h"
+#include "project/early_writeback.h"
 #include "project/small_page_cache.h"
 #include "project/vt_state_manager.h"
 #include "search/address_buffer.h"
@@ -213,6 +214,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
         throw std::runtime_error("RunDedup: no project is open");
     fCanceled = false;
     fSearchTimes = {};
+    const auto runStart = Clock::now();
     TDuplicateList list;
     TPairLog pairLog;
     fRunMatrix = &aThresholds;
@@ -259,10 +261,34 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
         fState->SetValueAsString(sidSearchStatus, cSearchActive);
         DedupIdle(TDedupAction::daStarted, 0, 0, nullptr, 0);
 
+        const bool passes[] = {fUseIndex1, fUseIndex2, fUseIndex3, fUsePhone, fUseEMail};
+        const bool anyPass = std::find(std::begin(passes), std::end(passes), true) != std::end(passes);
+        // The rows are read once for every pass, unless they cannot be held
+        // here; read, they are counted as well, which spares a walk over
+        // every page of the table.
+        std::unique_ptr<TAddressRows> rows;
+        std::optional<TSmallPageCache> smallCache;
         TADEMessageData *line = DedupMessage(QStringLiteral("Lese Anzahl Adressen in der Importtabelle aus"));
         {
             TWaitDialogScope wait(*this);
-            fRecordCount = CountRows(QStringLiteral("TABLE01"));
+            if (!fSortInDatabase && anyPass) {
+                const auto loadStart = Clock::now();
+                // The project's pages are not read again before the marks
+                // are written: their memory is better left to the rows.
+                smallCache.emplace(Connection());
+                try {
+                    rows = TAddressRows::Load(Connection(), ProcessorThreads());
+                } catch (...) {
+                    // Without an address table there is nothing to search,
+                    // as the count below finds; any other error is the search's.
+                    if (CountRows(QStringLiteral("TABLE01")) >= 0)
+                        throw;
+                }
+                if (!rows)
+                    smallCache.reset();
+                fSearchTimes.Sort += SecondsSince(loadStart);
+            }
+            fRecordCount = rows ? int(rows->Count()) : CountRows(QStringLiteral("TABLE01"));
         }
         const QString addresses = FormatGroupedInteger(std::max(0, fRecordCount));
         fState->SetValueAsString(sidAddressCount, addresses);
@@ -291,20 +317,15 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
 
         using R = TAddressRows;
         const R::TColumn keyColumn = key == QStringLiteral("_VT_COMPANY_") ? R::cCompany : R::cLastname;
-        const bool passes[] = {fUseIndex1, fUseIndex2, fUseIndex3, fUsePhone, fUseEMail};
-        // The rows are read once for every pass, unless they cannot be held here.
-        std::unique_ptr<TAddressRows> rows;
-        std::optional<TSmallPageCache> smallCache;
-        if (!fSortInDatabase && fRecordCount >= 2 &&
-            std::find(std::begin(passes), std::end(passes), true) != std::end(passes)) {
-            const auto loadStart = Clock::now();
+        if (rows && fRecordCount < 2) {
+            rows.reset();
+            smallCache.reset();
+        }
+        if (rows) {
+            const auto rankStart = Clock::now();
             TWaitDialogScope wait(*this);
-            rows = TAddressRows::Load(Connection(), ProcessorThreads());
             fRunRows = rows.get();
-            // The project's pages are not read again before the marks are
-            // written: their memory is better left to the rows meanwhile.
-            if (rows) {
-                smallCache.emplace(Connection());
+            {
                 std::vector<R::TKey> keys;
                 for (int pass = 1; pass <= 5; ++pass)
                     if (passes[pass - 1])
@@ -314,7 +335,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
                 // The scratch memory of the ranking threads goes back to the system.
                 malloc_trim(0);
             }
-            fSearchTimes.Sort += SecondsSince(loadStart);
+            fSearchTimes.Sort += SecondsSince(rankStart);
         }
         for (int pass = 1; pass <= 5; ++pass) {
             if (!passes[pass - 1])
@@ -360,6 +381,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
         throw;
     }
     finish();
+    fSearchTimes.Total = SecondsSince(runStart);
     return result;
 }
 
@@ -538,11 +560,15 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
     std::unique_ptr<TSQLite3Resultset> rows;
     int duplicates = 0;
     TEvaluateTimes times;
+    // Evaluation handed to the helper times itself there.
+    TEvaluateTimes besideTimes;
     TAddressBuffer buffer(check);
     TPassStages stages(*this);
-    stages.Reached([this, &times] {
+    stages.Reached([this, &times, &besideTimes] {
         fSearchTimes.Compare += times.Compare;
         fSearchTimes.Evaluate += times.Evaluate;
+        fSearchTimes.Feed += times.Meanwhile;
+        fSearchTimes.EvaluateBeside += besideTimes.Evaluate;
     });
     buffer.SetAddressMode(fAddressMode);
     buffer.SetUsePhonetik(fUsePhonetik);
@@ -587,7 +613,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
         const TSimResult *compared = nullptr;
         // Declared before the helper, which may still run it when it goes.
         const std::function<void()> evaluateCompared = [&] {
-            EvaluateBatch(compared, check, duplicates, evaluation, &times);
+            EvaluateBatch(compared, check, duplicates, evaluation, &besideTimes);
         };
         TBatchThread helper;
         const std::function<void()> readNext = [this, &buffer] {
@@ -597,14 +623,23 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
         };
         // Rows in memory are read in parts, by the helper and, once it has
         // compared, by this thread too: on a machine busy with other work the
-        // helper may lose its processor halfway.
-        std::atomic<std::int64_t> partNanoseconds{0};
-        const std::function<void()> readParts = [&buffer, &partNanoseconds] {
+        // helper may lose its processor halfway. This thread's parts count
+        // with the comparison's Meanwhile.
+        const auto owner = std::this_thread::get_id();
+        std::atomic<std::int64_t> besideNanoseconds{0};
+        const std::function<void()> readParts = [&buffer, &besideNanoseconds, owner] {
             const auto readStart = Clock::now();
             buffer.PrefetchPart();
-            partNanoseconds.fetch_add(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - readStart).count(),
-                std::memory_order_relaxed);
+            if (std::this_thread::get_id() != owner)
+                besideNanoseconds.fetch_add(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - readStart).count(),
+                    std::memory_order_relaxed);
+        };
+        // The wait for the helper's evaluation counts as evaluation.
+        auto waitForEvaluation = [this, &helper] {
+            const auto waitStart = Clock::now();
+            helper.Wait();
+            fSearchTimes.Evaluate += SecondsSince(waitStart);
         };
         for (;;) {
             if (fCanceled)
@@ -615,7 +650,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
                     buffer.BeginPrefetch();
                     compared = CompareWindows(check, buffer, &times, helper, readParts);
                     buffer.EndPrefetch();
-                    fSearchTimes.Feed += double(partNanoseconds.exchange(0)) / 1e9;
+                    fSearchTimes.FeedBeside += double(besideNanoseconds.exchange(0)) / 1e9;
                     evaluating = compared != nullptr;
                     if (evaluating)
                         helper.Start(evaluateCompared);
@@ -627,7 +662,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
             }
             if (buffer.Eof()) {
                 if (evaluating)
-                    helper.Wait();
+                    waitForEvaluation();
                 completed = true;
                 break;
             }
@@ -635,7 +670,7 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
             buffer.AddAddress();
             fSearchTimes.Feed += SecondsSince(feedStart);
             if (evaluating)
-                helper.Wait();
+                waitForEvaluation();
             counter += buffer.Size();
             if (counter > cProgressStep) {
                 counter = 0;
@@ -693,10 +728,15 @@ struct TMemoryRows {
         bool TrimsAlike = false;
     };
     bool Eof() const { return At >= Order.size(); }
+    // Grouping reads a row's record and its key's rank; its texts only
+    // where the ranks cannot decide.
     void Next() {
         ++At;
-        Rows.PrefetchAhead(Order, At);
+        Rows.PrefetchRecordAhead(Order, At);
+        if (At + cRankAhead < Order.size())
+            __builtin_prefetch(&Ranks[Order[At + cRankAhead]]);
     }
+    static constexpr std::size_t cRankAhead = 16;
     bool KeyNull() const { return Ranks[Order[At]] == 0; }
     bool KeyEmpty() const {
         const std::uint32_t row = Order[At];
@@ -817,19 +857,45 @@ namespace {
 // _VT_HASDUPLICATES_, _VT_DUBHEADID_, _VT_SIMVALUE_ and _VT_ADDRESSMODE_,
 // what 4 whether the address belongs to a group at all.
 struct TMarkAnswers {
-    const TDuplicateList &List;
+    // A record's marks, copied in id order before the writing: the rows ask
+    // in that order, and reading the records where the search left them
+    // made nearly every row wait for memory inside the engine.
+    struct TMark {
+        std::uint32_t ID = 0, HeadID = 0;
+        std::uint16_t Similarity = 0;
+    };
+    const std::vector<TMark> &Marks;
     int Mode;
     // A row asks five times in a row about the same id.
     std::int64_t LastID = -1;
-    const TDuplicateRecord *Last = nullptr;
+    const TMark *Last = nullptr;
+    std::size_t At = 0; // the first mark not below the id asked for last
+
+    const TMark *Locate(std::int64_t aID) {
+        if (aID <= 0 || aID > 0xFFFFFFFF)
+            return nullptr;
+        const auto id = std::uint32_t(aID);
+        const std::size_t count = Marks.size();
+        // Each id is the one asked for before or one of the next two; any
+        // other is looked up.
+        const bool behind = At > 0 && Marks[At - 1].ID >= id;
+        if (!behind && At < count && Marks[At].ID < id)
+            ++At;
+        if (behind || (At < count && Marks[At].ID < id))
+            At = std::size_t(std::lower_bound(Marks.begin(), Marks.end(), id,
+                                              [](const TMark &aMark, std::uint32_t aWanted) {
+                                                  return aMark.ID < aWanted;
+                                              }) -
+                             Marks.begin());
+        return At < count && Marks[At].ID == id ? &Marks[At] : nullptr;
+    }
     static bool Answer(void *aContext, const std::int64_t *aArgs, std::int64_t &aResult) {
         auto &self = *static_cast<TMarkAnswers *>(aContext);
         if (aArgs[0] != self.LastID) {
             self.LastID = aArgs[0];
-            self.Last =
-                aArgs[0] > 0 && aArgs[0] <= 0xFFFFFFFF ? self.List.Find(std::uint32_t(aArgs[0])) : nullptr;
+            self.Last = self.Locate(aArgs[0]);
         }
-        const TDuplicateRecord *record = self.Last;
+        const TMark *record = self.Last;
         const bool head = record && record->HeadID == 0;
         switch (aArgs[1]) {
         case 0:
@@ -852,6 +918,33 @@ struct TMarkAnswers {
     }
 };
 
+// The project's pages held while the marks are written. Nearly every page
+// changes when most rows are marked: the rest go to the file while the
+// writing goes on, instead of all of them at the commit, and the memory of a
+// cache as large as the file is spared.
+constexpr int cMarksCacheKiB = 65536;
+// Runs of marks between two hand-overs of the pages written so far (the
+// journal's and the project's) to the disk.
+constexpr std::size_t cWriteOutRuns = 16;
+
+// The indexes of the address table over a mark column, as name and SQL.
+std::vector<std::pair<QString, QString>> MarkIndexes(TSQLite3Database &aDatabase) {
+    std::vector<std::pair<QString, QString>> indexes;
+    auto rows = aDatabase.RunQuery(QStringLiteral(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'TABLE01' COLLATE NOCASE "
+        "AND sql IS NOT NULL"));
+    for (; rows && !rows->Eof(); rows->Next()) {
+        const QString sql = rows->Fields(1).AsString();
+        for (const char *column :
+             {"_VT_HASDUPLICATES_", "_VT_DUBHEADID_", "_VT_SIMVALUE_", "_VT_ADDRESSMODE_", "_VT_DUBBYINDEX_"})
+            if (sql.contains(QLatin1String(column), Qt::CaseInsensitive)) {
+                indexes.emplace_back(rows->Fields(0).AsString(), sql);
+                break;
+            }
+    }
+    return indexes;
+}
+
 } // namespace
 
 bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMembers)> &aBeforeCommit) {
@@ -864,29 +957,60 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
     // A statement per row cost three times the updating it did: the marks go
     // in runs of ids instead, each run one statement taking the values of its
     // rows from the list. A run holds the rows between two progress reports.
-    TMarkAnswers answers{*fRunList, int(fAddressMode), -1, nullptr};
+    const std::vector<std::uint32_t> ids = fRunList->SortedIDs();
+    std::vector<TMarkAnswers::TMark> marks;
+    marks.reserve(ids.size());
+    int heads = 0;
+    for (const std::uint32_t id : ids) {
+        const TDuplicateRecord *record = fRunList->Find(id);
+        marks.push_back({id, record->HeadID, record->Similarity});
+        if (record->HeadID == 0)
+            ++heads;
+    }
+    TMarkAnswers answers{marks, int(fAddressMode)};
     const TSQLiteIntegerFunction function(db, "VT_DUBMARK", 2, &TMarkAnswers::Answer, &answers);
-    TSQLite3Command run(db);
-    run.Prepare(QStringLiteral(
+    const QString update = QStringLiteral(
         "UPDATE TABLE01 SET [_VT_HASDUPLICATES_] = VT_DUBMARK([_VT_ID_], 0), "
         "[_VT_DUBHEADID_] = VT_DUBMARK([_VT_ID_], 1), [_VT_SIMVALUE_] = VT_DUBMARK([_VT_ID_], 2), "
         "[_VT_ADDRESSMODE_] = VT_DUBMARK([_VT_ID_], 3), [_VT_DUBBYINDEX_] = 0 "
-        "WHERE ([_VT_ID_] BETWEEN ? AND ?) AND VT_DUBMARK([_VT_ID_], 4) = 1"));
+        "WHERE ([_VT_ID_] BETWEEN ? AND ?)");
+    TSQLite3Command run(db);
+    run.Prepare(update + QStringLiteral(" AND VT_DUBMARK([_VT_ID_], 4) = 1"));
+    // A run without gaps between its ids needs no asking which rows are in it.
+    TSQLite3Command wholeRun(db);
+    wholeRun.Prepare(update);
 
-    const std::vector<std::uint32_t> ids = fRunList->SortedIDs();
-    int heads = 0;
-    for (const std::uint32_t id : ids)
-        if (fRunList->Find(id)->HeadID == 0)
-            ++heads;
     const int members = count - heads;
     bool stopped = false;
     {
+        const TSmallPageCache cache(db, cMarksCacheKiB);
         TSQLiteTransaction transaction(db);
+        // An index over a mark column would change with nearly every row when
+        // most rows are marked: it is made again once they are written, in
+        // the same transaction, at a fraction of the cost.
+        std::vector<std::pair<QString, QString>> dropped;
+        if (count > 0 && std::int64_t(count) * 3 >= std::int64_t(fRecordCount)) {
+            dropped = MarkIndexes(db);
+            for (const auto &index : dropped)
+                db.Execute(
+                    QStringLiteral("DROP INDEX main.%1;").arg(TSQLite3CustomObj::QuoteName(index.first)));
+        }
+        std::optional<TEarlyWriteback> journalWriteOut, projectWriteOut;
         // Held for the runs: each call of the library then only re-enters it.
         const TSQLiteConnectionLock lock(db.Api(), db.Handle());
         for (std::size_t first = 0; first < ids.size(); first += cProgressStep) {
             const std::size_t last = std::min(ids.size(), first + cProgressStep) - 1;
-            run.ExecuteIntegers({ids[first], ids[last]});
+            (ids[last] - ids[first] == last - first ? wholeRun : run)
+                .ExecuteIntegers({ids[first], ids[last]});
+            if ((first / cProgressStep) % cWriteOutRuns == 0) {
+                // The journal exists once the first run has changed a page.
+                if (!journalWriteOut) {
+                    journalWriteOut.emplace(fFilename + QStringLiteral("-journal"));
+                    projectWriteOut.emplace(fFilename);
+                }
+                journalWriteOut->Start();
+                projectWriteOut->Start();
+            }
             const int n = int(last + 1);
             if (n % cProgressStep == 0 && !DedupIdle(TDedupAction::daMarking, n, count, line, count)) {
                 stopped = true;
@@ -896,6 +1020,18 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
                 stopped = true;
                 break;
             }
+        }
+        if (!stopped && !dropped.empty()) {
+            // The engine sorts the index's keys on helper threads.
+            db.RunQuery(QStringLiteral("PRAGMA threads = %1;").arg(ProcessorThreads()));
+            try {
+                for (const auto &index : dropped)
+                    db.Execute(index.second);
+            } catch (...) {
+                db.RunQuery(QStringLiteral("PRAGMA threads = 0;"));
+                throw;
+            }
+            db.RunQuery(QStringLiteral("PRAGMA threads = 0;"));
         }
         // Marks are written whole or not at all: leaving without Commit rolls
         // back, and the state store goes back with the file.

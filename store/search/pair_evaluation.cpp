@@ -96,15 +96,24 @@ int EvaluateResults(const TSimResult *aResults, int aWindowSize, int aWindowCoun
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point aStart) {
+    return std::chrono::duration<double>(Clock::now() - aStart).count();
+}
+
 // Runs aHere on the calling thread while aThere runs on aHelper (shared: see
 // TBatchThread::StartShared); waits for both, also when aHere fails, whose
-// error is then the one reported.
+// error is then the one reported. aHereSeconds and aWaitSeconds: the calling
+// thread's time in aHere and after it.
 void SideBySide(TBatchThread &aHelper, const std::function<void()> &aThere,
-                const std::function<void()> &aHere, bool aShared = false) {
+                const std::function<void()> &aHere, bool aShared, double &aHereSeconds,
+                double &aWaitSeconds) {
     if (aShared)
         aHelper.StartShared(aThere);
     else
         aHelper.Start(aThere);
+    const auto start = Clock::now();
     try {
         aHere();
     } catch (...) {
@@ -115,30 +124,46 @@ void SideBySide(TBatchThread &aHelper, const std::function<void()> &aThere,
         }
         throw;
     }
+    const auto waitStart = Clock::now();
+    aHereSeconds = std::chrono::duration<double>(waitStart - start).count();
     aHelper.Wait();
+    aWaitSeconds = SecondsSince(waitStart);
 }
 
 // Where aMeanwhile runs while the library compares a batch.
 enum class TMeanwhileOn { Caller, Helper };
 
 // The library's comparison of the buffer's current windows, with aMeanwhile
-// beside it when given; null when the library failed.
+// beside it when given; null when the library failed. The times count the
+// calling thread only: aMeanwhile on the caller times itself.
 const TSimResult *CompareBatch(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, TEvaluateTimes *aTimes,
                                TBatchThread *aHelper, const std::function<void()> *aMeanwhile,
                                TMeanwhileOn aOn) {
-    using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     aSimCheck.SetData(&aBuffer);
     const TSimResult *results = nullptr;
     const std::function<void()> compare = [&] { results = aSimCheck.Check(TSimCheckMWaitEvent()); };
-    if (!aHelper)
+    // Helper: the comparison here, the parts left of aMeanwhile after it.
+    // Caller: aMeanwhile here, then the wait for the comparison.
+    double here = 0.0, after = 0.0;
+    if (!aHelper) {
         compare();
-    else if (aOn == TMeanwhileOn::Helper)
-        SideBySide(*aHelper, *aMeanwhile, compare, true);
-    else
-        SideBySide(*aHelper, compare, *aMeanwhile);
-    if (aTimes)
-        aTimes->Compare += std::chrono::duration<double>(Clock::now() - start).count();
+        here = SecondsSince(start);
+    } else if (aOn == TMeanwhileOn::Helper) {
+        SideBySide(*aHelper, *aMeanwhile, compare, true, here, after);
+    } else {
+        SideBySide(*aHelper, compare, *aMeanwhile, false, here, after);
+    }
+    if (aTimes) {
+        if (!aHelper) {
+            aTimes->Compare += here;
+        } else if (aOn == TMeanwhileOn::Helper) {
+            aTimes->Compare += here;
+            aTimes->Meanwhile += after;
+        } else {
+            aTimes->Compare += after;
+        }
+    }
     return results;
 }
 
@@ -156,7 +181,6 @@ bool CompareAndEvaluate(TSimilarityCheck &aSimCheck, TAddressBuffer &aBuffer, in
 
 void EvaluateBatch(const TSimResult *aResults, const TSimilarityCheck &aSimCheck, int &aDupCount,
                    const TPairEvaluation &aEvaluation, TEvaluateTimes *aTimes) {
-    using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     aDupCount += EvaluateResults(aResults, aSimCheck.WindowSize(), aSimCheck.WindowCount(), aEvaluation);
     if (aTimes)

@@ -35,10 +35,13 @@ double AgreementFactor(const TAddressItem &aA, const TAddressItem &aB, const TSi
 int EvaluateResults(const TSimResult *aResults, int aWindowSize, int aWindowCount,
                     const TPairEvaluation &aEvaluation);
 
-// Seconds spent in the library's batches and in their evaluation.
+// Seconds of the calling thread in the library's batches and in their
+// evaluation; Meanwhile: after a batch, on the work handed to the helper
+// beside it (its parts left over and the wait for the helper's).
 struct TEvaluateTimes {
     double Compare = 0.0;
     double Evaluate = 0.0;
+    double Meanwhile = 0.0;
 };
 
 // Runs one batch comparison over the buffer's current windows and evaluates

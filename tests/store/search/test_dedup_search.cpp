@@ -336,6 +336,40 @@ TEST_F(DedupSearchTest, CancelAfterSomeRunsOfMarksRollsBackAll) {
     EXPECT_FALSE(fProject.Connection().InTransaction());
 }
 
+// An index over a mark column, as the first export makes it: marks of most
+// rows are written without it and it is made again within their transaction.
+// A cancel leaves it as it was; a completed search leaves it whole, finding
+// the marks just written.
+TEST_F(DedupSearchTest, IndexOverTheMarksOutlastsTheirWriting) {
+    CreateProject(PairsByEMail());
+    fProject.Execute(
+        QStringLiteral("CREATE INDEX IDX_TABLE01_DUBHEADID ON TABLE01([_VT_DUBHEADID_], [_VT_TABLEID_]);"
+                       "UPDATE TABLE01 SET _VT_DUBHEADID_ = 5 WHERE _VT_ID_ = 3;"));
+    const QString indexSQL =
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'IDX_TABLE01_DUBHEADID'");
+    const QStringList index = Rows(indexSQL);
+    ASSERT_EQ(index.size(), 1);
+    const QStringList before = Rows(QStringLiteral("SELECT * FROM TABLE01 ORDER BY _VT_ID_"));
+    int reports = 0;
+    EXPECT_FALSE(Run([&](const Call &c) {
+        if (c.action == TDedupAction::daMarking && c.pos > 0 && ++reports == 2)
+            fProject.SetCanceled(true);
+        return true;
+    }));
+    EXPECT_EQ(Rows(indexSQL), index);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM TABLE01 ORDER BY _VT_ID_")), before);
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Rows(indexSQL), index);
+    EXPECT_EQ(Rows(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), MIN(_VT_ID_), MAX(_VT_ID_) FROM TABLE01 "
+                                  "INDEXED BY IDX_TABLE01_DUBHEADID WHERE _VT_DUBHEADID_ > 0")),
+              QStringList{QStringLiteral("301|2|899")});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT _VT_ID_ FROM TABLE01 INDEXED BY IDX_TABLE01_DUBHEADID "
+                                  "WHERE _VT_DUBHEADID_ = 5")),
+              QStringList{QStringLiteral("3")});
+}
+
 TEST_F(DedupSearchTest, CallbackRefusingTheStartChangesNothing) {
     CreatePlantedProject();
     EXPECT_FALSE(Run([](const Call &) { return false; }));
