@@ -122,19 +122,6 @@ QStringView TSQLite3Value::AsStringView() const {
     return QStringView(static_cast<const QChar *>(text), api.column_bytes16(stmt, fIndex) / 2);
 }
 
-bool TSQLite3Value::StoredText(const void *&aData, int &aBytes) const {
-    if (fIsParam || !HasRow())
-        return false;
-    const TSQLiteApi &api = Api();
-    sqlite3_stmt *stmt = OwnerStatement();
-    if (api.column_type(stmt, fIndex) != SQLITE_TEXT)
-        return false;
-    // A text read as a blob keeps its stored bytes.
-    aData = api.column_blob(stmt, fIndex);
-    aBytes = api.column_bytes(stmt, fIndex);
-    return true;
-}
-
 bool TSQLite3Value::IsNull() const {
     if (fIsParam)
         return fBound == TBound::None;

@@ -57,10 +57,6 @@ public:
     // buffer without a copy: valid until the next row or the next read of
     // this column.
     QStringView AsStringView() const;
-    // A column's text as the database stores it (in its encoding), read in
-    // place without the copy AsStringView may make; false when the value is
-    // no text.
-    bool StoredText(const void *&aData, int &aBytes) const;
     // Null for NULL, sftUnknown and sftBlob; else the typed value.
     QVariant Value() const;
     // A column: its value is NULL. A parameter: nothing (or NULL) is bound.

@@ -1,5 +1,6 @@
 #include "results/export_query_rows.h"
 
+#include "connection/sqlite3_database.h"
 #include "datasets/sqlite3_row.h"
 #include "results/export_row_batch.h"
 #include "results/export_value_text.h"
@@ -104,21 +105,28 @@ TExportColumns TExportQueryRows::Columns() const {
 }
 
 void TExportQueryRows::CopyRow(TExportRowBatch &aBatch) const {
+    // Straight from the statement: a million rows of a dozen values each.
+    const TSQLite3Resultset &query = fRows.Query();
+    auto *const statement = static_cast<sqlite3_stmt *>(query.GetHandle());
+    const TSQLiteApi &api = query.GetDatabase()->Api();
     for (const TColumn &column : fColumns) {
-        const void *stored = nullptr;
-        int bytes = 0;
-        // A text's NULL reads as no text, as from the query.
-        if (column.Kind == TDatasetFieldKind::Text && fStoredAsUtf16 &&
-            column.Value->StoredText(stored, bytes))
-            aBatch.AddUtf16(stored, size_t(bytes));
-        else if (column.Kind == TDatasetFieldKind::Text)
-            aBatch.AddText(column.Value->AsStringView());
-        else if (column.Value->IsNull())
+        const int index = column.Value->Index();
+        const int type = api.column_type(statement, index);
+        if (column.Kind == TDatasetFieldKind::Text) {
+            // A text read as a blob keeps its stored bytes; NULL reads as no text.
+            if (fStoredAsUtf16 && type == SQLITE_TEXT) {
+                const void *stored = api.column_blob(statement, index);
+                aBatch.AddUtf16(stored, static_cast<size_t>(api.column_bytes(statement, index)));
+            } else {
+                aBatch.AddText(column.Value->AsStringView());
+            }
+        } else if (type == SQLITE_NULL) {
             aBatch.AddNull();
-        else if (column.Kind == TDatasetFieldKind::Integer)
-            aBatch.AddInteger(column.Value->AsInteger());
-        else
-            aBatch.AddFloat(column.Value->AsDouble());
+        } else if (column.Kind == TDatasetFieldKind::Integer) {
+            aBatch.AddInteger(api.column_int64(statement, index));
+        } else {
+            aBatch.AddFloat(api.column_double(statement, index));
+        }
     }
     aBatch.EndRow();
 }
