@@ -111,12 +111,15 @@ void TExportQueryRows::CopyRow(TExportRowBatch &aBatch) const {
     const TSQLiteApi &api = query.GetDatabase()->Api();
     for (const TColumn &column : fColumns) {
         const int index = column.Value->Index();
-        const int type = api.column_type(statement, index);
+        // The caller holds the connection's lock, so the value may be read
+        // without taking it again for each call.
+        sqlite3_value *const value = api.column_value(statement, index);
+        const int type = api.value_type(value);
         if (column.Kind == TDatasetFieldKind::Text) {
             // A text read as a blob keeps its stored bytes; NULL reads as no text.
             if (fStoredAsUtf16 && type == SQLITE_TEXT) {
-                const void *stored = api.column_blob(statement, index);
-                aBatch.AddUtf16(stored, static_cast<size_t>(api.column_bytes(statement, index)));
+                const void *stored = api.value_blob(value);
+                aBatch.AddUtf16(stored, static_cast<size_t>(api.value_bytes(value)));
             } else {
                 aBatch.AddText(column.Value->AsStringView());
             }

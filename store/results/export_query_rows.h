@@ -37,7 +37,7 @@ public:
 
     // The columns as they stand, for rows copied from these.
     TExportColumns Columns() const;
-    // Appends the current row to aBatch.
+    // Appends the current row to aBatch; the caller holds the connection's lock.
     void CopyRow(TExportRowBatch &aBatch) const;
 
 private:

@@ -27,7 +27,8 @@ public:
     TExportWriterThread(const TExportWriterThread &) = delete;
     TExportWriterThread &operator=(const TExportWriterThread &) = delete;
 
-    // Copies the query's current row for writing.
+    // Copies the query's current row for writing; the caller holds the
+    // connection's lock.
     void Add();
     // Returns once every row added is written; rethrows the stream's failure.
     void Finish();
