@@ -36,6 +36,7 @@ public:
     void WriteRecord(IExchangeDataset *aDataset) override;
     void Close() override;
     QStringList Warnings() const override;
+    bool WritesOnAnyThread() const override { return true; }
 
     // The descriptor of the open (or last opened) file.
     const TDescriptorParser *Parser() const { return fParser.get(); }

@@ -48,7 +48,7 @@ void TADEXLSExporter::DoOpen(const QString &aDescriptor) {
         throw EADEError(QStringLiteral("Es ist keine Exportdatei angegeben!"));
     auto target = std::make_unique<TReplacingFile>(file);
     if (QFileInfo(file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
-        fXLSFile = std::make_unique<TXLSXWriter>(target->TemporaryName(), target->Folder());
+        fXLSFile = std::make_unique<TXLSXWriter>(target->TemporaryName());
     else
         fXLSFile = std::make_unique<TBiff8Writer>(target->TemporaryName());
     fTarget = std::move(target);

@@ -33,6 +33,7 @@ public:
     // Saves the workbook. Raises EADEError when it cannot be written, and
     // after a failed WriteRecord; the target is then left as it was.
     void Close() override;
+    bool WritesOnAnyThread() const override { return true; }
 
     // True when aText becomes a number cell in a column that is not text.
     static bool IsNumberText(QStringView aText);

@@ -1,21 +1,18 @@
 #pragma once
 
 #include "excel/workbook_writer.h"
+#include "excel/zip_package_writer.h"
 
-#include <QByteArray>
-#include <QStringEncoder>
+#include <string>
 
-#include <xlsxwriter.h>
-
-// Writes an Excel 2007 workbook (".xlsx") through libxlsxwriter. Rows are
-// streamed to temporary files in the given folder (its constant-memory
-// mode), so a large export holds only the current row in memory.
+// Writes an Excel 2007 workbook (".xlsx") of one sheet "Tabelle1": text cells
+// as inline strings, numbers as numbers, no styles beyond the default. The
+// sheet is streamed into the file as its rows come, so a large export holds
+// only a few pieces of it in memory.
 class TXLSXWriter : public TWorkbookWriter {
 public:
-    // aFilename is created only by Save; aTempFolder holds the row data
-    // until then. Raises EADEError when the workbook cannot be started.
-    TXLSXWriter(const QString &aFilename, const QString &aTempFolder);
-    ~TXLSXWriter() override;
+    // Creates aFilename at once; raises EADEError when it cannot.
+    explicit TXLSXWriter(const QString &aFilename);
 
     int MaxRows() const override { return 1048576; }
     int MaxColumns() const override { return 16384; }
@@ -24,12 +21,22 @@ public:
     void Save() override;
 
 private:
-    void Check(lxw_error aError) const;
+    // Room for aBytes more bytes of the sheet, at the returned place.
+    char *Room(size_t aBytes);
+    void Used(const char *aEnd) { fUsed = static_cast<size_t>(aEnd - fSheet.data()); }
+    // Opens the cell's row when it is new and writes `<c r="B7"`.
+    void StartCell(int aRow, int aCol);
+    void EndCell(const char *aEnd);
+    QByteArray SheetHead() const;
 
-    QByteArray fFilename;
-    QByteArray fTempFolder;
-    QStringEncoder fEncoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
-    QByteArray fText; // the UTF-8 of the cell being written, reused
-    lxw_workbook *fWorkbook = nullptr;
-    lxw_worksheet *fSheet = nullptr;
+    TZipPackageWriter fPackage;
+    std::string fSheet; // the sheet's text not yet handed on, fUsed bytes of it
+    size_t fUsed = 0;
+    int fRow = -1; // the open row
+    char fRowNumber[12]{};
+    size_t fRowNumberLength = 0;
+    int fFirstRow = -1;
+    int fLastRow = -1;
+    int fFirstCol = -1;
+    int fLastCol = -1;
 };

@@ -71,6 +71,10 @@ public:
     // count; complete once the last row is written. Empty when every value
     // went in as it is.
     virtual QStringList Warnings() const;
+    // True when WriteRecord may run on another thread than the one that
+    // opened the stream (with one thread at a time): it touches nothing but
+    // its own file and the dataset it is given.
+    virtual bool WritesOnAnyThread() const { return false; }
 
     // The second list of overridable operations, in its fixed order.
     virtual void InitDefaults();

@@ -37,6 +37,10 @@ TSQLiteApi MakeLinkedApi() {
     api.column_double = sqlite3_column_double;
     api.column_text16 = sqlite3_column_text16;
     api.column_bytes16 = sqlite3_column_bytes16;
+    api.column_value = sqlite3_column_value;
+    api.value_type = sqlite3_value_type;
+    api.value_blob = sqlite3_value_blob;
+    api.value_bytes = sqlite3_value_bytes;
     api.bind_parameter_count = sqlite3_bind_parameter_count;
     api.bind_parameter_name = sqlite3_bind_parameter_name;
     api.bind_int64 = sqlite3_bind_int64;
@@ -107,6 +111,10 @@ bool LoadSQLiteApi(void *aLibrary, TSQLiteApi &aApi, QStringList *aMissing) {
     VETAK_BIND(column_double, true);
     VETAK_BIND(column_text16, true);
     VETAK_BIND(column_bytes16, true);
+    VETAK_BIND(column_value, true);
+    VETAK_BIND(value_type, true);
+    VETAK_BIND(value_blob, true);
+    VETAK_BIND(value_bytes, true);
     VETAK_BIND(bind_parameter_count, true);
     VETAK_BIND(bind_parameter_name, true);
     VETAK_BIND(bind_int64, true);

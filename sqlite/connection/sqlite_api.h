@@ -39,6 +39,12 @@ struct TSQLiteApi {
     double (*column_double)(sqlite3_stmt *aStmt, int aColumn) = nullptr;
     const void *(*column_text16)(sqlite3_stmt *aStmt, int aColumn) = nullptr;
     int (*column_bytes16)(sqlite3_stmt *aStmt, int aColumn) = nullptr;
+    // A column's value, to be read with the value functions below while the
+    // connection's lock is held.
+    sqlite3_value *(*column_value)(sqlite3_stmt *aStmt, int aColumn) = nullptr;
+    int (*value_type)(sqlite3_value *aValue) = nullptr;
+    const void *(*value_blob)(sqlite3_value *aValue) = nullptr;
+    int (*value_bytes)(sqlite3_value *aValue) = nullptr;
     int (*bind_parameter_count)(sqlite3_stmt *aStmt) = nullptr;
     const char *(*bind_parameter_name)(sqlite3_stmt *aStmt, int aIndex) = nullptr;
     int (*bind_int64)(sqlite3_stmt *aStmt, int aIndex, sqlite3_int64 aValue) = nullptr;

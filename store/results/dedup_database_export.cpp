@@ -4,17 +4,21 @@
 #include "project/dedup_database.h"
 
 #include "connection/sqlite3_custom_obj.h"
+#include "connection/sqlite_api.h"
 #include "datasets/sqlite3_row.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "import/vt_import_fields.h"
 #include "project/project_columns.h"
 #include "results/export_query_rows.h"
+#include "results/export_writer_thread.h"
 #include "statements/bound_query.h"
 #include "streams/ade_base.h"
 #include "streams/export_stream.h"
 #include "text/german_number.h"
 
 #include <QSet>
+
+#include <optional>
 
 using SQLite3Datasets::TField;
 using EF = uDedubDatabase::TExportField;
@@ -156,8 +160,13 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
                                      const TADEIdleNotify &aIdle, int aIdleCounter) {
     EnsureDubHeadIndex();
     LogMessage(QStringLiteral("Ermittle zu exportierende Adressen"));
+    // Texts stored in UTF-16 as this machine orders it are copied as they are.
+    const bool utf16 =
+        QSysInfo::ByteOrder == QSysInfo::LittleEndian &&
+        RunBoundQuery(Connection(), QStringLiteral("PRAGMA encoding"), {})->Fields(0).AsString() ==
+            QLatin1String("UTF-16le");
     TSQLite3Row rows(nullptr, Connection(), aStatement.SQL, aStatement.Params);
-    TExportQueryRows data(rows);
+    TExportQueryRows data(rows, utf16);
     if (data.Eof()) {
         fEndTime = QDateTime::currentDateTime();
         return true;
@@ -185,17 +194,44 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
         return false;
     };
     aCounter = 0;
+    // A stream that can write on a thread of its own does so while this one
+    // reads the rows; a row counts once handed over, and a cancel still
+    // waits until each row handed over is written.
+    std::optional<TExportWriterThread> writer;
+    if (aExportTo.WritesOnAnyThread())
+        writer.emplace(aExportTo, data);
+    // Between two progress calls the rows are read under the connection's
+    // lock, so that each value read only re-enters it.
+    std::optional<TSQLiteConnectionLock> lock;
+    auto stopped = [&]() {
+        lock.reset();
+        if (writer)
+            writer->Finish();
+        return cancelled();
+    };
     for (;;) {
         if (fCanceled)
-            return cancelled();
-        aExportTo.WriteRecord(&data);
+            return stopped();
+        if (writer) {
+            if (!lock)
+                lock.emplace(Connection().Api(), Connection().Handle());
+            writer->Add();
+        } else {
+            aExportTo.WriteRecord(&data);
+        }
         ++aCounter;
         data.Next();
         if (data.Eof())
             break;
-        if (aIdle && aCounter % every == 0 && !progress())
-            return cancelled();
+        if (aIdle && aCounter % every == 0) {
+            lock.reset();
+            if (!progress())
+                return stopped();
+        }
     }
+    lock.reset();
+    if (writer)
+        writer->Finish();
     if (aIdle && !progress())
         return cancelled();
     logWarnings();

@@ -1,14 +1,15 @@
 #include "results/export_query_rows.h"
 
+#include "connection/sqlite3_database.h"
 #include "datasets/sqlite3_row.h"
+#include "results/export_row_batch.h"
+#include "results/export_value_text.h"
 #include "statements/sqlite3_resultset.h"
-
-#include <cmath>
 
 using SQLite3Datasets::TField;
 
-TExportQueryRows::TExportQueryRows(TSQLite3Row &aRows)
-    : fRows(aRows), fEmpty(aRows.IsEmpty()), fEof(aRows.IsEmpty()) {
+TExportQueryRows::TExportQueryRows(TSQLite3Row &aRows, bool aStoredAsUtf16)
+    : fRows(aRows), fStoredAsUtf16(aStoredAsUtf16), fEmpty(aRows.IsEmpty()), fEof(aRows.IsEmpty()) {
     fColumns.reserve(static_cast<size_t>(aRows.FieldCount()));
     for (int i = 0; i < aRows.FieldCount(); ++i) {
         const TField &field = aRows.Fields(i);
@@ -48,9 +49,9 @@ qint64 TExportQueryRows::FieldAsLargeInt(int aField) const {
     case TDatasetFieldKind::Integer:
         return column.Value->AsInteger();
     case TDatasetFieldKind::Float:
-        return static_cast<qint64>(std::trunc(column.Value->AsDouble()));
+        return ExportFloatAsInteger(column.Value->AsDouble());
     default:
-        return QVariant(column.Value->AsString()).toLongLong();
+        return ExportTextAsInteger(column.Value->AsStringView());
     }
 }
 
@@ -64,8 +65,7 @@ double TExportQueryRows::FieldAsFloat(int aField) const {
     case TDatasetFieldKind::Float:
         return column.Value->AsDouble();
     default:
-        // A text field may hold a number with the German decimal comma.
-        return column.Value->AsString().trimmed().replace(u',', u'.').toDouble();
+        return ExportTextAsFloat(column.Value->AsStringView());
     }
 }
 
@@ -77,7 +77,7 @@ QString TExportQueryRows::FieldAsString(int aField) const {
     case TDatasetFieldKind::Integer:
         return QString::number(column.Value->AsInteger());
     case TDatasetFieldKind::Float:
-        return TField::ValueText(QVariant(column.Value->AsDouble()));
+        return ExportFloatText(column.Value->AsDouble());
     default:
         return column.Value->AsString();
     }
@@ -90,25 +90,46 @@ QStringView TExportQueryRows::FieldText(int aField, QString &aBuffer) const {
         return column.Value->AsStringView();
     if (column.Value->IsNull())
         return {};
-    switch (column.Kind) {
-    case TDatasetFieldKind::Integer: {
-        const qint64 value = column.Value->AsInteger();
-        char16_t digits[20];
-        char16_t *first = std::end(digits);
-        // Unsigned, so the smallest 64-bit value has its digits too.
-        quint64 rest = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
-        do {
-            *--first = static_cast<char16_t>(u'0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
-        if (value < 0)
-            *--first = u'-';
-        aBuffer.resize(std::end(digits) - first);
-        std::copy(first, std::end(digits), reinterpret_cast<char16_t *>(aBuffer.data()));
-        return aBuffer;
+    if (column.Kind == TDatasetFieldKind::Integer)
+        return ExportIntegerText(column.Value->AsInteger(), aBuffer);
+    aBuffer = FieldAsString(aField);
+    return aBuffer;
+}
+
+TExportColumns TExportQueryRows::Columns() const {
+    TExportColumns columns;
+    for (int i = 0; i < FieldCount(); ++i)
+        columns.push_back(
+            {FieldName(i), FieldDisplayLabel(i), FieldDisplayWidth(i), FieldVisible(i), FieldKind(i)});
+    return columns;
+}
+
+void TExportQueryRows::CopyRow(TExportRowBatch &aBatch) const {
+    // Straight from the statement: a million rows of a dozen values each.
+    const TSQLite3Resultset &query = fRows.Query();
+    auto *const statement = static_cast<sqlite3_stmt *>(query.GetHandle());
+    const TSQLiteApi &api = query.GetDatabase()->Api();
+    for (const TColumn &column : fColumns) {
+        const int index = column.Value->Index();
+        // The caller holds the connection's lock, so the value may be read
+        // without taking it again for each call.
+        sqlite3_value *const value = api.column_value(statement, index);
+        const int type = api.value_type(value);
+        if (column.Kind == TDatasetFieldKind::Text) {
+            // A text read as a blob keeps its stored bytes; NULL reads as no text.
+            if (fStoredAsUtf16 && type == SQLITE_TEXT) {
+                const void *stored = api.value_blob(value);
+                aBatch.AddUtf16(stored, static_cast<size_t>(api.value_bytes(value)));
+            } else {
+                aBatch.AddText(column.Value->AsStringView());
+            }
+        } else if (type == SQLITE_NULL) {
+            aBatch.AddNull();
+        } else if (column.Kind == TDatasetFieldKind::Integer) {
+            aBatch.AddInteger(api.column_int64(statement, index));
+        } else {
+            aBatch.AddFloat(api.column_double(statement, index));
+        }
     }
-    default:
-        aBuffer = FieldAsString(aField);
-        return aBuffer;
-    }
+    aBatch.EndRow();
 }

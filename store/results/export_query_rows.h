@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/export_row_batch.h"
 #include "streams/exchange_dataset.h"
 
 #include <vector>
@@ -13,7 +14,9 @@ class TSQLite3Value;
 // columns and their kinds are those it took from the first row.
 class TExportQueryRows : public IExchangeDataset {
 public:
-    explicit TExportQueryRows(TSQLite3Row &aRows);
+    // aStoredAsUtf16: the database keeps its texts in UTF-16 of this
+    // machine's byte order, so that CopyRow can take them as stored.
+    explicit TExportQueryRows(TSQLite3Row &aRows, bool aStoredAsUtf16 = false);
 
     int FieldCount() const override { return static_cast<int>(fColumns.size()); }
     QString FieldName(int aField) const override;
@@ -32,6 +35,11 @@ public:
     QString FieldDisplayText(int aField) const override { return FieldAsString(aField); }
     QStringView FieldText(int aField, QString &aBuffer) const override;
 
+    // The columns as they stand, for rows copied from these.
+    TExportColumns Columns() const;
+    // Appends the current row to aBatch; the caller holds the connection's lock.
+    void CopyRow(TExportRowBatch &aBatch) const;
+
 private:
     struct TColumn {
         const TSQLite3Value *Value;
@@ -41,6 +49,7 @@ private:
 
     TSQLite3Row &fRows;
     std::vector<TColumn> fColumns;
+    bool fStoredAsUtf16;
     bool fEmpty;
     bool fEof;
 };

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -226,6 +227,25 @@ TEST(XLSExporter, ManyAndLongTextsReadBackWhole) {
         for (size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(content.records[i], (QStringList{rows[i][0].toString(), rows[i][1].toString()})) << i;
     }
+}
+
+// A sheet of some megabytes goes into the file in several pieces; texts that
+// repeat across them and cells cut at their borders read back whole.
+TEST(XLSExporter, LargeXlsxSheetReadsBackWhole) {
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({QStringLiteral("Zeile %1: Müller & Söhne <GmbH> 😀 ").arg(i).repeated(1 + i % 40),
+                        QString::number(i)});
+    TDatasetStub data({{"Text"}, {"Nummer"}}, rows);
+    FixtureDir dir;
+    const QString path = dir.Path(QStringLiteral("gross.xlsx"));
+    Export(path, data);
+    ASSERT_GT(QFileInfo(path).size(), 100000);
+    const Rows read = ReadBack(path);
+    ASSERT_EQ(read.size(), rows.size() + 1);
+    for (size_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(read[i + 1], (std::vector<Cell>{Text(rows[i][0].toString()), Text(rows[i][1].toString())}))
+            << i;
 }
 
 TEST(XLSExporter, HeaderLabelsAndColumns) {

@@ -6,6 +6,7 @@
 #include "messages/ade_message_server.h"
 #include "streams/ade_base.h"
 #include "streams/descriptor_parser.h"
+#include "streams/exchange_dataset.h"
 #include "streams/export_format.h"
 #include "streams/import_format.h"
 #include "streams/import_stream.h"
@@ -13,6 +14,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +93,41 @@ protected:
 
     bool fResult = false;
     int fCounter = -7;
+};
+
+// Writes down every value as each reading of the dataset gives it, and the
+// threads it is called on; fails at a chosen row.
+class TRecordingStream : public TExportStream {
+public:
+    bool anyThread = false;
+    int failAt = -1;
+    QStringList rows;
+    std::set<std::thread::id> threads;
+
+    void DoOpen(const QString &) override {}
+    void Prepare(IExchangeDataset *aDataset) override { PrepareDatasetColumns(aDataset); }
+    void WriteRecord(IExchangeDataset *aData) override {
+        threads.insert(std::this_thread::get_id());
+        if (rows.size() == failAt)
+            throw EADEError(QStringLiteral("Der Datenträger ist voll."));
+        QStringList values;
+        for (int i = 0; i < FieldCount(); ++i) {
+            const TExportField *field = GetField(i);
+            if (field->Ignore())
+                continue;
+            const int c = field->DataColumn();
+            QString buffer;
+            values << QStringLiteral("%1=%2:%3/%4/%5/%6")
+                          .arg(aData->FieldDisplayLabel(c))
+                          .arg(int(aData->FieldKind(c)))
+                          .arg(aData->FieldText(c, buffer).toString(), aData->FieldAsString(c))
+                          .arg(aData->FieldAsLargeInt(c))
+                          .arg(aData->FieldAsFloat(c));
+        }
+        rows << values.join(u'|');
+    }
+    void Close() override {}
+    bool WritesOnAnyThread() const override { return anyThread; }
 };
 
 class ExportTest : public ExportFileTest {
@@ -434,3 +473,58 @@ TEST_F(ExportFileTest, OldProjectsExportTheirFieldMapAndTexts) {
 }
 
 } // namespace
+
+// A stream that writes on a thread of its own gets its rows in batches
+// copied from the query: every value reads as it reads from the query, NULL,
+// numbers and texts alike, across several batches.
+TEST_F(ExportTest, AStreamOnItsOwnThreadReadsTheValuesOfTheQuery) {
+    CloseProject();
+    AddPlainAddresses(4500);
+    OpenProject();
+    fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_GEOLATITUDE_ = 52.5 + _VT_ID_ / 1000.0, "
+                                    "_VT_INTAVGBYear_ = 1950 + _VT_ID_ % 50, _VT_INTETHNO_ = 'DE' "
+                                    "WHERE _VT_ID_ % 3 = 0"));
+    const TExportFields fields = EF::efInternalID | EF::efGEO | EF::efHasDub | EF::efAge | EF::efEthno;
+    std::map<bool, QStringList> rows;
+    for (const bool anyThread : {false, true}) {
+        SCOPED_TRACE(anyThread);
+        std::unique_ptr<TExportStream> stream = TExportStream::Create<TRecordingStream>();
+        auto &recorder = static_cast<TRecordingStream &>(*stream);
+        recorder.anyThread = anyThread;
+        EXPECT_TRUE(fProject.ExportData(stream.get(), -1, fCounter, TExportMode::emAll, fields, -1, {}, 617));
+        EXPECT_EQ(fCounter, recorder.rows.size());
+        EXPECT_EQ(recorder.threads.count(std::this_thread::get_id()), anyThread ? 0u : 1u);
+        rows[anyThread] = recorder.rows;
+    }
+    ASSERT_GT(rows[true].size(), 4500);
+    EXPECT_EQ(rows[true], rows[false]);
+    // Each kind of value and NULL is among them.
+    const QString third = rows[true][2];
+    for (const char *value : {"_VT_GEOLATITUDE_=1:52,503/52,503/52/52.503", "_VT_GEOLONGTITUDE_=1://0/0",
+                              "_VT_INTAVGBYear_=0:1953/1953/1953/1953", "_VT_STREET1_=2:Hauptstraße 1/",
+                              "KOPFTABELLE=2:Kunden/", "BEMERKUNG=2://0/0"})
+        EXPECT_TRUE(third.contains(QString::fromUtf8(value))) << value;
+}
+
+// A stream failing on its own thread fails the export with its message:
+// in the first batch, found at the next handing over or at the end, and in
+// a later one.
+TEST_F(ExportTest, AFailureOfAStreamOnItsOwnThreadReachesTheCaller) {
+    CloseProject();
+    AddPlainAddresses(4500);
+    OpenProject();
+    for (const int failAt : {0, 100, 2100, 4510}) {
+        SCOPED_TRACE(failAt);
+        std::unique_ptr<TExportStream> stream = TExportStream::Create<TRecordingStream>();
+        auto &recorder = static_cast<TRecordingStream &>(*stream);
+        recorder.anyThread = true;
+        recorder.failAt = failAt;
+        try {
+            fProject.ExportData(stream.get(), -1, fCounter, TExportMode::emAll, {}, -1, {}, 617);
+            ADD_FAILURE() << "no error";
+        } catch (const EADEError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Der Datenträger ist voll."));
+        }
+        EXPECT_EQ(recorder.rows.size(), failAt);
+    }
+}
