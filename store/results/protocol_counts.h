@@ -27,9 +27,9 @@ struct TProtocolCounts {
     std::vector<TProtocolPoolPair> poolPairs;
 };
 
-// The figures read in one pass over TABLE01. Empty when a mark or a pool holds
-// a value of another kind than the search and the import write (a head id that
-// is no whole number, a pool that is no text), when there are more than 64
-// pools, or when the file keeps its texts in another encoding than UTF-16LE:
-// then only SQL compares them as SQL does.
+// The figures read in one pass over the rows' ids, pools and head ids (the
+// head-id index holds them all) and one count by SQL. Empty when a head id
+// is no whole number, a pool no text, there are more than 64 pools, or the
+// file keeps its texts in another encoding than UTF-16LE: then only SQL
+// compares them as SQL does.
 std::optional<TProtocolCounts> ReadProtocolCounts(TSQLite3Database &aDatabase);
