@@ -13,6 +13,9 @@
 // mode, the marks of both ways of sorting compared on 100,000 addresses:
 //
 //   build/bin/store_bench_whole_job --benchmark_filter=MarksAgainstSortDatabase
+//
+// With VETAK_BENCH_KEEP_PROJECT set to a folder, the project of each size is
+// kept there after the job (projekt_<rows>.sdb), for comparing builds.
 #include "german_csv_file.h"
 #include "german_list_import.h"
 #include "import/vt_import_fields.h"
@@ -171,6 +174,12 @@ void BM_WholeJob(benchmark::State &aState) {
         const double marks = MarksDigest(project);
         std::fprintf(stderr, "%lld addresses: marks digest %.0f\n", static_cast<long long>(count), marks);
         project.Close();
+        const QString keep = qEnvironmentVariable("VETAK_BENCH_KEEP_PROJECT");
+        if (!keep.isEmpty()) {
+            const QString kept = keep + QStringLiteral("/projekt_%1.sdb").arg(count);
+            QFile::remove(kept);
+            QFile::copy(dir.filePath(QStringLiteral("projekt.sdb")), kept);
+        }
 
         aState.counters["job_s"] = jobSeconds;
         aState.counters["job_cpu_s"] = jobProcessorSeconds;

@@ -285,6 +285,16 @@ struct TMappedColumn {
     int emptyCounter = 0;
 };
 
+// A computed column that no record fills when only aColumns are mapped: the
+// raw text of an address attribute not mapped, and the country's code
+// without a street to split.
+bool NeverFilled(const QString &aColumn, const QStringList &aColumns) {
+    for (const AddressTarget &target : kAddressTargets)
+        if (aColumn == Name(target.twin))
+            return !aColumns.contains(Name(target.name));
+    return aColumn == u"_VT_INTCOUNTRY_" && !aColumns.contains(cStreet);
+}
+
 // A line whose mapped values are all blank or control characters is read but
 // never stored.
 bool IsEmptyLine(const std::vector<TMappedColumn> &aColumns, TImportStream &aStream) {
@@ -486,9 +496,17 @@ std::unique_ptr<TSQLite3Command> TDedupDatabase::PrepareInsertCommand(const TvtI
         if (!names.contains(fixed))
             names << fixed;
     // A mapped priority is already listed: its one parameter also takes the
-    // import's priority when the record brings none.
+    // import's priority when the record brings none. A column no record of
+    // this mapping fills stays out when it has no default: it is NULL all the
+    // same, and each column costs the writer work per row.
+    QStringList withDefault;
+    for (auto rows = Connection().RunQuery(
+             QStringLiteral("SELECT name FROM pragma_table_info('TABLE01') WHERE dflt_value IS NOT NULL"));
+         !rows->Eof(); rows->Next())
+        withDefault << rows->Fields(0).AsString();
     for (const char16_t *name : kComputedColumns)
-        if (!names.contains(Name(name)))
+        if (!names.contains(Name(name)) &&
+            (!NeverFilled(Name(name), names) || withDefault.contains(Name(name), Qt::CaseInsensitive)))
             names << Name(name);
 
     // Each name is listed once, so the parameters follow the columns; the

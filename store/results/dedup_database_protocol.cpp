@@ -8,6 +8,7 @@
 #include "report/sr_image.h"
 #include "report/sr_report.h"
 #include "results/exchange_dataset_adapter.h"
+#include "results/protocol_counts.h"
 #include "text/german_number.h"
 
 #include <QDateTime>
@@ -128,19 +129,18 @@ void AddTitle(TSRPage &aPage, const TSRImage *aLogo) {
 }
 
 // One section of result columns: caption, header band and one band per row.
-// Writes nothing when the query returns no row.
-void AddResultSection(TveTAKDBLayer &aLayer, TSRReport &aReport, TSRPage &aPage, const QString &aSQL,
-                      const QString &aCaption, const std::array<TProtocolColumn, 4> &aColumns) {
-    std::unique_ptr<TSQLiteMemDataset> result = aLayer.RunQuery(aSQL);
-    if (result->IsEmpty())
+// Writes nothing without a row.
+void AddResultSection(TSRReport &aReport, TSRPage &aPage, TMemDataset &aResult, const QString &aCaption,
+                      const std::array<TProtocolColumn, 4> &aColumns) {
+    if (aResult.IsEmpty())
         return;
     aReport.SetFontStyles(fsBold);
     aPage.CreateBand({cPageWidth})->SetText(aCaption, TTextFormat());
     aReport.SetFontStyles(TFontStyles());
-    for (int i = 0; i < result->FieldCount(); ++i)
-        result->Fields(i).SetVisible(false);
+    for (int i = 0; i < aResult.FieldCount(); ++i)
+        aResult.Fields(i).SetVisible(false);
     for (const TProtocolColumn &column : aColumns) {
-        TField *field = result->FindField(QLatin1String(column.Name));
+        TField *field = aResult.FindField(QLatin1String(column.Name));
         if (field == nullptr)
             continue;
         field->SetDisplayLabel(QString::fromUtf8(column.Label));
@@ -148,10 +148,31 @@ void AddResultSection(TveTAKDBLayer &aLayer, TSRReport &aReport, TSRPage &aPage,
         field->SetOnGetText(&TDedupDatabase::DisplayGetText);
         field->SetVisible(true);
     }
-    result->First();
-    TExchangeDatasetAdapter rows(*result);
+    aResult.First();
+    TExchangeDatasetAdapter rows(aResult);
     aPage.WriteDataset(&rows, rtoHeader);
     AddSpacer(aPage);
+}
+
+// The pool pairs with the fields and kinds the pool-pair query gives them.
+std::unique_ptr<TMemDataset> PoolPairTable(const std::vector<TProtocolPoolPair> &aPairs) {
+    auto table = std::make_unique<TMemDataset>();
+    table->AddField(QStringLiteral("TABLEA"), SQLite3Datasets::ftWideString, 255);
+    table->AddField(QStringLiteral("TABLEB"), SQLite3Datasets::ftWideString, 255);
+    table->AddField(QStringLiteral("HEADDUP"), SQLite3Datasets::ftLargeint);
+    table->AddField(QStringLiteral("FOUNDDUP"), SQLite3Datasets::ftLargeint);
+    table->Open();
+    for (const TProtocolPoolPair &pair : aPairs) {
+        table->Append();
+        if (pair.headPool)
+            table->FieldByName(QStringLiteral("TABLEA")).SetAsString(*pair.headPool);
+        if (pair.memberPool)
+            table->FieldByName(QStringLiteral("TABLEB")).SetAsString(*pair.memberPool);
+        table->FieldByName(QStringLiteral("HEADDUP")).SetAsInteger(pair.heads);
+        table->FieldByName(QStringLiteral("FOUNDDUP")).SetAsInteger(pair.members);
+        table->Post();
+    }
+    return table;
 }
 
 } // namespace
@@ -188,7 +209,16 @@ bool TDedupDatabase::WritePDFProtocol(const QString &aFilename) {
     AddSummaryLine(*summary, QStringLiteral("Anzahl Adressen"), fState->GetValueAsString(sidAddressCount));
     AddSummaryLine(*summary, QStringLiteral("Abgleichsdatum"), fState->GetValueAsString(sidEndedAt));
     AddSummaryLine(*summary, QStringLiteral("Abgleichsdauer"), fState->GetValueAsString(sidDuration));
-    {
+    // One pass over the addresses where their marks allow it; the queries otherwise.
+    const std::optional<TProtocolCounts> figures = ReadProtocolCounts(Connection());
+    std::unique_ptr<TMemDataset> poolPairs;
+    if (figures) {
+        AddSummaryLine(*summary, QStringLiteral("Anzahl Kopfdubletten"),
+                       FormatGroupedInteger(figures->headCount));
+        AddSummaryLine(*summary, QStringLiteral("Anzahl Folgedubletten"),
+                       FormatGroupedInteger(figures->dubCount));
+        poolPairs = PoolPairTable(figures->poolPairs);
+    } else {
         std::unique_ptr<TSQLiteMemDataset> counts = RunQuery(cCountQuery);
         if (!counts->IsEmpty()) {
             counts->First();
@@ -197,6 +227,7 @@ bool TDedupDatabase::WritePDFProtocol(const QString &aFilename) {
             AddSummaryLine(*summary, QStringLiteral("Anzahl Folgedubletten"),
                            CountText(*counts, QStringLiteral("DUBCOUNT")));
         }
+        poolPairs = RunQuery(cPoolPairQuery);
     }
 
     TSRReport report;
@@ -215,10 +246,10 @@ bool TDedupDatabase::WritePDFProtocol(const QString &aFilename) {
     page->WriteDataset(&summaryRows, TRenderTableOptions());
     AddSpacer(*page);
 
-    AddResultSection(*this, report, *page, cImportsQuery, QStringLiteral("Importierte Dateien"),
+    AddResultSection(report, *page, *RunQuery(cImportsQuery), QStringLiteral("Importierte Dateien"),
                      cImportColumns);
-    AddResultSection(*this, report, *page, cPoolPairQuery,
-                     QStringLiteral("Dubletten nach zugeordneter Tabelle"), cPoolPairColumns);
+    AddResultSection(report, *page, *poolPairs, QStringLiteral("Dubletten nach zugeordneter Tabelle"),
+                     cPoolPairColumns);
 
     TPDFRender render;
     TPdfDocument &document = *render.PDF();

@@ -266,6 +266,27 @@ TEST_F(ImportTest, AppendAddsOnlyMissingColumns) {
               (QStringList{"1|1|2", "2|3|1"}));
 }
 
+// Raw texts of attributes not mapped, and the country's code without a
+// street, are NULL in every record, also where an older table gives the
+// column a default.
+TEST_F(ImportTest, ColumnsNoRecordFillsStayNullWhateverTheirDefault) {
+    CloseProject();
+    QStringList columns = TDedupDatabase::Table01FixedColumns();
+    for (QString &column : columns)
+        if (column.startsWith(QLatin1String("_VT_IMPTITLE_")) ||
+            column.startsWith(QLatin1String("_VT_INTCOUNTRY_")))
+            column += QStringLiteral(" DEFAULT 'x'");
+    RunFileScript(ProjectFile(), QStringLiteral("CREATE TABLE TABLE01(") + columns.join(u", ") + u')');
+    OpenProject();
+    auto stream = OpenCsv({QStringLiteral("Name;Land"), QStringLiteral("Neu;Deutschland")});
+    fProject.StartTransaction();
+    ASSERT_TRUE(Import(*stream, Mapping({{1, "_VT_LASTNAME_"}, {2, "_VT_COUNTRY_"}}), imAppend));
+    fProject.Commit();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT _VT_LASTNAME_, _VT_IMPLASTNAME_, _VT_IMPCOUNTRY_, _VT_IMPTITLE_, "
+                                  "_VT_INTCOUNTRY_, _VT_IMPCOMPANY2_, _VT_IMPSTREET1_ FROM TABLE01")),
+              QStringList{"Neu|Neu|Deutschland|<null>|<null>|<null>|<null>"});
+}
+
 TEST_F(ImportTest, OverrideReplacesEarlierImports) {
     ImportTwoAddresses();
     TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}});

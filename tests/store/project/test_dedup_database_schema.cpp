@@ -63,6 +63,7 @@ TEST_F(ProjectSchema, NewProjectHasExactlyTheCurrentSchema) {
     OpenProject();
     EXPECT_EQ(Rows(kSchemaQuery), kNewProjectSchema);
     EXPECT_EQ(Rows("SELECT VERNO, VERNAME FROM VERSION"), QStringList{"12|1.0 20120309"});
+    EXPECT_EQ(Scalar("PRAGMA page_size"), "16384");
     EXPECT_EQ(fProject.Filename(), ProjectFile());
     ASSERT_NE(fProject.State(), nullptr);
     ASSERT_NE(fProject.MappedFields(), nullptr);
@@ -86,9 +87,11 @@ TEST_F(ProjectSchema, CurrentProjectOpensWithoutAnyChange) {
 
 TEST_F(ProjectSchema, VersionZeroGetsOnlyMissingColumnsAsTexts) {
     RunFileScript(ProjectFile(), FixtureScript("version_0.sql"));
+    const QString pageSize = Scalar("PRAGMA page_size");
     OpenProject();
     EXPECT_EQ(Scalar("SELECT VERNO FROM VERSION"), "12");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VERSION"), "1");
+    EXPECT_EQ(Scalar("PRAGMA page_size"), pageSize);
 
     const QStringList table01 = ColumnTypes(ProjectFile(), "TABLE01");
     // Present before: kept once, with their old spelling.
