@@ -78,18 +78,24 @@ void TZipPackageWriter::WriteAt(quint64 aOffset, const QByteArray &aData) {
         Fail(fFile.errorString());
 }
 
+// The fields the local and the central header of an entry share, from its
+// flags to the length of its name.
+void TZipPackageWriter::PutEntryFields(QByteArray &aOut, const TEntry &aEntry) {
+    Put16(aOut, 0); // flags
+    Put16(aOut, aEntry.Method);
+    Put16(aOut, cDosTime);
+    Put16(aOut, cDosDate);
+    Put32(aOut, aEntry.Crc);
+    Put32(aOut, aEntry.CompressedSize);
+    Put32(aOut, aEntry.Size);
+    Put16(aOut, quint32(aEntry.Name.size()));
+}
+
 void TZipPackageWriter::WriteLocalHeader(const TEntry &aEntry) {
     QByteArray header;
     Put32(header, cLocalHeaderSignature);
     Put16(header, cVersion);
-    Put16(header, 0);
-    Put16(header, aEntry.Method);
-    Put16(header, cDosTime);
-    Put16(header, cDosDate);
-    Put32(header, aEntry.Crc);
-    Put32(header, aEntry.CompressedSize);
-    Put32(header, aEntry.Size);
-    Put16(header, quint32(aEntry.Name.size()));
+    PutEntryFields(header, aEntry);
     Put16(header, 0);
     header += aEntry.Name;
     if (aEntry.Offset == fOffset)
@@ -218,14 +224,7 @@ void TZipPackageWriter::Finish() {
         Put32(out, cCentralHeaderSignature);
         Put16(out, cVersion);
         Put16(out, cVersion);
-        Put16(out, 0);
-        Put16(out, entry.Method);
-        Put16(out, cDosTime);
-        Put16(out, cDosDate);
-        Put32(out, entry.Crc);
-        Put32(out, entry.CompressedSize);
-        Put32(out, entry.Size);
-        Put16(out, quint32(entry.Name.size()));
+        PutEntryFields(out, entry);
         Put16(out, 0); // extra field
         Put16(out, 0); // comment
         Put16(out, 0); // disk

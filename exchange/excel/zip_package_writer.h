@@ -55,6 +55,7 @@ private:
 
     void Write(const char *aData, qint64 aSize);
     void WriteAt(quint64 aOffset, const QByteArray &aData);
+    static void PutEntryFields(QByteArray &aOut, const TEntry &aEntry);
     void WriteLocalHeader(const TEntry &aEntry);
     void Submit(std::string aText, bool aLast);
     void WriteFirstPiece();

@@ -109,6 +109,17 @@ protected:
             return aReact ? aReact(fCalls.back()) : true;
         });
     }
+    // A run cancelled at the second report within the writing of the marks,
+    // which comes after two runs of them were written; false when it completed.
+    bool RunCancelledWhileMarking() {
+        int reports = 0;
+        const bool completed = Run([&](const Call &c) {
+            if (c.action == TDedupAction::daMarking && c.pos > 0 && ++reports == 2)
+                fProject.SetCanceled(true);
+            return true;
+        });
+        return completed || reports != 2;
+    }
 
     QString State(int aID) const { return fProject.State()->GetValueAsString(aID); }
     QString Marked() const {
@@ -323,14 +334,7 @@ TEST_F(DedupSearchTest, PairLogThatCannotBeWrittenEndsTheSearchWithoutMarks) {
 TEST_F(DedupSearchTest, CancelAfterSomeRunsOfMarksRollsBackAll) {
     CreateProject(PairsByEMail());
     const QStringList before = Rows(QStringLiteral("SELECT * FROM TABLE01 ORDER BY _VT_ID_"));
-    int reports = 0;
-    EXPECT_FALSE(Run([&](const Call &c) {
-        // The second report within the writing comes after two runs were written.
-        if (c.action == TDedupAction::daMarking && c.pos > 0 && ++reports == 2)
-            fProject.SetCanceled(true);
-        return true;
-    }));
-    EXPECT_EQ(reports, 2);
+    EXPECT_FALSE(RunCancelledWhileMarking());
     EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM TABLE01 ORDER BY _VT_ID_")), before);
     EXPECT_EQ(State(sidSearchStatus), QStringLiteral("abgebrochen"));
     EXPECT_FALSE(fProject.Connection().InTransaction());
@@ -350,12 +354,7 @@ TEST_F(DedupSearchTest, IndexOverTheMarksOutlastsTheirWriting) {
     const QStringList index = Rows(indexSQL);
     ASSERT_EQ(index.size(), 1);
     const QStringList before = Rows(QStringLiteral("SELECT * FROM TABLE01 ORDER BY _VT_ID_"));
-    int reports = 0;
-    EXPECT_FALSE(Run([&](const Call &c) {
-        if (c.action == TDedupAction::daMarking && c.pos > 0 && ++reports == 2)
-            fProject.SetCanceled(true);
-        return true;
-    }));
+    EXPECT_FALSE(RunCancelledWhileMarking());
     EXPECT_EQ(Rows(indexSQL), index);
     EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM TABLE01 ORDER BY _VT_ID_")), before);
 
