@@ -1,8 +1,10 @@
 // The rows of a search held in memory: reading them from the project,
-// ranking the key columns, putting them into a pass's order, and feeding
-// them in that order into address records as a sorted pass does.
+// ranking the key columns, grouping their texts, putting them into a pass's
+// order, and feeding them in that order into address records as a sorted
+// pass does.
 //
 //   build/bin/store_bench_address_rows --benchmark_filter='/1000000'
+//   build/bin/store_bench_address_rows --benchmark_filter='FeedInPassOrder/3000000'
 #include "address_table.h"
 #include "german_address_generator.h"
 #include "search/address_buffer.h"
@@ -59,23 +61,48 @@ void BM_LoadAndRank(benchmark::State &aState) {
 }
 BENCHMARK(BM_LoadAndRank)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The three sorted passes' orders, each fed once; with the second argument 1
+// the texts are first grouped by postcode, as the search does.
+const std::vector<R::TKey> kSortedPasses[] = {{{R::cZIP}, {R::cCompany}, {R::cStreet}},
+                                              {{R::cZIP}, {R::cStreet}, {R::cCompany}},
+                                              {{R::cCity}, {R::cStreet}, {R::cHNo}}};
+
 void BM_FeedInPassOrder(benchmark::State &aState) {
     const TProject data(int(aState.range(0)));
-    std::unique_ptr<R> rows = R::Load(const_cast<TDedupDatabase &>(data.project).Connection());
-    const std::vector<std::uint32_t> order = rows->Order(kPassKeys, kThreads);
+    std::unique_ptr<R> rows = R::Load(const_cast<TDedupDatabase &>(data.project).Connection(), kThreads);
+    rows->RankKeys(kAllKeys, kThreads);
+    if (aState.range(1) != 0)
+        rows->GroupTexts(R::cZIP, kThreads);
+    std::vector<std::vector<std::uint32_t>> orders;
+    for (const std::vector<R::TKey> &keys : kSortedPasses)
+        orders.push_back(rows->Order(keys, kThreads));
     // As the address buffer's ring: records are written over again and again.
     constexpr std::size_t kSlots = 2048;
     auto items = std::make_unique_for_overwrite<TAddressItem[]>(kSlots);
     for (auto _ : aState) {
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            rows->PrefetchAhead(order, i);
-            FillAddressItem(items[i % kSlots], *rows, order[i], TAddressDeDUBMode::admCompanyCustomer);
-        }
+        for (const std::vector<std::uint32_t> &order : orders)
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                rows->PrefetchAhead(order, i);
+                FillAddressItem(items[i % kSlots], *rows, order[i], TAddressDeDUBMode::admCompanyCustomer);
+            }
         benchmark::DoNotOptimize(items.get());
     }
-    aState.SetItemsProcessed(aState.iterations() * std::int64_t(order.size()));
+    aState.SetItemsProcessed(aState.iterations() * std::int64_t(orders.size() * rows->Count()));
 }
-BENCHMARK(BM_FeedInPassOrder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FeedInPassOrder)
+    ->ArgsProduct({{100000, 1000000, 3000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_GroupTexts(benchmark::State &aState) {
+    const TProject data(int(aState.range(0)));
+    std::unique_ptr<R> rows = R::Load(const_cast<TDedupDatabase &>(data.project).Connection(), kThreads);
+    rows->RankKeys(kAllKeys, kThreads);
+    for (auto _ : aState)
+        rows->GroupTexts(R::cZIP, kThreads);
+    aState.SetItemsProcessed(aState.iterations() * aState.range(0));
+}
+BENCHMARK(BM_GroupTexts)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -450,6 +450,101 @@ void TAddressRows::RankKeys(const std::vector<TKey> &aKeys, int aThreads) {
         Ranks(keys[0], aThreads);
 }
 
+std::size_t TAddressRows::RowUnits(const TRow &aRow) const {
+    const char16_t *start = TextStart(aRow);
+    const char16_t *p = start;
+    for (int c = 0; c < cTextColumns; ++c)
+        p += 1 + (*p == cNull ? 0 : *p);
+    return std::size_t(p - start);
+}
+
+void TAddressRows::GroupTexts(TColumn aColumn, int aThreads) {
+    const std::vector<std::uint32_t> &ranks = fRanks[aColumn][0];
+    if (fRows.empty() || ranks.size() != fRows.size())
+        return;
+    try {
+        // The rows by rank, equal ranks by position.
+        const std::uint32_t top = *std::max_element(ranks.begin(), ranks.end());
+        std::vector<std::uint32_t> next(std::size_t(top) + 2, 0);
+        for (const std::uint32_t rank : ranks)
+            ++next[std::size_t(rank) + 1];
+        for (std::size_t r = 1; r < next.size(); ++r)
+            next[r] += next[r - 1];
+        std::vector<std::uint32_t> order(fRows.size());
+        for (std::size_t row = 0; row < fRows.size(); ++row)
+            order[next[ranks[row]]++] = std::uint32_t(row);
+        next = {};
+
+        // Each part of the order is copied into chunks of its own; the chunks
+        // are joined afterwards, and only then do the rows point into them.
+        const std::size_t parts =
+            std::clamp<std::size_t>(std::size_t(std::max(aThreads, 1)), 1, fRows.size() / 65536 + 1);
+        struct TPart {
+            std::vector<TChunk> Chunks;
+            std::exception_ptr Error;
+        };
+        std::vector<TPart> done(parts);
+        std::vector<std::uint32_t> texts(fRows.size());
+        std::vector<std::uint8_t> lines(fRows.size());
+        auto copyPart = [&](std::size_t aPart) {
+            try {
+                constexpr std::size_t chunkUnits = std::size_t(1) << cChunkBits;
+                std::vector<TChunk> &chunks = done[aPart].Chunks;
+                std::size_t used = chunkUnits;
+                const std::size_t last = order.size() * (aPart + 1) / parts;
+                for (std::size_t i = order.size() * aPart / parts; i < last; ++i) {
+                    const std::uint32_t row = order[i];
+                    const std::size_t units = RowUnits(fRows[row]);
+                    if (used + units > chunkUnits) {
+                        chunks.push_back(NewChunk());
+                        used = 0;
+                    }
+                    char16_t *out = chunks.back().get() + used;
+                    std::memcpy(out, TextStart(fRows[row]), units * sizeof(char16_t));
+                    const auto first = reinterpret_cast<std::uintptr_t>(out);
+                    const auto touched =
+                        (first + units * sizeof(char16_t) - 1) / cLineBytes - first / cLineBytes + 1;
+                    texts[row] = std::uint32_t((chunks.size() - 1) << cChunkBits | used);
+                    lines[row] = std::uint8_t(std::min<std::uintptr_t>(touched, cMaxTextLines));
+                    used += units;
+                }
+            } catch (...) {
+                done[aPart].Error = std::current_exception();
+            }
+        };
+        {
+            std::vector<std::jthread> threads;
+            for (std::size_t part = 1; part < parts; ++part)
+                threads.emplace_back(copyPart, part);
+            copyPart(0);
+        }
+        std::size_t chunkCount = 0;
+        for (const TPart &part : done) {
+            if (part.Error)
+                return;
+            chunkCount += part.Chunks.size();
+        }
+        if (chunkCount > (std::size_t(1) << (32 - cChunkBits)))
+            return;
+        std::vector<TChunk> chunks;
+        chunks.reserve(chunkCount);
+        for (std::size_t part = 0; part < parts; ++part) {
+            const auto base = std::uint32_t(chunks.size());
+            const std::size_t last = order.size() * (part + 1) / parts;
+            for (std::size_t i = order.size() * part / parts; i < last; ++i) {
+                TRow &row = fRows[order[i]];
+                row.Texts = texts[order[i]] + (base << cChunkBits);
+                row.TextLines = lines[order[i]];
+            }
+            for (TChunk &chunk : done[part].Chunks)
+                chunks.push_back(std::move(chunk));
+        }
+        fChunks.swap(chunks);
+    } catch (const std::bad_alloc &) {
+        // Only the speed of the passes depends on where the texts lie.
+    }
+}
+
 std::vector<std::uint32_t> TAddressRows::Order(const std::vector<TKey> &aKeys, int aThreads) {
     struct TSortRow {
         std::uint32_t Ranks[3];

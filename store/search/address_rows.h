@@ -109,6 +109,14 @@ public:
     // Ranks the keys' columns beforehand, side by side on up to aThreads
     // threads, for the orders to come.
     void RankKeys(const std::vector<TKey> &aKeys, int aThreads);
+    // Moves the rows' texts in memory into the order of aColumn's values, as
+    // ranked for an order before (rows of equal value stay in turn); copied
+    // on up to aThreads threads. Orders that begin with that column, or with
+    // one that follows it closely, then read the texts nearly in turn instead
+    // of from all over memory, where beyond the processor's caches nearly
+    // every row waited for memory. Nothing changes without such ranks or
+    // when the memory for the copy is lacking.
+    void GroupTexts(TColumn aColumn, int aThreads);
 
 private:
     static constexpr std::uint16_t cNull = 0xFFFF;
@@ -126,6 +134,8 @@ private:
     // Appends the rows of TABLE01 (those with a ROWID in the range, if given)
     // in the order of their ROWIDs; false when they cannot be held (see above).
     bool ReadRows(TSQLite3Database &aDatabase, std::optional<std::pair<std::int64_t, std::int64_t>> aRowIDs);
+    // The units of a row's texts, lengths included.
+    std::size_t RowUnits(const TRow &aRow) const;
     // Where a column's length and units begin within its row.
     const char16_t *ColumnStart(std::size_t aRow, TColumn aColumn) const;
     const char16_t *TextStart(const TRow &aRow) const {

@@ -332,6 +332,11 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
                         for (const R::TKey &k : PassKeys(pass, keyColumn))
                             keys.push_back(k);
                 rows->RankKeys(keys, ProcessorThreads());
+                // The sorted passes read every row's texts in their order: the
+                // first two by postcode, the third by city, which mostly
+                // follows it.
+                if (passes[0] || passes[1] || passes[2])
+                    rows->GroupTexts(passes[0] || passes[1] ? R::cZIP : R::cCity, ProcessorThreads());
                 // The scratch memory of the ranking threads goes back to the system.
                 malloc_trim(0);
             }

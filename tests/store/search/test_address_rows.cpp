@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -162,6 +163,70 @@ TEST_P(AddressRowsTest, ReadInPartsDeclinesAsWhole) {
     fProject.Connection().Execute(QLatin1String(changes[1]));
     EXPECT_FALSE(TAddressRows::Load(fProject.Connection(), 4, 2));
     fProject.Connection().Execute(QStringLiteral("ROLLBACK TO probe; RELEASE probe"));
+}
+
+// Texts moved in memory into a column's order read as before, and every
+// pass keeps its order: on the small rows, and on enough rows that the copy
+// runs in parts side by side across several chunks of text.
+TEST_P(AddressRowsTest, GroupedTextsReadAsBefore) {
+    auto expectSame = [](const TAddressRows &aGrouped, const TAddressRows &aLoaded) {
+        ASSERT_EQ(aGrouped.Count(), aLoaded.Count());
+        for (std::size_t row = 0; row < aLoaded.Count(); ++row)
+            for (int column = 0; column < R::cTextColumns; ++column) {
+                const auto c = R::TColumn(column);
+                bool null = false;
+                const std::u16string_view text = aGrouped.Text(row, c, null);
+                ASSERT_EQ(text, aLoaded.Text(row, c)) << "row " << row << ", column " << column;
+                ASSERT_EQ(null, aLoaded.IsNull(row, c)) << "row " << row << ", column " << column;
+            }
+    };
+    const std::vector<R::TKey> passes[] = {
+        {{R::cZIP}, {R::cCompany}, {R::cStreet}}, {{R::cCity}, {R::cStreet}, {R::cHNo}}, {{R::cEMail, true}}};
+    for (const bool many : {false, true}) {
+        if (many)
+            fProject.Connection().Execute(QStringLiteral(
+                "WITH RECURSIVE n(x) AS (SELECT 11 UNION ALL SELECT x + 1 FROM n WHERE x < 150000) "
+                "INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_COMPANY_, _VT_LASTNAME_, "
+                "_VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_INTPHONE_, _VT_INTEMAIL_) "
+                "SELECT x, 'A', x % 3, CASE WHEN x % 5 = 0 THEN NULL ELSE 'Firma ' || (x * 7919 % 977) END, "
+                "'Müller' || x, 'Straße ' || (x % 311) || ' Hinterhaus, Aufgang B', x % 40, "
+                "printf('%05d', x * 104729 % 99991), 'Ort ' || (x % 97), CASE WHEN x % 4 = 0 THEN '' ELSE "
+                "'030' || x END, 'p' || x || '@ä.de' "
+                "FROM n"));
+        // Many rows: three parts of two chunks each.
+        const auto columns =
+            many ? std::vector<R::TColumn>{R::cZIP} : std::vector<R::TColumn>{R::cZIP, R::cCity};
+        const int threads = many ? 3 : 1;
+        for (const R::TColumn column : columns) {
+            SCOPED_TRACE(testing::Message() << (many ? "many rows" : "few rows") << ", column " << column);
+            const std::unique_ptr<TAddressRows> loaded = TAddressRows::Load(fProject.Connection());
+            const std::unique_ptr<TAddressRows> grouped = TAddressRows::Load(fProject.Connection());
+            ASSERT_TRUE(loaded && grouped);
+            grouped->RankKeys({{R::cZIP}, {R::cCity}}, threads);
+            grouped->GroupTexts(column, threads);
+            expectSame(*grouped, *loaded);
+            for (const std::vector<R::TKey> &keys : passes)
+                EXPECT_EQ(grouped->Order(keys, threads), loaded->Order(keys, threads));
+            if (threads == 1) {
+                // One part, one chunk: the texts lie in the column's order, rows of
+                // equal value in any order among themselves.
+                const std::vector<std::uint32_t> order = grouped->Order({{column}}, 1);
+                std::vector<std::size_t> at(order.size());
+                for (std::size_t i = 0; i < order.size(); ++i)
+                    at[order[i]] = i;
+                std::vector<std::uint32_t> inMemory = order;
+                std::sort(inMemory.begin(), inMemory.end(), [&](std::uint32_t aA, std::uint32_t aB) {
+                    return grouped->Text(aA, R::cLastname).data() < grouped->Text(aB, R::cLastname).data();
+                });
+                for (std::size_t i = 1; i < inMemory.size(); ++i) {
+                    const std::uint32_t a = inMemory[i - 1], b = inMemory[i];
+                    const bool same = grouped->IsNull(a, column) == grouped->IsNull(b, column) &&
+                                      grouped->Text(a, column) == grouped->Text(b, column);
+                    EXPECT_TRUE(same || at[a] < at[b]) << "rows " << a << " and " << b;
+                }
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, AddressRowsTest, ::testing::Values("UTF-16le", "UTF-8"));
