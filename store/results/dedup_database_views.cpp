@@ -13,9 +13,7 @@
 
 #include <QHash>
 
-#include <algorithm>
 #include <array>
-#include <thread>
 
 using SQLite3Datasets::TField;
 
@@ -115,21 +113,10 @@ void TDedupDatabase::EnsureDubHeadIndex() {
                                 "WHERE ii.seqno = 0 AND ii.name = '_VT_DUBHEADID_' COLLATE NOCASE"));
     if (!indexes->IsEmpty())
         return;
-    // The engine sorts the index's keys on helper threads, and the
-    // connection's own setting is given back afterwards.
-    const QString threads = RunQuery(QStringLiteral("PRAGMA threads"))->Fields(0).AsString();
-    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
-    RunQuery(QStringLiteral("PRAGMA threads = %1").arg(helpers));
-    try {
-        // With the pool beside the head id the net list learns whether a group
-        // holds a member of pool B from the index alone, without reading the rows.
-        Execute(QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS IDX_TABLE01_DUBHEADID ON TABLE01([_VT_DUBHEADID_], [_VT_TABLEID_])"));
-    } catch (...) {
-        RunQuery(QStringLiteral("PRAGMA threads = ") + threads);
-        throw;
-    }
-    RunQuery(QStringLiteral("PRAGMA threads = ") + threads);
+    // With the pool beside the head id the net list learns whether a group
+    // holds a member of pool B from the index alone, without reading the rows.
+    Execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS IDX_TABLE01_DUBHEADID ON TABLE01([_VT_DUBHEADID_], [_VT_TABLEID_])"));
 }
 
 std::unique_ptr<TSQLiteMemDataset>
