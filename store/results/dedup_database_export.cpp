@@ -10,15 +10,18 @@
 #include "import/vt_import_fields.h"
 #include "project/project_columns.h"
 #include "results/export_query_rows.h"
+#include "results/export_range_readers.h"
 #include "results/export_writer_thread.h"
 #include "statements/bound_query.h"
 #include "streams/ade_base.h"
 #include "streams/export_stream.h"
 #include "text/german_number.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <optional>
+#include <thread>
 
 using SQLite3Datasets::TField;
 using EF = uDedubDatabase::TExportField;
@@ -73,11 +76,41 @@ void MakeHeaderNamesDistinct(TExportStream &aStream) {
     }
 }
 
+// Readers of id ranges on connections of their own, where they read exactly
+// the rows of the one statement: the connection has no changes of its own
+// pending, the id is the table's row id, and the rows are ordered by it.
+std::unique_ptr<TExportRangeReaders> RangeReaders(TSQLite3Database &aConnection, const QString &aSQL,
+                                                  const QVariantList &aParams, const TExportQueryRows &aRows,
+                                                  std::shared_ptr<const TExportColumns> aNames) {
+    const int readers = std::min(4, int(std::thread::hardware_concurrency()) - 2);
+    if (aSQL.isEmpty() || readers < 2 || aConnection.InTransaction() ||
+        !QFileInfo(aConnection.Filename()).isFile())
+        return nullptr;
+    const std::unique_ptr<TSQLiteMemDataset> key = RunBoundQuery(
+        aConnection,
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM pragma_table_info('TABLE01') WHERE pk > 0), "
+                       "(SELECT COUNT(*) FROM pragma_table_info('TABLE01') WHERE pk = 1 AND "
+                       "name = '_VT_ID_' COLLATE NOCASE AND type = 'INTEGER' COLLATE NOCASE), "
+                       "(SELECT MIN(_VT_ID_) FROM TABLE01), (SELECT MAX(_VT_ID_) FROM TABLE01)"),
+        {});
+    if (key->Fields(0).AsInteger() != 1 || key->Fields(1).AsInteger() != 1 || key->Fields(2).IsNull() ||
+        key->Fields(3).IsNull())
+        return nullptr;
+    return std::make_unique<TExportRangeReaders>(
+        aConnection.Api(),
+        TExportRangeReaders::TStatement{aConnection.Filename(), aSQL, aParams, aRows.ColumnReads(),
+                                        aRows.StoredAsUtf16(), std::move(aNames)},
+        key->Fields(2).AsInteger(), key->Fields(3).AsInteger(), readers);
+}
+
 } // namespace
 
 struct TDedupDatabase::TExportStatement {
     QString SQL;
     QVariantList Params;
+    // The rows of a range of address ids, the first and the last id bound
+    // after Params; empty when the rows are not ordered by the id.
+    QString RangeSQL;
 
     // The statement of a mode over the column list; aImportCondition (with its
     // values in aImportParams) restricts the rows to some imports when not empty.
@@ -122,9 +155,15 @@ struct TDedupDatabase::TExportStatement {
         }
         if (!aImportCondition.isEmpty())
             conditions << aImportCondition;
+        const QString select = SQL;
         if (!conditions.isEmpty())
             SQL += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
         SQL += order;
+        if (aMode != TExportMode::emDubAndHeadOnly)
+            RangeSQL = select + QStringLiteral(" WHERE ") +
+                       (conditions + QStringList{QStringLiteral("(T1.[_VT_ID_] BETWEEN ? AND ?)")})
+                           .join(QStringLiteral(" AND ")) +
+                       order;
     }
 };
 
@@ -200,6 +239,9 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
     std::optional<TExportWriterThread> writer;
     if (aExportTo.WritesOnAnyThread())
         writer.emplace(aExportTo, data);
+    std::unique_ptr<TExportRangeReaders> ranges;
+    if (writer)
+        ranges = RangeReaders(Connection(), aStatement.RangeSQL, aStatement.Params, data, writer->Columns());
     // Between two progress calls the rows are read under the connection's
     // lock, so that each value read only re-enters it.
     std::optional<TSQLiteConnectionLock> lock;
@@ -209,6 +251,47 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
             writer->Finish();
         return cancelled();
     };
+    // The rows of the ranges count as the rows of the query would: a progress
+    // call after each aIdleCounter rows but the last, a cancel keeping the
+    // rows before it.
+    bool progressDue = false;
+    while (ranges) {
+        std::unique_ptr<TExportRowBatch> batch = ranges->Take();
+        if (!batch) {
+            ranges.reset();
+            writer->Finish();
+            if (aIdle && !progress())
+                return cancelled();
+            logWarnings();
+            fEndTime = QDateTime::currentDateTime();
+            return true;
+        }
+        const int count = batch->RowCount();
+        int handed = 0;
+        bool stop = false;
+        while (handed < count) {
+            if (progressDue) {
+                progressDue = false;
+                stop = !progress();
+            }
+            if (stop || fCanceled) {
+                stop = true;
+                break;
+            }
+            const int take = aIdle ? std::min(count - handed, every - aCounter % every) : count - handed;
+            handed += take;
+            aCounter += take;
+            progressDue = aIdle && aCounter % every == 0;
+        }
+        batch->Truncate(handed);
+        if (handed > 0)
+            writer->Add(std::move(batch));
+        if (stop) {
+            ranges.reset();
+            writer->Finish();
+            return cancelled();
+        }
+    }
     for (;;) {
         if (fCanceled)
             return stopped();

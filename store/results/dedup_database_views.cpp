@@ -8,18 +8,23 @@
 #include "connection/sqlite3_database.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "project/project_columns.h"
+#include "project/small_page_cache.h"
 #include "project/vt_state_manager.h"
 #include "statements/bound_query.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <thread>
 
 using SQLite3Datasets::TField;
 
 namespace {
 
 const QString kTable01 = QStringLiteral("TABLE01");
+// The page cache while the index on the head id is built.
+constexpr int cIndexSortKiB = 8192;
 const QString kPairJoin =
     QStringLiteral(" FROM TABLE01 AS T1 INNER JOIN TABLE01 AS T2 ON (T1.[_VT_ID_] = T2.[_VT_DUBHEADID_]) ");
 
@@ -113,10 +118,22 @@ void TDedupDatabase::EnsureDubHeadIndex() {
                                 "WHERE ii.seqno = 0 AND ii.name = '_VT_DUBHEADID_' COLLATE NOCASE"));
     if (!indexes->IsEmpty())
         return;
-    // With the pool beside the head id the net list learns whether a group
-    // holds a member of pool B from the index alone, without reading the rows.
-    Execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS IDX_TABLE01_DUBHEADID ON TABLE01([_VT_DUBHEADID_], [_VT_TABLEID_])"));
+    // The engine sorts the keys in pieces the size of a small page cache on
+    // helper threads and merges them: far sooner than one sort of them all.
+    const TSmallPageCache cache(Connection(), cIndexSortKiB);
+    const QString threads = RunQuery(QStringLiteral("PRAGMA threads"))->Fields(0).AsString();
+    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 5u) - 1;
+    RunQuery(QStringLiteral("PRAGMA threads = %1").arg(helpers));
+    try {
+        // With the pool beside the head id the net list learns whether a group
+        // holds a member of pool B from the index alone, without reading the rows.
+        Execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS IDX_TABLE01_DUBHEADID ON TABLE01([_VT_DUBHEADID_], [_VT_TABLEID_])"));
+    } catch (...) {
+        RunQuery(QStringLiteral("PRAGMA threads = ") + threads);
+        throw;
+    }
+    RunQuery(QStringLiteral("PRAGMA threads = ") + threads);
 }
 
 std::unique_ptr<TSQLiteMemDataset>

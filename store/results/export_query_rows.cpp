@@ -17,6 +17,7 @@ TExportQueryRows::TExportQueryRows(TSQLite3Row &aRows, bool aStoredAsUtf16)
                                        : field.IsFloatField() ? TDatasetFieldKind::Float
                                                               : TDatasetFieldKind::Text;
         fColumns.push_back({&aRows.Query().GetField(field.SourceColumn()), kind});
+        fReads.push_back({fColumns.back().Value->Index(), kind});
     }
 }
 
@@ -105,30 +106,39 @@ TExportColumns TExportQueryRows::Columns() const {
 }
 
 void TExportQueryRows::CopyRow(TExportRowBatch &aBatch) const {
-    // Straight from the statement: a million rows of a dozen values each.
     const TSQLite3Resultset &query = fRows.Query();
-    auto *const statement = static_cast<sqlite3_stmt *>(query.GetHandle());
-    const TSQLiteApi &api = query.GetDatabase()->Api();
-    for (const TColumn &column : fColumns) {
-        const int index = column.Value->Index();
+    CopyExportRow(query.GetDatabase()->Api(), static_cast<sqlite3_stmt *>(query.GetHandle()), fReads,
+                  fStoredAsUtf16, aBatch);
+}
+
+void CopyExportRow(const TSQLiteApi &aApi, sqlite3_stmt *aStatement,
+                   const std::vector<TExportColumnRead> &aColumns, bool aStoredAsUtf16,
+                   TExportRowBatch &aBatch) {
+    // Straight from the statement: a million rows of a dozen values each.
+    for (const TExportColumnRead &column : aColumns) {
+        const int index = column.Index;
         // The caller holds the connection's lock, so the value may be read
         // without taking it again for each call.
-        sqlite3_value *const value = api.column_value(statement, index);
-        const int type = api.value_type(value);
+        sqlite3_value *const value = aApi.column_value(aStatement, index);
+        const int type = aApi.value_type(value);
         if (column.Kind == TDatasetFieldKind::Text) {
             // A text read as a blob keeps its stored bytes; NULL reads as no text.
-            if (fStoredAsUtf16 && type == SQLITE_TEXT) {
-                const void *stored = api.value_blob(value);
-                aBatch.AddUtf16(stored, static_cast<size_t>(api.value_bytes(value)));
+            if (aStoredAsUtf16 && type == SQLITE_TEXT) {
+                const void *stored = aApi.value_blob(value);
+                aBatch.AddUtf16(stored, static_cast<size_t>(aApi.value_bytes(value)));
             } else {
-                aBatch.AddText(column.Value->AsStringView());
+                // The text first, then its length: the length is the one of that conversion.
+                const void *text = aApi.column_text16(aStatement, index);
+                aBatch.AddText(text ? QStringView(static_cast<const QChar *>(text),
+                                                  aApi.column_bytes16(aStatement, index) / 2)
+                                    : QStringView());
             }
         } else if (type == SQLITE_NULL) {
             aBatch.AddNull();
         } else if (column.Kind == TDatasetFieldKind::Integer) {
-            aBatch.AddInteger(api.column_int64(statement, index));
+            aBatch.AddInteger(aApi.column_int64(aStatement, index));
         } else {
-            aBatch.AddFloat(api.column_double(statement, index));
+            aBatch.AddFloat(aApi.column_double(aStatement, index));
         }
     }
     aBatch.EndRow();

@@ -7,6 +7,21 @@
 
 class TSQLite3Row;
 class TSQLite3Value;
+struct TSQLiteApi;
+struct sqlite3_stmt;
+
+// Where a column of an export statement is and how it reads.
+struct TExportColumnRead {
+    int Index;
+    TDatasetFieldKind Kind;
+};
+
+// Appends the current row of aStatement to aBatch, each column as the query
+// rows read it; the caller holds the connection's lock. aStoredAsUtf16 as
+// for the query rows.
+void CopyExportRow(const TSQLiteApi &aApi, sqlite3_stmt *aStatement,
+                   const std::vector<TExportColumnRead> &aColumns, bool aStoredAsUtf16,
+                   TExportRowBatch &aBatch);
 
 // The rows of an export query for the export streams, each value read straight
 // from the query: a million rows pass without a string or a record made per
@@ -39,6 +54,9 @@ public:
     TExportColumns Columns() const;
     // Appends the current row to aBatch; the caller holds the connection's lock.
     void CopyRow(TExportRowBatch &aBatch) const;
+    // The columns as CopyRow reads them, for the same statement elsewhere.
+    const std::vector<TExportColumnRead> &ColumnReads() const { return fReads; }
+    bool StoredAsUtf16() const { return fStoredAsUtf16; }
 
 private:
     struct TColumn {
@@ -49,6 +67,7 @@ private:
 
     TSQLite3Row &fRows;
     std::vector<TColumn> fColumns;
+    std::vector<TExportColumnRead> fReads;
     bool fStoredAsUtf16;
     bool fEmpty;
     bool fEof;

@@ -15,6 +15,14 @@ void TExportRowBatch::Clear() {
     fRow = 0;
 }
 
+void TExportRowBatch::Truncate(int aRows) {
+    if (aRows >= fRowCount)
+        return;
+    fRowCount = std::max(0, aRows);
+    fValues.resize(static_cast<size_t>(fRowCount) * fColumns->size());
+    fRow = std::min(fRow, fRowCount);
+}
+
 char16_t *TExportRowBatch::TextRoom(size_t aCount) {
     if (fTextSize + aCount > fTextCapacity) {
         const size_t capacity = std::max(fTextCapacity * 2, fTextSize + aCount + 4096);

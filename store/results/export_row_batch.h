@@ -32,6 +32,8 @@ public:
     void AddNull();
     int RowCount() const { return fRowCount; }
     void EndRow() { ++fRowCount; }
+    // Keeps the first aRows rows only.
+    void Truncate(int aRows);
     // Reading starts at the first row.
     void Rewind() { fRow = 0; }
 

@@ -38,6 +38,24 @@ void TExportWriterThread::Add() {
         Hand();
 }
 
+void TExportWriterThread::Add(std::unique_ptr<TExportRowBatch> aBatch) {
+    if (fFilling->RowCount() > 0)
+        Hand();
+    Queue(std::move(aBatch));
+    // Batches from elsewhere bring their own buffers.
+    std::lock_guard lock(fMutex);
+    fSpare.clear();
+}
+
+void TExportWriterThread::Queue(std::unique_ptr<TExportRowBatch> aBatch) {
+    std::unique_lock lock(fMutex);
+    fChanged.wait(lock, [&] { return fFailure || fQueued.size() < cQueuedBatches; });
+    RethrowFailure();
+    fQueued.push_back(std::move(aBatch));
+    lock.unlock();
+    fChanged.notify_all();
+}
+
 void TExportWriterThread::Hand() {
     std::unique_lock lock(fMutex);
     fChanged.wait(lock, [&] { return fFailure || fQueued.size() < cQueuedBatches; });

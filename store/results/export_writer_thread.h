@@ -30,11 +30,15 @@ public:
     // Copies the query's current row for writing; the caller holds the
     // connection's lock.
     void Add();
+    // Hands over rows copied elsewhere, after those added before.
+    void Add(std::unique_ptr<TExportRowBatch> aBatch);
+    std::shared_ptr<const TExportColumns> Columns() const { return fColumns; }
     // Returns once every row added is written; rethrows the stream's failure.
     void Finish();
 
 private:
     void Hand();
+    void Queue(std::unique_ptr<TExportRowBatch> aBatch);
     void Run();
     void RethrowFailure();
 

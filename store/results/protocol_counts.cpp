@@ -4,9 +4,12 @@
 #include "connection/sqlite_api.h"
 #include "statements/sqlite3_resultset.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <future>
 #include <tuple>
 #include <utility>
 
@@ -87,6 +90,25 @@ private:
     std::vector<qint32> fTable;
 };
 
+qint64 CountMembers(TSQLite3Database &aDatabase) {
+    return aDatabase.RunQuery(cMemberCountQuery)->Fields(0).AsInteger();
+}
+
+// The member count on a connection of its own, so that SQLite's pass over the
+// rows runs beside the pass over the index. Only while no transaction is
+// open: another connection would not see its changes.
+std::future<qint64> CountMembersBeside(const TSQLite3Database &aDatabase) {
+    const QString file = aDatabase.Filename();
+    if (aDatabase.InTransaction() || !QFileInfo(file).isFile())
+        return {};
+    const TSQLiteApi &api = aDatabase.Api();
+    return std::async(std::launch::async, [&api, file]() {
+        TSQLite3Database own(api);
+        own.OpenDatabase(file);
+        return CountMembers(own);
+    });
+}
+
 } // namespace
 
 std::optional<TProtocolCounts> ReadProtocolCounts(TSQLite3Database &aDatabase) {
@@ -105,8 +127,11 @@ std::optional<TProtocolCounts> ReadProtocolCounts(TSQLite3Database &aDatabase) {
         quint8 pool;
     };
     std::vector<TMember> members;
+    std::future<qint64> memberCount = CountMembersBeside(aDatabase);
     {
         const std::unique_ptr<TSQLite3Resultset> rows = aDatabase.RunQuery(cRowsQuery);
+        // Each value read then only re-enters the connection's lock.
+        const TSQLiteConnectionLock lock(aDatabase.Api(), aDatabase.Handle());
         const TSQLite3Value &id = rows->Fields(0);
         const TSQLite3Value &pool = rows->Fields(1);
         const TSQLite3Value &head = rows->Fields(2);
@@ -152,7 +177,15 @@ std::optional<TProtocolCounts> ReadProtocolCounts(TSQLite3Database &aDatabase) {
             members.push_back({headId, quint8(poolIndex)});
         }
     }
-    counts.dubCount = aDatabase.RunQuery(cMemberCountQuery)->Fields(0).AsInteger();
+    std::optional<qint64> dubCount;
+    if (memberCount.valid()) {
+        // What the second connection could not count is counted here.
+        try {
+            dubCount = memberCount.get();
+        } catch (...) {
+        }
+    }
+    counts.dubCount = dubCount ? *dubCount : CountMembers(aDatabase);
 
     const TRowPositions positions(ids, poolOf);
     // Distinct head ids above 0: marked in the table where it reaches them.

@@ -28,7 +28,8 @@ struct TProtocolCounts {
 };
 
 // The figures read in one pass over the rows' ids, pools and head ids (the
-// head-id index holds them all) and one count by SQL. Empty when a head id
+// head-id index holds them all) and one count by SQL, on a second connection
+// beside that pass while no transaction is open. Empty when a head id
 // is no whole number, a pool no text, there are more than 64 pools, or the
 // file keeps its texts in another encoding than UTF-16LE: then only SQL
 // compares them as SQL does.

@@ -136,6 +136,15 @@ protected:
         ExportFileTest::SetUp();
         CreateResultsProject();
     }
+
+    // Moves the plain addresses (ids above 100) far apart and far from the
+    // groups, in their order, so that their rows are read in many ranges of
+    // ids, some of them empty. The project is closed.
+    void SpreadPlainAddresses() {
+        RunFileScript(
+            ProjectFile(),
+            QStringLiteral("UPDATE TABLE01 SET _VT_ID_ = _VT_ID_ * 20 + 1000000 WHERE _VT_ID_ > 100"));
+    }
 };
 
 TEST_F(ExportTest, NetListLeavesOutMembersAndHeadsOfGroupsWithANegativePoolMember) {
@@ -301,58 +310,66 @@ TEST_F(ExportTest, ProgressEvery617RowsAndOnceAtTheEnd) {
         std::vector<int> calls;
     };
     const Case cases[] = {{1488, {617, 1234, 1500}}, {1222, {617, 1234}}, {0, {12}}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.added);
-        CloseProject();
-        RunFileScript(ProjectFile(), QStringLiteral("DELETE FROM TABLE01 WHERE _VT_ID_ > 100"));
-        if (c.added)
-            AddPlainAddresses(c.added);
-        OpenProject();
-        std::vector<int> calls;
-        Export(TExportMode::emAll, {}, -1, -1, QStringLiteral("UTF8"),
-               [&](void *aSender, int aPos, int aMax, void *aData) {
-                   EXPECT_EQ(aSender, &fProject);
-                   EXPECT_EQ(aMax, -1);
-                   EXPECT_EQ(aData, nullptr);
-                   calls.push_back(aPos);
-                   return true;
-               });
-        EXPECT_TRUE(fResult);
-        EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(fCounter, c.calls.back());
-        EXPECT_TRUE(fProject.EndTime().isValid());
-    }
+    for (const bool spread : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 spread %2").arg(c.added).arg(spread).toStdString());
+            CloseProject();
+            RunFileScript(ProjectFile(), QStringLiteral("DELETE FROM TABLE01 WHERE _VT_ID_ > 100"));
+            if (c.added)
+                AddPlainAddresses(c.added);
+            if (spread)
+                SpreadPlainAddresses();
+            OpenProject();
+            std::vector<int> calls;
+            Export(TExportMode::emAll, {}, -1, -1, QStringLiteral("UTF8"),
+                   [&](void *aSender, int aPos, int aMax, void *aData) {
+                       EXPECT_EQ(aSender, &fProject);
+                       EXPECT_EQ(aMax, -1);
+                       EXPECT_EQ(aData, nullptr);
+                       calls.push_back(aPos);
+                       return true;
+                   });
+            EXPECT_TRUE(fResult);
+            EXPECT_EQ(calls, c.calls);
+            EXPECT_EQ(fCounter, c.calls.back());
+            EXPECT_TRUE(fProject.EndTime().isValid());
+        }
 }
 
 TEST_F(ExportTest, ACancelStopsAfterWholeRowsAndSaysSo) {
-    CloseProject();
-    AddPlainAddresses(1488);
-    OpenProject();
     struct Case {
         const char *name;
         bool byFlag; // set Canceled instead of answering false
         int expected;
     };
-    for (const Case &c : {Case{"answer", false, 1234}, Case{"flag", true, 617}}) {
-        SCOPED_TRACE(c.name);
-        Export(TExportMode::emAll, {}, -1, -1, QStringLiteral("UTF8"), [&](void *, int aPos, int, void *) {
-            if (c.byFlag) {
-                fProject.SetCanceled(true);
-                return true;
-            }
-            return aPos < 1234;
-        });
-        EXPECT_FALSE(fResult);
-        EXPECT_EQ(fCounter, c.expected);
-        EXPECT_FALSE(fProject.EndTime().isValid());
-        // A header and exactly the rows counted, each whole.
-        const QByteArray bytes = FileBytes();
-        EXPECT_EQ(bytes.count("\r\n"), c.expected + 1);
-        EXPECT_TRUE(bytes.endsWith("\r\n"));
-        EXPECT_EQ(GetMessageServer()->GetItem(0)->Caption(),
-                  QStringLiteral("Export abgebrochen, %1 Adressen geschrieben")
-                      .arg(c.expected == 1234 ? "1.234" : "617"));
-    }
+    for (const bool spread : {false, true})
+        for (const Case &c : {Case{"answer", false, 1234}, Case{"flag", true, 617}}) {
+            SCOPED_TRACE(QStringLiteral("%1 spread %2").arg(QLatin1String(c.name)).arg(spread).toStdString());
+            CloseProject();
+            RunFileScript(ProjectFile(), QStringLiteral("DELETE FROM TABLE01 WHERE _VT_ID_ > 100"));
+            AddPlainAddresses(1488);
+            if (spread)
+                SpreadPlainAddresses();
+            OpenProject();
+            Export(TExportMode::emAll, {}, -1, -1, QStringLiteral("UTF8"),
+                   [&](void *, int aPos, int, void *) {
+                       if (c.byFlag) {
+                           fProject.SetCanceled(true);
+                           return true;
+                       }
+                       return aPos < 1234;
+                   });
+            EXPECT_FALSE(fResult);
+            EXPECT_EQ(fCounter, c.expected);
+            EXPECT_FALSE(fProject.EndTime().isValid());
+            // A header and exactly the rows counted, each whole.
+            const QByteArray bytes = FileBytes();
+            EXPECT_EQ(bytes.count("\r\n"), c.expected + 1);
+            EXPECT_TRUE(bytes.endsWith("\r\n"));
+            EXPECT_EQ(GetMessageServer()->GetItem(0)->Caption(),
+                      QStringLiteral("Export abgebrochen, %1 Adressen geschrieben")
+                          .arg(c.expected == 1234 ? "1.234" : "617"));
+        }
 }
 
 TEST_F(ExportTest, AnEmptyFieldMapIsRefusedBeforeAnythingIsWritten) {
@@ -504,6 +521,61 @@ TEST_F(ExportTest, AStreamOnItsOwnThreadReadsTheValuesOfTheQuery) {
                               "_VT_INTAVGBYear_=0:1953/1953/1953/1953", "_VT_STREET1_=2:Hauptstraße 1/",
                               "KOPFTABELLE=2:Kunden/", "BEMERKUNG=2://0/0"})
         EXPECT_TRUE(third.contains(QString::fromUtf8(value))) << value;
+}
+
+// A stream on its own thread gets the rows of the one query, in its order,
+// however far apart their ids: in every mode, for one import, and with
+// changes not yet committed.
+TEST_F(ExportTest, AStreamOnItsOwnThreadGetsTheRowsOfTheQueryWhereverTheIdsLie) {
+    const TExportFields fields = EF::efInternalID | EF::efHasDub;
+    auto record = [&](bool aAnyThread, TExportMode aMode, int aExportImport) {
+        std::unique_ptr<TExportStream> stream = TExportStream::Create<TRecordingStream>();
+        auto &recorder = static_cast<TRecordingStream &>(*stream);
+        recorder.anyThread = aAnyThread;
+        EXPECT_TRUE(fProject.ExportData(stream.get(), -1, fCounter, aMode, fields, aExportImport, {}, 617));
+        EXPECT_EQ(fCounter, recorder.rows.size());
+        return recorder.rows;
+    };
+    const struct {
+        TExportMode mode;
+        int exportImport;
+        bool pending;
+    } cases[] = {{TExportMode::emAll, -1, false},
+                 {TExportMode::emAllWithoutDublicates, -1, false},
+                 {TExportMode::emDublicatesOnly, -1, false},
+                 {TExportMode::emDubAndHeadOnly, -1, false},
+                 {TExportMode::emAll, 1, false},
+                 {TExportMode::emAll, -1, true}};
+    // Ids one after the other over several ranges, or far apart.
+    for (const bool spread : {false, true})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QStringLiteral("mode %1 import %2 pending %3 spread %4")
+                             .arg(int(c.mode))
+                             .arg(c.exportImport)
+                             .arg(c.pending)
+                             .arg(spread)
+                             .toStdString());
+            if (&c == &cases[0]) {
+                CloseProject();
+                RunFileScript(ProjectFile(), QStringLiteral("DELETE FROM TABLE01 WHERE _VT_ID_ > 100"));
+                AddPlainAddresses(spread ? 3000 : 17000);
+                if (spread)
+                    SpreadPlainAddresses();
+                OpenProject();
+            }
+            if (c.pending) {
+                fProject.StartTransaction();
+                fProject.Execute(
+                    QStringLiteral("UPDATE TABLE01 SET _VT_LASTNAME_ = 'Neu' WHERE _VT_ID_ % 7 = 0"));
+            }
+            const QStringList threaded = record(true, c.mode, c.exportImport);
+            const QStringList direct = record(false, c.mode, c.exportImport);
+            if (c.pending)
+                fProject.Rollback();
+            EXPECT_FALSE(threaded.isEmpty());
+            EXPECT_EQ(threaded, direct);
+            EXPECT_EQ(threaded.filter(QStringLiteral("=2:Neu/")).isEmpty(), !c.pending);
+        }
 }
 
 // A stream failing on its own thread fails the export with its message:

@@ -193,8 +193,15 @@ TEST_F(DuplicateViewsTest, TheViewsCreateOneIndexOnTheHeadIdOnce) {
         "SELECT COUNT(*) FROM pragma_index_list('TABLE01') AS il JOIN pragma_index_info(il.name) AS ii "
         "WHERE ii.seqno = 0 AND ii.name = '_VT_DUBHEADID_'");
     EXPECT_EQ(Scalar(indexes), QStringLiteral("0"));
+    // The connection's own settings again once the index is built.
+    auto settings = [&] {
+        return fProject.RunQuery(QStringLiteral("PRAGMA cache_size"))->Fields(0).AsString() + u'|' +
+               fProject.RunQuery(QStringLiteral("PRAGMA threads"))->Fields(0).AsString();
+    };
+    const QString before = settings();
     fProject.GetDuplicates(false, {}, {});
     EXPECT_EQ(Scalar(indexes), QStringLiteral("1"));
+    EXPECT_EQ(settings(), before);
     fProject.GetDuplicates(false, {}, TDubViewOption::dvoReportBySimilarity);
     fProject.EnsureDubHeadIndex();
     EXPECT_EQ(Scalar(indexes), QStringLiteral("1"));

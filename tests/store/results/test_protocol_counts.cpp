@@ -102,4 +102,23 @@ TEST_F(ProjectFileTest, ProtocolCountsLeaveMoreThan64PoolsToTheQueries) {
     EXPECT_FALSE(ReadProtocolCounts(fProject.Connection()).has_value());
 }
 
+// Marks not yet committed count as well: a second connection would miss them.
+TEST_F(ProjectFileTest, ProtocolCountsSeeTheOpenTransaction) {
+    OpenProject();
+    CloseProject();
+    CreateTable01(ProjectFile());
+    RunFileScript(ProjectFile(),
+                  QStringLiteral("INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_HASDUPLICATES_, "
+                                 "_VT_DUBHEADID_) VALUES (1, 'A', 1, 0), (2, 'A', NULL, 1), "
+                                 "(3, 'B', NULL, NULL), (4, 'A', NULL, NULL)"));
+    OpenProject();
+    fProject.StartTransaction();
+    fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_DUBHEADID_ = 1 WHERE _VT_ID_ IN (3, 4)"));
+    const std::optional<TProtocolCounts> counts = ReadProtocolCounts(fProject.Connection());
+    fProject.Rollback();
+    ASSERT_TRUE(counts.has_value());
+    EXPECT_EQ(counts->headCount, 1);
+    EXPECT_EQ(counts->dubCount, 3);
+}
+
 } // namespace
