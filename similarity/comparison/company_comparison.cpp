@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "comparison/prepared_address.h"
 #include "comparison/score_limits.h"
@@ -40,11 +41,13 @@ struct token_side {
 // Two tokens of at least two characters where one holds the other and the
 // shorter covers at least three quarters of the longer ("meier" in "meiers").
 bool close_containment(text x, text y) noexcept {
-    if (x.size() < 2 || y.size() < 2 || !either_contains(x, y))
+    if (x.size() < 2 || y.size() < 2)
         return false;
+    // The lengths first: they rule out most pairs without a search.
     const std::size_t shorter = std::min(x.size(), y.size());
     const std::size_t longer = std::max(x.size(), y.size());
-    return static_cast<float>(shorter) / static_cast<float>(longer) >= limits::token_length_ratio;
+    return static_cast<float>(shorter) / static_cast<float>(longer) >= limits::token_length_ratio &&
+           either_contains(x, y);
 }
 
 // One token is a single letter and the other, of two letters or more, begins with it.
@@ -92,15 +95,29 @@ float score_tokens(token_side &longer, token_side &shorter) noexcept {
             }
     }
 
+    // The built-in measure takes each token's position masks once for all
+    // tokens of the other side.
+    const bool masked =
+        state().slots[static_cast<std::size_t>(slot::company)] == SIM_FUNC_JACCARD_LEVENSHTEIN;
+    std::optional<position_masks> masks;
     for (int i = 0; i < longer.count(); ++i) {
         if (!longer.unmarked(i) || longer.token(i).size() < 2)
             continue;
         int best = -1;
         float best_value = 0.0f;
+        masks.reset();
+        const listed_text token = longer.listed_token(i);
         for (int j = 0; j < shorter.count(); ++j) {
             if (shorter.token(j).size() < 2 || shorter.mark(j) > limits::token_unmarked_below)
                 continue;
-            const float v = slot_similarity(slot::company, longer.listed_token(i), shorter.listed_token(j));
+            float v = 0.0f;
+            if (masked && token.s.size() <= position_masks::max_length) {
+                if (!masks)
+                    masks.emplace(token.s);
+                v = jaccard_levenshtein(token, *masks, shorter.listed_token(j));
+            } else {
+                v = slot_similarity(slot::company, token, shorter.listed_token(j));
+            }
             if (best < 0 || v > best_value) {
                 best = j;
                 best_value = v;

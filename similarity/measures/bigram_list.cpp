@@ -40,6 +40,10 @@ float jaccard_levenshtein(listed_text a, listed_text b) noexcept {
     return std::max(jaccard(a, b), levenshtein_similarity(a.s, b.s));
 }
 
+float jaccard_levenshtein(listed_text a, const position_masks &masks_a, listed_text b) noexcept {
+    return std::max(jaccard(a, b), levenshtein_similarity(a.s, masks_a, b.s));
+}
+
 float jaccard_jarowinkler(listed_text a, listed_text b) noexcept {
     return std::max(jaccard(a, b), jarowinkler(a.s, b.s));
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "measures/position_masks.h"
 #include "normalisation/text.h"
 
 namespace vetak::sim {
@@ -30,5 +31,9 @@ struct listed_text {
 float jaccard(listed_text a, listed_text b) noexcept;
 float jaccard_levenshtein(listed_text a, listed_text b) noexcept;
 float jaccard_jarowinkler(listed_text a, listed_text b) noexcept;
+
+// The same as jaccard_levenshtein(a, b) for a word a of at most 64 code units
+// given with its position masks, for a word measured against several others.
+float jaccard_levenshtein(listed_text a, const position_masks &masks_a, listed_text b) noexcept;
 
 } // namespace vetak::sim

@@ -10,17 +10,18 @@ namespace vetak::sim {
 namespace {
 
 // Optimal string alignment distance by bit vectors (Hyyrö 2003): one column of
-// the table per character of `longer`, `shorter` (1 to 64 code units) as the
-// position masks of its characters (a position_masks or a text_profile).
+// the table per character of `other` (any length), `pattern` (1 to 64 code
+// units) as the position masks of its characters (a position_masks or a
+// text_profile).
 template <typename Masks>
-int distance_by_bits(const Masks &masks, text shorter, text longer) noexcept {
+int distance_by_bits(const Masks &masks, text pattern, text other) noexcept {
     std::uint64_t vp = ~std::uint64_t{0};
     std::uint64_t vn = 0;
     std::uint64_t d0 = 0;
     std::uint64_t previous_pm = 0;
-    const std::uint64_t last = std::uint64_t{1} << (shorter.size() - 1);
-    int distance = static_cast<int>(shorter.size());
-    for (char16_t c : longer) {
+    const std::uint64_t last = std::uint64_t{1} << (pattern.size() - 1);
+    int distance = static_cast<int>(pattern.size());
+    for (char16_t c : other) {
         const std::uint64_t pm = masks[c];
         const std::uint64_t transposed = (((~d0) & pm) << 1) & previous_pm;
         d0 = (((pm & vp) + vp) ^ vp) | pm | vn | transposed;
@@ -84,6 +85,12 @@ float levenshtein_similarity(text a, text b) noexcept {
     if (a.empty() || b.empty())
         return 0.0f;
     return similarity_of(levenshtein_distance(a, b), a, b);
+}
+
+float levenshtein_similarity(text a, const position_masks &masks_a, text b) noexcept {
+    if (a.empty() || b.empty())
+        return 0.0f;
+    return similarity_of(distance_by_bits(masks_a, a, b), a, b);
 }
 
 float levenshtein_similarity(profiled_text a, profiled_text b) noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "measures/position_masks.h"
 #include "measures/text_profile.h"
 #include "normalisation/text.h"
 
@@ -26,6 +27,10 @@ float levenshtein_similarity(profiled_text a, profiled_text b) noexcept;
 float jaccard_levenshtein(profiled_text a, profiled_text b) noexcept;
 float jaccard_jarowinkler(profiled_text a, profiled_text b) noexcept;
 float monge_elkan(profiled_text a, profiled_text b) noexcept;
+
+// levenshtein_similarity(a, b) for a text a of at most 64 code units given with
+// its position masks: the distance is symmetric, so a may be the longer text.
+float levenshtein_similarity(text a, const position_masks &masks_a, text b) noexcept;
 
 // Optimal string alignment distance (unit costs, adjacent transpositions); -1
 // when either text is empty.

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -239,6 +241,80 @@ std::vector<std::vector<TSimResult>> run_feed(const engine_shape &shape, std::ui
         feed(static_cast<std::size_t>(windows));
     }
     return batches_seen;
+}
+
+// Sorted windows repeat fields from one record to the next. Each record
+// here takes over some fields of the one before (runs), sometimes only part of
+// what a measure reads (a first name without the last, a city without its zip
+// code), and some are never compared: every batch entry must still be what a
+// single comparison of the two records gives, with fast comparison or without.
+TEST(WindowEngine, SuccessorsRepeatingFieldsScoreAsAlone) {
+    std::vector<TSimAddress> input = plain_addresses(400, 41);
+    bench::seeded_random random(41);
+    for (std::size_t i = 1; i < input.size(); ++i) {
+        TSimAddress &record = input[i];
+        const TSimAddress &before = input[i - 1];
+        const auto take = [&](auto member) {
+            std::memcpy(&(record.*member), &(before.*member), sizeof(record.*member));
+        };
+        switch (random.below(9)) {
+        case 0:
+            take(&TSimAddress::company);
+            break;
+        case 1:
+            take(&TSimAddress::first_name);
+            take(&TSimAddress::last_name);
+            break;
+        case 2:
+            take(&TSimAddress::first_name);
+            break;
+        case 3:
+            take(&TSimAddress::street);
+            break;
+        case 4:
+            take(&TSimAddress::city);
+            take(&TSimAddress::zip_code);
+            break;
+        case 5:
+            take(&TSimAddress::city);
+            break;
+        case 6: // the whole address again
+            take(&TSimAddress::company);
+            take(&TSimAddress::first_name);
+            take(&TSimAddress::last_name);
+            take(&TSimAddress::street);
+            take(&TSimAddress::city);
+            take(&TSimAddress::zip_code);
+            break;
+        default:
+            break;
+        }
+        if (random.chance(5))
+            record.Prio = 0;
+    }
+    // A city named by its district counts with the same zip code only: the
+    // third record repeats the second's city under another zip code.
+    const std::u16string_view cities[][2] = {
+        {u"Mainz Kastel", u"55252"}, {u"Kastell", u"55252"}, {u"Kastell", u"99999"}, {u"Kastell", u"55252"}};
+    for (std::size_t i = 0; i < std::size(cities); ++i) {
+        input[i] = input[0];
+        input[i].ID = static_cast<std::uint32_t>(i + 1);
+        bench::synthetic_detail::put(input[i].city, cities[i][0]);
+        bench::synthetic_detail::put(input[i].zip_code, cities[i][1]);
+    }
+    for (const int fast : {1, 0}) {
+        SCOPED_TRACE(fast);
+        ASSERT_EQ(init(builtin_thresholds, 2, nullptr, fast), SIM_OK);
+        ASSERT_EQ(init_snm(6, 12, 3, 2), SIM_OK);
+        ring_model model(*current_engine());
+        const std::size_t slots = current_engine()->slot_count();
+        model.add_array(input, 0, slots);
+        for (std::size_t next = slots; next + 6 <= input.size(); next += 6) {
+            model.run_batch();
+            model.add_array(input, next, 6);
+        }
+        deinit();
+    }
 }
 
 class WindowEngineShapes : public ::testing::TestWithParam<engine_shape> {};

@@ -113,6 +113,15 @@ TEST(TextProfile, ProfiledMeasuresEqualThePlainOnes) {
             ASSERT_EQ(similarity_by_id(id, listed_a, listed_b), similarity_by_id(id, a, b)) << "id " << id;
             ASSERT_EQ(similarity_by_id(id, listed_b, listed_a), similarity_by_id(id, b, a)) << "id " << id;
         }
+        // With the masks of either word, longer or shorter.
+        if (a.size() <= position_masks::max_length) {
+            ASSERT_EQ(jaccard_levenshtein(listed_a, position_masks(a), listed_b),
+                      jaccard_levenshtein(listed_a, listed_b));
+        }
+        if (b.size() <= position_masks::max_length) {
+            ASSERT_EQ(jaccard_levenshtein(listed_b, position_masks(b), listed_a),
+                      jaccard_levenshtein(listed_a, listed_b));
+        }
 
         // The reused profile is the one a fresh profile of the text gets.
         text_profile fresh;
