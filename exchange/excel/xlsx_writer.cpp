@@ -65,15 +65,16 @@ const char cStyles[] =
     R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
     R"(</styleSheet>)";
 
-const char cSheetStart[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                           "\n"
-                           R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-                           R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-                           R"(<dimension ref=")";
-const char cSheetAfterDimension[] =
+constexpr char cSheetStart[] =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<dimension ref=")";
+constexpr char cSheetAfterDimension[] =
     R"("/><sheetViews><sheetView tabSelected="1" workbookViewId="0"/></sheetViews>)"
     R"(<sheetFormatPr defaultRowHeight="15"/>)";
-const char cSheetDataStart[] = "<sheetData>";
+constexpr char cSheetDataStart[] = "<sheetData>";
 const char cSheetEnd[] = R"(</sheetData><pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" )"
                          R"(header="0.3" footer="0.3"/></worksheet>)";
 
