@@ -251,6 +251,17 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
             writer->Finish();
         return cancelled();
     };
+    // Every row handed over is written; the last progress call may still cancel.
+    auto finished = [&]() {
+        lock.reset();
+        if (writer)
+            writer->Finish();
+        if (aIdle && !progress())
+            return cancelled();
+        logWarnings();
+        fEndTime = QDateTime::currentDateTime();
+        return true;
+    };
     // The rows of the ranges count as the rows of the query would: a progress
     // call after each aIdleCounter rows but the last, a cancel keeping the
     // rows before it.
@@ -259,12 +270,7 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
         std::unique_ptr<TExportRowBatch> batch = ranges->Take();
         if (!batch) {
             ranges.reset();
-            writer->Finish();
-            if (aIdle && !progress())
-                return cancelled();
-            logWarnings();
-            fEndTime = QDateTime::currentDateTime();
-            return true;
+            return finished();
         }
         const int count = batch->RowCount();
         int handed = 0;
@@ -312,14 +318,7 @@ bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStat
                 return stopped();
         }
     }
-    lock.reset();
-    if (writer)
-        writer->Finish();
-    if (aIdle && !progress())
-        return cancelled();
-    logWarnings();
-    fEndTime = QDateTime::currentDateTime();
-    return true;
+    return finished();
 }
 
 bool TDedupDatabase::ExportData(TExportStream *aExportTo, int aImportID, int &aCounter, TExportMode aMode,
