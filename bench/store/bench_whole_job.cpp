@@ -181,6 +181,8 @@ void BM_WholeJob(benchmark::State &aState) {
             QFile::copy(dir.filePath(QStringLiteral("projekt.sdb")), kept);
         }
 
+        // The digest and the kept copy are checks, not part of the job.
+        aState.SetIterationTime(jobSeconds);
         aState.counters["job_s"] = jobSeconds;
         aState.counters["job_cpu_s"] = jobProcessorSeconds;
         aState.counters["import_cpu_s"] = importProcessor;
@@ -235,7 +237,7 @@ BENCHMARK(BM_WholeJob)
     ->Arg(3000000)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 } // namespace
 
