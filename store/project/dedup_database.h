@@ -120,6 +120,9 @@ public:
     bool LoadImports(std::unique_ptr<TSQLiteMemDataset> &aDataset);
     // Replaces the held imports list.
     bool LoadImports();
+    // The project holds an import in pool "A" and one in pool "B", as read
+    // from the file now; false while no project is open.
+    bool HasBothPools();
     // Empties the project: addresses, imports, field map, state and working
     // steps in one transaction. Memory follows only after the commit.
     void DeleteImports();

@@ -154,6 +154,20 @@ bool TDedupDatabase::LoadImports(std::unique_ptr<TSQLiteMemDataset> &aDataset) {
     return true;
 }
 
+bool TDedupDatabase::HasBothPools() {
+    std::unique_ptr<TSQLiteMemDataset> imports;
+    if (!LoadImports(imports))
+        return false;
+    bool poolA = false;
+    bool poolB = false;
+    for (imports->First(); !imports->Eof(); imports->Next()) {
+        const QString pool = imports->FieldByName(QStringLiteral("IMPTABLEID")).AsString();
+        poolA = poolA || pool == u"A";
+        poolB = poolB || pool == u"B";
+    }
+    return poolA && poolB;
+}
+
 bool TDedupDatabase::LoadImports() {
     if (!Connected())
         return false;

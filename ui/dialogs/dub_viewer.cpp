@@ -4,7 +4,7 @@
 #include "dialogs/show_details_dlg.h"
 #include "project/dedup_database.h"
 #include "shell/data_grid.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +19,7 @@
 
 using SQLite3Datasets::TField;
 
-TDubViewer::TDubViewer(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), fMain(aMain) {
+TDubViewer::TDubViewer(TUiHost &aHost, QWidget *aParent) : QDialog(aParent), fHost(aHost) {
     setWindowTitle(QStringLiteral("Prüfungsergebnis ansehen"));
     auto *layout = new QVBoxLayout(this);
 
@@ -65,7 +65,7 @@ TDubViewer::TDubViewer(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), f
     QAction *hideColumn = fPopup->addAction(QStringLiteral("Spalte ausblenden"));
     QAction *showAll = fPopup->addAction(QStringLiteral("Alle Spalten anzeigen"));
 
-    const auto run = [this](auto aAction) { return [this, aAction] { fMain.RunAction(aAction); }; };
+    const auto run = [this](auto aAction) { return [this, aAction] { fHost.RunAction(aAction); }; };
     connect(fApply, &QPushButton::clicked, this, run([this] {
                 if (!fPairs)
                     return;
@@ -191,13 +191,13 @@ void TDubViewer::HideColumn(int aColumn) {
 void TDubViewer::ShowDetails() {
     if (!fPairs || fPairs->IsEmpty() || !fDBDedup)
         return;
-    TShowDetailsDlg details(fMain, this);
+    TShowDetailsDlg details(fHost, this);
     details.SetAddresses(fDBDedup, *fPairs, fAddressMode, [this] {
         RefreshPairs();
         return fPairs.get();
     });
     if (!details.Compared())
         return;
-    fMain.Services().ExecDialog(details);
+    fHost.Services().ExecDialog(details);
     RefreshPairs();
 }

@@ -17,7 +17,7 @@ class QPushButton;
 class QSpinBox;
 class TDataGrid;
 class TDedupDatabase;
-class TMainForm;
+class TUiHost;
 class TSQLiteMemDataset;
 
 class TDubViewer : public QDialog {
@@ -27,7 +27,7 @@ public:
     // Reads the pairs anew (the same filter and options every time).
     using TPairQuery = std::function<std::unique_ptr<TSQLiteMemDataset>()>;
 
-    TDubViewer(TMainForm &aMain, QWidget *aParent);
+    TDubViewer(TUiHost &aHost, QWidget *aParent);
     ~TDubViewer() override;
 
     TAddressDeDUBMode AddressMode() const { return fAddressMode; }
@@ -57,7 +57,7 @@ private:
     bool FilterRecord(int aRecord) const;
     void Refilter();
 
-    TMainForm &fMain;
+    TUiHost &fHost;
     TDedupDatabase *fDBDedup = nullptr;
     TPairQuery fQuery;
     TAddressDeDUBMode fAddressMode = TAddressDeDUBMode::admCompanyCustomer;

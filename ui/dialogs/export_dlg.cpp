@@ -1,7 +1,7 @@
 #include "dialogs/export_dlg.h"
 
 #include "project/dedup_database.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
 #include "streams/export_stream.h"
 #include "text/german_number.h"
 
@@ -19,7 +19,7 @@ QString Now() {
 
 } // namespace
 
-TExportDlg::TExportDlg(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), fMain(aMain) {
+TExportDlg::TExportDlg(TUiHost &aHost, QWidget *aParent) : QDialog(aParent), fHost(aHost) {
     setWindowTitle(QStringLiteral("Exportieren der Daten"));
     setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(this);
@@ -102,7 +102,7 @@ bool TExportDlg::RunExport(TDedupDatabase *aDatabase, int aExportID, TExportStre
     const QStringList warnings = aExportTo->Warnings();
     fWarnings->setText(warnings.join(u'\n'));
     fWarnings->setVisible(!warnings.isEmpty());
-    fMain.AddLogMessage(
+    fHost.AddLogMessage(
         QStringLiteral("Export beendet, %1 Adressen exportiert").arg(FormatGroupedInteger(aCounter)));
     return true;
 }
@@ -111,5 +111,5 @@ void TExportDlg::ShowSummary() {
     hide();
     fSummary = true;
     fButton->setText(QStringLiteral("Schließen"));
-    fMain.Services().ExecDialog(*this);
+    fHost.Services().ExecDialog(*this);
 }

@@ -12,13 +12,13 @@ class QLabel;
 class QPushButton;
 class TDedupDatabase;
 class TExportStream;
-class TMainForm;
+class TUiHost;
 
 class TExportDlg : public QDialog {
     Q_OBJECT
 
 public:
-    TExportDlg(TMainForm &aMain, QWidget *aParent);
+    TExportDlg(TUiHost &aHost, QWidget *aParent);
 
     // Runs the export of aDatabase into aExportTo; true when it ran to the end,
     // false when it was cancelled.
@@ -40,7 +40,7 @@ protected:
 private:
     bool ExportIdle(void *aSender, int aPos);
 
-    TMainForm &fMain;
+    TUiHost &fHost;
     TDedupDatabase *fDBDedub = nullptr;
     QLabel *fStart = nullptr;
     QLabel *fInfo = nullptr;

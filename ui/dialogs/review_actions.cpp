@@ -4,51 +4,50 @@
 #include "dialogs/dub_viewer.h"
 #include "dialogs/search_address.h"
 #include "dialogs/sim_report_viewer.h"
-#include "pages/dedup_page.h"
-#include "pages/import_files_page.h"
 #include "project/dedup_database.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
+#include "shell/project_events.h"
 
 namespace {
 
-TDedupDatabase *OpenProject(TMainForm &aMain) {
-    TDedupDatabase *project = aMain.DedupDatabase();
+TDedupDatabase *OpenProject(TUiHost &aHost) {
+    TDedupDatabase *project = aHost.DedupDatabase();
     return project && project->Connected() ? project : nullptr;
 }
 
 } // namespace
 
-void ShowDuplicateViewer(TMainForm &aMain, TAddressDeDUBMode aAddressMode, bool aPhone, bool aEMail) {
-    TDedupDatabase *project = OpenProject(aMain);
+void ShowDuplicateViewer(TUiHost &aHost, TAddressDeDUBMode aAddressMode, bool aPhone, bool aEMail) {
+    TDedupDatabase *project = OpenProject(aHost);
     if (!project)
         return;
     TDubViewOptions options;
-    options.setFlag(TDubViewOption::dvoTable, aMain.ImportFilesPage().HasBothPools());
+    options.setFlag(TDubViewOption::dvoTable, project->HasBothPools());
     options.setFlag(TDubViewOption::dvoPrio, project->Imports() && project->Imports()->RecordCount() > 1);
     options.setFlag(TDubViewOption::dvoPhone, aPhone);
     options.setFlag(TDubViewOption::dvoEMail, aEMail);
-    TDubViewer viewer(aMain, &aMain);
+    TDubViewer viewer(aHost, &aHost.Window());
     viewer.SetAddressMode(aAddressMode);
     viewer.SetDatabase(
         project, [project, options] { return project->GetDuplicates(true, TDubViewFilter(), options); });
-    aMain.Services().ExecDialog(viewer);
-    aMain.DedupPage().RefreshFoundCounts();
-    aMain.activateWindow();
+    aHost.Services().ExecDialog(viewer);
+    aHost.Events().MarksChanged.Raise();
+    aHost.Window().activateWindow();
 }
 
-void ShowSimilarityReport(TMainForm &aMain, TAddressDeDUBMode aAddressMode) {
-    TDedupDatabase *project = OpenProject(aMain);
+void ShowSimilarityReport(TUiHost &aHost, TAddressDeDUBMode aAddressMode) {
+    TDedupDatabase *project = OpenProject(aHost);
     if (!project)
         return;
-    TSimReportViewer report(aMain, &aMain);
+    TSimReportViewer report(aHost, &aHost.Window());
     report.SetConnection(project, aAddressMode, TDubViewOption::dvoReportBySimilarity);
-    aMain.Services().ExecDialog(report);
-    aMain.DedupPage().RefreshFoundCounts();
-    aMain.activateWindow();
+    aHost.Services().ExecDialog(report);
+    aHost.Events().MarksChanged.Raise();
+    aHost.Window().activateWindow();
 }
 
-void ShowAddressSearch(TMainForm &aMain) {
-    TSearchAddress search(aMain, &aMain);
-    search.SetDatabase(OpenProject(aMain));
-    aMain.Services().ExecDialog(search);
+void ShowAddressSearch(TUiHost &aHost) {
+    TSearchAddress search(aHost, &aHost.Window());
+    search.SetDatabase(OpenProject(aHost));
+    aHost.Services().ExecDialog(search);
 }

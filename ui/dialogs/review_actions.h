@@ -6,13 +6,13 @@
 
 #include "project/address_dedub_mode.h"
 
-class TMainForm;
+class TUiHost;
 
 // "Dubletten ansehen": every pair, with the pool column when the project has
 // both pools, priorities with more than one import, and the phone and e-mail
 // columns when those passes ran.
-void ShowDuplicateViewer(TMainForm &aMain, TAddressDeDUBMode aAddressMode, bool aPhone, bool aEMail);
+void ShowDuplicateViewer(TUiHost &aHost, TAddressDeDUBMode aAddressMode, bool aPhone, bool aEMail);
 // "Dublettenübersicht ansehen".
-void ShowSimilarityReport(TMainForm &aMain, TAddressDeDUBMode aAddressMode);
+void ShowSimilarityReport(TUiHost &aHost, TAddressDeDUBMode aAddressMode);
 // "Adresse suchen".
-void ShowAddressSearch(TMainForm &aMain);
+void ShowAddressSearch(TUiHost &aHost);

@@ -4,7 +4,7 @@
 #include "project/dedup_database.h"
 #include "shell/busy_state.h"
 #include "shell/data_grid.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,7 +23,7 @@ const std::pair<const char *, const char *> kFixedFields[] = {
 
 } // namespace
 
-TSearchAddress::TSearchAddress(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), fMain(aMain) {
+TSearchAddress::TSearchAddress(TUiHost &aHost, QWidget *aParent) : QDialog(aParent), fHost(aHost) {
     setWindowTitle(QStringLiteral("Adresse suchen"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -51,7 +51,7 @@ TSearchAddress::TSearchAddress(TMainForm &aMain, QWidget *aParent) : QDialog(aPa
     bottom->addStretch(1);
     bottom->addWidget(close);
     layout->addLayout(bottom);
-    connect(fExecute, &QPushButton::clicked, this, [this] { fMain.RunAction([this] { Execute(); }); });
+    connect(fExecute, &QPushButton::clicked, this, [this] { fHost.RunAction([this] { Execute(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 560);
 }
@@ -102,7 +102,7 @@ void TSearchAddress::Execute() {
     }
     // The query processes events while it runs (the cancel dialog): no second start meanwhile.
     fExecute->setEnabled(false);
-    TBusyGuard busy(fMain.BusyState());
+    TBusyGuard busy(fHost.BusyState());
     try {
         TWaitDialogScope wait(*fDatabase);
         fResult = fDatabase->SearchRecord(where);

@@ -12,14 +12,14 @@ class QLineEdit;
 class QPushButton;
 class TDataGrid;
 class TDedupDatabase;
-class TMainForm;
+class TUiHost;
 class TSQLiteMemDataset;
 
 class TSearchAddress : public QDialog {
     Q_OBJECT
 
 public:
-    TSearchAddress(TMainForm &aMain, QWidget *aParent);
+    TSearchAddress(TUiHost &aHost, QWidget *aParent);
     ~TSearchAddress() override;
 
     void SetDatabase(TDedupDatabase *aDatabase);
@@ -34,7 +34,7 @@ public:
     TDataGrid &Grid() const { return *fGrid; }
 
 private:
-    TMainForm &fMain;
+    TUiHost &fHost;
     TDedupDatabase *fDatabase = nullptr;
     std::vector<std::pair<QString, QLineEdit *>> fFields;
     QComboBox *fSearchField = nullptr;

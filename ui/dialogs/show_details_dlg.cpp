@@ -4,7 +4,7 @@
 #include "dialogs/pair_colours.h"
 #include "project/dedup_database.h"
 #include "shell/busy_state.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,7 +39,7 @@ QString FieldText(const TSimChar *aField) {
 
 } // namespace
 
-TShowDetailsDlg::TShowDetailsDlg(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), fMain(aMain) {
+TShowDetailsDlg::TShowDetailsDlg(TUiHost &aHost, QWidget *aParent) : QDialog(aParent), fHost(aHost) {
     setWindowTitle(QStringLiteral("Prüfungsergebnis ansehen"));
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(QStringLiteral(" Detailansicht  "), this);
@@ -89,7 +89,7 @@ TShowDetailsDlg::TShowDetailsDlg(TMainForm &aMain, QWidget *aParent) : QDialog(a
     for (const auto &[caption, action] : navigator) {
         auto *button = new QPushButton(QString::fromLatin1(caption), this);
         button->setFixedWidth(40);
-        connect(button, &QPushButton::clicked, this, [this, action] { fMain.RunAction(action); });
+        connect(button, &QPushButton::clicked, this, [this, action] { fHost.RunAction(action); });
         bottom->addWidget(button);
     }
     bottom->addStretch(1);
@@ -100,9 +100,9 @@ TShowDetailsDlg::TShowDetailsDlg(TMainForm &aMain, QWidget *aParent) : QDialog(a
     bottom->addWidget(close);
     layout->addLayout(bottom);
 
-    connect(fNoDub, &QPushButton::clicked, this, [this] { fMain.RunAction([this] { ReleaseDuplicate(); }); });
+    connect(fNoDub, &QPushButton::clicked, this, [this] { fHost.RunAction([this] { ReleaseDuplicate(); }); });
     connect(fSwap, &QPushButton::clicked, this,
-            [this] { fMain.RunAction([this] { SwapHeadAndDuplicate(); }); });
+            [this] { fHost.RunAction([this] { SwapHeadAndDuplicate(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -145,7 +145,7 @@ bool TShowDetailsDlg::ComparePair(bool aFirst) {
         score = TPairRescoring(fDatabase ? fDatabase->SimLibraryFile() : QString()).Score(row, fAddressMode);
     } catch (const std::exception &error) {
         // The records could not be built (a mode out of range, a priority that is no number).
-        fMain.ShowMessageDlg(QString::fromUtf8(error.what()), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        fHost.ShowMessageDlg(QString::fromUtf8(error.what()), TMsgDlgType::Error, TMsgDlgButtons::Ok);
         if (aFirst)
             return false;
         ShowRawTexts();
@@ -252,7 +252,7 @@ void TShowDetailsDlg::MoveTo(int aRecNo) {
 void TShowDetailsDlg::keyPressEvent(QKeyEvent *aEvent) {
     if (aEvent->key() == Qt::Key_PageUp || aEvent->key() == Qt::Key_PageDown) {
         const int step = aEvent->key() == Qt::Key_PageUp ? -1 : 1;
-        fMain.RunAction([this, step] { MoveTo(fAddresses ? fAddresses->RecNo() + step : 0); });
+        fHost.RunAction([this, step] { MoveTo(fAddresses ? fAddresses->RecNo() + step : 0); });
         return;
     }
     QDialog::keyPressEvent(aEvent);
@@ -264,10 +264,10 @@ void TShowDetailsDlg::ReleaseDuplicate() {
     if (!fDatabase || member <= 0 || fNoDubList.contains(member))
         return;
     {
-        TBusyGuard busy(fMain.BusyState());
+        TBusyGuard busy(fHost.BusyState());
         fDatabase->ReleaseDuplicate(member, head);
     }
-    fMain.Services().Beep();
+    fHost.Services().Beep();
     fNoDubList.insert(member);
     UpdateButtons();
 }
@@ -280,7 +280,7 @@ void TShowDetailsDlg::SwapHeadAndDuplicate() {
     const int recNo = fAddresses->RecNo();
     setEnabled(false);
     try {
-        TBusyGuard busy(fMain.BusyState());
+        TBusyGuard busy(fHost.BusyState());
         fDatabase->SwapHeadAndDuplicate(head, member);
         if (fRefresh)
             fAddresses = fRefresh();
@@ -293,5 +293,5 @@ void TShowDetailsDlg::SwapHeadAndDuplicate() {
         fAddresses->SetRecNo(std::clamp(recNo, 1, fAddresses->RecordCount()));
     ComparePair(false);
     UpdateButtons();
-    fMain.Services().Beep();
+    fHost.Services().Beep();
 }

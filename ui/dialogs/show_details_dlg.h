@@ -16,7 +16,7 @@
 class QLineEdit;
 class QPushButton;
 class TDedupDatabase;
-class TMainForm;
+class TUiHost;
 class TSQLiteMemDataset;
 
 class TShowDetailsDlg : public QDialog {
@@ -26,7 +26,7 @@ public:
     // Reads the viewer's pairs again and hands back the dataset now shown.
     using TRefreshPairs = std::function<TSQLiteMemDataset *()>;
 
-    TShowDetailsDlg(TMainForm &aMain, QWidget *aParent);
+    TShowDetailsDlg(TUiHost &aHost, QWidget *aParent);
 
     // Binds the dialog to the viewer's current pair and compares it. A mode
     // out of range on this first pair is reported, and Compared() stays false:
@@ -64,7 +64,7 @@ private:
     QString Column(const QString &aName) const;
     qint64 PairID(const char *aColumn) const;
 
-    TMainForm &fMain;
+    TUiHost &fHost;
     TDedupDatabase *fDatabase = nullptr;
     TSQLiteMemDataset *fAddresses = nullptr;
     TAddressDeDUBMode fAddressMode = TAddressDeDUBMode::admCompanyCustomer;

@@ -4,7 +4,7 @@
 #include "dialogs/dub_viewer.h"
 #include "project/dedup_database.h"
 #include "shell/data_grid.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
 #include "text/german_number.h"
 
 #include <QCheckBox>
@@ -16,7 +16,7 @@
 
 using SQLite3Datasets::TField;
 
-TSimReportViewer::TSimReportViewer(TMainForm &aMain, QWidget *aParent) : QDialog(aParent), fMain(aMain) {
+TSimReportViewer::TSimReportViewer(TUiHost &aHost, QWidget *aParent) : QDialog(aParent), fHost(aHost) {
     setWindowTitle(QStringLiteral("Prüfungsergebnis nach Ähnlichkeit "));
     auto *layout = new QVBoxLayout(this);
     fShowPrio =
@@ -40,10 +40,10 @@ TSimReportViewer::TSimReportViewer(TMainForm &aMain, QWidget *aParent) : QDialog
     bottom->addWidget(close);
     layout->addLayout(bottom);
 
-    connect(fShowPrio, &QCheckBox::clicked, this, [this] { fMain.RunAction([this] { ShowPrioChanged(); }); });
-    connect(details, &QPushButton::clicked, this, [this] { fMain.RunAction([this] { DrillDown(); }); });
-    connect(fGrid, &QTableView::doubleClicked, this, [this] { fMain.RunAction([this] { DrillDown(); }); });
-    connect(remove, &QPushButton::clicked, this, [this] { fMain.RunAction([this] { RemoveDubInfo(); }); });
+    connect(fShowPrio, &QCheckBox::clicked, this, [this] { fHost.RunAction([this] { ShowPrioChanged(); }); });
+    connect(details, &QPushButton::clicked, this, [this] { fHost.RunAction([this] { DrillDown(); }); });
+    connect(fGrid, &QTableView::doubleClicked, this, [this] { fHost.RunAction([this] { DrillDown(); }); });
+    connect(remove, &QPushButton::clicked, this, [this] { fHost.RunAction([this] { RemoveDubInfo(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     resize(560, 480);
 }
@@ -121,11 +121,11 @@ void TSimReportViewer::DrillDown() {
         filter.HeadPrio = CurrentValue("KOPFPRIO");
         filter.DubPrio = CurrentValue("DUBPRIO");
     }
-    TDubViewer viewer(fMain, this);
+    TDubViewer viewer(fHost, this);
     viewer.SetAddressMode(fAddressMode);
     TDedupDatabase *project = fDBDedup;
     viewer.SetDatabase(project, [project, filter] { return project->GetDuplicates(true, filter, {}); });
-    fMain.Services().ExecDialog(viewer);
+    fHost.Services().ExecDialog(viewer);
     // Corrections in the pair details change the counts.
     ReadStatistics();
 }
@@ -135,7 +135,7 @@ void TSimReportViewer::RemoveDubInfo() {
     if (value == 0 || !fDBDedup)
         return;
     fDBDedup->RemoveDuplicatesBySimilarity(value, [this](int aCount) {
-        return fMain.ShowMessageDlg(QStringLiteral("Bei %1 Dubletten wird der Verweis auf die Kopfdublette "
+        return fHost.ShowMessageDlg(QStringLiteral("Bei %1 Dubletten wird der Verweis auf die Kopfdublette "
                                                    "gelöscht!\r\nMöchten Sie diese Änderung durchführen?")
                                         .arg(aCount),
                                     TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) == TModalResult::Yes;

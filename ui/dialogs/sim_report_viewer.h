@@ -15,14 +15,14 @@ class QCheckBox;
 class QPushButton;
 class TDataGrid;
 class TDedupDatabase;
-class TMainForm;
+class TUiHost;
 class TSQLiteMemDataset;
 
 class TSimReportViewer : public QDialog {
     Q_OBJECT
 
 public:
-    TSimReportViewer(TMainForm &aMain, QWidget *aParent);
+    TSimReportViewer(TUiHost &aHost, QWidget *aParent);
     ~TSimReportViewer() override;
 
     // Reads the statistics of aDBDedup with aDetailMode and shows them.
@@ -40,7 +40,7 @@ private:
     void ReadStatistics();
     int CurrentValue(const char *aField) const;
 
-    TMainForm &fMain;
+    TUiHost &fHost;
     TDedupDatabase *fDBDedup = nullptr;
     TAddressDeDUBMode fAddressMode = TAddressDeDUBMode::admCompanyCustomer;
     TDubViewOptions fDetailMode;

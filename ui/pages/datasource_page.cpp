@@ -5,11 +5,11 @@
 #include "frames/ade_data_preview.h"
 #include "pages/file_filter.h"
 #include "pages/file_options_proposal.h"
-#include "pages/import_files_page.h"
 #include "preview/file_import_helper.h"
 #include "project/dedup_database.h"
 #include "shell/field_targets.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
+#include "shell/project_events.h"
 #include "shell/wizard_frame.h"
 #include "streams/descriptor_parser.h"
 #include "streams/import_format.h"
@@ -50,17 +50,10 @@ bool HasFileOptions(const TImportHelper *aImporter) {
 
 } // namespace
 
-TDatasourcePage::TDatasourcePage(TMainForm &aMain, QWidget *aParent)
-    : TWizardPage(aMain, TWizardPageId::Datasource, aParent) {
+TDatasourcePage::TDatasourcePage(TUiHost &aHost, QWidget *aParent)
+    : TWizardPage(aHost, TWizardPageId::Datasource, aParent) {
     BuildLayout();
-    connect(&aMain, &TMainForm::FieldAliasesChanged, this, [this] { LoadTargets(); });
-    // The hidden menu entry of the branch import.
-    connect(aMain.ImportBranchesAction(), &QAction::triggered, this, [this] {
-        Main().RunAction([this] {
-            TFilialeImport dialog(Main().Services(), &Main());
-            Main().Services().ExecDialog(dialog);
-        });
-    });
+    aHost.Events().FieldAliasesChanged.Connect([this] { LoadTargets(); });
 }
 
 TDatasourcePage::~TDatasourcePage() {
@@ -95,7 +88,7 @@ void TDatasourcePage::BuildLayout() {
     kindLayout->addStretch();
     for (QRadioButton *button : {rbFileImport, rbDBImport, rbQueryImport})
         connect(button, &QRadioButton::clicked, this,
-                [this] { Main().RunAction([this] { SourceKindClicked(); }); });
+                [this] { Host().RunAction([this] { SourceKindClicked(); }); });
 
     jvwImportPreview = new QStackedWidget(this);
     auto *filePage = new QWidget(jvwImportPreview);
@@ -119,13 +112,13 @@ void TDatasourcePage::BuildLayout() {
     fileLayout->addWidget(cbHasHeader);
     fileLayout->addWidget(btnRedraw);
     connect(btnFileChoose, &QToolButton::clicked, this,
-            [this] { Main().RunAction([this] { ChooseFileClicked(); }); });
+            [this] { Host().RunAction([this] { ChooseFileClicked(); }); });
     connect(btnFileConfig, &QPushButton::clicked, this,
-            [this] { Main().RunAction([this] { FileConfigClicked(); }); });
+            [this] { Host().RunAction([this] { FileConfigClicked(); }); });
     connect(btnRedraw, &QPushButton::clicked, this,
-            [this] { Main().RunAction([this] { RedrawClicked(); }); });
+            [this] { Host().RunAction([this] { RedrawClicked(); }); });
     connect(cbHasHeader, &QCheckBox::toggled, this,
-            [this] { Main().RunAction([this] { HasHeaderClicked(); }); });
+            [this] { Host().RunAction([this] { HasHeaderClicked(); }); });
 
     auto *tablePage = new QWidget(jvwImportPreview);
     cbDatabaseType = new QComboBox(tablePage);
@@ -148,13 +141,13 @@ void TDatasourcePage::BuildLayout() {
     tableLayout->addWidget(btnTablePreview, 1, 3);
     tableLayout->setColumnStretch(2, 1);
     connect(btnDBConString, &QToolButton::clicked, this,
-            [this] { Main().RunAction([this] { ConnectClicked(); }); });
+            [this] { Host().RunAction([this] { ConnectClicked(); }); });
     connect(btnTablePreview, &QPushButton::clicked, this,
-            [this] { Main().RunAction([this] { TablePreviewClicked(); }); });
+            [this] { Host().RunAction([this] { TablePreviewClicked(); }); });
     // Another connection text is another source: the old connection, its
     // table and preview go; the text is connected when a table is chosen.
     const auto dropConnection = [this] {
-        Main().RunAction([this] {
+        Host().RunAction([this] {
             editImpTable->clear();
             if (DBImporter())
                 ReplaceImporter(NewDBImporter());
@@ -191,7 +184,7 @@ void TDatasourcePage::BuildLayout() {
     btnImport = new QPushButton(QStringLiteral("Import starten"), importPanel);
     btnImport->setEnabled(false);
     connect(btnImport, &QPushButton::clicked, this,
-            [this] { Main().RunAction([this] { ImportClicked(); }); });
+            [this] { Host().RunAction([this] { ImportClicked(); }); });
     auto *importLayout = new QHBoxLayout(importPanel);
     importLayout->setContentsMargins(0, 0, 0, 0);
     importLayout->addWidget(new QLabel(QStringLiteral("Importbezeichnung"), importPanel));
@@ -213,7 +206,7 @@ void TDatasourcePage::BuildLayout() {
 void TDatasourcePage::ClearPreview() {
     btnImport->setEnabled(false);
     // The rows of the import chosen on page 3 are read anew when that page shows again.
-    Main().ImportFilesPage().ClearImportedData();
+    Host().Events().ImportedRowsOutdated.Raise();
     fPreviewViewer->Reset();
     fPreviewData.reset();
     labPreviewNotes->clear();
@@ -256,12 +249,12 @@ void TDatasourcePage::SourceKindClicked() {
     } else {
         jvwImportPreview->setCurrentIndex(QueryPage);
     }
-    Main().UpdatePageButtons(TWizardPageId::Datasource);
+    Host().UpdatePageButtons(TWizardPageId::Datasource);
 }
 
 void TDatasourcePage::ChooseFileClicked() {
     const QString name =
-        Main().Services().OpenFileName(&Main(), QStringLiteral("Zu importierende Datei"),
+        Host().Services().OpenFileName(&Host().Window(), QStringLiteral("Zu importierende Datei"),
                                        editFileImport->text(), QtFileFilter(GetImportFilter()));
     if (!name.isEmpty())
         FileChosen(name);
@@ -300,7 +293,7 @@ void TDatasourcePage::FileChosen(const QString &aFilename) {
     }
     // "Konfigurieren" first: a file the proposed options cannot read is mended there.
     ShowExcelControls(false);
-    ProposeFileOptions(Main(), source);
+    ProposeFileOptions(Host(), source);
     PreviewWithOptions();
     editImportname->setText(QFileInfo(aFilename).completeBaseName());
     FileConfigClicked();
@@ -317,9 +310,9 @@ void TDatasourcePage::FileConfigClicked() {
         return;
     ShowExcelControls(false);
     if (HasFileOptions(fImporter.get())) {
-        TFileConfigDlg dialog(&Main());
+        TFileConfigDlg dialog(&Host().Window());
         dialog.SetOptions(*fImporter->Options());
-        if (Main().Services().ExecDialog(dialog) == QDialog::Accepted) {
+        if (Host().Services().ExecDialog(dialog) == QDialog::Accepted) {
             dialog.GetOptions(*fImporter->Options());
             fImporter->Options()->SetFilename(editFileImport->text());
             PreviewWithOptions();
@@ -363,7 +356,7 @@ void TDatasourcePage::PreviewWithOptions() {
                                   ? nullptr
                                   : mapping.FindAvailable(kept[size_t(c)].second));
     fPreviewViewer->RedrawPreview();
-    Main().UpdatePageButtons(TWizardPageId::Datasource);
+    Host().UpdatePageButtons(TWizardPageId::Datasource);
 }
 
 void TDatasourcePage::ShowPreview(TImportStream &aStream, const QString &aDescriptor) {
@@ -390,7 +383,7 @@ void TDatasourcePage::SetPreviewData(std::unique_ptr<TMemTable> aDataset) {
     LoadTargets();
     fPreviewData = std::move(aDataset);
     fPreviewViewer->SetDataset(fPreviewData.get());
-    TDedupDatabase *project = Main().DedupDatabase();
+    TDedupDatabase *project = Host().DedupDatabase();
     if (project && project->Connected()) {
         QStringList fieldMap;
         project->LoadFieldMap(fieldMap);
@@ -407,7 +400,7 @@ void TDatasourcePage::LoadTargets() {
     for (int c = 0; c < mapping.Count(); ++c)
         kept << (mapping.Item(c).AliasField() ? mapping.Item(c).AliasField()->AliasField() : QString());
     fPreviewViewer->ClearFieldAliases();
-    for (const TFieldAlias &alias : Main().FieldAliases())
+    for (const TFieldAlias &alias : Host().FieldAliases())
         fPreviewViewer->AddFieldAlias(alias.fTarget, alias.fLabel, alias.fSeveral);
     fPreviewViewer->AutoAssignFields().clear();
     for (const char *rule : AutoAssignRules)

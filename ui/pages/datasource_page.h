@@ -29,7 +29,7 @@ class TDatasourcePage : public TWizardPage {
     Q_OBJECT
 
 public:
-    explicit TDatasourcePage(TMainForm &aMain, QWidget *aParent = nullptr);
+    explicit TDatasourcePage(TUiHost &aHost, QWidget *aParent = nullptr);
     ~TDatasourcePage() override;
 
     QString Title() const override;

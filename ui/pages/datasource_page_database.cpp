@@ -9,7 +9,7 @@
 #include "frames/ade_data_preview.h"
 #include "preview/db_import_helper.h"
 #include "preview/source_texts.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -56,7 +56,7 @@ void TDatasourcePage::ConnectClicked() {
     const bool ado = cbDatabaseType->currentIndex() == 0;
     const QString connection =
         ado ? PromptADOConnectionString(editDBConString->text())
-            : EditSQLServerConnection(&Main(), Main().Services(), editDBConString->text());
+            : EditSQLServerConnection(&Host().Window(), Host().Services(), editDBConString->text());
     if (connection.isEmpty())
         return;
     // Another connection is another source.
@@ -78,8 +78,8 @@ void TDatasourcePage::TablePreviewClicked() {
     QStringList tables;
     source->GetTables(tables);
     QString table = editImpTable->text();
-    TSelectTables dialog(&Main());
-    if (!dialog.ShowDialog(Main().Services(), tables, table))
+    TSelectTables dialog(&Host().Window());
+    if (!dialog.ShowDialog(Host().Services(), tables, table))
         return;
     // The same table again keeps its preview and the mapping made on it.
     if (HasPreview() && table.compare(editImpTable->text(), Qt::CaseInsensitive) == 0)
@@ -88,6 +88,6 @@ void TDatasourcePage::TablePreviewClicked() {
     editImpTable->setText(table);
     if (source->Stream()) {
         ShowPreview(*source->Stream(), source->GetTopSQL(500, table, QString()));
-        Main().UpdatePageButtons(TWizardPageId::Datasource);
+        Host().UpdatePageButtons(TWizardPageId::Datasource);
     }
 }

@@ -6,14 +6,13 @@
 #include "dialogs/import_dlg.h"
 #include "frames/ade_data_preview.h"
 #include "import/vt_import_fields.h"
-#include "pages/import_files_page.h"
-#include "pages/overview_page.h"
 #include "preview/file_import_helper.h"
 #include "preview/source_texts.h"
 #include "project/dedup_database.h"
 #include "project/project_columns.h"
 #include "shell/busy_state.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
+#include "shell/project_events.h"
 #include "shell/wizard_frame.h"
 #include "streams/descriptor_parser.h"
 #include "streams/import_stream.h"
@@ -37,26 +36,26 @@ const QString cEmptySource =
 // every case.
 class TImportLock {
 public:
-    TImportLock(TMainForm &aMain, QWidget &aPage, TADEDataPreview &aFrame)
-        : fGuard(aMain.BusyState(),
+    TImportLock(TUiHost &aHost, QWidget &aPage, TADEDataPreview &aFrame)
+        : fGuard(aHost.BusyState(),
                  QStringLiteral("Der Import läuft noch. Mit \"Import abbrechen\" im Fenster "
                                 "\"Importieren der Daten\" können Sie ihn abbrechen.")),
-          fMain(aMain), fPage(aPage), fFrame(aFrame) {
-        fMain.Wizard().SetNavigationLocked(true);
+          fHost(aHost), fPage(aPage), fFrame(aFrame) {
+        fHost.Wizard().SetNavigationLocked(true);
         fPage.setEnabled(false);
         fFrame.DisableCombobox();
     }
     ~TImportLock() {
         fFrame.EnableCombobox();
         fPage.setEnabled(true);
-        fMain.Wizard().SetNavigationLocked(false);
+        fHost.Wizard().SetNavigationLocked(false);
     }
     TImportLock(const TImportLock &) = delete;
     TImportLock &operator=(const TImportLock &) = delete;
 
 private:
     TBusyGuard fGuard;
-    TMainForm &fMain;
+    TUiHost &fHost;
     QWidget &fPage;
     TADEDataPreview &fFrame;
 };
@@ -64,9 +63,9 @@ private:
 } // namespace
 
 void TDatasourcePage::ImportClicked() {
-    TDedupDatabase *project = Main().DedupDatabase();
+    TDedupDatabase *project = Host().DedupDatabase();
     if (!project || !project->Connected()) {
-        Main().ShowMessageDlg(QStringLiteral("Es wurde kein Projekt ausgewählt bzw. erstellt!"),
+        Host().ShowMessageDlg(QStringLiteral("Es wurde kein Projekt ausgewählt bzw. erstellt!"),
                               TMsgDlgType::Warning, TMsgDlgButtons::Ok);
         return;
     }
@@ -83,9 +82,9 @@ void TDatasourcePage::ImportClicked() {
     const QString pool = cbDestTable->currentIndex() == 1 ? QStringLiteral("B") : QStringLiteral("A");
     TImportMode mode = imOverride;
     if (project->HasImport()) {
-        TImportConfigDlg config(&Main());
+        TImportConfigDlg config(&Host().Window());
         config.editPrio->setText(QString::number(prio));
-        if (Main().Services().ExecDialog(config) != QDialog::Accepted)
+        if (Host().Services().ExecDialog(config) != QDialog::Accepted)
             return;
         if (config.rbAdd->isChecked()) {
             mode = imAppend;
@@ -93,34 +92,34 @@ void TDatasourcePage::ImportClicked() {
         }
     }
 
-    TImportDlg dialog(&Main());
+    TImportDlg dialog(&Host().Window());
     bool done = false;
     {
-        TImportLock lock(Main(), *this, *fPreviewViewer);
+        TImportLock lock(Host(), *this, *fPreviewViewer);
         done = RunImportRoad(dialog, fields, mode, prio, pool);
     }
     if (!done)
         return;
     dialog.PrepareForReading();
-    Main().Services().ExecDialog(dialog);
-    Main().ImportFilesPage().ImportsAfterScroll();
-    Main().Wizard().SetButtonEnabled(TWizardPageId::Datasource, TWizardButton::Next, true);
-    Main().Wizard().GoBack();
+    Host().Services().ExecDialog(dialog);
+    Host().Events().ImportEnded.Raise();
+    Host().Wizard().SetButtonEnabled(TWizardPageId::Datasource, TWizardButton::Next, true);
+    Host().Wizard().GoBack();
 }
 
 bool TDatasourcePage::RunImportRoad(TImportDlg &aDialog, const TvtImportFields &aFields, TImportMode aMode,
                                     int aPrio, const QString &aPool) {
-    TDedupDatabase &project = *Main().DedupDatabase();
+    TDedupDatabase &project = *Host().DedupDatabase();
     TImportStream &stream = *fImporter->Stream();
-    Main().AddLogMessage(OpenImportSource());
+    Host().AddLogMessage(OpenImportSource());
     struct CloseSource {
         TImportStream &stream;
-        TMainForm &main;
+        TUiHost &main;
         ~CloseSource() {
             stream.Close();
             main.RefreshMessages();
         }
-    } closeSource{stream, Main()};
+    } closeSource{stream, Host()};
 
     const QString description = SourceDescription();
     project.StartTransaction();
@@ -129,8 +128,8 @@ bool TDatasourcePage::RunImportRoad(TImportDlg &aDialog, const TvtImportFields &
         if (!aDialog.RunImport(editImportname->text(), description, importID, aFields, stream, project, aMode,
                                aPrio, aPool)) {
             const QString text = project.Canceled() ? cCancelled : cEmptySource;
-            Main().AddLogMessage(text);
-            Main().ShowMessageDlg(text, project.Canceled() ? TMsgDlgType::Error : TMsgDlgType::Warning,
+            Host().AddLogMessage(text);
+            Host().ShowMessageDlg(text, project.Canceled() ? TMsgDlgType::Error : TMsgDlgType::Warning,
                                   TMsgDlgButtons::Ok);
             throw TSilentAbort();
         }
@@ -155,8 +154,8 @@ bool TDatasourcePage::RunImportRoad(TImportDlg &aDialog, const TvtImportFields &
     // The committed file is what memory shows from here on.
     project.ReloadFieldMap();
     project.LoadImports();
-    Main().OverviewPage().LoadImportOverview();
-    Main().LoadFieldAliases(aMode != imOverride);
+    Host().Events().ImportsChanged.Raise();
+    Host().LoadFieldAliases(aMode != imOverride);
     return true;
 }
 
@@ -201,7 +200,7 @@ void TDatasourcePage::BuildImportFields(TvtImportFields &aFields) const {
 }
 
 void TDatasourcePage::SaveFieldMap(int aImportID, const TvtImportFields &aFields) {
-    TSQLiteMemDataset &map = *Main().DedupDatabase()->MappedFields();
+    TSQLiteMemDataset &map = *Host().DedupDatabase()->MappedFields();
     const bool fileSource = fImporter->Options() != nullptr;
     const bool header = fileSource && fImporter->Options()->HasHeader();
     for (int i = 0; i < aFields.Count(); ++i) {
@@ -235,13 +234,13 @@ void TDatasourcePage::SaveFieldMap(int aImportID, const TvtImportFields &aFields
 
 void TDatasourcePage::ReloadAfterRollback() {
     // Memory must not show rows or columns that the rollback took back.
-    TDedupDatabase &project = *Main().DedupDatabase();
+    TDedupDatabase &project = *Host().DedupDatabase();
     try {
         project.ReloadFieldMap();
         project.LoadImports();
-        Main().OverviewPage().LoadImportOverview();
-        Main().LoadFieldAliases(false);
+        Host().Events().ImportsChanged.Raise();
+        Host().LoadFieldAliases(false);
     } catch (const std::exception &error) {
-        Main().AddLogMessage(QString::fromUtf8(error.what()));
+        Host().AddLogMessage(QString::fromUtf8(error.what()));
     }
 }

@@ -1,12 +1,12 @@
 #include "pages/dedup_options_page.h"
 
 #include "dialogs/dub_matrix_dlg.h"
-#include "pages/dedup_page.h"
 #include "project/dedup_database.h"
 #include "project/vt_state_manager.h"
 #include "settings/project_database.h"
 #include "settings/vetak_thresholds.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
+#include "shell/project_events.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,8 +63,8 @@ bool AcceptedExtendedKey(const QKeyEvent &aKey) {
 
 } // namespace
 
-TDedupOptionsPage::TDedupOptionsPage(TMainForm &aMain, QWidget *aParent)
-    : TWizardPage(aMain, TWizardPageId::DedupOptions, aParent) {
+TDedupOptionsPage::TDedupOptionsPage(TUiHost &aHost, QWidget *aParent)
+    : TWizardPage(aHost, TWizardPageId::DedupOptions, aParent) {
     BuildLayout();
     SetExtendedOptionsVisible(false);
 }
@@ -149,7 +149,7 @@ void TDedupOptionsPage::BuildLayout() {
     layout->addStretch(1);
 
     connect(fEditMatrix, &QPushButton::clicked, this,
-            [this] { Main().RunAction([this] { EditMatrices(); }); });
+            [this] { Host().RunAction([this] { EditMatrices(); }); });
 }
 
 void TDedupOptionsPage::SetExtendedOptionsVisible(bool aVisible) {
@@ -168,7 +168,7 @@ bool TDedupOptionsPage::eventFilter(QObject *aWatched, QEvent *aEvent) {
     if (aEvent->type() == QEvent::FocusOut) {
         const std::optional<int> value = WholeNumber(edit->text());
         if (!value || *value < cMinimumExtended)
-            Main().ShowMessageDlg(QStringLiteral("Bitte geben Sie einen Wert größer gleich 10 ein!"),
+            Host().ShowMessageDlg(QStringLiteral("Bitte geben Sie einen Wert größer gleich 10 ein!"),
                                   TMsgDlgType::Warning, TMsgDlgButtons::Ok);
     }
     return TWizardPage::eventFilter(aWatched, aEvent);
@@ -232,7 +232,7 @@ TAddressDeDUBMode TDedupOptionsPage::GetAddressMode() const {
 }
 
 TThresholdMatrix *TDedupOptionsPage::GetSelectedMatrix() const {
-    TvetakThresholds *thresholds = Main().Thresholds();
+    TvetakThresholds *thresholds = Host().Thresholds();
     if (!thresholds)
         return nullptr;
     for (const int id : {-1, -2, -3})
@@ -249,10 +249,10 @@ void TDedupOptionsPage::FillMatrixChoice() {
 
 void TDedupOptionsPage::FillMatrixList(int aID) {
     fMatrixChoice->clear();
-    TvetakThresholds *thresholds = Main().Thresholds();
+    TvetakThresholds *thresholds = Host().Thresholds();
     if (!thresholds)
         return;
-    if (TProjectDatabase *projects = Main().ProjectDatabase())
+    if (TProjectDatabase *projects = Host().ProjectDatabase())
         thresholds->LoadFromDatabase(projects->Database());
     for (int i = 0; i < thresholds->Count(); ++i) {
         const TThresholdMatrix *matrix = thresholds->GetItem(i);
@@ -263,20 +263,20 @@ void TDedupOptionsPage::FillMatrixList(int aID) {
 }
 
 void TDedupOptionsPage::EditMatrices() {
-    TProjectDatabase *projects = Main().ProjectDatabase();
+    TProjectDatabase *projects = Host().ProjectDatabase();
     if (!projects)
         return;
     const TThresholdMatrix *selected = nullptr;
-    if (const QVariant id = fMatrixChoice->currentData(); id.isValid() && Main().Thresholds())
-        selected = Main().Thresholds()->ThresholdsByID(id.toInt());
+    if (const QVariant id = fMatrixChoice->currentData(); id.isValid() && Host().Thresholds())
+        selected = Host().Thresholds()->ThresholdsByID(id.toInt());
     const int selectedID = selected ? selected->ID() : cNoMatrix;
     {
-        TDubMatrixDlg dialog(Main().Services(), &Main());
+        TDubMatrixDlg dialog(Host().Services(), &Host().Window());
         dialog.RunDialog(projects->Database(), selected);
     }
     FillMatrixList(selectedID);
-    Main().raise();
-    Main().activateWindow();
+    Host().Window().raise();
+    Host().Window().activateWindow();
 }
 
 void TDedupOptionsPage::SaveOptions(TDedupDatabase &aProject) {
@@ -296,10 +296,10 @@ void TDedupOptionsPage::SaveOptions(TDedupDatabase &aProject) {
 }
 
 void TDedupOptionsPage::LoadDedupOptions() {
-    TDedupDatabase *project = Main().DedupDatabase();
+    TDedupDatabase *project = Host().DedupDatabase();
     if (!project || !project->Connected() || !project->State())
         return;
-    Main().LoadFieldAliases(false);
+    Host().LoadFieldAliases(false);
     const TvtStateManager &state = *project->State();
 
     const std::pair<TvtStateID, QRadioButton *> modes[] = {{sidModePrivate, fPrivatAddr},
@@ -322,7 +322,7 @@ void TDedupOptionsPage::LoadDedupOptions() {
     const int matrix = state.GetValueAsInteger(sidMatrix);
     if (matrix >= -3 && matrix <= -1) {
         PrecisionButton(matrix)->setChecked(true);
-    } else if (matrix > 0 && Main().Thresholds()) {
+    } else if (matrix > 0 && Host().Thresholds()) {
         SetExtendedOptionsVisible(true);
         const int item = fMatrixChoice->findData(matrix);
         if (item >= 0) {
@@ -330,5 +330,5 @@ void TDedupOptionsPage::LoadDedupOptions() {
             fMatrixChoice->setCurrentIndex(item);
         }
     }
-    Main().DedupPage().LoadPasses(state);
+    Host().Events().DedupOptionsLoaded.Raise(state);
 }

@@ -20,7 +20,7 @@ class TDedupOptionsPage : public TWizardPage {
     Q_OBJECT
 
 public:
-    explicit TDedupOptionsPage(TMainForm &aMain, QWidget *aParent = nullptr);
+    explicit TDedupOptionsPage(TUiHost &aHost, QWidget *aParent = nullptr);
 
     QString Title() const override;
     QString Subtitle() const override;

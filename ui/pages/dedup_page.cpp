@@ -5,7 +5,7 @@
 #include "pages/dedup_options_page.h"
 #include "project/dedup_database.h"
 #include "project/vt_state_manager.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
 #include "shell/wizard_frame.h"
 #include "text/german_number.h"
 
@@ -113,20 +113,20 @@ public:
 class TDedupPage::TRunningScope {
 public:
     explicit TRunningScope(TDedupPage &aPage)
-        : fPage(aPage), fBusy(aPage.Main().BusyState(),
+        : fPage(aPage), fBusy(aPage.Host().BusyState(),
                               QStringLiteral("Die Deduplizierung läuft noch. Mit \"") + cCancelCaption +
                                   QStringLiteral("\" auf der Seite \"Deduplizieren der Daten\" können Sie "
                                                  "sie abbrechen.")) {
         fPage.fTaskStarted = true;
         fPage.fCancelRequested = false;
-        fPage.Main().Wizard().SetNavigationLocked(true);
+        fPage.Host().Wizard().SetNavigationLocked(true);
         SetIdle(false);
     }
     ~TRunningScope() {
         fPage.fTaskStarted = false;
         fPage.fCancelRequested = false;
         SetIdle(true);
-        fPage.Main().Wizard().SetNavigationLocked(false);
+        fPage.Host().Wizard().SetNavigationLocked(false);
     }
     TRunningScope(const TRunningScope &) = delete;
     TRunningScope &operator=(const TRunningScope &) = delete;
@@ -144,8 +144,8 @@ private:
     TBusyGuard fBusy;
 };
 
-TDedupPage::TDedupPage(TMainForm &aMain, QWidget *aParent)
-    : TWizardPage(aMain, TWizardPageId::Dedup, aParent) {
+TDedupPage::TDedupPage(TUiHost &aHost, TDedupOptionsPage &aOptions, QWidget *aParent)
+    : TWizardPage(aHost, TWizardPageId::Dedup, aParent), fOptions(aOptions) {
     BuildLayout();
 }
 
@@ -188,11 +188,11 @@ void TDedupPage::BuildLayout() {
         grid->addWidget(row.fCount, pass, 4);
 
         connect(row.fBox, &QCheckBox::clicked, this, [this, pass](bool aChecked) {
-            Main().RunAction([=, this] { SetPassChecked(pass, aChecked); });
+            Host().RunAction([=, this] { SetPassChecked(pass, aChecked); });
         });
         connect(row.fHelp, &QToolButton::clicked, this, [this, pass] {
-            Main().RunAction([this, pass] {
-                Main().ShowMessageDlg(QString::fromUtf8(kPasses[pass].fHelp), TMsgDlgType::Information,
+            Host().RunAction([this, pass] {
+                Host().ShowMessageDlg(QString::fromUtf8(kPasses[pass].fHelp), TMsgDlgType::Information,
                                       TMsgDlgButtons::Ok);
             });
         });
@@ -227,18 +227,18 @@ void TDedupPage::BuildLayout() {
     connect(fStart, &QPushButton::clicked, this, &TDedupPage::StartClicked);
     connect(fShowDuplicatesButton, &QPushButton::clicked, this, [this] {
         if (fShowDuplicates)
-            Main().RunAction(fShowDuplicates);
+            Host().RunAction(fShowDuplicates);
     });
     connect(fDubOverviewButton, &QPushButton::clicked, this, [this] {
         if (fDubOverview)
-            Main().RunAction(fDubOverview);
+            Host().RunAction(fDubOverview);
     });
 }
 
 void TDedupPage::Activated() {
     // Without a project nothing can be searched or viewed; with one the
     // buttons come back (they are not otherwise re-enabled).
-    const bool project = Main().DedupDatabase() != nullptr;
+    const bool project = Host().DedupDatabase() != nullptr;
     fStart->setEnabled(project);
     if (!fTaskStarted) {
         fShowDuplicatesButton->setEnabled(project);
@@ -251,7 +251,7 @@ bool TDedupPage::CanStart() const {
 }
 
 void TDedupPage::SetPassChecked(int aPass, bool aChecked) {
-    if (TDedupDatabase *project = Main().DedupDatabase())
+    if (TDedupDatabase *project = Host().DedupDatabase())
         SetUse(*project, aPass, aChecked);
 }
 
@@ -274,7 +274,7 @@ void TDedupPage::SavePasses(TDedupDatabase &aProject) {
 }
 
 void TDedupPage::ShowDedupResults() {
-    TDedupDatabase *project = Main().DedupDatabase();
+    TDedupDatabase *project = Host().DedupDatabase();
     if (!project || !project->Connected() || !project->State())
         return;
     const TvtStateManager &state = *project->State();
@@ -285,7 +285,7 @@ void TDedupPage::ShowDedupResults() {
 }
 
 void TDedupPage::RefreshFoundCounts() {
-    TDedupDatabase *project = Main().DedupDatabase();
+    TDedupDatabase *project = Host().DedupDatabase();
     if (!project || !project->Connected() || fTaskStarted)
         return;
     // Counted as the match protocol counts them; the state keeps the search's own figures.
@@ -336,16 +336,16 @@ void TDedupPage::StartClicked() {
         AskCancel();
         return;
     }
-    Main().RunAction([this] { RunSearch(); });
+    Host().RunAction([this] { RunSearch(); });
 }
 
 void TDedupPage::AskCancel() {
     try {
-        if (Main().ShowMessageDlg(QStringLiteral("Möchten Sie die Deduplizierung abbrechen?"),
+        if (Host().ShowMessageDlg(QStringLiteral("Möchten Sie die Deduplizierung abbrechen?"),
                                   TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
             return;
         fCancelRequested = true;
-        if (TDedupDatabase *project = Main().DedupDatabase())
+        if (TDedupDatabase *project = Host().DedupDatabase())
             project->SetCanceled(true);
     } catch (...) {
         // Runs inside the search's callback: nothing may unwind through the search.
@@ -353,31 +353,31 @@ void TDedupPage::AskCancel() {
 }
 
 void TDedupPage::RunSearch() {
-    TDedupDatabase *project = Main().DedupDatabase();
+    TDedupDatabase *project = Host().DedupDatabase();
     if (!project)
         return;
     TRunningScope running(*this);
 
-    TDedupOptionsPage &options = Main().DedupOptionsPage();
+    TDedupOptionsPage &options = fOptions;
     options.SaveOptions(*project);
     SavePasses(*project);
     project->SetSearchEnv(options.SearchEnv());
     project->SetWindowCount(options.WindowCount());
     project->SetTempDirectory(options.TempDirectory());
-    project->SetDoIOSpeedTest(Main().IOTestAction()->isChecked());
+    project->SetDoIOSpeedTest(Host().IOTestAction()->isChecked());
     project->SetIgnoreSexcode(true);
     project->SetUsePhonetik(options.UsePhonetik());
     if (!project->CheckEnv())
         return;
 
     if (project->HasImport()) {
-        Main().AddLogMessage(QStringLiteral("Prüfe auf vorherigen Deduplizierung"));
+        Host().AddLogMessage(QStringLiteral("Prüfe auf vorherigen Deduplizierung"));
         if (project->HasDublicates()) {
-            TOvrrideDubDlg dialog(&Main());
-            if (Main().Services().ExecDialog(dialog) != QDialog::Accepted)
+            TOvrrideDubDlg dialog(&Host().Window());
+            if (Host().Services().ExecDialog(dialog) != QDialog::Accepted)
                 return;
             if (dialog.DeleteChosen()) {
-                Main().AddLogMessage(QStringLiteral("Entferne vorhandene Dubletteninformationen"));
+                Host().AddLogMessage(QStringLiteral("Entferne vorhandene Dubletteninformationen"));
                 TWaitDialogScope wait(*project);
                 project->RemoveDublicatReference();
             }
@@ -386,14 +386,14 @@ void TDedupPage::RunSearch() {
     // Refused before the earlier results are reset: they stay as they were.
     const TThresholdMatrix *matrix = options.GetSelectedMatrix();
     if (!matrix) {
-        Main().Services().Beep();
-        Main().ShowMessageDlg(QStringLiteral("Es wurde keine gültige Vergleichsmatrix ausgewählt!"),
+        Host().Services().Beep();
+        Host().ShowMessageDlg(QStringLiteral("Es wurde keine gültige Vergleichsmatrix ausgewählt!"),
                               TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return;
     }
     if (fCancelRequested) {
         ShowDedupResults();
-        Main().ShowMessageDlg(QStringLiteral("Deduplizierung wurde abgebrochen!"), TMsgDlgType::Information,
+        Host().ShowMessageDlg(QStringLiteral("Deduplizierung wurde abgebrochen!"), TMsgDlgType::Information,
                               TMsgDlgButtons::Ok);
         return;
     }
@@ -409,18 +409,18 @@ void TDedupPage::RunSearch() {
         project->ResetStatis(progress);
         completed = project->RunDedup(*matrix, progress);
     } catch (const std::exception &error) {
-        Main().RefreshMessages();
-        Main().Services().Beep();
-        Main().ShowMessageDlg(QString::fromUtf8(error.what()), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        Host().RefreshMessages();
+        Host().Services().Beep();
+        Host().ShowMessageDlg(QString::fromUtf8(error.what()), TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return;
     }
-    Main().RefreshMessages();
+    Host().RefreshMessages();
     if (completed) {
-        Main().ShowMessageDlg(QStringLiteral("Deduplizierung wurde beendet!"), TMsgDlgType::Information,
+        Host().ShowMessageDlg(QStringLiteral("Deduplizierung wurde beendet!"), TMsgDlgType::Information,
                               TMsgDlgButtons::Ok);
     } else {
         ShowDedupResults();
-        Main().ShowMessageDlg(QStringLiteral("Deduplizierung wurde abgebrochen!"), TMsgDlgType::Information,
+        Host().ShowMessageDlg(QStringLiteral("Deduplizierung wurde abgebrochen!"), TMsgDlgType::Information,
                               TMsgDlgButtons::Ok);
     }
 }
@@ -430,7 +430,7 @@ bool TDedupPage::DedupProgress(TDedupAction aIndex, int aPos, int aMax, int aDup
     try {
         // A cancel answered before the search began its first pass.
         if (fCancelRequested)
-            if (TDedupDatabase *project = Main().DedupDatabase())
+            if (TDedupDatabase *project = Host().DedupDatabase())
                 project->SetCanceled(true);
         using enum TDedupAction;
         switch (aIndex) {
@@ -459,7 +459,7 @@ bool TDedupPage::DedupProgress(TDedupAction aIndex, int aPos, int aMax, int aDup
             break;
         case daStarted:
             // The status of the run now going ("aktiv"), never the last run's.
-            if (TDedupDatabase *project = Main().DedupDatabase(); project && project->State()) {
+            if (TDedupDatabase *project = Host().DedupDatabase(); project && project->State()) {
                 fResults[rsStartAt]->setText(project->State()->GetValueAsString(sidStartedAt));
                 fResults[rsState]->setText(project->State()->GetValueAsString(sidSearchStatus));
             }
@@ -503,7 +503,7 @@ void TDedupPage::MessageStep(int aPos, TADEMessageData *aMessage, bool aMarking)
 void TDedupPage::KeepAlive() {
     if (fKeepAlive.isValid() && fKeepAlive.elapsed() < cKeepAliveMs)
         return;
-    Main().RefreshMessages();
+    Host().RefreshMessages();
     QCoreApplication::processEvents();
     fKeepAlive.start();
 }

@@ -19,6 +19,7 @@ class QPushButton;
 class QToolButton;
 class TADEMessageData;
 class TDedupDatabase;
+class TDedupOptionsPage;
 class TvtStateManager;
 
 class TDedupPage : public TWizardPage {
@@ -30,7 +31,8 @@ public:
     // The result labels of the group "Abgleichergebnis".
     enum TResult { rsState, rsAddrCount, rsStartAt, rsEndAt, rsHeadIDs, rsDubIDs, rsDuration, rsCount };
 
-    explicit TDedupPage(TMainForm &aMain, QWidget *aParent = nullptr);
+    // The search runs with the choices of aOptions.
+    TDedupPage(TUiHost &aHost, TDedupOptionsPage &aOptions, QWidget *aParent = nullptr);
 
     QString Title() const override;
     QString Subtitle() const override;
@@ -75,6 +77,7 @@ public:
     QPushButton *DubOverviewButton() const { return fDubOverviewButton; }
 
 private:
+    TDedupOptionsPage &fOptions;
     struct TPassRow {
         QCheckBox *fBox = nullptr;
         QToolButton *fHelp = nullptr;

@@ -10,8 +10,8 @@
 #include "project/file_lock.h"
 #include "project/vt_state_manager.h"
 #include "report/sr_image.h"
+#include "shell/host.h"
 #include "shell/look.h"
-#include "shell/main_form.h"
 #include "shell/wizard_frame.h"
 #include "streams/ade_base.h"
 #include "streams/descriptor_parser.h"
@@ -63,15 +63,15 @@ QString ExportOptionsDescriptor(const TDescriptorParser &aOptions) {
     return descriptor + QStringLiteral("/HEADER=N");
 }
 
-TDedupDatabase *ConnectedProject(TMainForm &aMain) {
-    TDedupDatabase *project = aMain.DedupDatabase();
+TDedupDatabase *ConnectedProject(TUiHost &aHost) {
+    TDedupDatabase *project = aHost.DedupDatabase();
     return project && project->Connected() ? project : nullptr;
 }
 
 } // namespace
 
-TExportPage::TExportPage(TMainForm &aMain, QWidget *aParent)
-    : TWizardPage(aMain, TWizardPageId::Export, aParent) {
+TExportPage::TExportPage(TUiHost &aHost, QWidget *aParent)
+    : TWizardPage(aHost, TWizardPageId::Export, aParent) {
     auto *layout = new QVBoxLayout(this);
 
     auto *kinds = new QGroupBox(QStringLiteral(" Art der zu exportierenden Daten "), this);
@@ -80,7 +80,7 @@ TExportPage::TExportPage(TMainForm &aMain, QWidget *aParent)
         fKinds[i] = new QRadioButton(QString::fromUtf8(kKinds[i].caption), kinds);
         kindLayout->addWidget(fKinds[i]);
         connect(fKinds[i], &QRadioButton::clicked, this,
-                [this] { Main().RunAction([this] { RefreshImports(); }); });
+                [this] { Host().RunAction([this] { RefreshImports(); }); });
     }
     fKinds[0]->setChecked(true);
     layout->addWidget(kinds);
@@ -120,11 +120,11 @@ TExportPage::TExportPage(TMainForm &aMain, QWidget *aParent)
         targetLayout->addRow(aLabel, row);
         QLineEdit *edit = aEdit;
         connect(choose, &QToolButton::clicked, this, [this, edit, aCaption, aProtocol] {
-            Main().RunAction([this, edit, aCaption, aProtocol] {
+            Host().RunAction([this, edit, aCaption, aProtocol] {
                 const QString filter = aProtocol ? QStringLiteral("PDF - Datei|*.pdf|Alle Dateien (*.*)|*.*")
                                                  : GetExportFilter();
                 const QString chosen =
-                    Main().Services().SaveFileName(this, aCaption, edit->text(), QtFileFilter(filter));
+                    Host().Services().SaveFileName(this, aCaption, edit->text(), QtFileFilter(filter));
                 if (chosen.isEmpty())
                     return;
                 edit->setText(QFileInfo(chosen).suffix().isEmpty()
@@ -151,16 +151,16 @@ TExportPage::TExportPage(TMainForm &aMain, QWidget *aParent)
 
     // Text, DAT and CSV targets: the file-options dialog, owned by the window.
     fFileOptionsEditor = [this](TDescriptorParser &aOptions) {
-        TFileConfigDlg dialog(&Main());
+        TFileConfigDlg dialog(&Host().Window());
         dialog.SetOptions(aOptions);
-        if (Main().Services().ExecDialog(dialog) != QDialog::Accepted)
+        if (Host().Services().ExecDialog(dialog) != QDialog::Accepted)
             return false;
         dialog.GetOptions(aOptions);
         return true;
     };
-    connect(start, &QPushButton::clicked, this, [this] { Main().RunAction([this] { StartExport(); }); });
+    connect(start, &QPushButton::clicked, this, [this] { Host().RunAction([this] { StartExport(); }); });
     connect(protocol, &QPushButton::clicked, this,
-            [this] { Main().RunAction([this] { WriteProtocol(fProtocolFile->text()); }); });
+            [this] { Host().RunAction([this] { WriteProtocol(fProtocolFile->text()); }); });
 }
 
 QString TExportPage::Title() const {
@@ -172,7 +172,7 @@ QString TExportPage::Subtitle() const {
 }
 
 void TExportPage::Activated() {
-    Main().RunAction([this] { RefreshImports(); });
+    Host().RunAction([this] { RefreshImports(); });
 }
 
 TExportMode TExportPage::ExportMode() const {
@@ -190,7 +190,7 @@ QRadioButton &TExportPage::KindButton(TExportMode aMode) const {
 }
 
 void TExportPage::RefreshImports() {
-    TDedupDatabase *project = ConnectedProject(Main());
+    TDedupDatabase *project = ConnectedProject(Host());
     if (!project)
         return;
     const int remembered = fExportTable->currentIndex() > 0 ? fExportTable->currentData().toInt() : -1;
@@ -232,11 +232,11 @@ uDedubDatabase::TExportFields TExportPage::ExportFields() const {
 bool TExportPage::MayOverwrite(const QString &aFileName) {
     if (!QFileInfo::exists(aFileName))
         return true;
-    if (Main().ShowMessageDlg(QStringLiteral("Soll die Datei \"%1\" überschrieben werden?").arg(aFileName),
+    if (Host().ShowMessageDlg(QStringLiteral("Soll die Datei \"%1\" überschrieben werden?").arg(aFileName),
                               TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
         return false;
     if (IsFileLocked(aFileName)) {
-        Main().ShowMessageDlg(
+        Host().ShowMessageDlg(
             QStringLiteral("Die Datei \"%1\" ist zur Zeit geöffnet und kann nicht überschrieben werden!")
                 .arg(aFileName),
             TMsgDlgType::Warning, TMsgDlgButtons::Ok);
@@ -246,7 +246,7 @@ bool TExportPage::MayOverwrite(const QString &aFileName) {
 }
 
 void TExportPage::StartExport() {
-    TDedupDatabase *project = ConnectedProject(Main());
+    TDedupDatabase *project = ConnectedProject(Host());
     if (!project)
         return;
     fCounter->clear();
@@ -263,14 +263,14 @@ void TExportPage::StartExport() {
     options.SetCharset(QString());
     options.SetFieldDelimiter(
         QFileInfo(fileName).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 ? u';' : u'\t');
-    options.Parse(ExportOptionsDescriptor(Main().ExportOptions()));
+    options.Parse(ExportOptionsDescriptor(Host().ExportOptions()));
     options.SetFilename(fileName);
     if (dynamic_cast<TADECSVExporter *>(stream.get())) {
         if (!fFileOptionsEditor || !fFileOptionsEditor(options))
             return;
         options.SetFilename(fileName);
-        Main().ResetExportOptions();
-        Main().ExportOptions().Parse(ExportOptionsDescriptor(options));
+        Host().ResetExportOptions();
+        Host().ExportOptions().Parse(ExportOptionsDescriptor(options));
     }
     // Asked before the target is touched, so a refusal leaves an earlier file alone.
     if (!project->HasExportFields(importID))
@@ -278,27 +278,27 @@ void TExportPage::StartExport() {
     if (!MayOverwrite(fileName))
         return;
 
-    TBusyGuard busy(Main().BusyState(),
+    TBusyGuard busy(Host().BusyState(),
                     QStringLiteral("Der Export läuft noch. Mit \"Export abbrechen\" im "
                                    "Fenster \"Exportieren der Daten\" können Sie ihn abbrechen."));
     struct TLock {
-        TMainForm &fMain;
-        ~TLock() { fMain.Wizard().SetNavigationLocked(false); }
-    } lock{Main()};
-    Main().Wizard().SetNavigationLocked(true);
+        TUiHost &fHost;
+        ~TLock() { fHost.Wizard().SetNavigationLocked(false); }
+    } lock{Host()};
+    Host().Wizard().SetNavigationLocked(true);
 
     TReplacingFile target(fileName);
     options.SetFilename(target.TemporaryName());
     stream->Open(options.Descriptor());
-    TExportDlg dialog(Main(), &Main());
-    Main().AddLogMessage(QStringLiteral("Export in Datei \"%1\" gestartet").arg(fileName));
+    TExportDlg dialog(Host(), &Host().Window());
+    Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" gestartet").arg(fileName));
     int counter = 0;
     const bool done =
         dialog.RunExport(project, importID, stream.get(), counter, ExportMode(), ExportFields());
     if (!done) {
         stream.reset();
         dialog.hide();
-        Main().ShowMessageDlg(QStringLiteral("Der Export wurde abgebrochen!"), TMsgDlgType::Error,
+        Host().ShowMessageDlg(QStringLiteral("Der Export wurde abgebrochen!"), TMsgDlgType::Error,
                               TMsgDlgButtons::Ok);
         return;
     }
@@ -307,7 +307,7 @@ void TExportPage::StartExport() {
     stream->Close();
     stream.reset();
     target.Commit();
-    Main().AddLogMessage(QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(fileName));
+    Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(fileName));
     fStart->setText(ExportTime(project->StartTime()));
     fEnd->setText(ExportTime(project->EndTime()));
     fCounter->setText(FormatGroupedInteger(counter));
@@ -316,7 +316,7 @@ void TExportPage::StartExport() {
 }
 
 void TExportPage::SaveExportOptions() {
-    TDedupDatabase *project = ConnectedProject(Main());
+    TDedupDatabase *project = ConnectedProject(Host());
     if (!project || !project->State())
         return;
     TvtStateManager &state = *project->State();
@@ -340,7 +340,7 @@ void TExportPage::SaveExportOptions() {
         state.SetValueAsString(sidExportCount, fCounter->text());
         state.SetValueAsString(sidExportStart, fStart->text());
         state.SetValueAsString(sidExportEnd, fEnd->text());
-        const QString descriptor = ExportOptionsDescriptor(Main().ExportOptions());
+        const QString descriptor = ExportOptionsDescriptor(Host().ExportOptions());
         if (!descriptor.isEmpty())
             state.SetValueAsString(sidExportOptions, descriptor);
     } catch (...) {
@@ -352,9 +352,9 @@ void TExportPage::SaveExportOptions() {
 
 void TExportPage::LoadExportOptions() {
     // Each project starts from the defaults and its own saved values only.
-    Main().ResetExportOptions();
+    Host().ResetExportOptions();
     fExportTable->clear();
-    TDedupDatabase *project = ConnectedProject(Main());
+    TDedupDatabase *project = ConnectedProject(Host());
     if (!project || !project->State())
         return;
     const TvtStateManager &state = *project->State();
@@ -376,15 +376,15 @@ void TExportPage::LoadExportOptions() {
     fStart->setText(state.GetValueAsString(sidExportStart));
     fEnd->setText(state.GetValueAsString(sidExportEnd));
     fProtocolFile->setText(state.GetValueAsString(sidProtocolFile));
-    Main().ExportOptions().Parse(state.GetValueAsString(sidExportOptions));
+    Host().ExportOptions().Parse(state.GetValueAsString(sidExportOptions));
 }
 
 void TExportPage::WriteProtocol(const QString &aFileName) {
-    TDedupDatabase *project = ConnectedProject(Main());
+    TDedupDatabase *project = ConnectedProject(Host());
     if (aFileName.trimmed().isEmpty() || !project)
         return;
     if (!project->Imports() || project->Imports()->IsEmpty()) {
-        Main().ShowMessageDlg(QStringLiteral("Es sind keine Daten im Abgleich vorhanden!"),
+        Host().ShowMessageDlg(QStringLiteral("Es sind keine Daten im Abgleich vorhanden!"),
                               TMsgDlgType::Warning, TMsgDlgButtons::Ok);
         return;
     }
@@ -401,7 +401,7 @@ void TExportPage::WriteProtocol(const QString &aFileName) {
     project->SetLogoVETAK(logo ? &*logo : nullptr);
     bool written = false;
     try {
-        TBusyGuard busy(Main().BusyState());
+        TBusyGuard busy(Host().BusyState());
         written = project->WritePDFProtocol(fileName);
     } catch (...) {
         project->SetLogoVETAK(nullptr);
@@ -409,11 +409,11 @@ void TExportPage::WriteProtocol(const QString &aFileName) {
     }
     project->SetLogoVETAK(nullptr);
     if (!written) {
-        Main().ShowMessageDlg(QStringLiteral("Fehler beim erstellen der Protokolldatei aufgetreten!"),
+        Host().ShowMessageDlg(QStringLiteral("Fehler beim erstellen der Protokolldatei aufgetreten!"),
                               TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return;
     }
     fProtocolFile->setText(fileName);
     if (QFileInfo::exists(fileName))
-        Main().Services().OpenUrl(QUrl::fromLocalFile(fileName));
+        Host().Services().OpenUrl(QUrl::fromLocalFile(fileName));
 }

@@ -20,7 +20,7 @@ class TExportPage : public TWizardPage {
     Q_OBJECT
 
 public:
-    explicit TExportPage(TMainForm &aMain, QWidget *aParent = nullptr);
+    explicit TExportPage(TUiHost &aHost, QWidget *aParent = nullptr);
 
     QString Title() const override;
     QString Subtitle() const override;

@@ -1,8 +1,8 @@
 #pragma once
 
 class TFileImportHelper;
-class TMainForm;
+class TUiHost;
 
 // Proposes the options of a file just chosen from what the file holds. A
 // scan that takes a while shows its progress in one line of the message log.
-void ProposeFileOptions(TMainForm &aMain, TFileImportHelper &aSource);
+void ProposeFileOptions(TUiHost &aHost, TFileImportHelper &aSource);

@@ -2,15 +2,12 @@
 
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/import_edit_dialog.h"
-#include "pages/datasource_page.h"
-#include "pages/dedup_page.h"
-#include "pages/export_page.h"
-#include "pages/overview_page.h"
 #include "pages/page_button.h"
 #include "project/dedup_database.h"
 #include "project/project_columns.h"
 #include "shell/data_grid.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
+#include "shell/project_events.h"
 #include "shell/wizard_frame.h"
 #include "streams/descriptor_parser.h"
 #include "text/german_number.h"
@@ -55,8 +52,8 @@ public:
 
 } // namespace
 
-TImportFilesPage::TImportFilesPage(TMainForm &aMain, QWidget *aParent)
-    : TWizardPage(aMain, TWizardPageId::ImportFiles, aParent) {
+TImportFilesPage::TImportFilesPage(TUiHost &aHost, QWidget *aParent)
+    : TWizardPage(aHost, TWizardPageId::ImportFiles, aParent) {
     BuildLayout();
     BuildPopupMenu();
 }
@@ -83,7 +80,7 @@ void TImportFilesPage::BuildLayout() {
     fImportsGrid->horizontalHeader()->setStretchLastSection(true);
     fImportsGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(fImportsGrid, &QTableView::doubleClicked, this,
-            [this] { Main().RunAction([this] { EditImport(); }); });
+            [this] { Host().RunAction([this] { EditImport(); }); });
     connect(fImportsGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &aPos) { fPopup->popup(fImportsGrid->viewport()->mapToGlobal(aPos)); });
 
@@ -104,11 +101,11 @@ void TImportFilesPage::BuildLayout() {
     fAddrChecks->hide();
     fFieldChecks->hide();
     connect(fDelImport, &QPushButton::clicked, this,
-            [this] { Main().RunAction([this] { DeleteImport(); }); });
-    connect(fEditImport, &QPushButton::clicked, this, [this] { Main().RunAction([this] { EditImport(); }); });
-    connect(fAddImport, &QPushButton::clicked, this, [this] { Main().RunAction([this] { AddImport(); }); });
+            [this] { Host().RunAction([this] { DeleteImport(); }); });
+    connect(fEditImport, &QPushButton::clicked, this, [this] { Host().RunAction([this] { EditImport(); }); });
+    connect(fAddImport, &QPushButton::clicked, this, [this] { Host().RunAction([this] { AddImport(); }); });
     connect(fDeleteDubs, &QPushButton::clicked, this,
-            [this] { Main().RunAction([this] { DeleteDuplicates(); }); });
+            [this] { Host().RunAction([this] { DeleteDuplicates(); }); });
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *button : {fDelImport, fEditImport, fAddImport, fDeleteDubs, fAddrChecks, fFieldChecks})
@@ -149,9 +146,9 @@ void TImportFilesPage::BuildPopupMenu() {
     fPopup->setObjectName(QStringLiteral("pmAddressOverview"));
     // "Adresse suchen" and its separator belong to the window, which runs the
     // search and shows them only with the switch IDE.
-    if (QAction *search = Main().SearchAddressAction()) {
+    if (QAction *search = Host().SearchAddressAction()) {
         fPopup->addAction(search);
-        fPopup->addAction(Main().SearchAddressSeparator());
+        fPopup->addAction(Host().SearchAddressSeparator());
     }
     // Kept for the look of the menu; they have no action.
     fPopup->addAction(QStringLiteral("Priorität ändern"));
@@ -159,13 +156,13 @@ void TImportFilesPage::BuildPopupMenu() {
     fPopup->addSeparator();
     fPopup->addAction(QStringLiteral("Strassenauftrennung"))->setVisible(false);
     connect(fPopup->addAction(QStringLiteral("Nur Adressen mit gleicher PLZ behalten")), &QAction::triggered,
-            this, [this] { Main().RunAction([this] { RemoveZipCodes(); }); });
+            this, [this] { Host().RunAction([this] { RemoveZipCodes(); }); });
     connect(fPopup->addAction(QStringLiteral("Adressanzahl aktualisieren")), &QAction::triggered, this,
-            [this] { Main().RunAction([this] { UpdateRecordCount(); }); });
+            [this] { Host().RunAction([this] { UpdateRecordCount(); }); });
 }
 
 TDedupDatabase *TImportFilesPage::ProjectWithImport() const {
-    TDedupDatabase *project = Main().DedupDatabase();
+    TDedupDatabase *project = Host().DedupDatabase();
     if (!project || !project->Connected())
         return nullptr;
     TSQLiteMemDataset *imports = project->Imports();
@@ -229,7 +226,7 @@ void TImportFilesPage::LoadImportOverview() {
     disconnect(fImportsScroll);
     fImportsGrid->SetDataSet(nullptr);
     ClearImportedData();
-    TDedupDatabase *project = Main().DedupDatabase();
+    TDedupDatabase *project = Host().DedupDatabase();
     TSQLiteMemDataset *imports = nullptr;
     if (project && project->Connected() && project->LoadImports())
         imports = project->Imports();
@@ -247,7 +244,7 @@ void TImportFilesPage::LoadImportOverview() {
                 field->SetOnGetText(&TDedupDatabase::DisplayGetText);
             }
     }
-    Main().OverviewPage().ShowImportOverview(imports);
+    Host().Events().ImportListLoaded.Raise(imports);
     if (imports) {
         fImportsGrid->SetDataSet(imports);
         imports->First();
@@ -256,42 +253,37 @@ void TImportFilesPage::LoadImportOverview() {
             try {
                 ImportsAfterScroll();
             } catch (const std::exception &error) {
-                Main().AddLogMessage(QString::fromUtf8(error.what()));
+                Host().AddLogMessage(QString::fromUtf8(error.what()));
             }
         });
         if (isVisible())
             ImportsAfterScroll();
     }
-    Main().ExportPage().RefreshImports();
+    Host().Events().ImportListShown.Raise();
 }
 
 void TImportFilesPage::ReloadAt(qint64 aImportID) {
     LoadImportOverview();
-    TDedupDatabase *project = Main().DedupDatabase();
+    TDedupDatabase *project = Host().DedupDatabase();
     if (TSQLiteMemDataset *imports = project ? project->Imports() : nullptr)
         imports->Locate(QStringLiteral("IMPID"), aImportID);
 }
 
 bool TImportFilesPage::HasBothPools() {
-    TDedupDatabase *project = Main().DedupDatabase();
-    std::unique_ptr<TSQLiteMemDataset> imports;
-    if (!project || !project->Connected() || !project->LoadImports(imports))
-        return false;
-    bool poolA = false;
-    bool poolB = false;
-    for (imports->First(); !imports->Eof(); imports->Next()) {
-        const QString pool = imports->FieldByName(QStringLiteral("IMPTABLEID")).AsString();
-        poolA = poolA || pool == u"A";
-        poolB = poolB || pool == u"B";
-    }
-    return poolA && poolB;
+    TDedupDatabase *project = Host().DedupDatabase();
+    return project && project->Connected() && project->HasBothPools();
+}
+
+void TImportFilesPage::LetGoOfImports() {
+    fImportsGrid->SetDataSet(nullptr);
+    ClearImportedData();
 }
 
 void TImportFilesPage::DeleteImport() {
     TDedupDatabase *project = ProjectWithImport();
     if (!project)
         return;
-    if (Main().ShowMessageDlg(QStringLiteral("Sollen die ausgewählten Adressen gelöscht werden?"),
+    if (Host().ShowMessageDlg(QStringLiteral("Sollen die ausgewählten Adressen gelöscht werden?"),
                               TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
         return;
     TSQLiteMemDataset &imports = *project->Imports();
@@ -307,10 +299,10 @@ void TImportFilesPage::DeleteImport() {
         LoadImportOverview();
         throw;
     }
-    Main().DatasourcePage().ClearPreview();
+    Host().Events().PreviewOutdated.Raise();
     LoadImportOverview();
-    Main().UpdatePageButtons(TWizardPageId::Datasource);
-    Main().AddLogMessage(QStringLiteral("Adressen \"%1\" aus der Datenbank entfernt").arg(source));
+    Host().UpdatePageButtons(TWizardPageId::Datasource);
+    Host().AddLogMessage(QStringLiteral("Adressen \"%1\" aus der Datenbank entfernt").arg(source));
 }
 
 void TImportFilesPage::EditImport() {
@@ -327,18 +319,18 @@ void TImportFilesPage::EditImport() {
     const QString pool = imports.FieldByName(QStringLiteral("IMPTABLEID")).AsString();
     const int prio = int(imports.FieldByName(QStringLiteral("IMPPRIO")).AsInteger());
 
-    TImportEditDlg dialog(&Main());
+    TImportEditDlg dialog(&Host().Window());
     dialog.SetPrio(prio);
     dialog.SetImportName(name);
     dialog.SetPool(pool);
-    if (Main().Services().ExecDialog(dialog) != QDialog::Accepted)
+    if (Host().Services().ExecDialog(dialog) != QDialog::Accepted)
         return;
     const QString newPool = dialog.Pool();
     const int newPrio = dialog.Prio();
     if (dialog.ImportName() == name && newPool == pool && newPrio == prio)
         return;
     const QString newName = dialog.ImportName().trimmed();
-    Main().AddLogMessage(
+    Host().AddLogMessage(
         QStringLiteral("Ändere Speicherort für Import \"%1\" von \"Tabelle %2\" auf \"Tabelle %3\"")
             .arg(newName, pool, newPool));
     fImportsGrid->SetDataSet(nullptr);
@@ -349,11 +341,11 @@ void TImportFilesPage::EditImport() {
         throw;
     }
     ReloadAt(id);
-    Main().AddLogMessage(QStringLiteral("Tabelle wurde geändert"));
+    Host().AddLogMessage(QStringLiteral("Tabelle wurde geändert"));
 }
 
 void TImportFilesPage::AddImport() {
-    Main().Wizard().SetActivePage(TWizardPageId::Datasource);
+    Host().Wizard().SetActivePage(TWizardPageId::Datasource);
 }
 
 void TImportFilesPage::DeleteDuplicates() {
@@ -363,11 +355,11 @@ void TImportFilesPage::DeleteDuplicates() {
     const qint64 id = project->Imports()->FieldByName(QStringLiteral("IMPID")).AsInteger();
     const qint64 count = project->CountImportDuplicates(id);
     if (count == 0) {
-        Main().ShowMessageDlg(QStringLiteral("Es sind keine Dubletten in dem Import vorhanden!"),
+        Host().ShowMessageDlg(QStringLiteral("Es sind keine Dubletten in dem Import vorhanden!"),
                               TMsgDlgType::Information, TMsgDlgButtons::Ok);
         return;
     }
-    if (Main().ShowMessageDlg(
+    if (Host().ShowMessageDlg(
             QStringLiteral("Sollen %1 Dublette(n) aus dem Import gelöscht werden?").arg(count),
             TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
         return;
@@ -382,8 +374,8 @@ void TImportFilesPage::DeleteDuplicates() {
         throw;
     }
     ReloadAt(id);
-    Main().DedupPage().RefreshFoundCounts();
-    Main().AddLogMessage(
+    Host().Events().MarksChanged.Raise();
+    Host().AddLogMessage(
         QStringLiteral("Es wurden %1 Dubletten gelöscht!").arg(FormatGroupedInteger(deleted)));
 }
 
@@ -398,11 +390,11 @@ void TImportFilesPage::RemoveZipCodes() {
                                             "kleinere Priorität haben, als der ausgwählte Import!\n"
                                             "Dieser Vorgang kann bei vielen Adressen sehr lange dauern!\n"
                                             "Möchten Sie die Löschung der Adressen durchführen?");
-    if (Main().ShowMessageDlg(question, TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) !=
+    if (Host().ShowMessageDlg(question, TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) !=
         TModalResult::Yes)
         return;
     project->RemovePostalCode(prio);
-    Main().RefreshMessages();
+    Host().RefreshMessages();
 }
 
 void TImportFilesPage::UpdateRecordCount() {

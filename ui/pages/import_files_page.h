@@ -17,7 +17,7 @@ class TImportFilesPage : public TWizardPage {
     Q_OBJECT
 
 public:
-    explicit TImportFilesPage(TMainForm &aMain, QWidget *aParent = nullptr);
+    explicit TImportFilesPage(TUiHost &aHost, QWidget *aParent = nullptr);
     ~TImportFilesPage() override;
 
     QString Title() const override;
@@ -35,6 +35,8 @@ public:
     void LoadImportOverview();
     // The open project has an import in pool "A" and one in pool "B".
     bool HasBothPools();
+    // The grids let go of the project's imports, which it is about to drop.
+    void LetGoOfImports();
 
     // The commands (each needs a connected project and a current import).
     void DeleteImport();

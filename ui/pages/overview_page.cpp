@@ -2,11 +2,6 @@
 
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/new_project_dialog.h"
-#include "pages/datasource_page.h"
-#include "pages/dedup_options_page.h"
-#include "pages/dedup_page.h"
-#include "pages/export_page.h"
-#include "pages/import_files_page.h"
 #include "pages/page_button.h"
 #include "project/dedup_database.h"
 #include "project/project_columns.h"
@@ -14,7 +9,8 @@
 #include "project/vt_state_manager.h"
 #include "settings/project_database.h"
 #include "shell/data_grid.h"
-#include "shell/main_form.h"
+#include "shell/host.h"
+#include "shell/project_events.h"
 #include "shell/wizard_frame.h"
 #include "text/german_format.h"
 
@@ -54,8 +50,8 @@ private:
 
 } // namespace
 
-TOverviewPage::TOverviewPage(TMainForm &aMain, QWidget *aParent)
-    : TWizardPage(aMain, TWizardPageId::Overview, aParent),
+TOverviewPage::TOverviewPage(TUiHost &aHost, QWidget *aParent)
+    : TWizardPage(aHost, TWizardPageId::Overview, aParent),
       fImpOverview(std::make_unique<TSQLiteMemDataset>()) {
     BuildLayout();
 }
@@ -79,8 +75,8 @@ void TOverviewPage::BuildLayout() {
     fProjectsGrid = new TDataGrid;
     fProjectsGrid->setObjectName(QStringLiteral("dbgProjects"));
     connect(fProjectsGrid, &QTableView::doubleClicked, this, [this] {
-        if (Main().ProjectDatabase() && !Main().ProjectDatabase()->Projects().IsEmpty())
-            Main().Wizard().GoNext();
+        if (Host().ProjectDatabase() && !Host().ProjectDatabase()->Projects().IsEmpty())
+            Host().Wizard().GoNext();
     });
 
     fCreate = PageButton(QStringLiteral("Neues Projekt erstellen"));
@@ -88,12 +84,12 @@ void TOverviewPage::BuildLayout() {
     fDelete = PageButton(QStringLiteral("Projekt und Datenbank löschen"));
     fRename = PageButton(QStringLiteral("Projekt umbenennen"));
     fCopy = PageButton(QStringLiteral("Projekt kopieren"));
-    connect(fCreate, &QPushButton::clicked, this, [this] { Main().RunAction([this] { CreateProject(); }); });
+    connect(fCreate, &QPushButton::clicked, this, [this] { Host().RunAction([this] { CreateProject(); }); });
     connect(fRemoveEntry, &QPushButton::clicked, this,
-            [this] { Main().RunAction([this] { RemoveEntry(); }); });
-    connect(fDelete, &QPushButton::clicked, this, [this] { Main().RunAction([this] { DeleteProject(); }); });
-    connect(fRename, &QPushButton::clicked, this, [this] { Main().RunAction([this] { RenameProject(); }); });
-    connect(fCopy, &QPushButton::clicked, this, [this] { Main().RunAction([this] { CopyProject(); }); });
+            [this] { Host().RunAction([this] { RemoveEntry(); }); });
+    connect(fDelete, &QPushButton::clicked, this, [this] { Host().RunAction([this] { DeleteProject(); }); });
+    connect(fRename, &QPushButton::clicked, this, [this] { Host().RunAction([this] { RenameProject(); }); });
+    connect(fCopy, &QPushButton::clicked, this, [this] { Host().RunAction([this] { CopyProject(); }); });
     SetProjectButtonsEnabled(false);
 
     auto *buttons = new QVBoxLayout;
@@ -120,7 +116,7 @@ void TOverviewPage::BuildLayout() {
     fImpOverviewGrid->setObjectName(QStringLiteral("dbgImpOverview"));
     fImpOverviewGrid->horizontalHeader()->setStretchLastSection(true);
     fEmptyDB = PageButton(QStringLiteral("Projekt leeren"));
-    connect(fEmptyDB, &QPushButton::clicked, this, [this] { Main().RunAction([this] { EmptyProject(); }); });
+    connect(fEmptyDB, &QPushButton::clicked, this, [this] { Host().RunAction([this] { EmptyProject(); }); });
     auto *emptyRow = new QHBoxLayout;
     emptyRow->addStretch();
     emptyRow->addWidget(fEmptyDB);
@@ -129,7 +125,7 @@ void TOverviewPage::BuildLayout() {
     fShowExtOptions = new QCheckBox(QStringLiteral("Erweiterte Einstellungen freischalten"));
     fShowExtOptions->setChecked(true);
     connect(fShowExtOptions, &QCheckBox::clicked, this,
-            [this](bool aChecked) { Main().DedupOptionsPage().SetExtendedOptionsVisible(aChecked); });
+            [this](bool aChecked) { Host().Events().ExtendedOptionsToggled.Raise(aChecked); });
     fExportMode->hide();
     fShowExtOptions->hide();
 
@@ -143,7 +139,7 @@ void TOverviewPage::BuildLayout() {
 
 bool TOverviewPage::eventFilter(QObject *aWatched, QEvent *aEvent) {
     if (aWatched == fProjFile && aEvent->type() == QEvent::MouseButtonDblClick) {
-        Main().RunAction([this] { ShowProjectFile(); });
+        Host().RunAction([this] { ShowProjectFile(); });
         return true;
     }
     return TWizardPage::eventFilter(aWatched, aEvent);
@@ -165,14 +161,14 @@ void TOverviewPage::SetProjectButtonsEnabled(bool aEnabled) {
 void TOverviewPage::Activated() {
     const bool first = !fAttached;
     AttachProjects();
-    if (first && fAttached && !Main().DedupDatabase())
+    if (first && fAttached && !Host().DedupDatabase())
         ProjectsAfterScroll();
 }
 
 void TOverviewPage::AttachProjects() {
     // The window gives the projects list its labels and hooks its cursor to
     // ProjectsAfterScroll; the page only shows it.
-    TProjectDatabase *database = Main().ProjectDatabase();
+    TProjectDatabase *database = Host().ProjectDatabase();
     if (!database || fProjectsGrid->DataSet() == &database->Projects())
         return;
     fProjectsGrid->SetDataSet(&database->Projects());
@@ -184,7 +180,7 @@ void TOverviewPage::AttachProjects() {
 
 void TOverviewPage::ProjectsAfterScroll() {
     AttachProjects();
-    TProjectDatabase *database = Main().ProjectDatabase();
+    TProjectDatabase *database = Host().ProjectDatabase();
     if (!database)
         return;
     TSQLiteMemDataset &projects = database->Projects();
@@ -202,10 +198,10 @@ void TOverviewPage::ProjectsAfterScroll() {
     const QString name = CurrentText(projects, "PRJNAME");
     fProjFile->setText(file);
     // File names are compared with case: Kunden.sdb and kunden.sdb are two projects.
-    if (const TDedupDatabase *open = Main().DedupDatabase(); open && open->Filename() == file)
+    if (const TDedupDatabase *open = Host().DedupDatabase(); open && open->Filename() == file)
         return;
-    Main().SetDedupDatabase(std::make_unique<TDedupDatabase>());
-    TDedupDatabase &project = *Main().DedupDatabase();
+    Host().SetDedupDatabase(std::make_unique<TDedupDatabase>());
+    TDedupDatabase &project = *Host().DedupDatabase();
     try {
         // Opening would create a missing file: only a new project may get one,
         // not a listed project whose file has gone.
@@ -213,18 +209,17 @@ void TOverviewPage::ProjectsAfterScroll() {
             throw std::runtime_error("missing project file");
         project.OpenDatabase(file);
         if (project.Connected()) {
-            Main().DedupOptionsPage().LoadDedupOptions();
-            Main().ExportPage().LoadExportOptions();
+            Host().Events().ProjectOpened.Raise();
             project.State()->SetValueAsString(sidProjectName, name);
         }
     } catch (const std::exception &) {
-        Main().AddLogMessage(QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(file));
+        Host().AddLogMessage(QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(file));
     }
     LoadImportOverview();
 }
 
 void TOverviewPage::LoadImportOverview() {
-    Main().ImportFilesPage().LoadImportOverview();
+    Host().Events().ImportsChanged.Raise();
 }
 
 void TOverviewPage::ShowImportOverview(const TSQLiteMemDataset *aImports) {
@@ -248,7 +243,7 @@ void TOverviewPage::ShowImportOverview(const TSQLiteMemDataset *aImports) {
 }
 
 TSQLiteMemDataset *TOverviewPage::ProjectsWithRow() const {
-    TProjectDatabase *database = Main().ProjectDatabase();
+    TProjectDatabase *database = Host().ProjectDatabase();
     if (!database || database->Projects().IsEmpty() ||
         database->Projects().State() != SQLite3Datasets::dsBrowse)
         return nullptr;
@@ -258,28 +253,28 @@ TSQLiteMemDataset *TOverviewPage::ProjectsWithRow() const {
 TSQLiteMemDataset *TOverviewPage::ConfirmedRowRemoval() {
     TSQLiteMemDataset *projects = ProjectsWithRow();
     if (!projects ||
-        Main().ShowMessageDlg(QStringLiteral("Soll das Projekt gelöscht werden?"), TMsgDlgType::Confirmation,
+        Host().ShowMessageDlg(QStringLiteral("Soll das Projekt gelöscht werden?"), TMsgDlgType::Confirmation,
                               TMsgDlgButtons::YesNo) != TModalResult::Yes)
         return nullptr;
     return projects;
 }
 
 void TOverviewPage::CloseProject() {
-    Main().SetDedupDatabase(nullptr);
+    Host().SetDedupDatabase(nullptr);
 }
 
 void TOverviewPage::AfterListChanged() {
-    Main().UpdatePageButtons(TWizardPageId::Overview);
-    if (TProjectDatabase *database = Main().ProjectDatabase())
+    Host().UpdatePageButtons(TWizardPageId::Overview);
+    if (TProjectDatabase *database = Host().ProjectDatabase())
         SetProjectButtonsEnabled(!database->Projects().IsEmpty());
 }
 
 void TOverviewPage::AddProjectRow(const QString &aName, const QString &aFile) {
-    TSQLiteMemDataset &projects = Main().ProjectDatabase()->Projects();
+    TSQLiteMemDataset &projects = Host().ProjectDatabase()->Projects();
     // One file is one project: a second row would let its deletion take the
     // other row's data along.
     if (projects.Locate(QStringLiteral("PRJFILENAME"), aFile)) {
-        Main().ShowMessageDlg(
+        Host().ShowMessageDlg(
             QStringLiteral("Die Projektdatei \"%1\" ist bereits als Projekt \"%2\" eingetragen.")
                 .arg(aFile, CurrentText(projects, "PRJNAME")),
             TMsgDlgType::Warning, TMsgDlgButtons::Ok);
@@ -299,7 +294,7 @@ void TOverviewPage::AddProjectRow(const QString &aName, const QString &aFile) {
         projects.EnableControls();
         throw;
     }
-    Main().AddLogMessage(QStringLiteral("Neues Projekt \"%1\" in \"%2\" erstellt").arg(aName, aFile));
+    Host().AddLogMessage(QStringLiteral("Neues Projekt \"%1\" in \"%2\" erstellt").arg(aName, aFile));
     // The row's project is opened here (the notice held back above), after the log line.
     projects.EnableControls();
     ProjectsAfterScroll();
@@ -307,10 +302,10 @@ void TOverviewPage::AddProjectRow(const QString &aName, const QString &aFile) {
 }
 
 void TOverviewPage::CreateProject() {
-    if (!Main().ProjectDatabase())
+    if (!Host().ProjectDatabase())
         return;
-    TNewProjectDlg dialog(Main().Services(), &Main());
-    if (Main().Services().ExecDialog(dialog) != QDialog::Accepted)
+    TNewProjectDlg dialog(Host().Services(), &Host().Window());
+    if (Host().Services().ExecDialog(dialog) != QDialog::Accepted)
         return;
     AddProjectRow(dialog.ProjectName().trimmed(), dialog.FileName());
 }
@@ -321,17 +316,17 @@ void TOverviewPage::CopyProject() {
         return;
     const TSQLiteMemDataset &projects = *current;
     const QString source = CurrentText(projects, "PRJFILENAME");
-    TNewProjectDlg dialog(Main().Services(), &Main());
+    TNewProjectDlg dialog(Host().Services(), &Host().Window());
     dialog.setWindowTitle(QStringLiteral("Bestehendes Projekt kopieren"));
     dialog.SetProjectName(QStringLiteral("Kopie von ") + CurrentText(projects, "PRJNAME"));
     dialog.SetFileName(ProposeCopyFileName(source));
-    if (Main().Services().ExecDialog(dialog) != QDialog::Accepted)
+    if (Host().Services().ExecDialog(dialog) != QDialog::Accepted)
         return;
     const QString target = dialog.FileName();
     if (SameProjectFile(source, target))
         throw std::runtime_error("Ein Projekt kann nicht auf sich selbst kopiert werden!");
     if (QFileInfo::exists(target) &&
-        Main().ShowMessageDlg(
+        Host().ShowMessageDlg(
             QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Soll sie ersetzt werden?").arg(target),
             TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
         return;
@@ -345,8 +340,8 @@ void TOverviewPage::RenameProject() {
         return;
     TSQLiteMemDataset &projects = *current;
     const QString old = CurrentText(projects, "PRJNAME");
-    const std::optional<QString> answer = Main().Services().InputText(
-        &Main(), QStringLiteral("Projektname ändern"), QStringLiteral("Projektname ändern"), old);
+    const std::optional<QString> answer = Host().Services().InputText(
+        &Host().Window(), QStringLiteral("Projektname ändern"), QStringLiteral("Projektname ändern"), old);
     if (!answer || answer->trimmed().isEmpty() || *answer == old)
         return;
     projects.Edit();
@@ -357,7 +352,7 @@ void TOverviewPage::RenameProject() {
         projects.Cancel();
         throw;
     }
-    Main().AddLogMessage(QStringLiteral("Projektname auf \"%1\" geändert").arg(*answer));
+    Host().AddLogMessage(QStringLiteral("Projektname auf \"%1\" geändert").arg(*answer));
     AfterListChanged();
 }
 
@@ -369,7 +364,7 @@ void TOverviewPage::DeleteProject() {
     const QString name = CurrentText(projects, "PRJNAME");
     const QString file = CurrentText(projects, "PRJFILENAME");
     QString sortDatabase;
-    if (const TDedupDatabase *open = Main().DedupDatabase(); open && open->Filename() == file)
+    if (const TDedupDatabase *open = Host().DedupDatabase(); open && open->Filename() == file)
         sortDatabase = open->SortDatabaseFile();
     CloseProject();
     try {
@@ -380,7 +375,7 @@ void TOverviewPage::DeleteProject() {
         throw;
     }
     projects.Delete();
-    Main().AddLogMessage(QStringLiteral("Projekt \"%1\" in \"%2\" gelöscht").arg(name, file));
+    Host().AddLogMessage(QStringLiteral("Projekt \"%1\" in \"%2\" gelöscht").arg(name, file));
     AfterListChanged();
 }
 
@@ -392,38 +387,36 @@ void TOverviewPage::RemoveEntry() {
     const QString name = CurrentText(projects, "PRJNAME");
     CloseProject();
     projects.Delete();
-    Main().AddLogMessage(QStringLiteral("Projekt \"%1\" aus der Übersicht entfernt").arg(name));
+    Host().AddLogMessage(QStringLiteral("Projekt \"%1\" aus der Übersicht entfernt").arg(name));
     AfterListChanged();
 }
 
 void TOverviewPage::EmptyProject() {
-    TDedupDatabase *project = Main().DedupDatabase();
+    TDedupDatabase *project = Host().DedupDatabase();
     if (!project || !project->Connected())
         return;
-    if (Main().ShowMessageDlg(
+    if (Host().ShowMessageDlg(
             QStringLiteral("Sollen die Adressen aus dem ausgewählten Projekt gelöscht werden?"),
             TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
         return;
-    TImportFilesPage &imports = Main().ImportFilesPage();
+    TProjectEvents &events = Host().Events();
     // The grids let go of the project's lists before it drops them.
-    imports.ImportsGrid().SetDataSet(nullptr);
-    imports.ClearImportedData();
+    events.ImportsReleasing.Raise();
     try {
         project->DeleteImports();
     } catch (...) {
-        imports.LoadImportOverview();
+        events.ImportsChanged.Raise();
         throw;
     }
     // Nothing that showed the old addresses may stay on screen.
-    Main().DatasourcePage().ClearPreview();
-    Main().LoadFieldAliases(false);
-    Main().DedupPage().ResetProgress();
-    Main().DedupPage().RestoreLastRun();
-    imports.LoadImportOverview();
-    Main().UpdatePageButtons(TWizardPageId::Datasource);
+    events.PreviewOutdated.Raise();
+    Host().LoadFieldAliases(false);
+    events.RunOutdated.Raise();
+    events.ImportsChanged.Raise();
+    Host().UpdatePageButtons(TWizardPageId::Datasource);
 }
 
 void TOverviewPage::ShowProjectFile() {
     if (const TSQLiteMemDataset *projects = ProjectsWithRow())
-        Main().Services().ShowInFolder(CurrentText(*projects, "PRJFILENAME"));
+        Host().Services().ShowInFolder(CurrentText(*projects, "PRJFILENAME"));
 }

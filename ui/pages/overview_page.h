@@ -16,7 +16,7 @@ class TOverviewPage : public TWizardPage {
     Q_OBJECT
 
 public:
-    explicit TOverviewPage(TMainForm &aMain, QWidget *aParent = nullptr);
+    explicit TOverviewPage(TUiHost &aHost, QWidget *aParent = nullptr);
     ~TOverviewPage() override;
 
     QString Title() const override;

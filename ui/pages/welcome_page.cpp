@@ -1,14 +1,14 @@
 #include "pages/welcome_page.h"
 
 #include "pages/welcome_browser.h"
+#include "shell/host.h"
 #include "shell/look.h"
-#include "shell/main_form.h"
 
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-TWelcomePage::TWelcomePage(TMainForm &aMain, QWidget *aParent)
-    : TWizardPage(aMain, TWizardPageId::Welcome, aParent) {
+TWelcomePage::TWelcomePage(TUiHost &aHost, QWidget *aParent)
+    : TWizardPage(aHost, TWizardPageId::Welcome, aParent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     fBrowser = new TWelcomeBrowser(this);
@@ -29,7 +29,7 @@ TWelcomePage::TWelcomePage(TMainForm &aMain, QWidget *aParent)
     fBrowser->setHtml(WelcomeHtml(QString()));
     layout->addWidget(fBrowser);
     connect(fBrowser, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl &aLink) { Main().RunAction([&] { LinkClicked(aLink); }); });
+            [this](const QUrl &aLink) { Host().RunAction([&] { LinkClicked(aLink); }); });
 }
 
 QString TWelcomePage::Title() const {
@@ -59,5 +59,5 @@ QString TWelcomePage::WelcomeHtml(const QString &aPlaceholder) {
 }
 
 void TWelcomePage::LinkClicked(const QUrl &aLink) {
-    Main().Services().OpenUrl(aLink);
+    Host().Services().OpenUrl(aLink);
 }

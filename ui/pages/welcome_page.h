@@ -11,7 +11,7 @@ public:
     // The maker's web site behind the page's link.
     static constexpr const char *WebSite = "https://vetak-linux.example.org/";
 
-    explicit TWelcomePage(TMainForm &aMain, QWidget *aParent = nullptr);
+    explicit TWelcomePage(TUiHost &aHost, QWidget *aParent = nullptr);
 
     QString Title() const override;
     QString Subtitle() const override;

@@ -2,6 +2,7 @@
 
 #include "datasets/sqlite_mem_dataset.h"
 #include "dialogs/cancel_dialog.h"
+#include "dialogs/filiale_import_dlg.h"
 #include "dialogs/review_actions.h"
 #include "messages/ade_message_server.h"
 #include "pages/datasource_page.h"
@@ -155,7 +156,7 @@ void TMainForm::BuildLayout() {
     fImportFilesPage = new TImportFilesPage(*this);
     fDatasourcePage = new TDatasourcePage(*this);
     fDedupOptionsPage = new TDedupOptionsPage(*this);
-    fDedupPage = new TDedupPage(*this);
+    fDedupPage = new TDedupPage(*this, *fDedupOptionsPage);
     fExportPage = new TExportPage(*this);
     for (TWizardPage *page :
          std::initializer_list<TWizardPage *>{fWelcomePage, fOverviewPage, fImportFilesPage, fDatasourcePage,
@@ -171,6 +172,14 @@ void TMainForm::BuildLayout() {
     });
     fDedupPage->SetDubOverviewHook(
         [this] { ShowSimilarityReport(*this, fDedupOptionsPage->GetAddressMode()); });
+    // The hidden menu entry of the branch import.
+    connect(fImportBranchesAction, &QAction::triggered, this, [this] {
+        RunAction([this] {
+            TFilialeImport dialog(Services(), this);
+            Services().ExecDialog(dialog);
+        });
+    });
+    ConnectEvents();
 
     fWizard->SetActionRunner([this](const std::function<void()> &aAction) { return RunAction(aAction); });
     fWizard->SetRoute([this](TWizardPageId aFrom, bool aForward) { return Route(aFrom, aForward); });
@@ -178,6 +187,30 @@ void TMainForm::BuildLayout() {
     connect(fWizard, &TWizardFrame::PageChanged, this, &TMainForm::ActivePageChanged);
     connect(fWizard, &TWizardFrame::CancelClicked, this, &QWidget::close);
     connect(fWizard, &TWizardFrame::FinishClicked, this, &QWidget::close);
+}
+
+void TMainForm::ConnectEvents() {
+    fEvents.ProjectOpened.Connect([this] {
+        fDedupOptionsPage->LoadDedupOptions();
+        fExportPage->LoadExportOptions();
+    });
+    fEvents.ImportsChanged.Connect([this] { fImportFilesPage->LoadImportOverview(); });
+    fEvents.ImportListLoaded.Connect(
+        [this](const TSQLiteMemDataset *aImports) { fOverviewPage->ShowImportOverview(aImports); });
+    fEvents.ImportListShown.Connect([this] { fExportPage->RefreshImports(); });
+    fEvents.ImportEnded.Connect([this] { fImportFilesPage->ImportsAfterScroll(); });
+    fEvents.ImportsReleasing.Connect([this] { fImportFilesPage->LetGoOfImports(); });
+    fEvents.ImportedRowsOutdated.Connect([this] { fImportFilesPage->ClearImportedData(); });
+    fEvents.PreviewOutdated.Connect([this] { fDatasourcePage->ClearPreview(); });
+    fEvents.RunOutdated.Connect([this] {
+        fDedupPage->ResetProgress();
+        fDedupPage->RestoreLastRun();
+    });
+    fEvents.MarksChanged.Connect([this] { fDedupPage->RefreshFoundCounts(); });
+    fEvents.DedupOptionsLoaded.Connect(
+        [this](const TvtStateManager &aState) { fDedupPage->LoadPasses(aState); });
+    fEvents.ExtendedOptionsToggled.Connect(
+        [this](bool aVisible) { fDedupOptionsPage->SetExtendedOptionsVisible(aVisible); });
 }
 
 void TMainForm::FitToScreen() {
@@ -317,7 +350,7 @@ void TMainForm::LoadFieldAliases(bool aKeepList) {
     }
     if (fDBDedup && fDBDedup->Connected())
         AddProjectFieldAliases();
-    emit FieldAliasesChanged();
+    fEvents.FieldAliasesChanged.Raise();
 }
 
 void TMainForm::AddProjectFieldAliases() {

@@ -3,13 +3,12 @@
 // The main window: the wizard with its seven pages, the message panel, the
 // menus, and what every page shares (the projects database, the open project,
 // the threshold matrices, the export options, the busy flag, the services).
-// Each page is a class of its own in ui/pages; the window holds the rules that
-// lead from page to page.
+// It is the host the pages see, and the one place that knows every page: it
+// creates them, answers their events and holds the rules that lead from page
+// to page.
 
-#include "shell/busy_state.h"
-#include "shell/field_targets.h"
-#include "shell/services.h"
-#include "shell/wizard_page.h"
+#include "shell/host.h"
+#include "shell/project_events.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -39,7 +38,7 @@ class TDedupOptionsPage;
 class TDedupPage;
 class TExportPage;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TUiHost {
     Q_OBJECT
 
 public:
@@ -47,40 +46,42 @@ public:
     explicit TMainForm(UiServices &aServices, QWidget *aParent = nullptr);
     ~TMainForm() override;
 
-    UiServices &Services() const { return fServices; }
-    TBusyState &BusyState() { return fBusy; }
+    UiServices &Services() const override { return fServices; }
+    TBusyState &BusyState() override { return fBusy; }
     bool Busy() const { return fBusy.Busy(); }
 
     // Runs a user action: returns at once while the window is busy; any
     // exception reaches the user as an error dialog and the window stays usable.
     // False when the action did not run or raised.
-    bool RunAction(const std::function<void()> &aAction);
+    bool RunAction(const std::function<void()> &aAction) override;
+    QWidget &Window() override { return *this; }
 
     // Every message to the user: warning or error with OK, confirmation with
     // Yes and No; owned by and centred on the window.
-    TModalResult ShowMessageDlg(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons);
+    TModalResult ShowMessageDlg(const QString &aText, TMsgDlgType aType, TMsgDlgButtons aButtons) override;
     // A new line of the message log (aLine null) or a new caption for aLine;
     // then the message list is redrawn.
-    TADEMessageData *AddLogMessage(const QString &aText, TADEMessageData *aLine = nullptr);
-    void RefreshMessages();
+    TADEMessageData *AddLogMessage(const QString &aText, TADEMessageData *aLine = nullptr) override;
+    void RefreshMessages() override;
     // The Next-button rule of a page.
-    void UpdatePageButtons(TWizardPageId aPage);
+    void UpdatePageButtons(TWizardPageId aPage) override;
     // The targets offered in the mapping row of the preview frame: the fixed
     // ones (unless aKeepList) and the extra columns of the open project.
-    void LoadFieldAliases(bool aKeepList);
-    const std::vector<TFieldAlias> &FieldAliases() const { return fFieldAliases; }
+    void LoadFieldAliases(bool aKeepList) override;
+    const std::vector<TFieldAlias> &FieldAliases() const override { return fFieldAliases; }
 
     // The projects database (fDBProject); null when start-up failed.
-    TProjectDatabase *ProjectDatabase() const { return fDBProject.get(); }
+    TProjectDatabase *ProjectDatabase() const override { return fDBProject.get(); }
     // The open project (fDBDedup); null when none is open.
-    TDedupDatabase *DedupDatabase() const { return fDBDedup.get(); }
+    TDedupDatabase *DedupDatabase() const override { return fDBDedup.get(); }
     // Makes aProject the open project; the previous one is closed (a Close that
     // raises is logged, and the object is still freed). Refused while busy.
-    void SetDedupDatabase(std::unique_ptr<TDedupDatabase> aProject);
-    TvetakThresholds *Thresholds() const { return fThresholds.get(); }
-    TDescriptorParser &ExportOptions() const { return *fExportOptions; }
+    void SetDedupDatabase(std::unique_ptr<TDedupDatabase> aProject) override;
+    TProjectEvents &Events() override { return fEvents; }
+    TvetakThresholds *Thresholds() const override { return fThresholds.get(); }
+    TDescriptorParser &ExportOptions() const override { return *fExportOptions; }
     // No export options chosen: an empty descriptor, which changes nothing it is parsed into.
-    void ResetExportOptions();
+    void ResetExportOptions() override;
 
     // An operation runs: the busy flag is set or a statement runs under the
     // cancel dialog. Closing is refused meanwhile.
@@ -107,14 +108,14 @@ public:
     // separator below it, shown with the switch IDE, belong at the top of the
     // imports grid's popup menu; "IO Test durchführen" and "Stützpunkte
     // importieren" (hidden) are connected by the pages that own their work.
-    QAction *SearchAddressAction() const { return fSearchAddressAction; }
-    QAction *SearchAddressSeparator() const { return fSearchAddressSeparator; }
-    QAction *IOTestAction() const { return fIOTestAction; }
+    QAction *SearchAddressAction() const override { return fSearchAddressAction; }
+    QAction *SearchAddressSeparator() const override { return fSearchAddressSeparator; }
+    QAction *IOTestAction() const override { return fIOTestAction; }
     QAction *ImportBranchesAction() const { return fImportBranchesAction; }
     QAction *ExitAction() const { return fExitAction; }
     TMessageList &MessageList() const { return *fMessageList; }
 
-    TWizardFrame &Wizard() const { return *fWizard; }
+    TWizardFrame &Wizard() const override { return *fWizard; }
     TWelcomePage &WelcomePage() const { return *fWelcomePage; }
     TOverviewPage &OverviewPage() const { return *fOverviewPage; }
     TImportFilesPage &ImportFilesPage() const { return *fImportFilesPage; }
@@ -123,16 +124,14 @@ public:
     TDedupPage &DedupPage() const { return *fDedupPage; }
     TExportPage &ExportPage() const { return *fExportPage; }
 
-signals:
-    // LoadFieldAliases changed the list of targets.
-    void FieldAliasesChanged();
-
 protected:
     void closeEvent(QCloseEvent *aEvent) override;
 
 private:
     void BuildMenus();
     void BuildLayout();
+    // Who answers the pages' events.
+    void ConnectEvents();
     void FitToScreen();
     void CreateStores();
     void ActivePageChanged(TWizardPageId aPage);
@@ -145,6 +144,7 @@ private:
 
     UiServices &fServices;
     TBusyState fBusy;
+    TProjectEvents fEvents;
     std::unique_ptr<TProjectDatabase> fDBProject;
     std::unique_ptr<TDedupDatabase> fDBDedup;
     std::unique_ptr<TvetakThresholds> fThresholds;

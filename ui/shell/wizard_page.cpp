@@ -1,4 +1,4 @@
 #include "shell/wizard_page.h"
 
-TWizardPage::TWizardPage(TMainForm &aMain, TWizardPageId aId, QWidget *aParent)
-    : QWidget(aParent), fMain(aMain), fId(aId) {}
+TWizardPage::TWizardPage(TUiHost &aHost, TWizardPageId aId, QWidget *aParent)
+    : QWidget(aParent), fHost(aHost), fId(aId) {}

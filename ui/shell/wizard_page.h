@@ -8,13 +8,13 @@
 
 enum class TWizardPageId { Welcome = 1, Overview, ImportFiles, Datasource, DedupOptions, Dedup, Export };
 
-class TMainForm;
+class TUiHost;
 
 class TWizardPage : public QWidget {
     Q_OBJECT
 
 public:
-    TWizardPage(TMainForm &aMain, TWizardPageId aId, QWidget *aParent = nullptr);
+    TWizardPage(TUiHost &aHost, TWizardPageId aId, QWidget *aParent = nullptr);
 
     TWizardPageId Id() const { return fId; }
     virtual QString Title() const = 0;
@@ -25,9 +25,9 @@ public:
     virtual void Activated() {}
 
 protected:
-    TMainForm &Main() const { return fMain; }
+    TUiHost &Host() const { return fHost; }
 
 private:
-    TMainForm &fMain;
+    TUiHost &fHost;
     TWizardPageId fId;
 };
