@@ -9,11 +9,11 @@
 // Each run starts from a table without marks; both forms run in one build, so
 // a faster search changes both alike. The page's time includes its check
 // for marks of an earlier search.
-#include "pages/dedup_options_page.h"
-#include "pages/dedup_page.h"
+#include "program/main_form.h"
 #include "project/dedup_database.h"
+#include "search/dedup_options_page.h"
+#include "search/dedup_page.h"
 #include "settings/vetak_thresholds.h"
-#include "shell/main_form.h"
 #include "shell/wizard_frame.h"
 
 #include "address_table.h"

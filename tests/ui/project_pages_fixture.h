@@ -4,8 +4,8 @@
 // imports pages, with real project files.
 
 #include "fake_ui_services.h"
+#include "program/main_form.h"
 #include "project_test_support.h"
-#include "shell/main_form.h"
 #include "ui_test_environment.h"
 
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "shell/cancel_dialog_host.h"
 
-#include "dialogs/cancel_dialog.h"
+#include "common/cancel_dialog.h"
 #include "project/vetak_db_layer.h"
 
 TCancelDialogHost::TCancelDialogHost(QWidget &aOwner, TBusyState &aBusy) : fOwner(aOwner), fBusy(aBusy) {}

@@ -1,6 +1,6 @@
 #include "shell/message_list.h"
 
-#include "shell/look.h"
+#include "common/look.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "shell/wizard_frame.h"
 
-#include "shell/look.h"
+#include "common/look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

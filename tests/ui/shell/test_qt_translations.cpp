@@ -2,8 +2,8 @@
 // The window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
 #include "fake_ui_services.h"
 #include "main_window_fixture.h"
+#include "program/main_form.h"
 #include "shell/file_dialog.h"
-#include "shell/main_form.h"
 #include "shell/qt_translations.h"
 #include "ui_test_environment.h"
 

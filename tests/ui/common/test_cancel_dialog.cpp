@@ -1,0 +1,207 @@
+#include "common/cancel_dialog.h"
+#include "datasets/sqlite_mem_dataset.h"
+#include "main_window_fixture.h"
+#include "project/dedup_database.h"
+#include "shell/cancel_dialog_host.h"
+#include "ui_test_environment.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A press and release as the window system would deliver them.
+void MouseClick(QWidget *aWidget) {
+    const QPointF at = QPointF(aWidget->rect().center());
+    const QPointF global = QPointF(aWidget->mapToGlobal(at.toPoint()));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(aWidget, &press);
+    QApplication::sendEvent(aWidget, &release);
+}
+
+// A window with a button and an open project whose statements run under the
+// cancel dialog, as the main window holds them.
+class CancelDialogTest : public testing::Test {
+protected:
+    CancelDialogTest() {
+        auto *layout = new QVBoxLayout(&fWindow);
+        layout->addWidget(fButton);
+        QObject::connect(fButton, &QPushButton::clicked, [this] { ++fClicks; });
+        fWindow.show();
+        fHost.Attach(*fProject);
+    }
+
+    TDedupDatabase &Project() { return *fProject; }
+    TCancelDialog *Dialog() const { return fHost.Dialog(); }
+
+    // A recursive count whose run takes about aMilliseconds on this machine.
+    QString StatementOf(int aMilliseconds) {
+        static const double rowsPerMs = [this] {
+            const qint64 rows = 1000000;
+            QElapsedTimer clock;
+            clock.start();
+            Project().RunQuery(CountTo(rows));
+            return double(rows) / double(qMax<qint64>(1, clock.elapsed()));
+        }();
+        return CountTo(qint64(rowsPerMs * aMilliseconds));
+    }
+    static QString CountTo(qint64 aRows) {
+        return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                              "SELECT count(*) FROM c")
+            .arg(aRows);
+    }
+
+    // Runs aSQL between EnableWaitDialog and DisableWaitDialog, calling aWatch
+    // every few milliseconds meanwhile (timers fire in the dialog's event
+    // processing). Returns the statement's error text, empty on success.
+    QString RunWatched(const QString &aSQL, const std::function<void(qint64 aElapsed)> &aWatch) {
+        QElapsedTimer clock;
+        QTimer watcher;
+        watcher.setInterval(5);
+        QObject::connect(&watcher, &QTimer::timeout, [&] { aWatch(clock.elapsed()); });
+        watcher.start();
+        clock.start();
+        QString error;
+        try {
+            TWaitDialogScope scope(Project());
+            Project().RunQuery(aSQL);
+        } catch (const std::exception &failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        fElapsed = clock.elapsed();
+        return error;
+    }
+
+    UiTestEnvironment fEnvironment;
+    QWidget fWindow;
+    QPushButton *fButton = new QPushButton(QStringLiteral("Weiter"), &fWindow);
+    int fClicks = 0;
+    TBusyState fBusy;
+    TCancelDialogHost fHost{fWindow, fBusy};
+    std::unique_ptr<TDedupDatabase> fProject =
+        MakeProject(TProjectKind::WithoutImports, fEnvironment.Root() + QStringLiteral("/p.sdb"));
+    qint64 fElapsed = 0;
+};
+
+TEST_F(CancelDialogTest, ShortStatementNeverShowsTheDialog) {
+    const QString sql = StatementOf(100);
+    bool created = false;
+    bool shown = false;
+    EXPECT_EQ(RunWatched(sql,
+                         [&](qint64) {
+                             created = created || Dialog() != nullptr;
+                             shown = shown || (Dialog() && Dialog()->isVisible());
+                         }),
+              QString());
+    EXPECT_TRUE(created);
+    // On a loaded machine the statement may outlast the delay; then showing is right.
+    EXPECT_TRUE(!shown || fElapsed >= TCancelDialog::ShowAfterMs) << fElapsed << " ms";
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_TRUE(fWindow.isEnabled());
+}
+
+TEST_F(CancelDialogTest, LongStatementDisablesOnlyWhatWasEnabledAndBlocksClicks) {
+    QWidget other;
+    other.show();
+    QWidget disabledBefore;
+    disabledBefore.show();
+    disabledBefore.setEnabled(false);
+    const QString sql = StatementOf(2000);
+
+    qint64 shownAt = -1;
+    bool othersDisabled = true;
+    bool clickedWhileShown = false;
+    EXPECT_EQ(RunWatched(sql,
+                         [&](qint64 aElapsed) {
+                             TCancelDialog *dialog = Dialog();
+                             if (!dialog || !dialog->isVisible())
+                                 return;
+                             if (shownAt < 0)
+                                 shownAt = aElapsed;
+                             othersDisabled = othersDisabled && !fWindow.isEnabled() && !other.isEnabled();
+                             if (!clickedWhileShown) {
+                                 clickedWhileShown = true;
+                                 MouseClick(fButton);
+                             }
+                         }),
+              QString());
+    EXPECT_GE(shownAt, TCancelDialog::ShowAfterMs);
+    EXPECT_TRUE(clickedWhileShown);
+    EXPECT_TRUE(othersDisabled);
+    EXPECT_EQ(fClicks, 0);
+    // Afterwards everything is as before.
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_TRUE(fWindow.isEnabled());
+    EXPECT_TRUE(other.isEnabled());
+    EXPECT_FALSE(disabledBefore.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CancelDialogTest, AbbruchInterruptsTheStatement) {
+    const QString sql = StatementOf(20000);
+    const QString error = RunWatched(sql, [&](qint64) {
+        TCancelDialog *dialog = Dialog();
+        if (dialog && dialog->isVisible() && !dialog->CancelPressed())
+            MouseClick(dialog->CancelButton());
+    });
+    EXPECT_EQ(error, QStringLiteral("interrupted"));
+    EXPECT_LT(fElapsed, 10000);
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_TRUE(fWindow.isEnabled());
+}
+
+TEST_F(CancelDialogTest, ClosingTheFrameHidesWithoutCancelling) {
+    const QString sql = StatementOf(1500);
+    int closes = 0;
+    int showsAfterClose = 0;
+    bool wasHidden = false;
+    EXPECT_EQ(RunWatched(sql,
+                         [&](qint64) {
+                             TCancelDialog *dialog = Dialog();
+                             if (!dialog)
+                                 return;
+                             if (dialog->isVisible() && closes == 0) {
+                                 dialog->close();
+                                 ++closes;
+                                 wasHidden = !dialog->isVisible() && fWindow.isEnabled();
+                             } else if (dialog->isVisible() && closes == 1) {
+                                 ++showsAfterClose;
+                             }
+                         }),
+              QString());
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(wasHidden);
+    EXPECT_GT(showsAfterClose, 0);
+}
+
+TEST_F(CancelDialogTest, OneDialogPerWindowAndEventsInsideAStatementFindTheWindowBusy) {
+    // A second start while a dialog exists re-arms it.
+    fHost.StartCmd(nullptr);
+    TCancelDialog *first = Dialog();
+    ASSERT_NE(first, nullptr);
+    fHost.StartCmd(nullptr);
+    EXPECT_EQ(Dialog(), first);
+    fHost.EndCmd(nullptr);
+    EXPECT_EQ(Dialog(), nullptr);
+    // An end without a dialog (no statement ran) changes nothing.
+    fHost.EndCmd(nullptr);
+    { TWaitDialogScope scope(Project()); }
+    EXPECT_EQ(Dialog(), nullptr);
+
+    bool busyInside = false;
+    EXPECT_EQ(RunWatched(StatementOf(300), [&](qint64) { busyInside = busyInside || fBusy.Busy(); }),
+              QString());
+    EXPECT_TRUE(busyInside);
+    EXPECT_FALSE(fBusy.Busy());
+}
+
+} // namespace

@@ -1,0 +1,420 @@
+// ctest-labels: no-asan
+// The main window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
+#include "fake_ui_services.h"
+#include "pdf_probe.h"
+#include "results_project.h"
+#include "ui_test_environment.h"
+
+#include "common/file_config_dlg.h"
+#include "csv/ade_csv_exporter.h"
+#include "export/export_dlg.h"
+#include "export/export_page.h"
+#include "messages/ade_message_server.h"
+#include "program/main_form.h"
+#include "project/dedup_database.h"
+#include "project/vt_state_manager.h"
+#include "shell/wizard_frame.h"
+#include "streams/ade_base.h"
+#include "streams/descriptor_parser.h"
+#include "streams/export_format.h"
+#include "streams/import_format.h"
+#include "streams/import_stream.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+// The export page on the results fixture: net list 1, 6, 7, 8; members 2, 3,
+// 9 (head 1), 10 (head 4), 5 (head 11); twelve addresses.
+namespace {
+
+// A CSV exporter whose closing fails as on a full disk.
+class TFailingExporter : public TADECSVExporter {
+public:
+    void Close() override {
+        TADECSVExporter::Close();
+        throw EADEError(QStringLiteral("Schreibfehler: kein Platz auf dem Datenträger"));
+    }
+};
+const TExportStreamClass kFailingClass{"TFailingExporter",
+                                       [] { return TExportStream::Create<TFailingExporter>(); }};
+
+QByteArray Bytes(const QString &aFile) {
+    QFile file(aFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString &aFile, const QByteArray &aBytes) {
+    QFile file(aFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(aBytes);
+}
+
+class ExportPageTest : public ResultsProjectTest {
+protected:
+    void SetUp() override {
+        ResultsProjectTest::SetUp();
+        CreateResultsProject();
+        CloseProject();
+        OpenInWindow();
+    }
+    void TearDown() override { fWindow.reset(); }
+
+    void OpenInWindow() {
+        fWindow = std::make_unique<TMainForm>(fServices);
+        auto project = std::make_unique<TDedupDatabase>();
+        project->OpenDatabase(ProjectFile());
+        fWindow->SetDedupDatabase(std::move(project));
+        Page().SetFileOptionsEditor([this](TDescriptorParser &) { return fConfirmOptions; });
+        Page().RefreshImports();
+    }
+
+    TExportPage &Page() const { return fWindow->ExportPage(); }
+    QString Target(const char *aName) const { return fDir.filePath(QString::fromUtf8(aName)); }
+
+    // The internal ids in an export file, sorted.
+    QList<int> ExportedIDs(const QString &aFile) {
+        TDescriptorParser parser;
+        parser.SetFilename(aFile);
+        parser.SetFieldDelimiter(u';');
+        parser.SetTextQualifier(u'"');
+        parser.SetHasHeader(true);
+        parser.SetCharset(QStringLiteral("Windows"));
+        std::unique_ptr<TImportStream> in = CreateImportStream(aFile);
+        in->Open(parser.Descriptor());
+        int column = -1;
+        for (int i = 0; i < in->FieldCount(); ++i)
+            if (in->GetField(i)->Fieldname() == QStringLiteral("Interne_ID"))
+                column = i;
+        QList<int> ids;
+        for (; column >= 0 && !in->Eof(); in->Next())
+            ids << in->GetField(column)->AsString().toInt();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    QString State(int aID) const { return fWindow->DedupDatabase()->State()->GetValueAsString(aID); }
+
+    // The files of the test folder besides the project.
+    QStringList OtherFiles() const {
+        QStringList files = QDir(fDir.path()).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(QStringLiteral("projekt.sdb"));
+        return files;
+    }
+
+    UiTestEnvironment fEnvironment;
+    FakeUiServices fServices;
+    std::unique_ptr<TMainForm> fWindow;
+    bool fConfirmOptions = true;
+};
+
+TEST_F(ExportPageTest, EveryKindWritesItsAddressesAndTheStateRemembersThePage) {
+    struct Case {
+        TExportMode mode;
+        QList<int> ids;
+    };
+    const Case cases[] = {
+        {TExportMode::emAllWithoutDublicates, {1, 6, 7, 8}},
+        {TExportMode::emDublicatesOnly, {2, 3, 5, 9, 10}},
+        {TExportMode::emDubAndHeadOnly, {1, 2, 3, 4, 5, 9, 10, 11}},
+        {TExportMode::emAll, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+    };
+    // Two imports: "(Alle Importe exportieren)" first, nothing chosen means all.
+    ASSERT_EQ(Page().Imports().count(), 3);
+    EXPECT_EQ(Page().Imports().itemText(0), QStringLiteral("(Alle Importe exportieren)"));
+    Page().ImportIDColumn().setChecked(true);
+    Page().ExportFile().setText(Target("liste.csv"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        Page().KindButton(c.mode).setChecked(true);
+        fServices.fAnswers = {TModalResult::Yes}; // overwrite the previous kind's file
+        fServices.fDialogHandler = [](QDialog &aDialog) {
+            auto *progress = dynamic_cast<TExportDlg *>(&aDialog);
+            EXPECT_NE(progress, nullptr);
+            return int(QDialog::Accepted);
+        };
+        Page().StartExport();
+        EXPECT_EQ(ExportedIDs(Target("liste.csv")), c.ids);
+        // A header line, ";" for a .csv file, names and values in double quotes.
+        EXPECT_TRUE(Bytes(Target("liste.csv")).startsWith("\"Interne_ID\";\"Vorname\";"));
+        EXPECT_EQ(Page().CounterLabel().text(), QString::number(c.ids.size()));
+        EXPECT_EQ(State(sidExportCount), QString::number(c.ids.size()));
+    }
+    EXPECT_EQ(State(sidExportKind), QStringLiteral("4"));
+    EXPECT_EQ(State(sidExportImportIDs), QStringLiteral("1"));
+    EXPECT_EQ(State(sidExportFile), Target("liste.csv"));
+    EXPECT_TRUE(Page().StartLabel().text().contains(u':'));
+    EXPECT_EQ(OtherFiles(), QStringList{"liste.csv"});
+    EXPECT_TRUE(fServices.MessageTexts().filter(QStringLiteral("überschrieben")).size() == 3);
+
+    // Another window finds the page as it was left.
+    fWindow.reset();
+    OpenInWindow();
+    Page().LoadExportOptions();
+    EXPECT_TRUE(Page().KindButton(TExportMode::emAll).isChecked());
+    EXPECT_TRUE(Page().ImportIDColumn().isChecked());
+    EXPECT_EQ(Page().ExportFile().text(), Target("liste.csv"));
+}
+
+TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
+    CloseProject();
+    fWindow.reset();
+    AddPlainAddresses(2000);
+    OpenInWindow();
+    RegisterExportFormat(QStringLiteral("Fehler"), QStringLiteral("*.fail"), &kFailingClass);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), Target("voll.csv")));
+
+    struct Case {
+        const char *name;
+        const char *target;
+        std::function<void()> prepare;
+        const char *message;
+    };
+    bool busySeen = false;
+    QString toldOnClose;
+    QTimer canceller;
+    const Case cases[] = {
+        {"cancelled after 617 addresses", "liste.csv",
+         [&] {
+             canceller.setInterval(0);
+             QObject::connect(&canceller, &QTimer::timeout, [&] {
+                 for (QWidget *widget : QApplication::topLevelWidgets())
+                     if (auto *progress = dynamic_cast<TExportDlg *>(widget);
+                         progress && progress->InfoText().startsWith(QStringLiteral("617"))) {
+                         busySeen = fWindow->Busy();
+                         if (!fWindow->close())
+                             toldOnClose =
+                                 fServices.MessageTexts().value(fServices.MessageTexts().size() - 1);
+                         progress->CancelExport();
+                         canceller.stop();
+                     }
+             });
+             canceller.start();
+         },
+         "Der Export wurde abgebrochen!"},
+        {"closing fails", "liste.fail", [] {}, "Schreibfehler: kein Platz auf dem Datenträger"},
+        {"a device behind a link", "voll.csv", [] {}, "\""},
+        {"no field map", "liste.csv",
+         [&] { fWindow->DedupDatabase()->Execute(QStringLiteral("DELETE FROM FIELDS")); },
+         "Keine Exportfelder angegeben!"},
+    };
+    Write(Target("liste.csv"), "alt");
+    Write(Target("liste.fail"), "alt");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fServices.fMessages.clear();
+        fServices.fAnswers = {TModalResult::Yes};
+        c.prepare();
+        Page().ExportFile().setText(Target(c.target));
+        fWindow->RunAction([this] { Page().StartExport(); });
+        ASSERT_FALSE(fServices.MessageTexts().isEmpty());
+        EXPECT_TRUE(fServices.MessageTexts().last().contains(QString::fromUtf8(c.message)))
+            << fServices.MessageTexts().last().toStdString();
+        EXPECT_EQ(Bytes(Target("liste.csv")), "alt");
+        EXPECT_EQ(Bytes(Target("liste.fail")), "alt");
+        EXPECT_EQ(OtherFiles(), (QStringList{"liste.csv", "liste.fail", "voll.csv"}));
+        EXPECT_EQ(State(sidExportCount), QString());
+        EXPECT_FALSE(fWindow->Busy());
+    }
+    EXPECT_TRUE(busySeen);
+    EXPECT_TRUE(toldOnClose.contains(QStringLiteral("Mit \"Export abbrechen\"")))
+        << toldOnClose.toStdString();
+}
+
+TEST_F(ExportPageTest, ATextTargetShowsTheFileOptionsAndRemembersThem) {
+    // The window as the program builds it: the real file-options dialog.
+    fWindow = std::make_unique<TMainForm>(fServices);
+    auto project = std::make_unique<TDedupDatabase>();
+    project->OpenDatabase(ProjectFile());
+    fWindow->SetDedupDatabase(std::move(project));
+    Page().RefreshImports();
+    Page().ExportFile().setText(Target("liste.txt"));
+    QStringList shown;
+    QString offered;
+    fServices.fDialogHandler = [&](QDialog &aDialog) {
+        shown << aDialog.metaObject()->className();
+        if (auto *options = dynamic_cast<TFileConfigDlg *>(&aDialog)) {
+            offered = options->cbDelimiter->currentText() + u' ' + options->cbTextQualifier->currentText();
+            options->cbDelimiter->setCurrentText(QStringLiteral("|"));
+        }
+        return int(QDialog::Accepted);
+    };
+    Page().StartExport();
+    EXPECT_EQ(shown, (QStringList{"TFileConfigDlg", "TExportDlg"}));
+    EXPECT_EQ(offered, QStringLiteral("Tabulator \"")); // nothing saved yet: the defaults
+    EXPECT_TRUE(Bytes(Target("liste.txt")).startsWith("\"Vorname\"|\"Name\"|"));
+    EXPECT_EQ(TDescriptorParser(fWindow->ExportOptions().Descriptor()).FieldDelimiter(), u'|');
+}
+
+TEST_F(ExportPageTest, DefaultOptionsReadBackAndWhatAFileCannotHoldIsReported) {
+    const QString split = QStringLiteral("Hof; Garten\r\n2. Etage");
+    const QString foreign = QStringLiteral("Łódź 😀");
+    fWindow->DedupDatabase()->Execute(
+        QStringLiteral("UPDATE TABLE01 SET BEMERKUNG = CASE _VT_ID_ WHEN 1 THEN '%1' WHEN 7 THEN '%2' "
+                       "WHEN 6 THEN 'Preis 5 €' ELSE BEMERKUNG END")
+            .arg(split, foreign));
+    const std::map<int, QString> remarks = {{1, split}, {6, QStringLiteral("Preis 5 €")}, {7, foreign}};
+    const QString unquoted = QStringLiteral(
+        "Warnung: 1 Wert enthält das Feldtrennzeichen oder einen Zeilenumbruch und steht ohne "
+        "Texterkennungszeichen in der Datei; beim Einlesen verschieben sich dort die Spalten.");
+    const QString unencodable = QStringLiteral("Warnung: 3 Zeichen fehlen im Zeichensatz \"Windows\" und "
+                                               "wurden als \"?\" geschrieben (z. B. Ł ź 😀).");
+    struct Case {
+        const char *name;
+        std::function<void(TDescriptorParser &)> choose; // the user's choice in the options dialog
+        QString readAs;                                  // the options the file is read back with
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"defaults",
+         [](TDescriptorParser &) {},
+         QStringLiteral("HEADER=Y/FIELDCHAR=;/TEXTQUALIFIER=#34"),
+         {unencodable}},
+        {"no qualifier, UTF-8",
+         [](TDescriptorParser &aOptions) {
+             aOptions.SetTextQualifier(QChar(0));
+             aOptions.SetCharset(QStringLiteral("UTF8"));
+         },
+         QString(),
+         {unquoted}},
+    };
+    Page().ImportIDColumn().setChecked(true);
+    Page().KindButton(TExportMode::emAll).setChecked(true);
+    Page().ExportFile().setText(Target("liste.csv"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Page().SetFileOptionsEditor([&](TDescriptorParser &aOptions) {
+            c.choose(aOptions);
+            return true;
+        });
+        QString summary;
+        fServices.fAnswers = {TModalResult::Yes};
+        fServices.fDialogHandler = [&](QDialog &aDialog) {
+            if (auto *progress = dynamic_cast<TExportDlg *>(&aDialog))
+                summary = progress->WarningText();
+            return int(QDialog::Accepted);
+        };
+        const int logged = GetMessageServer()->Count();
+        Page().StartExport();
+        EXPECT_EQ(summary, c.warnings.join(u'\n'));
+        QStringList log;
+        for (int i = GetMessageServer()->Count() - logged - 1; i >= 0; --i)
+            log << GetMessageServer()->GetItem(i)->Caption();
+        EXPECT_EQ(log.filter(QStringLiteral("Warnung")), c.warnings);
+        if (c.readAs.isEmpty())
+            continue;
+
+        // Read back by the program's own import, every remark as it went in
+        // (but for the characters the code page lacks).
+        TDescriptorParser parser(c.readAs);
+        parser.SetFilename(Target("liste.csv"));
+        std::unique_ptr<TImportStream> in = CreateImportStream(parser.Filename());
+        in->Open(parser.Descriptor());
+        ASSERT_EQ(in->GetField(0)->Fieldname(), QStringLiteral("Interne_ID"));
+        int remark = -1;
+        for (int i = 0; i < in->FieldCount(); ++i)
+            if (in->GetField(i)->Fieldname() == QStringLiteral("Bemerkung"))
+                remark = i;
+        ASSERT_GE(remark, 0);
+        int rows = 0;
+        for (; !in->Eof(); in->Next(), ++rows) {
+            const auto it = remarks.find(in->GetField(0)->AsString().toInt());
+            const QString expected = it == remarks.end() ? QString() : it->second;
+            EXPECT_EQ(in->GetField(remark)->AsString(),
+                      expected == foreign ? QStringLiteral("?ód? ?") : expected);
+        }
+        EXPECT_EQ(rows, 12);
+    }
+}
+
+TEST_F(ExportPageTest, ExistingTargetsAreReplacedOnlyWhenTheUserAgrees) {
+    Write(Target("liste.csv"), "alt");
+    Page().ExportFile().setText(Target("liste.csv"));
+    fServices.fAnswers = {TModalResult::No};
+    Page().StartExport();
+    EXPECT_EQ(Bytes(Target("liste.csv")), "alt");
+    // Cancelling the file options ends the export silently, too.
+    fConfirmOptions = false;
+    fServices.fAnswers = {TModalResult::Yes};
+    Page().StartExport();
+    EXPECT_EQ(Bytes(Target("liste.csv")), "alt");
+}
+
+TEST_F(ExportPageTest, TheProtocolIsWrittenAsPdfAndOpenedUnlessRefusedOrLocked) {
+    Page().WriteProtocol(Target("bericht.html"));
+    const QString pdf = Target("bericht.pdf");
+    ASSERT_TRUE(QFile::exists(pdf));
+    ASSERT_EQ(fServices.fOpenedUrls.size(), 1u);
+    EXPECT_EQ(fServices.fOpenedUrls[0], QUrl::fromLocalFile(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(
+        QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Abgleichsprotokoll")));
+    // The welcome page's logo, in its resolution for print, is drawn in the header.
+    // pdfimages -list: two heading lines, then "page num type width height ...";
+    // the logo's transparency comes as a mask of type smask.
+    QList<QStringList> images;
+    for (const QString &line : RunPdfTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split(u'\n', Qt::SkipEmptyParts)
+                                   .mid(2))
+        if (const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
+            columns.size() >= 5 && columns[2] == QStringLiteral("image"))
+            images << columns;
+    ASSERT_EQ(images.size(), 1);
+    const QStringList &columns = images[0];
+    EXPECT_EQ(columns[0], QStringLiteral("1"));
+    const QImage logo(QStringLiteral(":/vetak/logo@2x.png"));
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_EQ(columns[3].toInt(), logo.width());
+    EXPECT_EQ(columns[4].toInt(), logo.height());
+    EXPECT_EQ(fWindow->DedupDatabase()->LogoVETAK(), nullptr); // lent for the one call only
+    WritePagePicture(pdf, 1, ScreenshotFolder() + QStringLiteral("/protocol_page1"));
+
+    const QByteArray written = Bytes(pdf);
+    fServices.fAnswers = {TModalResult::No};
+    Page().WriteProtocol(pdf);
+    EXPECT_EQ(Bytes(pdf), written);
+
+    QProcess holder;
+    holder.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
+                        "print('ok',flush=True)\ntime.sleep(30)"),
+         pdf});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    fServices.fAnswers = {TModalResult::Yes};
+    Page().WriteProtocol(pdf);
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_TRUE(fServices.MessageTexts().last().endsWith(
+        QStringLiteral("ist zur Zeit geöffnet und kann nicht überschrieben werden!")));
+    EXPECT_EQ(Bytes(pdf), written);
+    EXPECT_EQ(fServices.fOpenedUrls.size(), 1u);
+}
+
+TEST_F(ExportPageTest, Screenshots) {
+    fWindow->resize(844, 692);
+    fWindow->show();
+    fWindow->Wizard().SetActivePage(TWizardPageId::Export);
+    fWindow->grab().save(ScreenshotFolder() + QStringLiteral("/page7_export.png"));
+    TExportDlg progress(*fWindow, fWindow.get());
+    progress.show();
+    progress.grab().save(ScreenshotFolder() + QStringLiteral("/export_progress.png"));
+}
+
+} // namespace

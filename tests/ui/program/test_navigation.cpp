@@ -1,0 +1,137 @@
+// ctest-labels: no-asan
+// The window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
+#include "datasets/sqlite_mem_dataset.h"
+#include "fake_ui_services.h"
+#include "main_window_fixture.h"
+#include "messages/ade_message_server.h"
+#include "program/main_form.h"
+#include "project/dedup_database.h"
+#include "settings/project_database.h"
+#include "shell/wizard_frame.h"
+#include "ui_test_environment.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using P = TWizardPageId;
+using K = TProjectKind;
+
+struct Move {
+    K fProject;
+    P fFrom;
+    TWizardButton fButton;
+    P fTo;
+    // Next on the page reached.
+    bool fNextThere;
+};
+
+// Page x button x open project -> page reached and its Next button. Without a
+// project object the wizard's order applies.
+const Move kMoves[] = {
+    {K::WithImports, P::Welcome, TWizardButton::Next, P::Overview, true},
+    {K::None, P::Overview, TWizardButton::Back, P::Welcome, true},
+    // Page 2 forward needs an open, connected project.
+    {K::None, P::Overview, TWizardButton::Next, P::Overview, true},
+    {K::Unconnected, P::Overview, TWizardButton::Next, P::Overview, true},
+    {K::WithoutImports, P::Overview, TWizardButton::Next, P::Datasource, false},
+    {K::WithImports, P::Overview, TWizardButton::Next, P::ImportFiles, true},
+    {K::None, P::ImportFiles, TWizardButton::Next, P::Datasource, false},
+    {K::WithoutImports, P::ImportFiles, TWizardButton::Next, P::Datasource, false},
+    {K::WithImports, P::ImportFiles, TWizardButton::Next, P::DedupOptions, true},
+    {K::WithImports, P::ImportFiles, TWizardButton::Back, P::Overview, true},
+    // Entering page 4 without a preview leaves Next off, imports or not.
+    {K::WithImports, P::Datasource, TWizardButton::Back, P::ImportFiles, true},
+    {K::WithoutImports, P::Datasource, TWizardButton::Back, P::Overview, true},
+    {K::None, P::Datasource, TWizardButton::Back, P::ImportFiles, true},
+    {K::WithImports, P::DedupOptions, TWizardButton::Back, P::ImportFiles, true},
+    {K::WithoutImports, P::DedupOptions, TWizardButton::Back, P::Overview, true},
+    {K::Unconnected, P::DedupOptions, TWizardButton::Back, P::Overview, true},
+    {K::None, P::DedupOptions, TWizardButton::Back, P::Datasource, false},
+    {K::WithImports, P::DedupOptions, TWizardButton::Next, P::Dedup, true},
+    {K::WithImports, P::Dedup, TWizardButton::Next, P::Export, false},
+    {K::WithImports, P::Export, TWizardButton::Next, P::Export, false},
+    {K::WithImports, P::Export, TWizardButton::Back, P::Dedup, true},
+};
+
+TEST(MainFormNavigation, ButtonsLeadWhereTheOpenProjectSays) {
+    for (const Move &move : kMoves) {
+        SCOPED_TRACE(testing::Message() << "project " << int(move.fProject) << ", page " << int(move.fFrom)
+                                        << ", button " << int(move.fButton));
+        UiTestEnvironment environment;
+        AddProjectRows(1);
+        FakeUiServices services;
+        TMainForm window(services);
+        window.SetDedupDatabase(MakeProject(move.fProject, environment.Root() + QStringLiteral("/p.sdb")));
+        window.Wizard().SetActivePage(move.fFrom);
+        window.Wizard().Button(move.fButton)->click();
+        EXPECT_EQ(window.Wizard().ActivePage(), move.fTo);
+        EXPECT_EQ(window.Wizard().IsButtonEnabled(move.fTo, TWizardButton::Next), move.fNextThere);
+        EXPECT_TRUE(services.fMessages.empty());
+    }
+}
+
+TEST(MainFormNavigation, LeavingTheProjectsPageLogsTheChosenProject) {
+    UiTestEnvironment environment;
+    AddProjectRows(2);
+    FakeUiServices services;
+    TMainForm window(services);
+    window.SetDedupDatabase(MakeProject(K::WithImports, environment.Root() + QStringLiteral("/p.sdb")));
+    window.ProjectDatabase()->Projects().Last();
+    window.Wizard().SetActivePage(P::Overview);
+    window.Wizard().Button(TWizardButton::Next)->click();
+    EXPECT_EQ(GetMessageServer()->GetItem(0)->Caption(),
+              QStringLiteral("Datenbank \"%1\" ausgewählt").arg(window.ProjectDatabase()->Filename()));
+    EXPECT_TRUE(window.ProjectDatabase()->Filename().endsWith(QStringLiteral("projekt2.sdb")));
+}
+
+TEST(MainFormNavigation, PageFourNextFollowsTheProjectsImports) {
+    for (const K kind : {K::None, K::Unconnected, K::WithoutImports, K::WithImports}) {
+        SCOPED_TRACE(int(kind));
+        UiTestEnvironment environment;
+        FakeUiServices services;
+        TMainForm window(services);
+        window.SetDedupDatabase(MakeProject(kind, environment.Root() + QStringLiteral("/p.sdb")));
+        window.UpdatePageButtons(P::Datasource);
+        EXPECT_EQ(window.Wizard().IsButtonEnabled(P::Datasource, TWizardButton::Next),
+                  kind == K::WithImports);
+        // Every page other than 2 and 4 is simply enabled.
+        window.Wizard().SetButtonEnabled(P::Dedup, TWizardButton::Next, false);
+        window.UpdatePageButtons(P::Dedup);
+        EXPECT_TRUE(window.Wizard().IsButtonEnabled(P::Dedup, TWizardButton::Next));
+    }
+}
+
+TEST(MainFormNavigation, NothingMovesWhileAnOperationRuns) {
+    UiTestEnvironment environment;
+    AddProjectRows(1);
+    FakeUiServices services;
+    TMainForm window(services);
+    window.SetDedupDatabase(MakeProject(K::WithImports, environment.Root() + QStringLiteral("/p.sdb")));
+    window.Wizard().SetActivePage(P::ImportFiles);
+    TBusyGuard busy(window.BusyState());
+    for (const TWizardButton button : {TWizardButton::Next, TWizardButton::Back}) {
+        window.Wizard().Button(button)->click();
+        EXPECT_EQ(window.Wizard().ActivePage(), P::ImportFiles);
+    }
+    int ran = 0;
+    EXPECT_FALSE(window.RunAction([&] { ++ran; }));
+    EXPECT_EQ(ran, 0);
+}
+
+TEST(MainFormNavigation, FailingActionReachesTheUserAndTheWindowStaysUsable) {
+    UiTestEnvironment environment;
+    FakeUiServices services;
+    TMainForm window(services);
+    EXPECT_FALSE(window.RunAction([] { throw std::runtime_error("Datei nicht gefunden"); }));
+    ASSERT_EQ(services.fMessages.size(), 1U);
+    EXPECT_EQ(services.fMessages[0].fText, QStringLiteral("Datei nicht gefunden"));
+    EXPECT_EQ(services.fMessages[0].fType, TMsgDlgType::Error);
+    EXPECT_FALSE(window.Busy());
+    window.Wizard().Button(TWizardButton::Next)->click();
+    EXPECT_EQ(window.Wizard().ActivePage(), P::Overview);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// ctest-labels: no-asan
+#include "common/data_grid.h"
+#include "datasets/sqlite_mem_dataset.h"
+#include "importing/import_files_page.h"
+#include "project/dedup_database.h"
+#include "project/vt_state_manager.h"
+#include "project_pages_fixture.h"
+#include "projects/new_project_dialog.h"
+#include "projects/overview_page.h"
+#include "shell/wizard_frame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+class OverviewPageTest : public ProjectPagesTest {
+protected:
+    TOverviewPage &Page() const { return Window().OverviewPage(); }
+
+    // "Neues Projekt erstellen" with the name typed into the dialog and,
+    // when given, the file typed too.
+    void Create(const QString &aName, const QString &aFile = QString()) {
+        AnswerDialog<TNewProjectDlg>([aName, aFile](TNewProjectDlg &aDialog) {
+            auto *name = aDialog.findChild<QLineEdit *>(QStringLiteral("Edit1"));
+            name->setText(aName);
+            emit name->textEdited(aName);
+            if (!aFile.isEmpty())
+                aDialog.SetFileName(aFile);
+            aDialog.SaveClicked();
+            return aDialog.result();
+        });
+        Window().RunAction([this] { Page().CreateProject(); });
+    }
+    QString OpenFile() const {
+        const TDedupDatabase *project = Window().DedupDatabase();
+        return project && project->Connected() ? project->Filename() : QStringLiteral("<none>");
+    }
+    QString File(const QString &aName) const { return fEnvironment.ProjectsFolder() + u'/' + aName; }
+};
+
+TEST_F(OverviewPageTest, CreateCopyRenameAndRemoveAProject) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    EXPECT_EQ(Page().ProjectFileText(),
+              "Es ist kein Projekt vorhanden, bitte erstellen Sie ein neues Projekt.");
+
+    Create("Kunden");
+    const QString kunden = File("Kunden.sdb");
+    EXPECT_TRUE(QFileInfo(kunden).isFile());
+    EXPECT_EQ(ProjectNames(), QStringList{"Kunden"});
+    EXPECT_EQ(OpenFile(), kunden);
+    EXPECT_EQ(Page().ProjectFileText(), kunden);
+    EXPECT_EQ(Window().DedupDatabase()->State()->GetValueAsString(sidProjectName), "Kunden");
+    EXPECT_EQ(LogLines(1),
+              QStringList{QStringLiteral("Neues Projekt \"Kunden\" in \"%1\" erstellt").arg(kunden)});
+
+    // The copy is offered as Kunden1.sdb; accepted as offered.
+    AnswerDialog<TNewProjectDlg>([](TNewProjectDlg &aDialog) {
+        EXPECT_EQ(aDialog.windowTitle(), "Bestehendes Projekt kopieren");
+        EXPECT_EQ(aDialog.ProjectName(), "Kopie von Kunden");
+        aDialog.SaveClicked();
+        return aDialog.result();
+    });
+    Window().RunAction([this] { Page().CopyProject(); });
+    EXPECT_EQ(ProjectNames(), (QStringList{"Kunden", "Kopie von Kunden"}));
+    EXPECT_EQ(OpenFile(), File("Kunden1.sdb"));
+
+    // Onto itself: refused before anything is asked; onto Kunden.sdb: "Nein" keeps it.
+    for (const QString &target : {File("Kunden1.sdb"), kunden}) {
+        AnswerDialog<TNewProjectDlg>([target](TNewProjectDlg &aDialog) {
+            aDialog.SetFileName(target);
+            aDialog.SaveClicked();
+            return aDialog.result();
+        });
+        Window().RunAction([this] { Page().CopyProject(); });
+    }
+    EXPECT_EQ(
+        fServices.MessageTexts().mid(fServices.MessageTexts().size() - 2),
+        (QStringList{
+            "Ein Projekt kann nicht auf sich selbst kopiert werden!",
+            QStringLiteral("Die Datei \"%1\" ist bereits vorhanden. Soll sie ersetzt werden?").arg(kunden)}));
+    EXPECT_EQ(ProjectNames().size(), 2);
+
+    // Rename: the same name and an empty one change nothing.
+    fServices.fTexts = {QStringLiteral("Kopie von Kunden"), QStringLiteral(" "), std::nullopt,
+                        QStringLiteral("Kunden 2025")};
+    for (int i = 0; i < 4; ++i)
+        Window().RunAction([this] { Page().RenameProject(); });
+    EXPECT_EQ(ProjectNames(), (QStringList{"Kunden", "Kunden 2025"}));
+    EXPECT_EQ(LogLines(1), QStringList{"Projektname auf \"Kunden 2025\" geändert"});
+
+    // Remove the entry only: the file stays, the list moves to the other project.
+    fServices.fAnswers = {TModalResult::Yes};
+    Window().RunAction([this] { Page().RemoveEntry(); });
+    EXPECT_EQ(ProjectNames(), QStringList{"Kunden"});
+    EXPECT_TRUE(QFileInfo(File("Kunden1.sdb")).isFile());
+    EXPECT_EQ(OpenFile(), kunden);
+    EXPECT_EQ(LogLines(1), QStringList{"Projekt \"Kunden 2025\" aus der Übersicht entfernt"});
+
+    Window().RunAction([this] { Page().ShowProjectFile(); });
+    EXPECT_EQ(fServices.fShownFolders, QStringList{kunden});
+}
+
+TEST_F(OverviewPageTest, ProjectsDifferingOnlyInCaseStayApart) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    Create("Kunden");
+    Create("kunden");
+    EXPECT_TRUE(QFileInfo(File("Kunden.sdb")).isFile());
+    EXPECT_TRUE(QFileInfo(File("kunden.sdb")).isFile());
+    EXPECT_EQ(OpenFile(), File("kunden.sdb"));
+    SelectProject(File("Kunden.sdb"));
+    EXPECT_EQ(OpenFile(), File("Kunden.sdb"));
+    EXPECT_EQ(Window().DedupDatabase()->State()->GetValueAsString(sidProjectName), "Kunden");
+
+    // Adding a listed file again only points at its row.
+    Create("Noch einmal", File("kunden.sdb"));
+    EXPECT_EQ(ProjectNames(), (QStringList{"Kunden", "kunden"}));
+    EXPECT_EQ(OpenFile(), File("kunden.sdb"));
+}
+
+TEST_F(OverviewPageTest, DeleteIsRefusedWhileAnotherProgramHoldsTheFile) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    Create("Kunden");
+    const QString file = File("Kunden.sdb");
+    QFile(File("Kunden.tmp")).open(QIODevice::WriteOnly);
+    {
+        ForeignWriter writer(file);
+        ASSERT_TRUE(writer.Holding());
+        fServices.fAnswers = {TModalResult::Yes};
+        Window().RunAction([this] { Page().DeleteProject(); });
+        EXPECT_EQ(fServices.MessageTexts().last(),
+                  "Datenbank ist noch geöffnet, löschen ist zur Zeit nicht möglich.");
+        EXPECT_EQ(ProjectNames(), QStringList{"Kunden"});
+        EXPECT_TRUE(QFileInfo(file).isFile());
+    }
+    fServices.fAnswers = {TModalResult::Yes};
+    Window().RunAction([this] { Page().DeleteProject(); });
+    EXPECT_TRUE(ProjectNames().isEmpty());
+    EXPECT_EQ(QDir(fEnvironment.ProjectsFolder()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(Window().DedupDatabase(), nullptr);
+    EXPECT_EQ(Page().ProjectFileText(),
+              "Es ist kein Projekt vorhanden, bitte erstellen Sie ein neues Projekt.");
+    EXPECT_EQ(LogLines(1), QStringList{QStringLiteral("Projekt \"Kunden\" in \"%1\" gelöscht").arg(file)});
+}
+
+TEST_F(OverviewPageTest, AProjectWhoseFileIsGoneOrDamagedShowsNothingStale) {
+    const QString good = MakeProjectFile("gut");
+    const QString gone = fEnvironment.Root() + "/weg.sdb";
+    const QString damaged = fEnvironment.Root() + "/kaputt.sdb";
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    AddProjects({{"Gut", good}, {"Weg", gone}, {"Kaputt", damaged}});
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    EXPECT_EQ(OpenFile(), good);
+    EXPECT_EQ(Page().ImportOverview().RecordCount(), 2);
+
+    for (const QString &broken : {gone, damaged}) {
+        SCOPED_TRACE(broken.toStdString());
+        SelectProject(broken);
+        EXPECT_EQ(LogLines(1),
+                  QStringList{QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(broken)});
+        EXPECT_EQ(OpenFile(), "<none>");
+        EXPECT_EQ(Page().ImportOverview().RecordCount(), 0);
+        EXPECT_EQ(Window().ImportFilesPage().ImportsGrid().model(), nullptr);
+        Window().Wizard().SetActivePage(TWizardPageId::Overview);
+        Window().Wizard().GoNext();
+        EXPECT_EQ(Window().Wizard().ActivePage(), TWizardPageId::Overview);
+    }
+    EXPECT_FALSE(QFileInfo::exists(gone)) << "a listed project's missing file is not made anew";
+    SelectProject(good);
+    EXPECT_EQ(Page().ImportOverview().RecordCount(), 2);
+}
+
+TEST_F(OverviewPageTest, EmptyingAProjectEmptiesEveryListOfIt) {
+    const QString good = MakeProjectFile("gut");
+    AddProjects({{"Gut", good}});
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    Window().Wizard().SetActivePage(TWizardPageId::ImportFiles);
+    Window().ImportFilesPage().ImportsAfterScroll();
+    ASSERT_TRUE(Window().ImportFilesPage().HasImportedData());
+
+    Window().RunAction([this] { Page().EmptyProject(); });
+    EXPECT_EQ(FileRows(good, "SELECT COUNT(*) FROM IMPORTS"), QStringList{"2"}) << "answered No";
+    fServices.fAnswers = {TModalResult::Yes};
+    Window().RunAction([this] { Page().EmptyProject(); });
+    EXPECT_EQ(fServices.MessageTexts().last(),
+              "Sollen die Adressen aus dem ausgewählten Projekt gelöscht werden?");
+    EXPECT_EQ(FileRows(good, "SELECT (SELECT COUNT(*) FROM IMPORTS) + (SELECT COUNT(*) FROM TABLE01)"),
+              QStringList{"0"});
+    EXPECT_EQ(Page().ImportOverview().RecordCount(), 0);
+    EXPECT_EQ(Window().ImportFilesPage().ImportsGrid().model()->rowCount(), 0);
+    EXPECT_FALSE(Window().ImportFilesPage().HasImportedData());
+}
+
+} // namespace

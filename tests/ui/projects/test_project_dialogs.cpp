@@ -1,0 +1,91 @@
+#include "fake_ui_services.h"
+#include "importing/import_edit_dialog.h"
+#include "projects/new_project_dialog.h"
+#include "ui_test_environment.h"
+
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Types into a line edit as a user does (textEdited follows only user input).
+void Type(QDialog &aDialog, const char *aEdit, const QString &aText) {
+    auto *edit = aDialog.findChild<QLineEdit *>(QLatin1String(aEdit));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(aText);
+    emit edit->textEdited(aText);
+}
+
+TEST(NewProjectDialog, FileNameFollowsTheNameUntilTheUserChoosesOne) {
+    UiTestEnvironment environment;
+    FakeUiServices services;
+    struct Case {
+        const char *name;
+        const char *typedFile; // null: left to the name
+        QString chosenFile;    // through the file dialog
+        QString saved;
+    };
+    const QString folder = environment.ProjectsFolder();
+    const Case cases[] = {
+        {"Kunden", nullptr, {}, folder + "/Kunden.sdb"},
+        {"../Kunden/2024", nullptr, {}, folder + "/Kunden2024.sdb"},
+        {"Kunden", "Kunden.SDB", {}, folder + "/Kunden.SDB.sdb"},
+        {"Kunden", "/srv/projekte/kunden", {}, "/srv/projekte/kunden.sdb"},
+        {"Kunden", nullptr, environment.Root() + "/Alt.sdb", environment.Root() + "/Alt.sdb"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TNewProjectDlg dialog(services);
+        EXPECT_EQ(dialog.windowTitle(), "Neues Projekt anlegen oder bestehende Projektdatei hinzufügen");
+        if (c.typedFile)
+            Type(dialog, "editFilename", c.typedFile);
+        if (!c.chosenFile.isEmpty()) {
+            services.fFileNames.push_back(c.chosenFile);
+            dialog.findChild<QToolButton *>("btnChooseFile")->click();
+        }
+        // Typing the name after the file was given leaves the file alone.
+        Type(dialog, "Edit1", c.name);
+        dialog.SaveClicked();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.FileName(), c.saved) << dialog.FileName().toStdString();
+    }
+    EXPECT_TRUE(services.fMessages.empty());
+}
+
+TEST(NewProjectDialog, MissingEntriesKeepTheDialogOpen) {
+    UiTestEnvironment environment;
+    FakeUiServices services;
+    TNewProjectDlg dialog(services);
+    Type(dialog, "Edit1", "  ");
+    dialog.SaveClicked();
+    Type(dialog, "Edit1", "Kunden");
+    Type(dialog, "editFilename", " ");
+    dialog.SaveClicked();
+    EXPECT_EQ(services.MessageTexts(),
+              (QStringList{"Bitte einen Projektnamen eingeben!", "Bitte eine Projektdatei auswählen!"}));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.FileName(), " ");
+}
+
+TEST(ImportEditDialog, PoolsAndAPriorityBelowOne) {
+    TImportEditDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Import bearbeiten");
+    dialog.SetPool("B");
+    EXPECT_EQ(dialog.Pool(), "B");
+    dialog.SetPool("X");
+    EXPECT_EQ(dialog.Pool(), "A");
+    dialog.SetPrio(5);
+    dialog.findChild<QSpinBox *>("editPrio")->setValue(0);
+    EXPECT_EQ(dialog.Prio(), 2);
+    dialog.SetPrio(98);
+    EXPECT_EQ(dialog.Prio(), 98);
+    // Rows with their own priorities keep them unless a priority is typed.
+    dialog.SetPrio(-1);
+    EXPECT_EQ(dialog.Prio(), -1);
+    EXPECT_EQ(dialog.findChild<QSpinBox *>("editPrio")->text(), "importiert");
+}
+
+} // namespace

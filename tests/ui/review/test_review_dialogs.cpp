@@ -1,0 +1,316 @@
+// ctest-labels: no-asan
+// The main window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
+#include "common/data_grid.h"
+#include "fake_ui_services.h"
+#include "program/main_form.h"
+#include "results_project.h"
+#include "review/dub_viewer.h"
+#include "review/search_address.h"
+#include "review/show_details_dlg.h"
+#include "review/sim_report_viewer.h"
+#include "ui_test_environment.h"
+
+#include "datasets/sqlite_mem_dataset.h"
+#include "project/dedup_database.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+// The review dialogs on the results fixture: head 1 with members 3 (100),
+// 2 (95), 9 (95) in view order; head 4 with member 10 (88, pool B); head 11 (pool B) with
+// member 5 (91).
+namespace {
+
+class ReviewDialogsTest : public ResultsProjectTest {
+protected:
+    void SetUp() override {
+        ResultsProjectTest::SetUp();
+        CreateResultsProject();
+        fProject.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
+        fWindow = std::make_unique<TMainForm>(fServices);
+    }
+    void TearDown() override { fWindow.reset(); }
+
+    TDubViewer::TPairQuery AllPairs() {
+        return [this] { return fProject.GetDuplicates(true, TDubViewFilter(), {}); };
+    }
+
+    // The member ids of the rows the viewer shows, in order.
+    static QStringList ShownMembers(const TDubViewer &aViewer) {
+        QStringList members;
+        TSQLiteMemDataset &pairs = *aViewer.Pairs();
+        const int recNo = pairs.RecNo();
+        for (pairs.First(); !pairs.Eof(); pairs.Next())
+            members << pairs.FieldByName(QStringLiteral("D__VT_ID_")).AsString();
+        pairs.SetRecNo(recNo);
+        return members;
+    }
+
+    void Screenshot(QWidget &aWidget, const QString &aName) {
+        aWidget.show();
+        aWidget.grab().save(ScreenshotFolder() + u'/' + aName + QStringLiteral(".png"));
+    }
+
+    UiTestEnvironment fEnvironment;
+    FakeUiServices fServices;
+    std::unique_ptr<TMainForm> fWindow;
+};
+
+TEST_F(ReviewDialogsTest, TheViewersSimilarityFilterAndFilterRow) {
+    TDubViewer viewer(*fWindow, fWindow.get());
+    viewer.SetDatabase(&fProject, AllPairs());
+    ASSERT_NE(viewer.Pairs(), nullptr);
+    EXPECT_EQ(ShownMembers(viewer), (QStringList{"3", "2", "9", "10", "5"}));
+    Screenshot(viewer, QStringLiteral("dub_viewer"));
+
+    struct Case {
+        const char *name;
+        bool hide100;
+        const char *op; // nullptr: value filter off
+        int value;
+        QStringList members;
+    };
+    const Case cases[] = {
+        {"100% hidden", true, nullptr, 95, {"2", "9", "10", "5"}},
+        {"below 95", false, "<", 95, {"10", "5"}},
+        {"exactly 95", false, "=", 95, {"2", "9"}},
+        {"above 90 without 100", true, ">", 90, {"2", "9", "5"}},
+        {"filter removed", false, nullptr, 95, {"3", "2", "9", "10", "5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer.Disable100().setChecked(c.hide100);
+        if (c.op) {
+            viewer.FilterOperator().setCurrentText(QString::fromLatin1(c.op));
+            viewer.FilterValue().setValue(c.value);
+            viewer.ApplyButton().click();
+        } else if (viewer.RemoveButton().isEnabled()) {
+            viewer.RemoveButton().click();
+        } else {
+            viewer.Disable100().click();
+            viewer.Disable100().click();
+        }
+        EXPECT_EQ(ShownMembers(viewer), c.members);
+    }
+
+    // The filter row: the member's last name column.
+    int lastName = -1;
+    for (int column = 0; column < viewer.Pairs()->columnCount(); ++column)
+        if (viewer.Pairs()->ColumnField(column)->FieldName() == QStringLiteral("D__VT_LASTNAME_"))
+            lastName = column;
+    ASSERT_GE(lastName, 0);
+    viewer.SetColumnFilter(lastName, QStringLiteral("mu"));
+    EXPECT_EQ(ShownMembers(viewer), (QStringList{"2", "9"}));  // Mueller, Muller; not Müller
+    viewer.SetColumnFilter(lastName, QStringLiteral("<>*er")); // Müller too: its last letters are a-z
+    EXPECT_EQ(ShownMembers(viewer), (QStringList{"10", "5"}));
+    viewer.SetColumnFilter(lastName, QString());
+    EXPECT_EQ(ShownMembers(viewer), (QStringList{"3", "2", "9", "10", "5"}));
+}
+
+TEST_F(ReviewDialogsTest, ReleaseInTheDetailsChangesTheFileAndTheViewerRereads) {
+    TDubViewer viewer(*fWindow, fWindow.get());
+    viewer.SetDatabase(&fProject, AllPairs());
+    viewer.Pairs()->Locate(QStringLiteral("D__VT_ID_"), 10);
+    TShowDetailsDlg details(*fWindow, &viewer);
+    details.SetAddresses(&fProject, *viewer.Pairs(), TAddressDeDUBMode::admCustomer, [&] {
+        viewer.RefreshPairs();
+        return viewer.Pairs();
+    });
+    ASSERT_TRUE(details.Compared());
+    EXPECT_EQ(details.Edit(QStringLiteral("Nachname"), 0)->text(), QStringLiteral("Schmidt"));
+    EXPECT_EQ(details.Edit(QStringLiteral("Nachname"), 1)->text(), QStringLiteral("Schmitt"));
+    EXPECT_FALSE(details.Overall().text().isEmpty());
+    Screenshot(details, QStringLiteral("pair_details"));
+
+    details.NoDubButton().click();
+    EXPECT_FALSE(details.NoDubButton().isEnabled());
+    EXPECT_FALSE(details.SwapButton().isEnabled()); // a released pair cannot be swapped
+    EXPECT_EQ(fServices.fBeeps, 1);
+    // A second connection sees the member free and head 4 unmarked.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT IFNULL(_VT_DUBHEADID_,'-') || IFNULL(_VT_SIMVALUE_,'-') || "
+                                    "IFNULL(_VT_ADDRESSMODE_,'-') FROM TABLE01 WHERE _VT_ID_ = 10")),
+              QStringLiteral("---"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT _VT_HASDUPLICATES_ FROM TABLE01 WHERE _VT_ID_ = 4")),
+              QStringLiteral("0"));
+    viewer.RefreshPairs();
+    EXPECT_EQ(ShownMembers(viewer), (QStringList{"3", "2", "9", "5"}));
+}
+
+TEST_F(ReviewDialogsTest, TheDetailsShowTheKeysOfTheUsersListsWhileScoringByInternalIds) {
+    // Member 9's pair cannot be scored: its texts are shown unscored.
+    fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_ADDRESSMODE_ = 9 WHERE _VT_ID_ = 9"));
+    TDubViewer viewer(*fWindow, fWindow.get());
+    viewer.SetDatabase(&fProject, AllPairs());
+    TShowDetailsDlg details(*fWindow, &viewer);
+    details.SetAddresses(&fProject, *viewer.Pairs(), TAddressDeDUBMode::admCustomer, [&] {
+        viewer.RefreshPairs();
+        return viewer.Pairs();
+    });
+    ASSERT_TRUE(details.Compared());
+    struct Case {
+        const char *head;
+        const char *member;
+        bool scored;
+    };
+    const Case cases[] = {
+        {"K1", "K3", true}, {"K1", "K2", true}, {"K1", "K9", false}, {"K4", "B1", true}, {"B2", "K5", true}};
+    const QString key = QStringLiteral("Primärschlüssel");
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        SCOPED_TRACE(row);
+        details.MoveTo(row + 1);
+        EXPECT_EQ(details.Edit(key, 0)->text(), QString::fromLatin1(cases[row].head));
+        EXPECT_EQ(details.Edit(key, 1)->text(), QString::fromLatin1(cases[row].member));
+        EXPECT_EQ(!details.Overall().text().isEmpty(), cases[row].scored);
+    }
+    // What the dialog changes it finds by the internal id.
+    details.MoveTo(4);
+    details.NoDubButton().click();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT IFNULL(_VT_DUBHEADID_,'-') FROM TABLE01 WHERE _VT_ID_ = 10")),
+              QStringLiteral("-"));
+}
+
+TEST_F(ReviewDialogsTest, SwapInTheDetailsAndAStaleSwapIsRejected) {
+    TDubViewer viewer(*fWindow, fWindow.get());
+    viewer.SetDatabase(&fProject, AllPairs());
+    viewer.Pairs()->Locate(QStringLiteral("D__VT_ID_"), 2);
+    TShowDetailsDlg details(*fWindow, &viewer);
+    details.SetAddresses(&fProject, *viewer.Pairs(), TAddressDeDUBMode::admCustomer, [&] {
+        viewer.RefreshPairs();
+        return viewer.Pairs();
+    });
+    // Another window released the member meanwhile: the swap changes nothing.
+    fProject.ReleaseDuplicate(2, 1);
+    const QStringList before = Rows(QStringLiteral("SELECT * FROM TABLE01 ORDER BY _VT_ID_"));
+    details.SwapButton().click();
+    EXPECT_EQ(fServices.MessageTexts().value(0), QString::fromUtf8(TDedupDatabase::cSwapFailedText));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT * FROM TABLE01 ORDER BY _VT_ID_")), before);
+
+    viewer.RefreshPairs();
+    viewer.Pairs()->Locate(QStringLiteral("D__VT_ID_"), 3);
+    TShowDetailsDlg again(*fWindow, &viewer);
+    again.SetAddresses(&fProject, *viewer.Pairs(), TAddressDeDUBMode::admCustomer, [&] {
+        viewer.RefreshPairs();
+        return viewer.Pairs();
+    });
+    again.SwapButton().click();
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT _VT_ID_ || ':' || IFNULL(_VT_HASDUPLICATES_,'-') || ',' || "
+                            "IFNULL(_VT_DUBHEADID_,'-') || ',' || IFNULL(_VT_SIMVALUE_,'-') FROM TABLE01 "
+                            "WHERE _VT_ID_ IN (1, 3, 9) ORDER BY _VT_ID_")),
+        (QStringList{"1:0,3,100", "3:1,0,0", "9:0,3,95"}));
+}
+
+TEST_F(ReviewDialogsTest, AModeOutOfRangeOnTheFirstPairKeepsTheDialogClosed) {
+    fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_ADDRESSMODE_ = 9 WHERE _VT_ID_ = 2"));
+    TDubViewer viewer(*fWindow, fWindow.get());
+    viewer.SetDatabase(&fProject, AllPairs());
+    viewer.Pairs()->Locate(QStringLiteral("D__VT_ID_"), 2);
+    TShowDetailsDlg details(*fWindow, &viewer);
+    details.SetAddresses(&fProject, *viewer.Pairs(), TAddressDeDUBMode::admCustomer, {});
+    EXPECT_FALSE(details.Compared());
+    EXPECT_EQ(fServices.MessageTexts().value(0), QString::fromUtf8(TPairRescoring::cBadModeText));
+}
+
+TEST_F(ReviewDialogsTest, TheReportCountsDrillsDownAndRemovesAValue) {
+    TSimReportViewer report(*fWindow, fWindow.get());
+    report.SetConnection(&fProject, TAddressDeDUBMode::admCustomer, TDubViewOption::dvoReportBySimilarity);
+    ASSERT_NE(report.Statistics(), nullptr);
+    Screenshot(report, QStringLiteral("sim_report"));
+    ASSERT_TRUE(report.Statistics()->Locate(QStringLiteral("_VT_SIMVALUE_"), 95));
+    EXPECT_EQ(report.Statistics()->FieldByName(QStringLiteral("ANZAHL")).AsInteger(), 2);
+
+    fServices.fDialogHandler = [](QDialog &aDialog) {
+        auto *viewer = dynamic_cast<TDubViewer *>(&aDialog);
+        EXPECT_NE(viewer, nullptr);
+        if (viewer) {
+            EXPECT_EQ(ShownMembers(*viewer), (QStringList{"2", "9"}));
+        }
+        return int(QDialog::Accepted);
+    };
+    report.DrillDown();
+
+    fServices.fAnswers = {TModalResult::No};
+    report.RemoveDubInfo();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM TABLE01 WHERE _VT_SIMVALUE_ = 95")),
+              QStringLiteral("2"));
+    ASSERT_TRUE(report.Statistics()->Locate(QStringLiteral("_VT_SIMVALUE_"), 95));
+    fServices.fAnswers = {TModalResult::Yes};
+    report.RemoveDubInfo();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM TABLE01 WHERE _VT_SIMVALUE_ = 95")),
+              QStringLiteral("0"));
+    EXPECT_FALSE(report.Statistics()->Locate(QStringLiteral("_VT_SIMVALUE_"), 95)); // read again
+    EXPECT_TRUE(fServices.MessageTexts().value(1).startsWith(QStringLiteral("Bei 2 Dubletten")));
+}
+
+TEST_F(ReviewDialogsTest, AddressSearchFindsByTypedValuesAndRefusesASecondStart) {
+    fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_LASTNAME_ = 'O''Neill' WHERE _VT_ID_ = 8"));
+    TSearchAddress search(*fWindow, fWindow.get());
+    search.SetDatabase(&fProject);
+    EXPECT_EQ(search.SearchField().itemText(0), QString());
+    Screenshot(search, QStringLiteral("search_address"));
+
+    struct Case {
+        const char *name;
+        const char *lastName;
+        const char *searchLabel;
+        const char *searchValue;
+        int rows; // -1: nothing found
+    };
+    const Case cases[] = {
+        {"a name with a quote", "O'Neill", "", "", 1},
+        {"not found", "Niemand", "", "", -1},
+        {"by a chosen field, trimmed", "", "Wohnort", "  Berlin ", 4},
+        {"the empty item ignores the value", "Schmidt", "", "Bonn", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        search.Field(QStringLiteral("_VT_LASTNAME_")).setText(QString::fromUtf8(c.lastName));
+        search.SearchField().setCurrentText(QString::fromUtf8(c.searchLabel));
+        search.SearchValue().setText(QString::fromUtf8(c.searchValue));
+        search.ExecuteButton().click();
+        if (c.rows < 0) {
+            EXPECT_EQ(search.Result(), nullptr);
+        } else {
+            ASSERT_NE(search.Result(), nullptr);
+            EXPECT_EQ(search.Result()->RecordCount(), c.rows);
+        }
+        EXPECT_EQ(search.SearchValue().text(), QString::fromUtf8(c.searchValue).trimmed());
+    }
+
+    // The filter row of the result works like the viewer's; a new search keeps its texts.
+    search.Field(QStringLiteral("_VT_LASTNAME_")).clear();
+    search.SearchField().setCurrentText(QStringLiteral("Wohnort"));
+    search.SearchValue().setText(QStringLiteral("Berlin"));
+    search.ExecuteButton().click();
+    ASSERT_NE(search.Result(), nullptr);
+    int lastName = -1;
+    for (int column = 0; column < search.Result()->columnCount(); ++column)
+        if (search.Result()->ColumnField(column)->FieldName() == QStringLiteral("_VT_LASTNAME_"))
+            lastName = column;
+    ASSERT_GE(lastName, 0);
+    ASSERT_TRUE(search.Grid().FilterRowVisible());
+    search.Grid().SetColumnFilter(lastName, QStringLiteral("mu"));
+    EXPECT_EQ(search.Result()->RecordCount(), 2); // Mueller, Muller; not Müller
+    Screenshot(search, QStringLiteral("search_address_filter_row"));
+    search.ExecuteButton().click();
+    EXPECT_EQ(search.Result()->RecordCount(), 2);
+    search.Grid().SetColumnFilter(lastName, QString());
+    EXPECT_EQ(search.Result()->RecordCount(), 4);
+
+    // While an operation runs, the click returns at once: the earlier result stays.
+    const TSQLiteMemDataset *shown = search.Result();
+    {
+        TBusyGuard busy(fWindow->BusyState());
+        search.Field(QStringLiteral("_VT_LASTNAME_")).setText(QStringLiteral("O'Neill"));
+        search.ExecuteButton().click();
+    }
+    EXPECT_EQ(search.Result(), shown);
+}
+
+} // namespace

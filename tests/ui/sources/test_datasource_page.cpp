@@ -1,0 +1,664 @@
+// The window opens the projects database through SQLCipher, which cannot be
+// loaded under AddressSanitizer (RTLD_DEEPBIND).
+// ctest-labels: import-page no-asan
+#include "../../../bench/common/german_csv_file.h"
+#include "common/ade_data_preview.h"
+#include "common/file_config_dlg.h"
+#include "common/file_filter.h"
+#include "database/ado_database.h"
+#include "database/database_prompts.h"
+#include "database/mysql_database.h"
+#include "database_fixture.h"
+#include "datasets/sqlite_mem_dataset.h"
+#include "fake_ui_services.h"
+#include "program/main_form.h"
+#include "project/dedup_database.h"
+#include "shell/field_targets.h"
+#include "shell/wizard_frame.h"
+#include "sources/datasource_page.h"
+#include "sources/import_config_dlg.h"
+#include "sources/import_dlg.h"
+#include "sources/select_tables_dlg.h"
+#include "sources/sql_server_config_dlg.h"
+#include "sqlite_cli.h"
+#include "streams/mem_table.h"
+#include "ui_test_environment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// The main window with an open project on page 4, and services that answer
+// the page's dialogs: the file options read UTF-8, the import configuration
+// appends (or replaces), the finished import dialog is closed.
+struct PageWalk {
+    UiTestEnvironment environment;
+    FakeUiServices services;
+    std::unique_ptr<TMainForm> window;
+    QString projectFile;
+    bool replaceImports = false;
+    // What the file options dialog chooses as character set (empty: what it shows).
+    QString charset = QStringLiteral("UTF8");
+    // What the MySQL server dialog and the table choice answer.
+    QString serverKeys;
+    QString table;
+    // Called while the import dialog shows its progress.
+    std::function<void(TImportDlg &)> duringImport;
+    QStringList screenshots;
+
+    PageWalk() {
+        window = std::make_unique<TMainForm>(services);
+        projectFile = environment.Root() + QStringLiteral("/projekt.sdb");
+        auto project = std::make_unique<TDedupDatabase>();
+        project->OpenDatabase(projectFile);
+        window->SetDedupDatabase(std::move(project));
+        window->Wizard().SetActivePage(TWizardPageId::Datasource);
+        window->resize(844, 692);
+        services.fDialogHandler = [this](QDialog &aDialog) { return Answer(aDialog); };
+    }
+    TDatasourcePage &Page() const { return window->DatasourcePage(); }
+    TDedupDatabase &Project() const { return *window->DedupDatabase(); }
+    QString File(const QString &aSQL) const { return SqliteCli(projectFile, aSQL); }
+
+    int Answer(QDialog &aDialog) {
+        Grab(aDialog);
+        if (auto *options = dynamic_cast<TFileConfigDlg *>(&aDialog)) {
+            if (!charset.isEmpty())
+                options->cbCharset->setCurrentText(charset);
+            return QDialog::Accepted;
+        }
+        if (auto *server = dynamic_cast<TSQLServerConfigDlg *>(&aDialog)) {
+            server->SetOptions(serverKeys);
+            return QDialog::Accepted;
+        }
+        if (auto *tables = dynamic_cast<TSelectTables *>(&aDialog)) {
+            const auto found = tables->lbTables->findItems(table, Qt::MatchExactly);
+            if (found.isEmpty())
+                return QDialog::Rejected;
+            tables->lbTables->setCurrentItem(found.first());
+            return QDialog::Accepted;
+        }
+        if (auto *config = dynamic_cast<TImportConfigDlg *>(&aDialog)) {
+            (replaceImports ? config->rbOverride : config->rbAdd)->setChecked(true);
+            return QDialog::Accepted;
+        }
+        return QDialog::Accepted;
+    }
+    void Grab(QWidget &aWidget) {
+        const QString name = aWidget.metaObject()->className() + QStringLiteral(".png");
+        if (screenshots.contains(name))
+            return;
+        screenshots << name;
+        aWidget.show();
+        QApplication::processEvents();
+        aWidget.grab().save(ScreenshotFolder() + u'/' + name);
+    }
+    void ChooseFile(const QString &aFile) {
+        services.fFileNames.push_back(aFile);
+        Page().btnFileChoose->click();
+    }
+    // Clicks "Import starten"; duringImport runs from a timer while the import shows progress.
+    void StartImport() {
+        QTimer watch;
+        if (duringImport) {
+            watch.setInterval(0);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *dialog = dynamic_cast<TImportDlg *>(top); dialog && dialog->Running())
+                        duringImport(*dialog);
+            });
+            watch.start();
+        }
+        Page().btnImport->click();
+    }
+    QString MappingRow() const {
+        QStringList keys;
+        const TPreviewMapping &mapping = Page().Preview().Mapping();
+        for (int c = 0; c < mapping.Count(); ++c)
+            keys << (mapping.Item(c).AliasField() ? mapping.Item(c).AliasField()->AliasField()
+                                                  : QStringLiteral("-"));
+        return keys.join(u';');
+    }
+};
+
+QString GermanCsv(const UiTestEnvironment &aEnvironment, const char *aName, int aRows) {
+    const QString path = aEnvironment.Root() + u'/' + QString::fromLatin1(aName);
+    WriteGermanCsv(path, aRows, TCsvFileEncoding::UTF8);
+    return path;
+}
+
+TEST(DatasourcePage, GermanCsvMappedImportedAndAppended) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "kunden.csv", 300);
+    walk.ChooseFile(csv);
+    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(walk.Page().editImportname->text(), QStringLiteral("kunden"));
+    EXPECT_TRUE(walk.services.fDialogTitles.contains(QStringLiteral("Importeinstellungen auswählen")));
+    EXPECT_EQ(walk.MappingRow(),
+              QStringLiteral("_VT_SEXCODE_;_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_COMPANY1_;"
+                             "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_;_VT_COUNTRY_;"
+                             "_VT_IMPPHONENUMBER_;_VT_IMPEMAIL_"));
+    EXPECT_TRUE(walk.Page().btnImport->isEnabled());
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_csv.png"));
+
+    walk.StartImport();
+    EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::ImportFiles);
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("300"));
+    EXPECT_EQ(
+        walk.File(QStringLiteral("SELECT IMPFILENAME || '|' || IMPTABLEID || '|' || IMPPRIO FROM IMPORTS")),
+        QStringLiteral("FILE: ") + csv + QStringLiteral("|A|2"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM FIELDS WHERE FLDIMPORTID = 1")),
+              QStringLiteral("11"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT FLDMAPTO || '|' || FLDDISPLAYLABEL FROM FIELDS "
+                                       "WHERE FLDNAME = '_VT_STREET1_'")),
+              QStringLiteral("Strasse|Strasse"));
+
+    // A second import of the same project appends, in pool B with priority 3.
+    walk.window->Wizard().SetActivePage(TWizardPageId::Datasource);
+    walk.ChooseFile(csv);
+    walk.Page().cbDestTable->setCurrentIndex(1);
+    walk.Page().cbDestPrio->setCurrentText(QStringLiteral("3"));
+    // "Land" into an extra column of its own.
+    const QString firstCountry = walk.Page().PreviewData()->Value(0, 8);
+    TPreviewMapping &mapping = walk.Page().Preview().Mapping();
+    mapping.Assign(8, mapping.FindAvailable(QStringLiteral("IMPORT")));
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT FLDDISPLAYLABEL FROM FIELDS WHERE FLDNAME LIKE 'IMP%08'")),
+              QStringLiteral("Land"));
+    const QString column =
+        walk.File(QStringLiteral("SELECT FLDNAME FROM FIELDS WHERE FLDNAME LIKE 'IMP%08'"));
+    EXPECT_EQ(walk.File(QStringLiteral(
+                            "SELECT \"%1\" FROM TABLE01 WHERE _VT_IMPORTID_ = 2 ORDER BY _VT_ID_ LIMIT 1")
+                            .arg(column)),
+              firstCountry);
+    // The extra column is offered to the next import.
+    EXPECT_EQ(walk.window->FieldAliases().size(), FixedFieldTargets.size() + 1);
+    EXPECT_TRUE(walk.services.fDialogTitles.contains(QStringLiteral("Import")));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("600"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT GROUP_CONCAT(IMPTABLEID || IMPPRIO, ',') FROM IMPORTS")),
+              QStringLiteral("A2,B3"));
+    EXPECT_EQ(
+        walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01 WHERE _VT_TABLEID_ = 'B' AND _VT_PRIO_ = 3")),
+        QStringLiteral("300"));
+}
+
+TEST(DatasourcePage, ReplacingEarlierImportsInOneTransaction) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "kunden.csv", 50);
+    walk.ChooseFile(csv);
+    walk.StartImport();
+    walk.window->Wizard().SetActivePage(TWizardPageId::Datasource);
+    walk.ChooseFile(csv);
+    walk.replaceImports = true;
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("50"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) || '|' || MIN(IMPID) FROM IMPORTS")),
+              QStringLiteral("1|2"));
+    EXPECT_EQ(walk.File(QStringLiteral(
+                  "SELECT COUNT(DISTINCT FLDIMPORTID) || '|' || MIN(FLDIMPORTID) FROM FIELDS")),
+              QStringLiteral("1|2"));
+}
+
+TEST(DatasourcePage, RefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char *name;
+        const char *prio;
+        bool withSource;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"priority_no_number", "zwei", true, "Die Priorität muss eine ganze Zahl von 1 bis 98 sein."},
+        {"priority_too_high", "99", true, "Die Priorität muss eine ganze Zahl von 1 bis 98 sein."},
+        {"priority_empty", "", true, "Die Priorität muss eine ganze Zahl von 1 bis 98 sein."},
+        {"no_source", "2", false, "Bitte wählen Sie zuerst eine Datenquelle aus."},
+    };
+    for (const Case &c : cases) {
+        PageWalk walk;
+        if (c.withSource)
+            walk.ChooseFile(GermanCsv(walk.environment, "kunden.csv", 20));
+        walk.Page().btnImport->setEnabled(true);
+        walk.Page().cbDestPrio->setCurrentText(QString::fromUtf8(c.prio));
+        walk.StartImport();
+        ASSERT_FALSE(walk.services.fMessages.empty()) << c.name;
+        EXPECT_EQ(walk.services.fMessages.back().fText, QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM IMPORTS")), QStringLiteral("0")) << c.name;
+    }
+}
+
+TEST(DatasourcePage, EmptySourceIsNotReportedAsCancelled) {
+    PageWalk walk;
+    const QString csv = walk.environment.Root() + QStringLiteral("/leer.csv");
+    WriteGermanCsv(csv, 0, TCsvFileEncoding::UTF8);
+    walk.ChooseFile(csv);
+    ASSERT_TRUE(walk.Page().HasPreview());
+    walk.StartImport();
+    ASSERT_FALSE(walk.services.fMessages.empty());
+    EXPECT_EQ(walk.services.fMessages.back().fText,
+              QStringLiteral("Die Datenquelle enthält keine Datensätze, es wurde nichts importiert."));
+    EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::Datasource);
+}
+
+TEST(DatasourcePage, CancelInTheMiddleLeavesTheFileAsItWas) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "gross.csv", 200000);
+    walk.ChooseFile(csv);
+    ASSERT_TRUE(walk.Page().HasPreview());
+    const QString before = walk.File(QStringLiteral(".dump"));
+    int seenAtCancel = 0;
+    walk.duringImport = [&](TImportDlg &aDialog) {
+        const int seen = aDialog.labImportInfo->text().section(u' ', 0, 0).remove(u'.').toInt();
+        if (seen >= 50000 && !seenAtCancel) {
+            seenAtCancel = seen;
+            aDialog.btnImport->click();
+        }
+    };
+    walk.StartImport();
+    EXPECT_GE(seenAtCancel, 50000);
+    EXPECT_LT(seenAtCancel, 200000);
+    EXPECT_TRUE(walk.services.MessageTexts().contains(QStringLiteral("Der Import wurde abgebrochen!")));
+    EXPECT_EQ(walk.File(QStringLiteral(".dump")), before);
+    // The window is usable again: on page 4, Back and the import button free.
+    EXPECT_FALSE(walk.window->Busy());
+    EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::Datasource);
+    EXPECT_TRUE(walk.window->Wizard().Button(TWizardButton::Back)->isEnabled());
+    EXPECT_TRUE(walk.Page().isEnabled());
+    EXPECT_TRUE(walk.Page().btnImport->isEnabled());
+}
+
+TEST(DatasourcePage, ClosingTheImportDialogMeansCancel) {
+    PageWalk walk;
+    walk.ChooseFile(GermanCsv(walk.environment, "kunden.csv", 20000));
+    const QString before = walk.File(QStringLiteral(".dump"));
+    walk.duringImport = [](TImportDlg &aDialog) { aDialog.close(); };
+    walk.StartImport();
+    EXPECT_TRUE(walk.services.MessageTexts().contains(QStringLiteral("Der Import wurde abgebrochen!")));
+    EXPECT_EQ(walk.File(QStringLiteral(".dump")), before);
+}
+
+TEST(DatasourcePage, FailureAfterTheFieldMapRollsEverythingBack) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "kunden.csv", 40);
+    walk.ChooseFile(csv);
+    // One column into a new extra column, so a kept column would show.
+    walk.Page().Preview().Mapping().Assign(
+        10, walk.Page().Preview().Mapping().FindAvailable(QStringLiteral("IMPORT")));
+    walk.File(QStringLiteral(
+        "CREATE TRIGGER fields_full BEFORE INSERT ON FIELDS WHEN (SELECT COUNT(*) FROM FIELDS) "
+        ">= 3 BEGIN SELECT RAISE(ABORT, 'Feldzuordnung gesperrt'); END;"));
+    const QString before = walk.File(QStringLiteral(".dump"));
+    walk.StartImport();
+    ASSERT_FALSE(walk.services.fMessages.empty());
+    // The SQLite layer reports the result code's own text.
+    EXPECT_EQ(walk.services.fMessages.back().fText, QStringLiteral("constraint failed"));
+    EXPECT_EQ(walk.services.fMessages.back().fType, TMsgDlgType::Error);
+    EXPECT_EQ(walk.File(QStringLiteral(".dump")), before);
+    EXPECT_EQ(walk.Project().MappedFields()->RecordCount(), 0);
+    // The offered targets are the fixed ones: the extra column went with the rollback.
+    EXPECT_EQ(walk.window->FieldAliases().size(), FixedFieldTargets.size());
+    EXPECT_EQ(walk.Page().Preview().Mapping().AvailableCount(), int(FixedFieldTargets.size()));
+    EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::Datasource);
+    EXPECT_FALSE(walk.window->Busy());
+}
+
+TEST(DatasourcePage, SecondStartDuringTheImportIsRefused) {
+    PageWalk walk;
+    walk.ChooseFile(GermanCsv(walk.environment, "kunden.csv", 20000));
+    walk.window->show();
+    int tries = 0;
+    walk.duringImport = [&](TImportDlg &) {
+        if (tries++ == 0) {
+            walk.Page().btnImport->click();
+            walk.window->close();
+        }
+    };
+    walk.StartImport();
+    EXPECT_EQ(tries > 0, true);
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) || '|' || SUM(IMPRECORDCOUNT) FROM IMPORTS")),
+              QStringLiteral("1|20000"));
+    EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::ImportFiles);
+    EXPECT_TRUE(walk.window->isVisible());
+    // The refused close box said where the import is cancelled.
+    EXPECT_FALSE(walk.services.MessageTexts().filter(QStringLiteral("Mit \"Import abbrechen\"")).isEmpty());
+}
+
+TEST(DatasourcePage, SourceChangesClearThePreview) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "kunden.csv", 20);
+    // Cancelling the options dialog that follows the choice keeps the preview.
+    walk.services.fDialogHandler = [](QDialog &) { return int(QDialog::Rejected); };
+    walk.ChooseFile(csv);
+    ASSERT_TRUE(walk.Page().HasPreview());
+    EXPECT_TRUE(walk.Page().btnImport->isEnabled());
+
+    struct Case {
+        const char *name;
+        std::function<void(PageWalk &)> change;
+        bool preview;
+    };
+    const Case cases[] = {
+        {"file_of_no_format",
+         [](PageWalk &aWalk) { aWalk.ChooseFile(aWalk.environment.Root() + QStringLiteral("/bild.png")); },
+         false},
+        {"database_kind", [](PageWalk &aWalk) { aWalk.Page().rbDBImport->click(); }, false},
+        {"file_kind_again", [](PageWalk &aWalk) { aWalk.Page().rbFileImport->click(); }, false},
+        {"file_again", [&](PageWalk &aWalk) { aWalk.ChooseFile(csv); }, true},
+    };
+    for (const Case &c : cases) {
+        c.change(walk);
+        EXPECT_EQ(walk.Page().HasPreview(), c.preview) << c.name;
+        EXPECT_EQ(walk.Page().btnImport->isEnabled(), c.preview) << c.name;
+        EXPECT_EQ(walk.Page().Preview().Mapping().Count() > 0, c.preview) << c.name;
+        // The file edit shows a file only while it is the source.
+        EXPECT_EQ(walk.Page().editFileImport->text().isEmpty(), !c.preview) << c.name;
+    }
+    EXPECT_TRUE(
+        walk.services.MessageTexts().contains(QStringLiteral("Dieses Importformat wird nicht unterstützt!")));
+}
+
+TEST(DatasourcePage, RegistryFilterInQtForm) {
+    EXPECT_EQ(
+        QtFileFilter(QStringLiteral("Alle Dateien(*.*)|*.*|Textdateien (*.txt)|*.txt|Tabellen|*.csv;*.tab")),
+        QStringLiteral("Alle Dateien (*);;Textdateien (*.txt);;Tabellen (*.csv *.tab)"));
+    EXPECT_EQ(QtFileFilter(QString()), QString());
+}
+
+// Runs a Python script of Debian's packages (python-dbf, xlwt) that writes aPath.
+QString WrittenByPython(const char *aScript, const QString &aPath) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(aScript), aPath});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        throw std::runtime_error(python.readAllStandardError().toStdString());
+    return aPath;
+}
+
+// A dBase table written by python-dbf in code page 1252.
+QString DbaseTable(const UiTestEnvironment &aEnvironment) {
+    const QString path = aEnvironment.Root() + QStringLiteral("/kunden.dbf");
+    const char *script = R"(
+import sys, dbf
+t = dbf.Table(sys.argv[1], 'NACHNAME C(30); VORNAME C(20); STRASSE C(40); PLZ C(5); ORT C(30)', codepage='cp1252')
+t.open(dbf.READ_WRITE)
+for i in range(30):
+    t.append(('Müller%d' % i, 'Jürgen', 'Hauptstraße %d' % i, '50667', 'Köln'))
+t.close()
+)";
+    return WrittenByPython(script, path);
+}
+
+// A workbook written by xlwt: a header row and three addresses, zip codes as numbers.
+QString ExcelWorkbook(const UiTestEnvironment &aEnvironment) {
+    const QString path = aEnvironment.Root() + QStringLiteral("/kunden.xls");
+    const char *script = R"(
+import sys, xlwt
+book = xlwt.Workbook(encoding='utf-8')
+sheet = book.add_sheet('Adressen')
+rows = [['Firma', 'Vorname', 'Nachname', 'Strasse', 'PLZ', 'Ort'],
+        ['Müller GmbH', 'Hans', 'Müller', 'Hauptstraße 12a', 10115, 'Berlin'],
+        ['', 'Zoë', 'Öztürk', 'Lindenallee 7', 80331, 'München'],
+        ['Meier & Söhne KG', '', '', 'Am Markt 1', 20095, 'Hamburg']]
+for r, row in enumerate(rows):
+    for col, value in enumerate(row):
+        sheet.write(r, col, value)
+book.save(sys.argv[1])
+)";
+    return WrittenByPython(script, path);
+}
+
+TEST(DatasourcePage, ExcelWorkbookWithAndWithoutHeader) {
+    PageWalk walk;
+    walk.ChooseFile(ExcelWorkbook(walk.environment));
+    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(walk.Page().cbHasHeader->isChecked());
+    EXPECT_FALSE(walk.Page().cbHasHeader->isHidden());
+    EXPECT_TRUE(walk.Page().btnFileConfig->isHidden());
+    EXPECT_FALSE(walk.services.fDialogTitles.contains(QStringLiteral("Importeinstellungen auswählen")));
+    EXPECT_EQ(walk.MappingRow(),
+              QStringLiteral(
+                  "_VT_COMPANY1_;_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"));
+    EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 3);
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_excel.png"));
+
+    // Without the header the first row is data.
+    walk.Page().cbHasHeader->click();
+    ASSERT_TRUE(walk.Page().HasPreview());
+    EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 4);
+    EXPECT_EQ(walk.Page().PreviewData()->Value(0, 0), QStringLiteral("Firma"));
+
+    walk.Page().cbHasHeader->click();
+    walk.Page().editImportname->setText(QStringLiteral("Excel"));
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("3"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT _VT_ZIPCODE_ FROM TABLE01 WHERE _VT_LOCATION1_ = 'Berlin'")),
+              QStringLiteral("10115"));
+}
+
+TEST(DatasourcePage, DbaseTableImported) {
+    PageWalk walk;
+    walk.charset.clear();
+    walk.ChooseFile(DbaseTable(walk.environment));
+    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(walk.MappingRow(),
+              QStringLiteral("_VT_LASTNAME_;_VT_FIRSTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"));
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_dbase.png"));
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("30"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT _VT_LASTNAME_ || '|' || _VT_LOCATION1_ FROM TABLE01 LIMIT 1")),
+              QStringLiteral("Müller0|Köln"));
+}
+
+TEST(DatasourcePage, MariaDBTableThroughTheServerDialog) {
+    const std::optional<TestServer> server = FindTestServer();
+    VETAK_REQUIRE(server.has_value(), "no test MariaDB server");
+    const QString table = QStringLiteral("importpage_page_kunden");
+    auto admin = CreateMySQLDatabase(MySQLDescription(*server));
+    ASSERT_TRUE(admin);
+    admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1` (ID INT, Nachname VARCHAR(40), Vorname VARCHAR(40), "
+                                  "Strasse VARCHAR(60), PLZ VARCHAR(5), Ort VARCHAR(40))")
+                       .arg(table));
+    for (int i = 1; i <= 25; ++i)
+        admin->Execute(
+            QStringLiteral("INSERT INTO `%1` VALUES (%2, 'Weiß', 'Jürgen', 'Hauptstraße %2', '50667', "
+                           "'Köln')")
+                .arg(table)
+                .arg(i));
+
+    // Through the MySQL driver with the server dialog, and through ODBC with
+    // the connection-string prompt.
+    UseTestOdbcDrivers();
+    SetConnectionStringPrompt([&server](const QString &) { return OdbcConnectionString(*server); });
+    struct Kind {
+        int type;
+        QString description;
+    };
+    const Kind kinds[] = {
+        {1, QStringLiteral("DB: \"%1\" aus %2:%3.%4")
+                .arg(table, server->Host)
+                .arg(server->Port)
+                .arg(server->Database)},
+        {0, QStringLiteral("DB: \"%1\" aus %2.%3").arg(table, server->Host, server->Database)},
+    };
+    for (const Kind &kind : kinds) {
+        PageWalk walk;
+        walk.serverKeys = MySQLDescription(*server);
+        walk.table = table;
+        walk.Page().rbDBImport->click();
+        walk.Page().cbDatabaseType->setCurrentIndex(kind.type);
+        walk.Page().btnDBConString->click();
+        ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+        // The whole first row is there: the preview starts at the table's first row.
+        EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 25);
+        EXPECT_EQ(walk.Page().PreviewData()->Value(0, 0), QStringLiteral("1"));
+        EXPECT_EQ(walk.Page().editImpTable->text(), table);
+        EXPECT_EQ(walk.Page().editImportname->text(), table);
+        const QString shownConnection = walk.Page().editDBConString->text();
+        EXPECT_FALSE(shownConnection.contains(QLatin1String("Password"), Qt::CaseInsensitive));
+        EXPECT_FALSE(shownConnection.contains(QLatin1String("PWD"), Qt::CaseInsensitive));
+        EXPECT_EQ(
+            walk.MappingRow(),
+            QStringLiteral(
+                "_VT_IMPORTKEY_;_VT_LASTNAME_;_VT_FIRSTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"));
+        walk.window->show();
+        QApplication::processEvents();
+        walk.window->grab().save(ScreenshotFolder() +
+                                 QStringLiteral("/page4_%1.png")
+                                     .arg(kind.type ? QStringLiteral("mariadb") : QStringLiteral("odbc")));
+
+        // The same table again keeps the preview and its mapping.
+        const TMemTable *shown = walk.Page().PreviewData();
+        walk.Page().btnTablePreview->click();
+        EXPECT_EQ(walk.Page().PreviewData(), shown);
+
+        walk.StartImport();
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("25"));
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")), kind.description);
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT _VT_LASTNAME_ FROM TABLE01 WHERE _VT_IMPORTKEY_ = '25'")),
+                  QStringLiteral("Weiß"));
+    }
+    SetConnectionStringPrompt({});
+    admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
+}
+
+TEST(DatasourcePage, ImportCancelledWhileTheSourceStatementRunsKeepsEarlierImports) {
+    const std::optional<TestServer> server = FindTestServer();
+    VETAK_REQUIRE(server.has_value(), "no test MariaDB server");
+    auto admin = CreateMySQLDatabase(MySQLDescription(*server));
+    ASSERT_TRUE(admin);
+    // A view that takes as long per row as the control table says.
+    const QString table = QStringLiteral("importpage_cancel_kunden"),
+                  control = QStringLiteral("importpage_cancel_pause"),
+                  view = QStringLiteral("importpage_cancel_langsam");
+    admin->Execute(QStringLiteral("DROP VIEW IF EXISTS `%1`").arg(view));
+    for (const QString &name : {table, control})
+        admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(name));
+    admin->Execute(
+        QStringLiteral("CREATE TABLE `%1` (ID INT, Nachname VARCHAR(40), Ort VARCHAR(40))").arg(table));
+    admin->Execute(
+        QStringLiteral("INSERT INTO `%1` VALUES (1, 'Weiß', 'Köln'), (2, 'Groß', 'Jena')").arg(table));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1` (secs INT)").arg(control));
+    admin->Execute(QStringLiteral("INSERT INTO `%1` VALUES (0)").arg(control));
+    admin->Execute(
+        QStringLiteral("CREATE VIEW `%1` AS SELECT * FROM `%2` WHERE SLEEP((SELECT secs FROM `%3`)) = 0")
+            .arg(view, table, control));
+    auto pause = [&](int aSeconds) {
+        admin->Execute(QStringLiteral("UPDATE `%1` SET secs = %2").arg(control).arg(aSeconds));
+    };
+
+    UseTestOdbcDrivers();
+    SetConnectionStringPrompt([&server](const QString &) { return OdbcConnectionString(*server); });
+    for (int type : {1, 0}) {
+        pause(0);
+        PageWalk walk;
+        walk.serverKeys = MySQLDescription(*server);
+        walk.table = view;
+        walk.Page().rbDBImport->click();
+        walk.Page().cbDatabaseType->setCurrentIndex(type);
+        walk.Page().btnDBConString->click();
+        ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+        walk.StartImport();
+        ASSERT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("2")) << type;
+
+        // "Abbrechen" in the wait dialog while the server still works on the rows.
+        pause(30);
+        int calls = 0;
+        SetWaitDialogFactory([&calls] { return std::make_unique<TestWait>(200, calls); });
+        QElapsedTimer clock;
+        clock.start();
+        walk.StartImport();
+        EXPECT_LT(clock.elapsed(), 3000) << type;
+        SetWaitDialogFactory({});
+        EXPECT_TRUE(walk.services.MessageTexts().contains(QStringLiteral("Abbruch durch Anwender!"))) << type;
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("2")) << type;
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM IMPORTS")), QStringLiteral("1")) << type;
+
+        // The source is still connected and imports again.
+        pause(0);
+        walk.StartImport();
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("4")) << type;
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM IMPORTS")), QStringLiteral("2")) << type;
+    }
+    SetConnectionStringPrompt({});
+    admin->Execute(QStringLiteral("DROP VIEW IF EXISTS `%1`").arg(view));
+    for (const QString &name : {table, control})
+        admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(name));
+}
+
+TEST(DatasourcePage, AccessFileBecomesADatabaseSource) {
+    std::setlocale(LC_ALL, "C");
+    UseTestOdbcDrivers();
+    const QString file =
+        AccessSample(QStringLiteral(VETAK_TEST_BINARY_DIR "/access-samples"), QStringLiteral("testodbc.mdb"));
+    VETAK_REQUIRE(!file.isEmpty(), "Debian's sample Access files could not be fetched");
+    PageWalk walk;
+    walk.table = QStringLiteral("FPdev");
+    walk.ChooseFile(file);
+    EXPECT_TRUE(walk.Page().rbDBImport->isChecked());
+    EXPECT_TRUE(walk.Page().editFileImport->text().isEmpty());
+    EXPECT_EQ(walk.Page().editDBConString->text(), AccessConnectionString(file));
+    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(walk.Page().PreviewData()->RecordCount(), 8);
+    EXPECT_EQ(walk.Page().editImportname->text(), QStringLiteral("FPdev"));
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_access.png"));
+
+    // A connection text typed over the old one is what the table choice reads
+    // from: it is connected first, and a failing one leaves nothing of the old source.
+    {
+        const QString typed = QStringLiteral("DSN=vetak_gibt_es_nicht");
+        walk.Page().editDBConString->setText(typed);
+        emit walk.Page().editDBConString->textEdited(typed);
+        EXPECT_FALSE(walk.Page().HasPreview());
+        const size_t shown = walk.services.fMessages.size();
+        walk.Page().btnTablePreview->click();
+        EXPECT_GT(walk.services.fMessages.size(), shown);
+        EXPECT_FALSE(walk.Page().HasPreview());
+        EXPECT_FALSE(walk.Page().btnImport->isEnabled());
+        EXPECT_TRUE(walk.Page().editImpTable->text().isEmpty());
+    }
+    walk.ChooseFile(file);
+    ASSERT_TRUE(walk.Page().HasPreview());
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("8"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")),
+              QStringLiteral("DB: \"FPdev\" aus ") + file);
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT GROUP_CONCAT(FLDNAME || '=' || FLDMAPTO, ',') FROM FIELDS")),
+              QStringLiteral("_VT_IMPORTKEY_=id,_VT_LASTNAME_=UserName,_VT_IMPEMAIL_=InstEmail"));
+}
+
+TEST(BranchImport, OnlyFromItsHiddenMenuEntry) {
+    UiTestEnvironment environment;
+    FakeUiServices services;
+    TMainForm window(services);
+    EXPECT_FALSE(window.ImportBranchesAction()->isVisible());
+    window.ImportBranchesAction()->trigger();
+    EXPECT_EQ(services.fDialogTitles, QStringList{QStringLiteral("Stützpunkte importieren")});
+}
+
+} // namespace

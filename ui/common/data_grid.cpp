@@ -1,0 +1,225 @@
+#include "common/data_grid.h"
+
+#include "common/filter_header.h"
+#include "common/filter_row_text.h"
+#include "common/look.h"
+#include "datasets/mem_dataset.h"
+
+#include <QHash>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+using SQLite3Datasets::TField;
+using SQLite3Datasets::TMemDataset;
+
+TDataGrid::TDataGrid(QWidget *aParent) : QTableView(aParent), fHeader(new TFilterHeader(this)) {
+    setHorizontalHeader(fHeader);
+    connect(fHeader, &TFilterHeader::FilterTextChanged, this, &TDataGrid::FilterTextChanged);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, fHeader, &TFilterHeader::PlaceEdits);
+    // The first row counts as odd: Base, then AlternateBase.
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, VetakLook::OddRowColor);
+    colors.setColor(QPalette::AlternateBase, VetakLook::EvenRowColor);
+    colors.setColor(QPalette::Text, Qt::black);
+    setPalette(colors);
+    setAlternatingRowColors(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+TDataGrid::~TDataGrid() {
+    // The dataset may outlive the grid: it must neither ask nor tell it any more.
+    for (const QMetaObject::Connection &connection : fConnections)
+        disconnect(connection);
+    ReleaseFilter();
+}
+
+void TDataGrid::SetDataSet(TMemDataset *aDataSet) {
+    for (const QMetaObject::Connection &connection : fConnections)
+        disconnect(connection);
+    fConnections.clear();
+    setModel(nullptr);
+    ReleaseFilter();
+    fDataSet = aDataSet;
+    SyncFilterColumns();
+    InstallFilter();
+    setModel(aDataSet);
+    if (aDataSet == nullptr)
+        return;
+    // Fields opened or changed under the grid bring their own edits.
+    fConnections << connect(aDataSet, &QAbstractItemModel::modelReset, this, &TDataGrid::SyncFilterColumns);
+    fConnections << connect(aDataSet, &QAbstractItemModel::modelReset, this, &TDataGrid::ApplyDisplayWidths);
+    fConnections << connect(aDataSet, &QAbstractItemModel::layoutChanged, this,
+                            &TDataGrid::ApplyDisplayWidths);
+    // A display width set later (the store's ApplyWidth) reaches the grid this way.
+    fConnections << connect(aDataSet, &QAbstractItemModel::headerDataChanged, this,
+                            &TDataGrid::ApplyDisplayWidths);
+    fConnections << connect(aDataSet, &TMemDataset::AfterScroll, this, &TDataGrid::FollowCursor);
+    fConnections << connect(aDataSet, &QAbstractItemModel::modelReset, this, &TDataGrid::FollowCursor);
+    fConnections << connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                            [this](const QModelIndex &aCurrent) { CurrentRowChanged(aCurrent); });
+    ApplyDisplayWidths();
+    FollowCursor();
+}
+
+int TDataGrid::ColumnWidthFor(int aCharacters) const {
+    return aCharacters * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
+}
+
+void TDataGrid::ApplyDisplayWidths() {
+    if (!fDataSet)
+        return;
+    const QFontMetrics heading(horizontalHeader()->font());
+    for (int column = 0; column < fDataSet->columnCount(); ++column) {
+        const TField *field = fDataSet->ColumnField(column);
+        if (field == nullptr || field->DisplayWidth() <= 0)
+            continue;
+        // Never narrower than the heading, so no caption is clipped.
+        const int label =
+            heading.horizontalAdvance(fDataSet->headerData(column, Qt::Horizontal).toString()) + 16;
+        setColumnWidth(column, qMax(ColumnWidthFor(field->DisplayWidth()), label));
+    }
+}
+
+bool TDataGrid::FilterRowVisible() const {
+    return fHeader->FilterRowVisible();
+}
+
+void TDataGrid::SetFilterRowVisible(bool aVisible) {
+    fHeader->SetFilterRowVisible(aVisible);
+    CollectActiveFilters();
+    InstallFilter();
+}
+
+QLineEdit *TDataGrid::FilterEdit(int aColumn) const {
+    return fHeader->FilterEdit(aColumn);
+}
+
+void TDataGrid::SetColumnFilter(int aColumn, const QString &aText) {
+    if (QLineEdit *edit = FilterEdit(aColumn))
+        edit->setText(aText);
+}
+
+QString TDataGrid::ColumnFilter(int aColumn) const {
+    const QLineEdit *edit = FilterEdit(aColumn);
+    return edit ? edit->text() : QString();
+}
+
+void TDataGrid::SetRecordFilter(TRecordFilter aFilter) {
+    fRecordFilter = std::move(aFilter);
+    InstallFilter();
+}
+
+void TDataGrid::Refilter() {
+    if (fFiltered)
+        fFiltered->Refilter();
+}
+
+bool TDataGrid::Filtering() const {
+    return FilterRowVisible() || fRecordFilter;
+}
+
+void TDataGrid::InstallFilter() {
+    if (!fDataSet || !Filtering()) {
+        ReleaseFilter();
+        return;
+    }
+    if (fFiltered == fDataSet) {
+        fDataSet->Refilter();
+        return;
+    }
+    ReleaseFilter();
+    fFiltered = fDataSet;
+    fDataSet->SetFilter(
+        [this](const TMemDataset &aDataSet, int aRecord) { return Accepts(aDataSet, aRecord); });
+}
+
+void TDataGrid::ReleaseFilter() {
+    if (!fFiltered)
+        return;
+    TMemDataset *dataSet = fFiltered;
+    fFiltered = nullptr;
+    try {
+        dataSet->SetFilter(nullptr);
+    } catch (const std::exception &) {
+        // A dataset in the middle of an edit keeps its rows; it no longer asks this grid.
+    }
+}
+
+bool TDataGrid::Accepts(const TMemDataset &aDataSet, int aRecord) const {
+    if (fRecordFilter && !fRecordFilter(aDataSet, aRecord))
+        return false;
+    for (const auto &[field, text] : fActiveFilters)
+        if (!FilterRowAccepts(aDataSet.RecordValue(aRecord, *field).toString(), text))
+            return false;
+    return true;
+}
+
+void TDataGrid::SyncFilterColumns() {
+    // The fields of the filter texts belong to the dataset shown.
+    CollectActiveFilters();
+    // Between two datasets (a search run again) the texts wait for the next one.
+    if (!fDataSet)
+        return;
+    QStringList fields;
+    for (int column = 0; column < fDataSet->columnCount(); ++column) {
+        const TField *field = fDataSet->ColumnField(column);
+        fields << (field ? field->FieldName() : QString());
+    }
+    if (fields == fFilterFields && fHeader->ColumnCount() == fields.size())
+        return;
+    QHash<QString, QString> texts;
+    for (int column = 0; column < fFilterFields.size(); ++column)
+        if (!ColumnFilter(column).isEmpty())
+            texts.insert(fFilterFields[column].toUpper(), ColumnFilter(column));
+    const QSignalBlocker quiet(fHeader);
+    fHeader->SetColumnCount(int(fields.size()));
+    for (int column = 0; column < fields.size(); ++column)
+        fHeader->FilterEdit(column)->setText(texts.value(fields[column].toUpper()));
+    fFilterFields = fields;
+    CollectActiveFilters();
+}
+
+void TDataGrid::CollectActiveFilters() {
+    fActiveFilters.clear();
+    if (!fDataSet || !FilterRowVisible())
+        return;
+    for (int column = 0; column < fHeader->ColumnCount(); ++column) {
+        const QString text = ColumnFilter(column);
+        const TField *field = column < fDataSet->columnCount() ? fDataSet->ColumnField(column) : nullptr;
+        if (field != nullptr && !text.trimmed().isEmpty())
+            fActiveFilters.emplace_back(field, text);
+    }
+}
+
+void TDataGrid::FilterTextChanged() {
+    CollectActiveFilters();
+    Refilter();
+}
+
+void TDataGrid::CurrentRowChanged(const QModelIndex &aCurrent) {
+    if (fSyncing || !fDataSet || !aCurrent.isValid() || !fDataSet->Active())
+        return;
+    if (fDataSet->RecNo() == aCurrent.row() + 1)
+        return;
+    fSyncing = true;
+    fDataSet->SetRecNo(aCurrent.row() + 1);
+    fSyncing = false;
+}
+
+void TDataGrid::FollowCursor() {
+    if (fSyncing || !fDataSet || !fDataSet->Active() || fDataSet->IsEmpty())
+        return;
+    const QModelIndex index = fDataSet->index(fDataSet->RecNo() - 1, qMax(0, currentIndex().column()));
+    if (!index.isValid() || index.row() == currentIndex().row())
+        return;
+    fSyncing = true;
+    setCurrentIndex(index);
+    fSyncing = false;
+}

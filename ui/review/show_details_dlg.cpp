@@ -1,0 +1,297 @@
+#include "review/show_details_dlg.h"
+
+#include "datasets/sqlite_mem_dataset.h"
+#include "project/dedup_database.h"
+#include "review/pair_colours.h"
+#include "shell/busy_state.h"
+#include "shell/host.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The rows of the dialog: label, and whether the row has a similarity edit.
+struct TDetailRow {
+    const char *label;
+    bool similarity;
+};
+const TDetailRow kRows[] = {
+    {"Primärschlüssel", false}, {"Speicherort", false}, {"Priorität", false}, {"Firma", true},
+    {"Anrede", true},           {"Vorname", true},      {"Nachname", true},   {"Straße", true},
+    {"Hausnummer", true},       {"PLZ", true},          {"Ort", true},        {"Land", true},
+    {"Telefonnummer", true},    {"E-Mail", true},
+};
+constexpr int kFirstAttributeRow = 3; // Firma; the nine attributes follow in the library's order
+constexpr int kPhoneRow = 12;
+constexpr int kEMailRow = 13;
+constexpr const char *kImportKey = "_VT_IMPORTKEY_";
+
+QString FieldText(const TSimChar *aField) {
+    return QString::fromUtf16(aField);
+}
+
+} // namespace
+
+TShowDetailsDlg::TShowDetailsDlg(TUiHost &aHost, QWidget *aParent) : QDialog(aParent), fHost(aHost) {
+    setWindowTitle(QStringLiteral("Prüfungsergebnis ansehen"));
+    auto *layout = new QVBoxLayout(this);
+    auto *group = new QGroupBox(QStringLiteral(" Detailansicht  "), this);
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(new QLabel(QStringLiteral("Erste Adresse (Kopfdublette)"), group), 0, 1);
+    fSwap = new QPushButton(QStringLiteral("⇄"), group);
+    fSwap->setToolTip(QStringLiteral("Kopf und Nebendublette vertauschen"));
+    fSwap->setFixedWidth(36);
+    grid->addWidget(fSwap, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Zweite Adresse"), group), 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral(" Vergleichsergebnis "), group), 0, 4);
+    int line = 1;
+    for (const TDetailRow &detail : kRows) {
+        TRow row;
+        row.fLabel = QString::fromUtf8(detail.label);
+        grid->addWidget(new QLabel(row.fLabel, group), line, 0);
+        for (int column = 0; column < (detail.similarity ? 3 : 2); ++column) {
+            auto *edit = new QLineEdit(group);
+            edit->setReadOnly(true);
+            edit->setMinimumWidth(column == 2 ? 60 : 220);
+            if (column == 2) {
+                edit->setAlignment(Qt::AlignRight);
+                edit->setMaximumWidth(80);
+            }
+            edit->setEnabled(line > 3 || line == 1); // location and priority are disabled
+            grid->addWidget(edit, line, column == 0 ? 1 : column == 1 ? 3 : 4);
+            row.fEdits[column] = edit;
+        }
+        fRows.push_back(row);
+        ++line;
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Gesamt"), group), line, 3, Qt::AlignRight);
+    fOverall = new QLineEdit(group);
+    fOverall->setReadOnly(true);
+    fOverall->setAlignment(Qt::AlignRight);
+    fOverall->setMaximumWidth(80);
+    grid->addWidget(fOverall, line, 4);
+    layout->addWidget(group);
+
+    auto *bottom = new QHBoxLayout;
+    const std::pair<const char *, std::function<void()>> navigator[] = {
+        {"|<", [this] { MoveTo(1); }},
+        {"<", [this] { MoveTo(fAddresses ? fAddresses->RecNo() - 1 : 0); }},
+        {">", [this] { MoveTo(fAddresses ? fAddresses->RecNo() + 1 : 0); }},
+        {">|", [this] { MoveTo(fAddresses ? fAddresses->RecordCount() : 0); }},
+    };
+    for (const auto &[caption, action] : navigator) {
+        auto *button = new QPushButton(QString::fromLatin1(caption), this);
+        button->setFixedWidth(40);
+        connect(button, &QPushButton::clicked, this, [this, action] { fHost.RunAction(action); });
+        bottom->addWidget(button);
+    }
+    bottom->addStretch(1);
+    fNoDub = new QPushButton(QStringLiteral("K&eine Dublette"), this);
+    fNoDub->setToolTip(QStringLiteral("Dublettenmarkierung entfernen"));
+    auto *close = new QPushButton(QStringLiteral("&Schließen"), this);
+    bottom->addWidget(fNoDub);
+    bottom->addWidget(close);
+    layout->addLayout(bottom);
+
+    connect(fNoDub, &QPushButton::clicked, this, [this] { fHost.RunAction([this] { ReleaseDuplicate(); }); });
+    connect(fSwap, &QPushButton::clicked, this,
+            [this] { fHost.RunAction([this] { SwapHeadAndDuplicate(); }); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QLineEdit *TShowDetailsDlg::Edit(const QString &aRowLabel, int aColumn) const {
+    for (const TRow &row : fRows)
+        if (row.fLabel == aRowLabel)
+            return row.fEdits[aColumn];
+    return nullptr;
+}
+
+void TShowDetailsDlg::SetAddresses(TDedupDatabase *aDatabase, TSQLiteMemDataset &aAddresses,
+                                   TAddressDeDUBMode aAddressMode, TRefreshPairs aRefresh) {
+    fDatabase = aDatabase;
+    fAddresses = &aAddresses;
+    fAddressMode = aAddressMode;
+    fRefresh = std::move(aRefresh);
+    fCompared = ComparePair(true);
+    UpdateButtons();
+}
+
+QString TShowDetailsDlg::Column(const QString &aName) const {
+    if (!fAddresses || fAddresses->IsEmpty())
+        return QString();
+    const SQLite3Datasets::TField *field = fAddresses->FindField(aName);
+    return field ? field->AsString() : QString();
+}
+
+qint64 TShowDetailsDlg::PairID(const char *aColumn) const {
+    return Column(QLatin1String(aColumn)).toLongLong();
+}
+
+bool TShowDetailsDlg::ComparePair(bool aFirst) {
+    const TPairColumn row = [this](const QString &aName) -> std::optional<QString> {
+        if (!fAddresses || fAddresses->IsEmpty() || !fAddresses->FindField(aName))
+            return std::nullopt;
+        return Column(aName);
+    };
+    TPairScore score;
+    try {
+        score = TPairRescoring(fDatabase ? fDatabase->SimLibraryFile() : QString()).Score(row, fAddressMode);
+    } catch (const std::exception &error) {
+        // The records could not be built (a mode out of range, a priority that is no number).
+        fHost.ShowMessageDlg(QString::fromUtf8(error.what()), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        if (aFirst)
+            return false;
+        ShowRawTexts();
+        ClearScores();
+        fEngineBusy = false;
+        return true;
+    }
+    fEngineBusy = score.EngineBusy;
+    if (score.Scored) {
+        ShowResult(score);
+    } else {
+        ShowRawTexts();
+        ClearScores();
+    }
+    for (const auto &[index, column] :
+         {std::pair{kPhoneRow, "_VT_INTPHONE_"}, std::pair{kEMailRow, "_VT_INTEMAIL_"}}) {
+        TRow &phoneRow = fRows[std::size_t(index)];
+        phoneRow.fEdits[0]->setText(Column(QStringLiteral("K_") + QLatin1String(column)));
+        phoneRow.fEdits[1]->setText(Column(QStringLiteral("D_") + QLatin1String(column)));
+        Colourize(phoneRow, 100.0f, 50.0f);
+    }
+    return true;
+}
+
+void TShowDetailsDlg::ShowResult(const TPairScore &aScore) {
+    for (int side = 0; side < 2; ++side) {
+        const TCompareAddress &record = side == 0 ? aScore.Head : aScore.Member;
+        const TSimAddress &address = record.Address;
+        // The key the user finds in his own list; the internal id stays inside.
+        fRows[0].fEdits[side]->setText(
+            Column(QLatin1String(side == 0 ? "K_" : "D_") + QLatin1String(kImportKey)));
+        fRows[1].fEdits[side]->setText(record.Table);
+        fRows[2].fEdits[side]->setText(QString::number(record.Prio));
+        const TSimChar *fields[] = {address.company,   address.title,  address.first_name,
+                                    address.last_name, address.street, address.street_nr,
+                                    address.zip_code,  address.city,   address.country};
+        for (int i = 0; i < 9; ++i)
+            fRows[std::size_t(kFirstAttributeRow + i)].fEdits[side]->setText(FieldText(fields[i]));
+    }
+    for (int i = 0; i < 9; ++i) {
+        TRow &row = fRows[std::size_t(kFirstAttributeRow + i)];
+        row.fEdits[2]->setText(FormatAttributeSimilarity(aScore.Attributes[std::size_t(i)]));
+        Colourize(row, i == 5 ? 0.25f : 0.8f, aScore.Attributes[std::size_t(i)]);
+    }
+    fOverall->setText(FormatOverallSimilarity(aScore.Overall));
+}
+
+void TShowDetailsDlg::ShowRawTexts() {
+    static const char *const kColumns[] = {
+        kImportKey,      "_VT_TABLEID_", "_VT_PRIO_", "_VT_COMPANY1_", "_VT_SEXCODE_",   "_VT_FIRSTNAME_",
+        "_VT_LASTNAME_", "_VT_STREET1_", "_VT_HNO_",  "_VT_ZIPCODE_",  "_VT_LOCATION1_", "_VT_COUNTRY_"};
+    for (std::size_t i = 0; i < std::size(kColumns); ++i)
+        for (int side = 0; side < 2; ++side)
+            fRows[i].fEdits[side]->setText(
+                Column(QLatin1String(side == 0 ? "K_" : "D_") + QLatin1String(kColumns[i])));
+}
+
+void TShowDetailsDlg::ClearScores() {
+    const QColor window = palette().color(QPalette::Base);
+    for (TRow &row : fRows)
+        for (QLineEdit *edit : row.fEdits)
+            if (edit) {
+                QPalette colours = edit->palette();
+                colours.setColor(QPalette::Base, window);
+                edit->setPalette(colours);
+            }
+    for (int i = 0; i < 9; ++i)
+        fRows[std::size_t(kFirstAttributeRow + i)].fEdits[2]->clear();
+    fOverall->clear();
+}
+
+void TShowDetailsDlg::Colourize(TRow &aRow, float aThreshold, float aSimilarity) {
+    const TPairColours colours = ColourPair(aRow.fEdits[0]->text(), aRow.fEdits[1]->text(), aThreshold,
+                                            aSimilarity, palette().color(QPalette::Base));
+    const auto paint = [](QLineEdit *aEdit, const QColor &aColour) {
+        QPalette edit = aEdit->palette();
+        edit.setColor(QPalette::Base, aColour);
+        aEdit->setPalette(edit);
+    };
+    paint(aRow.fEdits[0], colours.Values);
+    paint(aRow.fEdits[1], colours.Values);
+    paint(aRow.fEdits[2], colours.Similarity);
+    if (colours.ReplaceText)
+        aRow.fEdits[2]->setText(colours.SimilarityText);
+}
+
+void TShowDetailsDlg::UpdateButtons() {
+    const qint64 member = PairID("D__VT_ID_");
+    const bool released = fNoDubList.contains(member);
+    const bool pair = fDatabase && member > 0 && PairID("K__VT_ID_") > 0;
+    // While a search holds the library the marks must not change under it.
+    fNoDub->setEnabled(pair && !released && !fEngineBusy);
+    fSwap->setEnabled(pair && !released && !fEngineBusy);
+}
+
+void TShowDetailsDlg::MoveTo(int aRecNo) {
+    if (!fAddresses || fAddresses->IsEmpty())
+        return;
+    fAddresses->SetRecNo(std::clamp(aRecNo, 1, fAddresses->RecordCount()));
+    ComparePair(false);
+    UpdateButtons();
+}
+
+void TShowDetailsDlg::keyPressEvent(QKeyEvent *aEvent) {
+    if (aEvent->key() == Qt::Key_PageUp || aEvent->key() == Qt::Key_PageDown) {
+        const int step = aEvent->key() == Qt::Key_PageUp ? -1 : 1;
+        fHost.RunAction([this, step] { MoveTo(fAddresses ? fAddresses->RecNo() + step : 0); });
+        return;
+    }
+    QDialog::keyPressEvent(aEvent);
+}
+
+void TShowDetailsDlg::ReleaseDuplicate() {
+    const qint64 member = PairID("D__VT_ID_");
+    const qint64 head = PairID("K__VT_ID_");
+    if (!fDatabase || member <= 0 || fNoDubList.contains(member))
+        return;
+    {
+        TBusyGuard busy(fHost.BusyState());
+        fDatabase->ReleaseDuplicate(member, head);
+    }
+    fHost.Services().Beep();
+    fNoDubList.insert(member);
+    UpdateButtons();
+}
+
+void TShowDetailsDlg::SwapHeadAndDuplicate() {
+    const qint64 head = PairID("K__VT_ID_");
+    const qint64 member = PairID("D__VT_ID_");
+    if (!fDatabase || head <= 0 || member <= 0 || fNoDubList.contains(member))
+        return;
+    const int recNo = fAddresses->RecNo();
+    setEnabled(false);
+    try {
+        TBusyGuard busy(fHost.BusyState());
+        fDatabase->SwapHeadAndDuplicate(head, member);
+        if (fRefresh)
+            fAddresses = fRefresh();
+    } catch (...) {
+        setEnabled(true);
+        throw;
+    }
+    setEnabled(true);
+    if (fAddresses && !fAddresses->IsEmpty())
+        fAddresses->SetRecNo(std::clamp(recNo, 1, fAddresses->RecordCount()));
+    ComparePair(false);
+    UpdateButtons();
+    fHost.Services().Beep();
+}
