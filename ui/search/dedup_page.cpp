@@ -94,7 +94,6 @@ const TResultDefinition kResults[TDedupPage::rsCount] = {
 
 const QString cStartCaption = QStringLiteral("Deduplizierung starten");
 const QString cCancelCaption = QStringLiteral("Deduplizierung abbrechen");
-constexpr qint64 cKeepAliveMs = 50;
 
 // One busy cursor for the whole search, whatever way it ends.
 class TBusyCursor {
@@ -501,7 +500,7 @@ void TDedupPage::MessageStep(int aPos, TADEMessageData *aMessage, bool aMarking)
 }
 
 void TDedupPage::KeepAlive() {
-    if (fKeepAlive.isValid() && fKeepAlive.elapsed() < cKeepAliveMs)
+    if (fKeepAlive.isValid() && fKeepAlive.elapsed() < fKeepAliveMs)
         return;
     Host().RefreshMessages();
     QCoreApplication::processEvents();

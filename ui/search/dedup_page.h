@@ -40,6 +40,10 @@ public:
 
     // Progress part of ResetSourceAndProgress: pass labels and bars, counts, times.
     void ResetProgress();
+    // The least time between two moments in which a running search lets the
+    // window's events through (50 ms); tests that act from inside a short
+    // search set 0, so that every callback does.
+    void SetKeepAliveInterval(qint64 aMilliseconds) { fKeepAliveMs = aMilliseconds; }
     // Shows the last run's results from the project state.
     void RestoreLastRun();
     // The head and duplicate counts of the page from the project's marks as
@@ -110,4 +114,5 @@ private:
     bool fCancelRequested = false;
     QElapsedTimer fDurationStart;
     QElapsedTimer fKeepAlive;
+    qint64 fKeepAliveMs = 50;
 };

@@ -45,7 +45,10 @@ protected:
         fFile = fEnvironment.Root() + QStringLiteral("/planted.sdb");
         fPlanted = CreatePlantedProject(fFile, 20000);
         OpenProject();
-        // A small search environment and window count, so many callbacks come.
+        // A small search environment and window count, so many callbacks come,
+        // and each lets the probes in: the search is over in a few keep-alive
+        // intervals on a quiet machine.
+        Page().SetKeepAliveInterval(0);
         Options().SearchEnvEdit()->setText(QStringLiteral("10"));
         Options().WindowCountEdit()->setText(QStringLiteral("10"));
         Options().PrecisionButton(-2)->setChecked(true);
