@@ -3,6 +3,8 @@
 #include "connection/sqlite3_exception.h"
 #include "statements/sqlite3_resultset.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace SQLite3Datasets {
@@ -461,7 +463,12 @@ std::vector<QVariant> TMemDataset::ReadRow(const TSQLite3Resultset &aResult) con
         QVariant &slot = values[static_cast<size_t>(field->FieldNo())];
         if (value.IsNull())
             continue;
-        if (field->IsIntegerField())
+        // A column declared as a number keeps a text that is no number as
+        // text (older project files hold addresses so): read as a number it
+        // would show as 0.
+        if (value.ColumnType() == SQLITE_TEXT && (field->IsIntegerField() || field->IsFloatField()))
+            slot = QVariant(value.AsString());
+        else if (field->IsIntegerField())
             slot = QVariant(value.AsInteger());
         else if (field->IsFloatField())
             slot = QVariant(value.AsDouble());

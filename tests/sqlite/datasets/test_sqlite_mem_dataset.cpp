@@ -225,6 +225,22 @@ TEST_F(DatasetTest, AnEditNeverChangesTheKey) {
               QStringLiteral("1eins"));
 }
 
+TEST_F(DatasetTest, ATextStoredInANumberColumnReadsAsThatText) {
+    // Number columns of older files hold texts that are no numbers; numbers
+    // beside them stay numbers.
+    fDb.Execute(QStringLiteral("CREATE TABLE OLD(HNO INTEGER, ZIP FLOAT);"
+                               "INSERT INTO OLD VALUES ('140 a', 'k.A.');"
+                               "INSERT INTO OLD VALUES (140, 80331.5);"));
+    auto old = Load(QStringLiteral("SELECT * FROM OLD ORDER BY ROWID"));
+    ASSERT_EQ(old->RecordCount(), 2);
+    EXPECT_EQ(old->Fields(0).AsString(), QStringLiteral("140 a"));
+    EXPECT_EQ(old->Fields(1).DisplayText(), QStringLiteral("k.A."));
+    EXPECT_EQ(old->data(old->index(0, 0), Qt::DisplayRole), QVariant(QStringLiteral("140 a")));
+    old->Next();
+    EXPECT_EQ(old->Fields(0).Value(), QVariant(qint64(140)));
+    EXPECT_EQ(old->Fields(1).DisplayText(), QStringLiteral("80331,5"));
+}
+
 TEST_F(DatasetTest, ATextThatIsNoNumberIsRefusedByANumberField) {
     auto imports = Load(QStringLiteral("IMPORTS"), QStringLiteral("IMPID"));
     imports->Edit();
