@@ -25,7 +25,7 @@ for folder in $folders; do
       echo "ui/${file#./}:$line includes $target" >&2
       status=1
     fi
-  done < <(grep -rnoE '#include "[a-z_]+/[a-z_]+\.h"' "$folder" | sed -E 's/#include "([^"]+)"/\1/')
+  done < <(grep -rnoE '#include "[a-z0-9_]+/[a-z0-9_]+\.h"' "$folder" | sed -E 's/#include "([^"]+)"/\1/')
   count=$(find "$folder" -maxdepth 1 -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.ui' \) | wc -l)
   if [ "$count" -gt 30 ]; then
     echo "ui/$folder holds $count source files (at most 30)" >&2

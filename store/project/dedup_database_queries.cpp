@@ -9,6 +9,7 @@
 #include "project/project_columns.h"
 #include "project/vt_state_manager.h"
 #include "statements/bound_query.h"
+#include "statements/sqlite3_resultset.h"
 #include "text/german_format.h"
 #include "text/german_number.h"
 
@@ -155,17 +156,12 @@ bool TDedupDatabase::LoadImports(std::unique_ptr<TSQLiteMemDataset> &aDataset) {
 }
 
 bool TDedupDatabase::HasBothPools() {
-    std::unique_ptr<TSQLiteMemDataset> imports;
-    if (!LoadImports(imports))
+    if (!Connected())
         return false;
-    bool poolA = false;
-    bool poolB = false;
-    for (imports->First(); !imports->Eof(); imports->Next()) {
-        const QString pool = imports->FieldByName(QStringLiteral("IMPTABLEID")).AsString();
-        poolA = poolA || pool == u"A";
-        poolB = poolB || pool == u"B";
-    }
-    return poolA && poolB;
+    const auto both =
+        Connection().RunQuery(QStringLiteral("SELECT EXISTS(SELECT 1 FROM IMPORTS WHERE IMPTABLEID = 'A') "
+                                             "AND EXISTS(SELECT 1 FROM IMPORTS WHERE IMPTABLEID = 'B')"));
+    return both && !both->Eof() && both->Fields(0).AsInteger() == 1;
 }
 
 bool TDedupDatabase::LoadImports() {
