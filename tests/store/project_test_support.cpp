@@ -54,8 +54,8 @@ QString FileScalar(const QString &aFile, const QString &aSQL) {
 }
 
 QString FixtureScript(const QString &aName) {
-    // The support library has no source-folder definition; its own path has it.
-    QFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/fixtures/") + aName);
+    // Not __FILE__: a compiler cache or a prefix map makes it relative to the build folder.
+    QFile file(QStringLiteral(VETAK_SOURCE_ROOT "/tests/store/fixtures/") + aName);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "missing fixture " << aName.toStdString();
         return {};
