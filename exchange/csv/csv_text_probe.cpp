@@ -36,16 +36,20 @@ bool IsNoText(char16_t aUnit) {
 }
 
 // How the sample reads as UTF-16: units that no text has (stray surrogate
-// halves among them), and line ends and delimiters.
+// halves among them), line ends and delimiters, and how many of the bytes
+// of line ends stand in line-end units.
 struct TUTF16Fit {
     qsizetype Units = 0;
     qsizetype NoText = 0;
     qsizetype Structure = 0;
+    qsizetype LineEndUnits = 0;
+    qsizetype LineEndBytes = 0;
     bool DecodesAsText() const { return Units > 0 && NoText * 50 <= Units; }
     // UTF-16 of mostly non-Latin text has few zero bytes: only its line
-    // ends, delimiters and digits carry them. Text of one byte per character
-    // with a stray zero decodes to no line end or delimiter.
-    bool SparseText() const { return DecodesAsText() && Structure > 0; }
+    // ends, delimiters and digits carry them, and its line-end bytes stand
+    // in line-end units. Text of one byte per character with a stray zero
+    // has its line-end bytes inside other units.
+    bool SparseText() const { return DecodesAsText() && Structure > 0 && LineEndUnits * 2 >= LineEndBytes; }
 };
 
 TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
@@ -64,8 +68,13 @@ TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
             ++fit.NoText;
         } else if (IsStructure(unit)) {
             ++fit.Structure;
+            if (unit == u'\n' || unit == u'\r')
+                ++fit.LineEndUnits;
         }
     }
+    for (const char byte : aBytes)
+        if (byte == '\n' || byte == '\r')
+            ++fit.LineEndBytes;
     return fit;
 }
 
