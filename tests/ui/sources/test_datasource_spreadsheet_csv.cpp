@@ -215,10 +215,6 @@ TEST(SpreadsheetCsv, WhatCannotBeReadWholeIsToldBeforeTheImport) {
          "Nr;Name;Ort\r\n\"1;Meier;Bonn\r\n\"2\";\"Schulz\";\"Köln\"\r\n\"3\";\"Wagner\";\"Jena\"\r\n"
          "\"4\";\"Kurz\";\"Ulm\"\r\n",
          strayQualifier, true, nullptr},
-        {"utf16le_cyrillic_without_mark",
-         QStringEncoder(QStringEncoder::Utf16LE)(
-             u"Nr;Name;Ort\r\n1;Иванов;Москва\r\n2;Смирнова;Казань\r\n3;Петров;Омск\r\n"),
-         nullptr, true, nullptr},
         {"binary_file", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), nullptr, false, binary},
         {"empty_file", "", nullptr, false, empty},
     };
@@ -245,6 +241,23 @@ TEST(SpreadsheetCsv, WhatCannotBeReadWholeIsToldBeforeTheImport) {
         if (c.note) {
             EXPECT_TRUE(window.LogLines().contains(WithFile(c.note, file))) << c.name;
         }
+    }
+}
+
+// Mostly not Latin, so with few zero bytes, and without byte-order mark:
+// recognised as UTF-16 in either byte order and imported value for value.
+TEST(SpreadsheetCsv, Utf16WithoutMarkImportedValueForValue) {
+    const QString text = QStringLiteral("Nr;Name;Ort\r\n1;Иванов;Москва\r\n2;Љубица Његош;Нови Сад\r\n"
+                                        "3;王一郎 😀;北京\r\n");
+    const std::vector<QStringList> rows = {
+        {"1", "Иванов", "Москва"}, {"2", "Љубица Његош", "Нови Сад"}, {"3", "王一郎 😀", "北京"}};
+    for (const auto encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+        Window window;
+        window.Choose(window.Write("utf16.csv", QStringEncoder(encoding)(text)));
+        ASSERT_TRUE(window.Page().HasPreview()) << window.services.MessageTexts().join(u'\n').toStdString();
+        EXPECT_EQ(window.proposed.value(3), QStringLiteral("UTF16"));
+        window.ImportIntoExtraColumns();
+        EXPECT_EQ(window.ImportedRows({"Nr", "Name", "Ort"}), rows);
     }
 }
 
