@@ -10,6 +10,74 @@ bool LooksLikeUTF16(qsizetype aZerosHere, qsizetype aZerosThere, qsizetype aUnit
     return aUnits > 0 && aZerosHere * 2 >= aUnits && aZerosThere * 10 <= aZerosHere;
 }
 
+char16_t UnitAt(const QByteArray &aBytes, qsizetype aIndex, bool aBigEndian) {
+    const auto low = static_cast<unsigned char>(aBytes[aIndex + (aBigEndian ? 1 : 0)]);
+    const auto high = static_cast<unsigned char>(aBytes[aIndex + (aBigEndian ? 0 : 1)]);
+    return static_cast<char16_t>(low | (high << 8));
+}
+
+bool IsStructure(char16_t aUnit) {
+    return aUnit == u'\n' || aUnit == u'\r' || aUnit == u'\t' || aUnit == u';' || aUnit == u',' ||
+           aUnit == u'|';
+}
+
+bool IsNoText(char16_t aUnit) {
+    if (aUnit < 0x20)
+        return aUnit != u'\t' && aUnit != u'\n' && aUnit != u'\r';
+    if (aUnit >= 0x7F && aUnit < 0xA0)
+        return true;
+    switch (QChar::category(char32_t(aUnit))) {
+    case QChar::Other_NotAssigned:
+    case QChar::Other_PrivateUse:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How the sample reads as UTF-16: units that no text has (stray surrogate
+// halves among them), line ends and delimiters, and how many of the bytes
+// of line ends stand in line-end units.
+struct TUTF16Fit {
+    qsizetype Units = 0;
+    qsizetype NoText = 0;
+    qsizetype Structure = 0;
+    qsizetype LineEndUnits = 0;
+    qsizetype LineEndBytes = 0;
+    bool DecodesAsText() const { return Units > 0 && NoText * 50 <= Units; }
+    // UTF-16 of mostly non-Latin text has few zero bytes: only its line
+    // ends, delimiters and digits carry them, and its line-end bytes stand
+    // in line-end units. Text of one byte per character with a stray zero
+    // has its line-end bytes inside other units.
+    bool SparseText() const { return DecodesAsText() && Structure > 0 && LineEndUnits * 2 >= LineEndBytes; }
+};
+
+TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
+    TUTF16Fit fit;
+    fit.Units = aBytes.size() / 2;
+    for (qsizetype u = 0; u < fit.Units; ++u) {
+        const char16_t unit = UnitAt(aBytes, 2 * u, aBigEndian);
+        if (QChar::isHighSurrogate(unit)) {
+            if (u + 1 == fit.Units) // cut off by the end of the sample
+                break;
+            if (QChar::isLowSurrogate(UnitAt(aBytes, 2 * (u + 1), aBigEndian)))
+                ++u;
+            else
+                ++fit.NoText;
+        } else if (QChar::isLowSurrogate(unit) || IsNoText(unit)) {
+            ++fit.NoText;
+        } else if (IsStructure(unit)) {
+            ++fit.Structure;
+            if (unit == u'\n' || unit == u'\r')
+                ++fit.LineEndUnits;
+        }
+    }
+    for (const char byte : aBytes)
+        if (byte == '\n' || byte == '\r')
+            ++fit.LineEndBytes;
+    return fit;
+}
+
 } // namespace
 
 TTextProbe ProbeTextFile(const QString &aFilename) {
@@ -29,12 +97,18 @@ TTextProbe ProbeTextFile(const QString &aFilename) {
             if (head[i] == 0)
                 ++(i % 2 ? zerosOdd : zerosEven);
         const qsizetype units = head.size() / 2;
-        if (LooksLikeUTF16(zerosOdd, zerosEven, units)) {
-            probe.Unicode = true;
-            probe.Encoding = TTextEncoding::UTF16LE;
-        } else if (LooksLikeUTF16(zerosEven, zerosOdd, units)) {
-            probe.Unicode = true;
-            probe.Encoding = TTextEncoding::UTF16BE;
+        if (zerosEven + zerosOdd > 0) {
+            const TUTF16Fit le = FitsUTF16(head, false);
+            const TUTF16Fit be = FitsUTF16(head, true);
+            const bool denseLE = LooksLikeUTF16(zerosOdd, zerosEven, units);
+            const bool denseBE = LooksLikeUTF16(zerosEven, zerosOdd, units);
+            const bool isLE =
+                denseLE ? le.DecodesAsText() : !denseBE && le.SparseText() && le.Structure >= be.Structure;
+            const bool isBE = denseBE ? be.DecodesAsText() : !denseLE && !isLE && be.SparseText();
+            if (isLE || isBE) {
+                probe.Unicode = true;
+                probe.Encoding = isLE ? TTextEncoding::UTF16LE : TTextEncoding::UTF16BE;
+            }
         }
     }
     probe.ZeroBytes = head.indexOf('\0', start) >= 0;

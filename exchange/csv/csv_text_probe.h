@@ -5,8 +5,9 @@
 #include <QString>
 
 // What the start of a file says before it is read as text: a byte-order
-// mark, UTF-16 written without one (zero bytes in every other place), zero
-// bytes that no text has, or no text at all.
+// mark, UTF-16 written without one (zero bytes in every other place, or
+// sparse zero bytes in units that decode as text), zero bytes that no text
+// has, or no text at all.
 struct TTextProbe {
     bool Empty = false;     // no byte after the mark
     bool ZeroBytes = false; // zero bytes after the mark

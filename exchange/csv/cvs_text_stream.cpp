@@ -37,12 +37,14 @@ int PositionPercent(const TCSVCustomReader &aReader) {
 // What the record parser does with each finished value.
 struct FieldNameSink { // the first record: field names
     static constexpr bool kStores = true;
+    static constexpr bool kNotes = false;
     QStringList names;
     void Value(int, QStringView aValue) { names.append(aValue.toString()); }
 };
 
 struct RecordSink { // the current record; surplus values are dropped
     static constexpr bool kStores = true;
+    static constexpr bool kNotes = true;
     TImportFields *record;
     int fieldCount;
     int values = 0;
@@ -60,6 +62,7 @@ struct RecordSink { // the current record; surplus values are dropped
 
 struct CountSink { // counting only
     static constexpr bool kStores = false;
+    static constexpr bool kNotes = false;
     void Value(int, QStringView) {}
 };
 
@@ -181,7 +184,8 @@ void TCVSTextStream::Rewind() {
     fFileStream->ResetBuffer();
     fAtEnd = false;
     fNextLine = 1;
-    fIrregularCount = 0;
+    fIrregular = {};
+    fStrayQualifiers = {};
 }
 
 void TCVSTextStream::First() {
@@ -223,35 +227,52 @@ void TCVSTextStream::ReadRecord() {
         return;
     }
     ++fLine;
-    if (sink.Irregular()) {
-        if (fIrregularCount < kShownLines)
-            fIrregularLines[fIrregularCount] = line;
-        ++fIrregularCount;
-    }
+    if (sink.Irregular())
+        fIrregular.Add(line, line);
 }
 
-QList<int> TCVSTextStream::IrregularLines() const {
-    return QList<int>(fIrregularLines.begin(),
-                      fIrregularLines.begin() + std::min(fIrregularCount, kShownLines));
+void TCVSTextStream::TFirstLines::Add(int aFrom, int aTo) {
+    if (Count < kShown)
+        Lines[size_t(Count)] = {aFrom, aTo};
+    ++Count;
+}
+
+QString TCVSTextStream::TFirstLines::Text() const {
+    QStringList lines;
+    bool range = false;
+    for (int i = 0; i < std::min(Count, kShown); ++i) {
+        const auto [from, to] = Lines[size_t(i)];
+        range = range || from != to;
+        lines << (from == to ? QString::number(from) : QStringLiteral("%1–%2").arg(from).arg(to));
+    }
+    if (Count > kShown)
+        lines << QStringLiteral("…");
+    return (lines.size() == 1 && !range ? QStringLiteral("Zeile ") : QStringLiteral("Zeilen ")) +
+           lines.join(QStringLiteral(", "));
 }
 
 QStringList TCVSTextStream::ReadingNotes() const {
     QStringList notes;
-    if (fIrregularCount > 0) {
-        QStringList lines;
-        for (int line : IrregularLines())
-            lines << QString::number(line);
-        if (fIrregularCount > kShownLines)
-            lines << QStringLiteral("…");
-        notes << (fIrregularCount == 1
+    if (fIrregular.Count > 0)
+        notes << (fIrregular.Count == 1
                       ? QStringLiteral("1 Datensatz hat")
-                      : FormatGroupedInteger(fIrregularCount) + QStringLiteral(" Datensätze haben")) +
+                      : FormatGroupedInteger(fIrregular.Count) + QStringLiteral(" Datensätze haben")) +
                      QStringLiteral(
-                         " eine andere Anzahl von Werten als die %1 Felder (%2 %3): überzählige Werte "
-                         "werden nicht übernommen, fehlende Felder bleiben leer.")
-                         .arg(FormatGroupedInteger(FieldCount()),
-                              lines.size() == 1 ? QStringLiteral("Zeile") : QStringLiteral("Zeilen"),
-                              lines.join(QStringLiteral(", ")));
+                         " eine andere Anzahl von Werten als die %1 Felder (%2): überzählige Werte werden "
+                         "nicht übernommen, fehlende Felder bleiben leer.")
+                         .arg(FormatGroupedInteger(FieldCount()), fIrregular.Text());
+    if (fStrayQualifiers.Count > 0) {
+        const bool one = fStrayQualifiers.Count == 1;
+        notes << QStringLiteral("Auf %1 Texterkennungszeichen %2 folgt weder ein Trennzeichen noch ein "
+                                "Zeilenende (%3): %4 Bitte prüfen Sie die Texterkennungszeichen.")
+                     .arg(FormatGroupedInteger(fStrayQualifiers.Count),
+                          one ? QStringLiteral("in einem Wert in Texterkennungszeichen")
+                              : QStringLiteral("in Werten in Texterkennungszeichen"),
+                          fStrayQualifiers.Text(),
+                          one ? QStringLiteral("Es wurde als Teil des Werts gelesen, der dadurch weitere "
+                                               "Werte oder Datensätze enthalten kann.")
+                              : QStringLiteral("Sie wurden als Teil der Werte gelesen, die dadurch weitere "
+                                               "Werte oder Datensätze enthalten können."));
     }
     if (fErrorFieldSize)
         notes << QStringLiteral("Werte mit mehr als %1 Zeichen wurden gekürzt.")
@@ -387,6 +408,8 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aL
                     prev = c;
                     continue;
                 }
+                if constexpr (Sink::kNotes)
+                    fStrayQualifiers.Add(quoteLine, aLine);
             }
         }
         if (c == 13 || c == 10) {

@@ -15,7 +15,9 @@
 // qualifier, in Windows-1252, DOS 850, UTF-8 or UTF-16 (a byte-order mark, or
 // UTF-16 recognised without one, wins over the CHARSET of the descriptor; an
 // empty CHARSET reads a file of valid UTF-8 as UTF-8 and anything else as
-// Windows-1252). Inside a quoted value a doubled qualifier stands for one.
+// Windows-1252). Inside a quoted value a doubled qualifier stands for one;
+// one before neither a delimiter nor a line end is read as a character of
+// the value and told among the reading notes.
 // An empty file, zero bytes outside UTF-16 and a quoted value that is never
 // closed are errors: such a file is not read in part.
 class TCVSTextStream : public TImportStream {
@@ -76,8 +78,6 @@ private:
     template <class Sink>
     bool ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aLine);
     [[noreturn]] void RaiseOpenQuote(int aLine, bool aTooLong) const;
-    // The file lines of the first irregular records.
-    QList<int> IrregularLines() const;
     void ReportProgress(const QString &aMsg, const TCSVCustomReader &aReader);
 
     std::unique_ptr<TCSVCustomReader> fFileStream;
@@ -97,11 +97,22 @@ private:
     bool fRefuseZeroBytes = true;
     bool fAtEnd = true;
     int fNextLine = 1;
-    // Records read since the last rewind whose number of values differs from
-    // the field list (empty lines aside), and where the first begin.
-    static constexpr int kShownLines = 5;
-    int fIrregularCount = 0;
-    std::array<int, kShownLines> fIrregularLines{};
+    // Places counted since the last rewind, and the file lines of the first.
+    struct TFirstLines {
+        static constexpr int kShown = 5;
+        int Count = 0;
+        std::array<std::pair<int, int>, kShown> Lines{}; // from, to
+        void Add(int aFrom, int aTo);
+        // "Zeile 2", "Zeilen 2–3, 7, …".
+        QString Text() const;
+    };
+    // Records whose number of values differs from the field list (empty
+    // lines aside), by the line they begin in.
+    TFirstLines fIrregular;
+    // Qualifiers inside a quoted value that neither close it nor are doubled:
+    // the value may have swallowed delimiters and records. From the line the
+    // value begins in to the line of the qualifier.
+    TFirstLines fStrayQualifiers;
     // The value being assembled; one buffer for the life of the stream.
     std::unique_ptr<QChar[]> fValueBuffer;
 };

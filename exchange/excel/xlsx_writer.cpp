@@ -128,39 +128,79 @@ void AppendUnicode(char *&aOut, char32_t aCode) {
     *aOut++ = char(0x80 | (aCode & 0x3F));
 }
 
+bool IsHex(char16_t aUnit) {
+    return (aUnit >= u'0' && aUnit <= u'9') || (aUnit >= u'A' && aUnit <= u'F') ||
+           (aUnit >= u'a' && aUnit <= u'f');
+}
+
+// Whether the unit at aAt is written in Excel's "_xHHHH_" form: control
+// characters that XML cannot carry (a carriage return would come back as a
+// line feed), the two non-characters and surrogate halves without partner.
+bool WrittenAsEscape(const char16_t *aBegin, const char16_t *aAt, const char16_t *aEnd) {
+    const char16_t unit = *aAt;
+    if (unit < 0x20)
+        return unit != u'\t' && unit != u'\n';
+    if (unit >= 0xFFFE)
+        return true;
+    if (QChar::isHighSurrogate(unit))
+        return aAt + 1 == aEnd || !QChar::isLowSurrogate(aAt[1]);
+    if (QChar::isLowSurrogate(unit))
+        return aAt == aBegin || !QChar::isHighSurrogate(aAt[-1]);
+    return false;
+}
+
+// A reader takes "_xHHHH_" in the written text for the character HHHH, so
+// an underscore that would begin such a form is written as "_x005F_". The
+// form may end in the underscore that begins an escape of the next unit. An
+// "X" is taken as "x": readers that accept it read "_x005F_" all the same.
+bool BeginsEscapeForm(const char16_t *aBegin, const char16_t *aAt, const char16_t *aEnd) {
+    if (aEnd - aAt < 7 || (aAt[1] != u'x' && aAt[1] != u'X'))
+        return false;
+    for (int i = 2; i < 6; ++i)
+        if (!IsHex(aAt[i]))
+            return false;
+    return aAt[6] == u'_' || WrittenAsEscape(aBegin, aAt + 6, aEnd);
+}
+
+char *AppendEscapeForm(char *aOut, char16_t aUnit) {
+    static const char cHex[] = "0123456789ABCDEF";
+    aOut = Append(aOut, "_x");
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *aOut++ = cHex[(aUnit >> shift) & 15];
+    *aOut++ = '_';
+    return aOut;
+}
+
 // The text as UTF-8 in XML: the three markup characters as entities, and
-// control characters that XML cannot carry as Excel's "_x000D_" form.
+// what XML cannot carry, or a reader would take for such a form, in Excel's
+// "_xHHHH_" form, so that every text reads back as written.
 char *AppendEscaped(char *aOut, QStringView aText) {
-    const char16_t *c = aText.utf16();
-    const char16_t *const end = c + aText.size();
-    while (c != end) {
-        const char16_t unit = *c++;
-        if (unit < 0x80) {
-            if (unit >= 0x20 || unit == u'\t' || unit == u'\n') {
-                switch (unit) {
-                case u'&':
-                    aOut = Append(aOut, "&amp;");
-                    break;
-                case u'<':
-                    aOut = Append(aOut, "&lt;");
-                    break;
-                case u'>':
-                    aOut = Append(aOut, "&gt;");
-                    break;
-                default:
-                    *aOut++ = char(unit);
-                }
-            } else {
-                static const char cHex[] = "0123456789ABCDEF";
-                aOut = Append(aOut, "_x00");
-                *aOut++ = cHex[unit >> 4];
-                *aOut++ = cHex[unit & 15];
-                *aOut++ = '_';
+    const char16_t *const begin = aText.utf16();
+    const char16_t *const end = begin + aText.size();
+    for (const char16_t *c = begin; c != end; ++c) {
+        const char16_t unit = *c;
+        if (WrittenAsEscape(begin, c, end)) {
+            aOut = AppendEscapeForm(aOut, unit);
+        } else if (unit < 0x80) {
+            switch (unit) {
+            case u'&':
+                aOut = Append(aOut, "&amp;");
+                break;
+            case u'<':
+                aOut = Append(aOut, "&lt;");
+                break;
+            case u'>':
+                aOut = Append(aOut, "&gt;");
+                break;
+            case u'_':
+                aOut = BeginsEscapeForm(begin, c, end) ? AppendEscapeForm(aOut, unit) : Append(aOut, "_");
+                break;
+            default:
+                *aOut++ = char(unit);
             }
-        } else if (QChar::isHighSurrogate(unit) && c != end && QChar::isLowSurrogate(*c)) {
-            AppendUnicode(aOut, QChar::surrogateToUcs4(unit, *c++));
-        } else if (QChar::isSurrogate(unit)) {
-            AppendUnicode(aOut, QChar::ReplacementCharacter);
+        } else if (QChar::isHighSurrogate(unit)) {
+            // Its partner follows: WrittenAsEscape took the lone ones.
+            AppendUnicode(aOut, QChar::surrogateToUcs4(unit, *++c));
         } else {
             AppendUnicode(aOut, unit);
         }
@@ -224,7 +264,7 @@ void TXLSXWriter::EndCell(const char *aEnd) {
 
 void TXLSXWriter::WriteText(int aRow, int aCol, QStringView aText) {
     StartCell(aRow, aCol);
-    // Seven bytes at most for one UTF-16 unit ("_x001F_").
+    // Seven bytes at most for one UTF-16 unit ("_xHHHH_").
     char *out = Room(size_t(aText.size()) * 7 + 64);
     const bool blankEdge =
         !aText.isEmpty() && (IsBlank(aText.front().unicode()) || IsBlank(aText.back().unicode()));

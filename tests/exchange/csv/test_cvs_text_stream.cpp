@@ -61,6 +61,39 @@ const QByteArray kSpreadsheet =
          u"\"Bäckerei \"\"Brot & Mehr\"\"\r\nFiliale Süd\";\"Am Markt 2\";Bonn\r\n"
          u"Weiß;;\"\"\"Zur Post\"\"\"\r\n");
 
+// UTF-16 without byte-order mark, as a program writes it that leaves the
+// mark out.
+QByteArray Utf16(const char16_t *aText, bool aBigEndian) {
+    QByteArray bytes;
+    for (const char16_t *c = aText; *c; ++c) {
+        const char low = char(*c & 0xFF);
+        const char high = char(*c >> 8);
+        bytes += aBigEndian ? high : low;
+        bytes += aBigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// Mostly not Latin: zero bytes only in line ends and delimiters, and in
+// "一" (U+4E00) on the other side.
+const char16_t *const kCyrillic =
+    u"Фамилия;Имя;Город\r\nИванов;Пётр;Москва\r\nСмирнова;Анна;Санкт-Петербург\r\n";
+const char16_t *const kCjk = u"姓名;城市\r\n王一郎;北京\r\n李娜😀;上海\r\n";
+const QStringList kCyrillicFields = {"Фамилия", "Имя", "Город"};
+const std::vector<QStringList> kCyrillicRecords = {{"Иванов", "Пётр", "Москва"},
+                                                   {"Смирнова", "Анна", "Санкт-Петербург"}};
+const std::vector<QStringList> kCjkRecords = {{"王一郎", "北京"}, {"李娜😀", "上海"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf16WithoutMark, CsvRecords,
+    testing::Values(
+        CsvCase{"cyrillic_le", Utf16(kCyrillic, false), "HEADER=Y", kCyrillicFields, kCyrillicRecords},
+        CsvCase{"cyrillic_be", Utf16(kCyrillic, true), "HEADER=Y", kCyrillicFields, kCyrillicRecords},
+        CsvCase{"cjk_le", Utf16(kCjk, false), "HEADER=Y/CHARSET=Windows", {"姓名", "城市"}, kCjkRecords},
+        CsvCase{"cjk_be", Utf16(kCjk, true), "HEADER=Y/CHARSET=UTF8", {"姓名", "城市"}, kCjkRecords},
+        CsvCase{"one_line_without_line_end", Utf16(u"Иванов;Пётр", false), "", kFeld2, {{"Иванов", "Пётр"}}}),
+    [](const testing::TestParamInfo<CsvCase> &i) { return std::string(i.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Quirks, CsvRecords,
     testing::Values(
@@ -162,6 +195,51 @@ INSTANTIATE_TEST_SUITE_P(
                 kQuote,
                 {"Feld1", "Feld2", "Feld3"},
                 {{"a", "b", "c"}}},
+        CsvCase{
+            "no_stray_qualifier_at_value_ends",
+            "Rohr 3/4\";\"Zoll 12\"\"\";\"\"\r\n\"a\"|\"b\"\r\n",
+            "TEXTQUALIFIER=#34/RECORDCHAR=#124",
+            {"Feld1", "Feld2", "Feld3"},
+            {{"Rohr 3/4", "Zoll 12", ""}, {"a", "", ""}, {"b", "", ""}},
+            {"2 Datensätze haben eine andere Anzahl von Werten als die 3 Felder (Zeilen 2, 2): überzählige "
+             "Werte werden nicht übernommen, fehlende Felder bleiben leer."}},
+        CsvCase{"stray_opening_quote_merges_records",
+                Utf8(u"Nr;Name;Ort\r\n\"1;Meier;Bonn\r\n\"2\";\"Schulz\";\"Köln\"\r\n\"3\";\"Wagner\";"
+                     u"\"Jena\"\r\n"),
+                "HEADER=Y/TEXTQUALIFIER=#34/CHARSET=UTF8",
+                {"Nr", "Name", "Ort"},
+                {{"1;Meier;Bonn\r\n2", "Schulz", "Köln"}, {"3", "Wagner", "Jena"}},
+                {"Auf 1 Texterkennungszeichen in einem Wert in Texterkennungszeichen folgt weder ein "
+                 "Trennzeichen noch ein Zeilenende (Zeilen 2–3): Es wurde als Teil des Werts gelesen, der "
+                 "dadurch weitere Werte oder Datensätze enthalten kann. Bitte prüfen Sie die "
+                 "Texterkennungszeichen."}},
+        CsvCase{"blank_after_closing_quote_merges_values",
+                "\"a\" ;b\n\"c\";d\n",
+                kQuote,
+                {"Feld1", "Feld2"},
+                {{"a ;b\nc", "d"}},
+                {"Auf 2 Texterkennungszeichen in Werten in Texterkennungszeichen folgt weder ein "
+                 "Trennzeichen noch ein Zeilenende (Zeilen 1, 1–2): Sie wurden als Teil der Werte gelesen, "
+                 "die dadurch weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die "
+                 "Texterkennungszeichen."}},
+        CsvCase{"stray_qualifiers_inside_one_line_values",
+                QByteArray("\"x\"y\";'O'Brien'\n").repeated(6),
+                kQuote,
+                kFeld2,
+                std::vector<QStringList>(6, {"xy", "'O'Brien'"}),
+                {"Auf 6 Texterkennungszeichen in Werten in Texterkennungszeichen folgt weder ein "
+                 "Trennzeichen noch ein Zeilenende (Zeilen 1, 2, 3, 4, 5, …): Sie wurden als Teil der Werte "
+                 "gelesen, die dadurch weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die "
+                 "Texterkennungszeichen."}},
+        CsvCase{"undoubled_apostrophe_in_a_quoted_value",
+                "'O'Brien';x\n",
+                "TEXTQUALIFIER='",
+                kFeld2,
+                {{"O'Brien", "x"}},
+                {"Auf 1 Texterkennungszeichen in einem Wert in Texterkennungszeichen folgt weder ein "
+                 "Trennzeichen noch ein Zeilenende (Zeile 1): Es wurde als Teil des Werts gelesen, der "
+                 "dadurch weitere Werte oder Datensätze enthalten kann. Bitte prüfen Sie die "
+                 "Texterkennungszeichen."}},
         CsvCase{"last_record_without_line_end", "a;b\n1;2", "", kFeld2, {{"a", "b"}, {"1", "2"}}},
         CsvCase{
             "line_end_at_end_gives_no_extra_record", "a;b\r\n1;2\r\n", "", kFeld2, {{"a", "b"}, {"1", "2"}}},
@@ -223,6 +301,24 @@ const char16_t *const kEmpty = u"Die Datei \"%1\" ist leer und kann nicht import
 const char16_t *const kNoText =
     u"Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes) und kann nicht importiert werden.";
 
+// Binary data that UTF-16 recognised without mark must not take for text.
+QByteArray SmallNumbers() {
+    QByteArray bytes;
+    for (int n = 0; n < 300; ++n)
+        bytes += QByteArray(1, char(n & 0xFF)) + QByteArray(1, char(n >> 8));
+    return bytes;
+}
+
+QByteArray RandomBytes() {
+    QByteArray bytes;
+    quint32 state = 12345;
+    for (int n = 0; n < 4096; ++n) {
+        state = state * 1103515245u + 12345u;
+        bytes += char(n % 37 == 0 ? 0 : state >> 24);
+    }
+    return bytes;
+}
+
 class CsvRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(CsvRefused, NothingIsReadAndTheFileIsNamed) {
@@ -264,6 +360,18 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true, kNoText},
         RefusedCase{"zero_byte_in_utf8", QByteArray("a\0b;x\nc;d\n", 10), "CHARSET=UTF8", kNoText, false,
                     true, kNoText},
+        RefusedCase{"zero_byte_in_windows_text", QByteArray("Name;Ort\r\nM\xFCller;K\xF6ln\0\r\n", 23), "",
+                    kNoText, false, true, kNoText},
+        RefusedCase{"zero_byte_after_a_line_feed",
+                    QByteArray("Name;Ort\n\0M\xFCller;K\xF6ln\nSchulz;Bonn\n", 34), "", kNoText, false, true,
+                    kNoText},
+        RefusedCase{"small_numbers_of_16_bits", SmallNumbers(), "", kNoText, false, true, kNoText},
+        RefusedCase{"random_bytes", RandomBytes(), "", kNoText, false, true, kNoText},
+        RefusedCase{"elf_header",
+                    QByteArray("\x7F"
+                               "ELF\2\1\1\0\0\0\0\0\0\0\0\0\2\0>\0\1\0\0\0\n\0;\0",
+                               32),
+                    "", kNoText, false, true, kNoText},
         RefusedCase{
             "zero_byte_past_the_first_block", QByteArray("a;b\n").repeated(20000) + QByteArray("c\0;d\n", 5),
             "",
@@ -479,6 +587,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AnalyzeCase{"spreadsheet_utf8_without_mark", kSpreadsheet,
                                 "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF8"},
                     AnalyzeCase{"utf16_without_mark", QByteArray("a\0;\0b\0\r\0\n\0", 10),
+                                "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF16"},
+                    AnalyzeCase{"utf16be_cyrillic_without_mark", Utf16(kCyrillic, true),
                                 "FIELDCHAR=#59/TEXTQUALIFIER=#34/RECORDCHAR=#13/CHARSET=UTF16"},
                     AnalyzeCase{"windows_umlauts_stay_windows",
                                 "M\xFCller;K\xF6ln\nSch\xE4"

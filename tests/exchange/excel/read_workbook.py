@@ -2,7 +2,9 @@
 [type, value]: python3 read_workbook.py FILE
 
 .xls through xlrd (types "number", "text", "empty"); .xlsx through openpyxl
-(its data_type, and the number format of number cells)."""
+(its data_type, and the number format of number cells), its texts read by
+Excel's rule for "_xHHHH_" (openpyxl 3.0 leaves inline strings as written).
+Characters outside JSON's reach (lone surrogate halves) come as escapes."""
 import json
 import sys
 
@@ -10,6 +12,7 @@ path = sys.argv[1]
 rows = []
 if path.lower().endswith(".xlsx"):
     import openpyxl
+    from openpyxl.utils.escape import unescape
     sheet = openpyxl.load_workbook(path).worksheets[0]
     for row in sheet.iter_rows():
         out = []
@@ -18,8 +21,10 @@ if path.lower().endswith(".xlsx"):
                 out.append(["empty", ""])
             elif cell.data_type == "n":
                 out.append(["number:" + cell.number_format, cell.value])
+            elif cell.data_type == "s":
+                out.append(["text", unescape(cell.value)])
             else:
-                out.append([{"s": "text"}.get(cell.data_type, cell.data_type), cell.value])
+                out.append([cell.data_type, cell.value])
         rows.append(out)
 else:
     import xlrd
@@ -29,4 +34,4 @@ else:
              xlrd.XL_CELL_BLANK: "empty"}
     for r in range(sheet.nrows):
         rows.append([[names.get(c.ctype, str(c.ctype)), c.value] for c in sheet.row(r)])
-json.dump(rows, sys.stdout, ensure_ascii=False)
+json.dump(rows, sys.stdout)

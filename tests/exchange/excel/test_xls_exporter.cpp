@@ -191,6 +191,35 @@ TEST(XLSExporter, CellTypeFollowsColumnKindAndText) {
     }
 }
 
+// Texts that look like Excel's "_xHHHH_" form of a character beside the
+// characters written in it: each reads back as written, and each pair
+// distinct. Lone surrogate halves only in .xlsx: a .xls reader decodes its
+// strings strictly.
+TEST(XLSExporter, TextsLikeExcelsEscapesReadBackAsWritten) {
+    const QString lone = QString(QChar(0xD800));
+    const QStringList texts = {"a\rb",          "a_x000D_b", "a\x01b",      "a_x0001_b",      "_x005F_",
+                               "_x005F_x000D_", "_x00_",     "_x000d_",     "_X000D_",        "_xabcd_",
+                               "_xABCD",        "__x0041_",  "_x0041\r",    "_x0041\x1F",     "_x0041_\r",
+                               "_x12G4_",       "_",         "x_",          "\t\nTab & <LF>", "😀 _x0041_ 😀",
+                               "_x0041" + lone, lone + "b",  "\uFFFF\uFFFE"};
+    FixtureDir dir;
+    for (const char *suffix : cFormats) {
+        SCOPED_TRACE(suffix);
+        const bool xlsx = QLatin1String(suffix) == QLatin1String("xlsx");
+        const QString path = dir.Path(QStringLiteral("escapes.%1").arg(suffix));
+        std::vector<std::vector<QVariant>> written;
+        for (const QString &text : texts)
+            if (xlsx || !text.contains(lone))
+                written.push_back({text});
+        TDatasetStub data({{"Text"}}, written);
+        Export(path, data);
+        const Rows read = ReadBack(path);
+        ASSERT_EQ(read.size(), written.size() + 1);
+        for (size_t i = 0; i < written.size(); ++i)
+            EXPECT_EQ(read[i + 1], std::vector<Cell>{Text(written[i][0].toString())}) << i;
+    }
+}
+
 TEST(XLSExporter, ManyAndLongTextsReadBackWhole) {
     std::vector<std::vector<QVariant>> rows;
     for (int i = 0; i < 5000; ++i)

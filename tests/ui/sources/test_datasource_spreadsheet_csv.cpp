@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,10 @@ TEST(SpreadsheetCsv, WhatCannotBeReadWholeIsToldBeforeTheImport) {
         u"Die Datei \"%1\" kann nicht gelesen werden: der Wert in Texterkennungszeichen, der in Zeile 3 "
         u"beginnt, wird bis zum Ende der Datei nicht geschlossen. Bitte prüfen Sie das "
         u"Texterkennungszeichen.";
+    const char16_t *strayQualifier =
+        u"Auf 1 Texterkennungszeichen in einem Wert in Texterkennungszeichen folgt weder ein Trennzeichen "
+        u"noch ein Zeilenende (Zeilen 2–3): Es wurde als Teil des Werts gelesen, der dadurch weitere Werte "
+        u"oder Datensätze enthalten kann. Bitte prüfen Sie die Texterkennungszeichen.";
     const char16_t *binary =
         u"Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes) und kann nicht importiert werden.";
     const char16_t *empty = u"Die Datei \"%1\" ist leer und kann nicht importiert werden.";
@@ -206,6 +211,10 @@ TEST(SpreadsheetCsv, WhatCannotBeReadWholeIsToldBeforeTheImport) {
          irregular, true, nullptr},
         {"stray_quote", "Nr;Name;Ort\r\n1;Meier;Bonn\r\n2;\"Zur Linde\" Gasthaus;Berlin\r\n", openQuote,
          false, openQuote},
+        {"stray_opening_quote",
+         "Nr;Name;Ort\r\n\"1;Meier;Bonn\r\n\"2\";\"Schulz\";\"Köln\"\r\n\"3\";\"Wagner\";\"Jena\"\r\n"
+         "\"4\";\"Kurz\";\"Ulm\"\r\n",
+         strayQualifier, true, nullptr},
         {"binary_file", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), nullptr, false, binary},
         {"empty_file", "", nullptr, false, empty},
     };
@@ -229,7 +238,26 @@ TEST(SpreadsheetCsv, WhatCannotBeReadWholeIsToldBeforeTheImport) {
                   QStringLiteral("3"))
             << c.name;
         EXPECT_EQ(window.importNotes, WithFile(c.note, file)) << c.name;
-        EXPECT_TRUE(window.LogLines().contains(WithFile(c.note, file))) << c.name;
+        if (c.note) {
+            EXPECT_TRUE(window.LogLines().contains(WithFile(c.note, file))) << c.name;
+        }
+    }
+}
+
+// Mostly not Latin, so with few zero bytes, and without byte-order mark:
+// recognised as UTF-16 in either byte order and imported value for value.
+TEST(SpreadsheetCsv, Utf16WithoutMarkImportedValueForValue) {
+    const QString text = QStringLiteral("Nr;Name;Ort\r\n1;Иванов;Москва\r\n2;Љубица Његош;Нови Сад\r\n"
+                                        "3;王一郎 😀;北京\r\n");
+    const std::vector<QStringList> rows = {
+        {"1", "Иванов", "Москва"}, {"2", "Љубица Његош", "Нови Сад"}, {"3", "王一郎 😀", "北京"}};
+    for (const auto encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+        Window window;
+        window.Choose(window.Write("utf16.csv", QStringEncoder(encoding)(text)));
+        ASSERT_TRUE(window.Page().HasPreview()) << window.services.MessageTexts().join(u'\n').toStdString();
+        EXPECT_EQ(window.proposed.value(3), QStringLiteral("UTF16"));
+        window.ImportIntoExtraColumns();
+        EXPECT_EQ(window.ImportedRows({"Nr", "Name", "Ort"}), rows);
     }
 }
 
