@@ -263,11 +263,11 @@ QStringList TCVSTextStream::ReadingNotes() const {
                          .arg(FormatGroupedInteger(FieldCount()), fIrregular.Text());
     if (fStrayQualifiers.Count > 0) {
         const bool one = fStrayQualifiers.Count == 1;
-        notes << QStringLiteral("Auf %1 Texterkennungszeichen %2 folgt weder ein Trennzeichen noch ein "
+        notes << QStringLiteral("%1 Texterkennungszeichen %2 weder vor einem Trennzeichen noch am "
                                 "Zeilenende (%3): %4 Bitte prüfen Sie die Texterkennungszeichen.")
                      .arg(FormatGroupedInteger(fStrayQualifiers.Count),
-                          one ? QStringLiteral("in einem Wert in Texterkennungszeichen")
-                              : QStringLiteral("in Werten in Texterkennungszeichen"),
+                          one ? QStringLiteral("innerhalb eines Werts in Texterkennungszeichen steht")
+                              : QStringLiteral("innerhalb von Werten in Texterkennungszeichen stehen"),
                           fStrayQualifiers.Text(),
                           one ? QStringLiteral("Es wurde als Teil des Werts gelesen, der dadurch weitere "
                                                "Werte oder Datensätze enthalten kann.")

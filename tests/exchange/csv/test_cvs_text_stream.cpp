@@ -203,43 +203,47 @@ INSTANTIATE_TEST_SUITE_P(
             {{"Rohr 3/4", "Zoll 12", ""}, {"a", "", ""}, {"b", "", ""}},
             {"2 Datensätze haben eine andere Anzahl von Werten als die 3 Felder (Zeilen 2, 2): überzählige "
              "Werte werden nicht übernommen, fehlende Felder bleiben leer."}},
-        CsvCase{"stray_opening_quote_merges_records",
-                Utf8(u"Nr;Name;Ort\r\n\"1;Meier;Bonn\r\n\"2\";\"Schulz\";\"Köln\"\r\n\"3\";\"Wagner\";"
-                     u"\"Jena\"\r\n"),
-                "HEADER=Y/TEXTQUALIFIER=#34/CHARSET=UTF8",
-                {"Nr", "Name", "Ort"},
-                {{"1;Meier;Bonn\r\n2", "Schulz", "Köln"}, {"3", "Wagner", "Jena"}},
-                {"Auf 1 Texterkennungszeichen in einem Wert in Texterkennungszeichen folgt weder ein "
-                 "Trennzeichen noch ein Zeilenende (Zeilen 2–3): Es wurde als Teil des Werts gelesen, der "
-                 "dadurch weitere Werte oder Datensätze enthalten kann. Bitte prüfen Sie die "
-                 "Texterkennungszeichen."}},
-        CsvCase{"blank_after_closing_quote_merges_values",
-                "\"a\" ;b\n\"c\";d\n",
-                kQuote,
-                {"Feld1", "Feld2"},
-                {{"a ;b\nc", "d"}},
-                {"Auf 2 Texterkennungszeichen in Werten in Texterkennungszeichen folgt weder ein "
-                 "Trennzeichen noch ein Zeilenende (Zeilen 1, 1–2): Sie wurden als Teil der Werte gelesen, "
-                 "die dadurch weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die "
-                 "Texterkennungszeichen."}},
-        CsvCase{"stray_qualifiers_inside_one_line_values",
-                QByteArray("\"x\"y\";'O'Brien'\n").repeated(6),
-                kQuote,
-                kFeld2,
-                std::vector<QStringList>(6, {"xy", "'O'Brien'"}),
-                {"Auf 6 Texterkennungszeichen in Werten in Texterkennungszeichen folgt weder ein "
-                 "Trennzeichen noch ein Zeilenende (Zeilen 1, 2, 3, 4, 5, …): Sie wurden als Teil der Werte "
-                 "gelesen, die dadurch weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die "
-                 "Texterkennungszeichen."}},
-        CsvCase{"undoubled_apostrophe_in_a_quoted_value",
-                "'O'Brien';x\n",
-                "TEXTQUALIFIER='",
-                kFeld2,
-                {{"O'Brien", "x"}},
-                {"Auf 1 Texterkennungszeichen in einem Wert in Texterkennungszeichen folgt weder ein "
-                 "Trennzeichen noch ein Zeilenende (Zeile 1): Es wurde als Teil des Werts gelesen, der "
-                 "dadurch weitere Werte oder Datensätze enthalten kann. Bitte prüfen Sie die "
-                 "Texterkennungszeichen."}},
+        CsvCase{
+            "stray_opening_quote_merges_records",
+            Utf8(u"Nr;Name;Ort\r\n\"1;Meier;Bonn\r\n\"2\";\"Schulz\";\"Köln\"\r\n\"3\";\"Wagner\";"
+                 u"\"Jena\"\r\n"),
+            "HEADER=Y/TEXTQUALIFIER=#34/CHARSET=UTF8",
+            {"Nr", "Name", "Ort"},
+            {{"1;Meier;Bonn\r\n2", "Schulz", "Köln"}, {"3", "Wagner", "Jena"}},
+            {"1 Texterkennungszeichen innerhalb eines Werts in Texterkennungszeichen steht weder vor einem "
+             "Trennzeichen noch am Zeilenende (Zeilen 2–3): Es wurde als Teil des Werts gelesen, der "
+             "dadurch weitere Werte oder Datensätze enthalten kann. Bitte prüfen Sie die "
+             "Texterkennungszeichen."}},
+        CsvCase{
+            "blank_after_closing_quote_merges_values",
+            "\"a\" ;b\n\"c\";d\n",
+            kQuote,
+            {"Feld1", "Feld2"},
+            {{"a ;b\nc", "d"}},
+            {"2 Texterkennungszeichen innerhalb von Werten in Texterkennungszeichen stehen weder vor einem "
+             "Trennzeichen noch am Zeilenende (Zeilen 1, 1–2): Sie wurden als Teil der Werte gelesen, "
+             "die dadurch weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die "
+             "Texterkennungszeichen."}},
+        CsvCase{
+            "stray_qualifiers_inside_one_line_values",
+            QByteArray("\"x\"y\";'O'Brien'\n").repeated(6),
+            kQuote,
+            kFeld2,
+            std::vector<QStringList>(6, {"xy", "'O'Brien'"}),
+            {"6 Texterkennungszeichen innerhalb von Werten in Texterkennungszeichen stehen weder vor einem "
+             "Trennzeichen noch am Zeilenende (Zeilen 1, 2, 3, 4, 5, …): Sie wurden als Teil der Werte "
+             "gelesen, die dadurch weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die "
+             "Texterkennungszeichen."}},
+        CsvCase{
+            "undoubled_apostrophe_in_a_quoted_value",
+            "'O'Brien';x\n",
+            "TEXTQUALIFIER='",
+            kFeld2,
+            {{"O'Brien", "x"}},
+            {"1 Texterkennungszeichen innerhalb eines Werts in Texterkennungszeichen steht weder vor einem "
+             "Trennzeichen noch am Zeilenende (Zeile 1): Es wurde als Teil des Werts gelesen, der "
+             "dadurch weitere Werte oder Datensätze enthalten kann. Bitte prüfen Sie die "
+             "Texterkennungszeichen."}},
         CsvCase{"last_record_without_line_end", "a;b\n1;2", "", kFeld2, {{"a", "b"}, {"1", "2"}}},
         CsvCase{
             "line_end_at_end_gives_no_extra_record", "a;b\r\n1;2\r\n", "", kFeld2, {{"a", "b"}, {"1", "2"}}},

@@ -200,8 +200,9 @@ TEST(SpreadsheetCsv, WhatCannotBeReadWholeIsToldBeforeTheImport) {
         u"beginnt, wird bis zum Ende der Datei nicht geschlossen. Bitte prüfen Sie das "
         u"Texterkennungszeichen.";
     const char16_t *strayQualifier =
-        u"Auf 1 Texterkennungszeichen in einem Wert in Texterkennungszeichen folgt weder ein Trennzeichen "
-        u"noch ein Zeilenende (Zeilen 2–3): Es wurde als Teil des Werts gelesen, der dadurch weitere Werte "
+        u"1 Texterkennungszeichen innerhalb eines Werts in Texterkennungszeichen steht weder vor einem "
+        u"Trennzeichen noch am Zeilenende (Zeilen 2–3): Es wurde als Teil des Werts gelesen, der dadurch "
+        u"weitere Werte "
         u"oder Datensätze enthalten kann. Bitte prüfen Sie die Texterkennungszeichen.";
     const char16_t *binary =
         u"Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes) und kann nicht importiert werden.";
