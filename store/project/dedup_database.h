@@ -244,6 +244,15 @@ public:
     // table exists; the caller owns the result.
     std::unique_ptr<TSQLiteMemDataset> GetDuplicates(bool aShowAllDublicates, const TDubViewFilter &aWhere,
                                                      TDubViewOptions aMode);
+    // What the address table holds now: its rows, the distinct heads named by
+    // members, and the members that are no head themselves (as the match
+    // protocol counts them). All 0 without project or address table.
+    struct TProjectFigures {
+        qint64 Addresses = 0;
+        qint64 Heads = 0;
+        qint64 Members = 0;
+    };
+    TProjectFigures CountProjectFigures();
     // Heads that have members, and members; 0 without address table.
     int CountHeadRecords();
     int CountDublicates();

@@ -210,6 +210,24 @@ int CountValue(TSQLiteMemDataset &aResult) {
 
 } // namespace
 
+TDedupDatabase::TProjectFigures TDedupDatabase::CountProjectFigures() {
+    if (!Connected() || !HasTable(kTable01))
+        return {};
+    TWaitDialogScope wait(*this);
+    // The marks are counted as the match protocol counts them.
+    const std::unique_ptr<TSQLiteMemDataset> figures = RunQuery(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM TABLE01) AS ADDRESSES, "
+        "(SELECT COUNT(DISTINCT _VT_DUBHEADID_) FROM TABLE01 WHERE (_VT_DUBHEADID_ > 0)) AS HEADS, "
+        "(SELECT COUNT(*) FROM TABLE01 WHERE (_VT_DUBHEADID_ > 0) AND (IFNULL(_VT_HASDUPLICATES_, 0) = 0)) "
+        "AS MEMBERS"));
+    if (!figures || figures->IsEmpty())
+        return {};
+    figures->First();
+    return {figures->FieldByName(QStringLiteral("ADDRESSES")).AsInteger(),
+            figures->FieldByName(QStringLiteral("HEADS")).AsInteger(),
+            figures->FieldByName(QStringLiteral("MEMBERS")).AsInteger()};
+}
+
 int TDedupDatabase::CountHeadRecords() {
     if (!Connected() || !HasTable(kTable01))
         return 0;

@@ -206,7 +206,7 @@ void TMainForm::ConnectEvents() {
         fDedupPage->ResetProgress();
         fDedupPage->RestoreLastRun();
     });
-    fEvents.MarksChanged.Connect([this] { fDedupPage->RefreshFoundCounts(); });
+    fEvents.MarksChanged.Connect([this] { fDedupPage->ShowProjectFigures(); });
     fEvents.DedupOptionsLoaded.Connect(
         [this](const TvtStateManager &aState) { fDedupPage->LoadPasses(aState); });
     fEvents.ExtendedOptionsToggled.Connect(

@@ -1,6 +1,5 @@
 #include "search/dedup_page.h"
 
-#include "datasets/sqlite_mem_dataset.h"
 #include "project/dedup_database.h"
 #include "project/vt_state_manager.h"
 #include "search/dedup_options_page.h"
@@ -14,8 +13,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -91,6 +93,25 @@ const TResultDefinition kResults[TDedupPage::rsCount] = {
     {"Anzahl gefundener Nebendubletten", sidDupCount, "0"},
     {"Dauer des Abgleiches", sidDuration, "0"},
 };
+
+// Read from the project's file; the state keeps them only as the last run found them.
+constexpr TDedupPage::TResult kProjectFigures[] = {TDedupPage::rsAddrCount, TDedupPage::rsHeadIDs,
+                                                   TDedupPage::rsDubIDs};
+constexpr TDedupPage::TResult kRunTimes[] = {TDedupPage::rsState, TDedupPage::rsStartAt, TDedupPage::rsEndAt,
+                                             TDedupPage::rsDuration};
+
+const TResultDefinition kLastRun[TDedupPage::lrCount] = {
+    {"Anzahl Adressen", sidAddressCount, "0"},
+    {"Anzahl Kopfdubletten", sidHeadCount, "0"},
+    {"Anzahl Nebendubletten", sidDupCount, "0"},
+};
+
+QLabel *NewValueLabel(const char *aText, QWidget *aParent) {
+    auto *value = new QLabel(QString::fromUtf8(aText), aParent);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setMinimumWidth(160);
+    return value;
+}
 
 const QString cStartCaption = QStringLiteral("Deduplizierung starten");
 const QString cCancelCaption = QStringLiteral("Deduplizierung abbrechen");
@@ -197,28 +218,49 @@ void TDedupPage::BuildLayout() {
         });
     }
     fStart = new QPushButton(cStartCaption, statusBox);
-    grid->addWidget(fStart, psCount, 0, 1, 5, Qt::AlignRight);
+    fPassCountsNote = new QLabel(statusBox);
+    auto *startRow = new QHBoxLayout;
+    startRow->addWidget(fPassCountsNote, 1);
+    startRow->addWidget(fStart);
+    grid->addLayout(startRow, psCount, 0, 1, 5);
     layout->addWidget(statusBox);
 
-    auto *resultBox = new QGroupBox(QStringLiteral(" Abgleichergebnis "), this);
-    auto *results = new QGridLayout(resultBox);
-    results->setColumnStretch(2, 1);
-    for (int result = 0; result < rsCount; ++result) {
-        results->addWidget(new QLabel(QString::fromUtf8(kResults[result].fCaption), resultBox), result, 0);
-        QLabel *value = new QLabel(QString::fromUtf8(kResults[result].fInitial), resultBox);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(160);
-        results->addWidget(value, result, 1);
-        fResults[std::size_t(result)] = value;
+    auto *projectBox = new QGroupBox(QStringLiteral(" Aktueller Stand des Projekts "), this);
+    auto *project = new QGridLayout(projectBox);
+    project->setColumnStretch(2, 1);
+    int row = 0;
+    for (const TResult result : kProjectFigures) {
+        project->addWidget(new QLabel(QString::fromUtf8(kResults[result].fCaption), projectBox), row, 0);
+        fResults[result] = NewValueLabel(kResults[result].fInitial, projectBox);
+        project->addWidget(fResults[result], row++, 1);
     }
-    fShowDuplicatesButton = new QPushButton(QStringLiteral("Dubletten ansehen"), resultBox);
-    fDubOverviewButton = new QPushButton(QStringLiteral("Dublettenübersicht ansehen"), resultBox);
+    fShowDuplicatesButton = new QPushButton(QStringLiteral("Dubletten ansehen"), projectBox);
+    fDubOverviewButton = new QPushButton(QStringLiteral("Dublettenübersicht ansehen"), projectBox);
     auto *viewers = new QVBoxLayout;
     viewers->addWidget(fShowDuplicatesButton);
     viewers->addWidget(fDubOverviewButton);
     viewers->addStretch(1);
-    results->addLayout(viewers, 0, 3, rsCount, 1);
-    layout->addWidget(resultBox);
+    project->addLayout(viewers, 0, 3, row, 1);
+    layout->addWidget(projectBox);
+
+    // The times on the left, the figures the run found on the right.
+    auto *lastRunBox = new QGroupBox(QStringLiteral(" Letzter Abgleich "), this);
+    auto *lastRun = new QGridLayout(lastRunBox);
+    lastRun->setColumnMinimumWidth(2, 40);
+    lastRun->setColumnStretch(5, 1);
+    row = 0;
+    for (const TResult result : kRunTimes) {
+        lastRun->addWidget(new QLabel(QString::fromUtf8(kResults[result].fCaption), lastRunBox), row, 0);
+        fResults[result] = NewValueLabel(kResults[result].fInitial, lastRunBox);
+        lastRun->addWidget(fResults[result], row++, 1);
+    }
+    for (int figure = 0; figure < lrCount; ++figure) {
+        lastRun->addWidget(new QLabel(QString::fromUtf8(kLastRun[figure].fCaption), lastRunBox), figure, 3);
+        fLastRun[std::size_t(figure)] = NewValueLabel(kLastRun[figure].fInitial, lastRunBox);
+        fLastRun[std::size_t(figure)]->setMinimumWidth(80);
+        lastRun->addWidget(fLastRun[std::size_t(figure)], figure, 4);
+    }
+    layout->addWidget(lastRunBox);
     layout->addStretch(1);
 
     // While a search runs every other action is refused, but this button must
@@ -242,6 +284,9 @@ void TDedupPage::Activated() {
     if (!fTaskStarted) {
         fShowDuplicatesButton->setEnabled(project);
         fDubOverviewButton->setEnabled(project);
+        // Whatever another page changed meanwhile shows here.
+        ShowDedupResults();
+        ShowProjectFigures();
     }
 }
 
@@ -279,30 +324,48 @@ void TDedupPage::ShowDedupResults() {
     const TvtStateManager &state = *project->State();
     for (int pass = 0; pass < psCount; ++pass)
         fPasses[std::size_t(pass)].fCount->setText(state.GetValueAsString(kPasses[pass].fResultID));
-    for (int result = 0; result < rsCount; ++result)
-        fResults[std::size_t(result)]->setText(state.GetValueAsString(kResults[result].fStateID));
+    for (const TResult result : kRunTimes)
+        fResults[result]->setText(state.GetValueAsString(kResults[result].fStateID));
+    for (int figure = 0; figure < lrCount; ++figure)
+        fLastRun[std::size_t(figure)]->setText(state.GetValueAsString(kLastRun[figure].fStateID));
+    ShowPassCountsNote(state.GetValueAsString(sidStartedAt));
 }
 
-void TDedupPage::RefreshFoundCounts() {
+void TDedupPage::ShowPassCountsNote(const QString &aStartedAt) {
+    if (aStartedAt.isEmpty()) {
+        fPassCountsNote->clear();
+        return;
+    }
+    const QDateTime started = QDateTime::fromString(aStartedAt, QStringLiteral("hh:mm:ss dd.MM.yyyy"));
+    fPassCountsNote->setText(QStringLiteral("Anzahl Dubletten aus dem Abgleich vom %1")
+                                 .arg(started.isValid()
+                                          ? started.toString(QStringLiteral("dd.MM.yyyy 'um' hh:mm:ss"))
+                                          : aStartedAt));
+}
+
+void TDedupPage::ShowProjectFigures() {
     TDedupDatabase *project = Host().DedupDatabase();
-    if (!project || !project->Connected() || fTaskStarted)
+    TDedupDatabase::TProjectFigures figures;
+    try {
+        if (project && project->Connected())
+            figures = project->CountProjectFigures();
+    } catch (const std::exception &error) {
+        // Figures that may no longer hold are not shown.
+        for (const TResult result : kProjectFigures)
+            fResults[result]->clear();
+        Host().AddLogMessage(QStringLiteral("Die Anzahl der Adressen und Dubletten konnte nicht gelesen "
+                                            "werden: %1")
+                                 .arg(QString::fromUtf8(error.what())));
         return;
-    // Counted as the match protocol counts them; the state keeps the search's own figures.
-    const std::unique_ptr<TSQLiteMemDataset> counts = project->RunQuery(
-        QStringLiteral("SELECT COUNT(DISTINCT _VT_DUBHEADID_) AS HEADCOUNT, SUM(CASE WHEN "
-                       "(IFNULL(_VT_HASDUPLICATES_, 0) = 0) AND (IFNULL(_VT_DUBHEADID_, 0) <> 0) THEN 1 "
-                       "ELSE 0 END) AS DUBCOUNT FROM TABLE01 WHERE (IFNULL(_VT_DUBHEADID_, 0) > 0)"));
-    if (!counts || counts->IsEmpty())
-        return;
-    counts->First();
-    fResults[rsHeadIDs]->setText(
-        FormatGroupedInteger(counts->FieldByName(QStringLiteral("HEADCOUNT")).AsInteger()));
-    fResults[rsDubIDs]->setText(
-        FormatGroupedInteger(counts->FieldByName(QStringLiteral("DUBCOUNT")).AsInteger()));
+    }
+    fResults[rsAddrCount]->setText(FormatGroupedInteger(figures.Addresses));
+    fResults[rsHeadIDs]->setText(FormatGroupedInteger(figures.Heads));
+    fResults[rsDubIDs]->setText(FormatGroupedInteger(figures.Members));
 }
 
 void TDedupPage::RestoreLastRun() {
     ShowDedupResults();
+    ShowProjectFigures();
 }
 
 void TDedupPage::ResetProgress() {
@@ -312,22 +375,27 @@ void TDedupPage::ResetProgress() {
         row.fBar->setMaximum(100);
         row.fBar->setValue(0);
     }
-    for (const TResult result : {rsAddrCount, rsHeadIDs, rsDubIDs})
+    for (const TResult result : kProjectFigures)
         fResults[result]->setText(QStringLiteral("0"));
-    for (const TResult result : {rsState, rsStartAt, rsEndAt, rsDuration})
+    for (const TResult result : kRunTimes)
         fResults[result]->clear();
+    for (QLabel *figure : fLastRun)
+        figure->setText(QStringLiteral("0"));
+    fPassCountsNote->clear();
 }
 
 void TDedupPage::ResetLabels() {
+    // The project's own figures stay: the file keeps its marks until the run writes new ones.
     for (const TPassRow &row : fPasses) {
         row.fCount->setText(QStringLiteral("0"));
         row.fBar->setMaximum(100);
         row.fBar->setValue(0);
     }
-    fResults[rsDubIDs]->setText(QStringLiteral("0"));
-    fResults[rsHeadIDs]->setText(QStringLiteral("0"));
+    for (QLabel *figure : fLastRun)
+        figure->setText(QStringLiteral("0"));
     fResults[rsEndAt]->clear();
     fResults[rsDuration]->clear();
+    fPassCountsNote->clear();
 }
 
 void TDedupPage::StartClicked() {
@@ -377,8 +445,11 @@ void TDedupPage::RunSearch() {
                 return;
             if (dialog.DeleteChosen()) {
                 Host().AddLogMessage(QStringLiteral("Entferne vorhandene Dubletteninformationen"));
-                TWaitDialogScope wait(*project);
-                project->RemoveDublicatReference();
+                {
+                    TWaitDialogScope wait(*project);
+                    project->RemoveDublicatReference();
+                }
+                ShowProjectFigures();
             }
         }
     }
@@ -402,18 +473,22 @@ void TDedupPage::RunSearch() {
         return DedupProgress(aIndex, aPos, aMax, aDupCount, aMessage);
     };
     bool completed = false;
+    std::optional<QString> failure;
     try {
         TBusyCursor cursor;
         fKeepAlive.invalidate();
         project->ResetStatis(progress);
         completed = project->RunDedup(*matrix, progress);
     } catch (const std::exception &error) {
-        Host().RefreshMessages();
+        failure = QString::fromUtf8(error.what());
+    }
+    ShowProjectFigures();
+    Host().RefreshMessages();
+    if (failure) {
         Host().Services().Beep();
-        Host().ShowMessageDlg(QString::fromUtf8(error.what()), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        Host().ShowMessageDlg(*failure, TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return;
     }
-    Host().RefreshMessages();
     if (completed) {
         Host().ShowMessageDlg(QStringLiteral("Deduplizierung wurde beendet!"), TMsgDlgType::Information,
                               TMsgDlgButtons::Ok);
@@ -461,6 +536,7 @@ bool TDedupPage::DedupProgress(TDedupAction aIndex, int aPos, int aMax, int aDup
             if (TDedupDatabase *project = Host().DedupDatabase(); project && project->State()) {
                 fResults[rsStartAt]->setText(project->State()->GetValueAsString(sidStartedAt));
                 fResults[rsState]->setText(project->State()->GetValueAsString(sidSearchStatus));
+                ShowPassCountsNote(project->State()->GetValueAsString(sidStartedAt));
             }
             MessageStep(aPos, aMessage, false);
             break;
@@ -469,7 +545,9 @@ bool TDedupPage::DedupProgress(TDedupAction aIndex, int aPos, int aMax, int aDup
             MessageStep(aPos, aMessage, false);
             break;
         case daRecordCount:
+            // Counted now, so the project holds as many.
             fResults[rsAddrCount]->setText(FormatGroupedInteger(aMax));
+            fLastRun[lrAddrCount]->setText(FormatGroupedInteger(aMax));
             MessageStep(aPos, aMessage, false);
             break;
         case daReset:

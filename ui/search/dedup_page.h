@@ -1,8 +1,9 @@
 #pragma once
 
 // Page 6: the passes of the duplicate search, its start and cancel, the
-// progress of each pass and the counts of the last run. The search runs on the
-// user-interface thread; its progress callback keeps the window alive.
+// progress of each pass, what the project holds now and what its last run
+// recorded. The search runs on the user-interface thread; its progress
+// callback keeps the window alive.
 
 #include "project/dedup_action.h"
 #include "shell/wizard_page.h"
@@ -28,8 +29,12 @@ class TDedupPage : public TWizardPage {
 public:
     // The five passes in the order the search runs them.
     enum TPass { psIndex1, psIndex2, psIndex3, psPhone, psEMail, psCount };
-    // The result labels of the group "Abgleichergebnis".
+    // The result labels: addresses, heads and members as the project holds
+    // them now (group "Aktueller Stand des Projekts"); status, times and
+    // duration of the last run (group "Letzter Abgleich").
     enum TResult { rsState, rsAddrCount, rsStartAt, rsEndAt, rsHeadIDs, rsDubIDs, rsDuration, rsCount };
+    // The figures the last run recorded, beside its times.
+    enum TLastRun { lrAddrCount, lrHeadIDs, lrDubIDs, lrCount };
 
     // The search runs with the choices of aOptions.
     TDedupPage(TUiHost &aHost, TDedupOptionsPage &aOptions, QWidget *aParent = nullptr);
@@ -44,11 +49,13 @@ public:
     // window's events through (50 ms); tests that act from inside a short
     // search set 0, so that every callback does.
     void SetKeepAliveInterval(qint64 aMilliseconds) { fKeepAliveMs = aMilliseconds; }
-    // Shows the last run's results from the project state.
+    // Shows the last run's results from the project state and the project's
+    // figures from its file.
     void RestoreLastRun();
-    // The head and duplicate counts of the page from the project's marks as
-    // they are now (after a release, swap or removal).
-    void RefreshFoundCounts();
+    // The addresses, heads and members of the project's file as they are now
+    // (after a search, review, removal or import). Never raises: a failure
+    // empties the figures and goes to the message log.
+    void ShowProjectFigures();
     // The start button of the search is enabled (no search runs).
     bool CanStart() const;
 
@@ -60,7 +67,8 @@ public:
     // their defaults), and back into the project and its state.
     void LoadPasses(const TvtStateManager &aState);
     void SavePasses(TDedupDatabase &aProject);
-    // The stored result states of the open project into the labels.
+    // The last run's figures stored in the open project's state into the
+    // labels of the last run and of the passes.
     void ShowDedupResults();
 
     // The progress callback of the search; never raises, always answers true
@@ -77,6 +85,9 @@ public:
     QProgressBar *PassBar(TPass aPass) const { return fPasses[aPass].fBar; }
     QLabel *PassCount(TPass aPass) const { return fPasses[aPass].fCount; }
     QLabel *ResultLabel(TResult aResult) const { return fResults[aResult]; }
+    QLabel *LastRunLabel(TLastRun aFigure) const { return fLastRun[aFigure]; }
+    // Which run the pass counts are from.
+    QLabel *PassCountsNote() const { return fPassCountsNote; }
     QPushButton *ShowDuplicatesButton() const { return fShowDuplicatesButton; }
     QPushButton *DubOverviewButton() const { return fDubOverviewButton; }
 
@@ -95,6 +106,7 @@ private:
     void AskCancel();
     void SetPassChecked(int aPass, bool aChecked);
     void ResetLabels();
+    void ShowPassCountsNote(const QString &aStartedAt);
     // Shows a progress step's message and lets the window process its events.
     void MessageStep(int aPos, TADEMessageData *aMessage, bool aMarking);
     // Redraws the message list and processes pending events, at most every 50 ms.
@@ -102,6 +114,8 @@ private:
 
     std::array<TPassRow, psCount> fPasses;
     std::array<QLabel *, rsCount> fResults{};
+    std::array<QLabel *, lrCount> fLastRun{};
+    QLabel *fPassCountsNote = nullptr;
     QPushButton *fStart = nullptr;
     QPushButton *fShowDuplicatesButton = nullptr;
     QPushButton *fDubOverviewButton = nullptr;

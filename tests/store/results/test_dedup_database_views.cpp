@@ -5,6 +5,8 @@
 
 #include <QVariant>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 using SQLite3Datasets::TField;
@@ -33,6 +35,10 @@ protected:
     void SetUp() override {
         ResultsProjectTest::SetUp();
         CreateResultsProject();
+    }
+    std::array<qint64, 3> Figures() {
+        const TDedupDatabase::TProjectFigures figures = fProject.CountProjectFigures();
+        return {figures.Addresses, figures.Heads, figures.Members};
     }
 };
 
@@ -152,6 +158,8 @@ TEST_F(DuplicateViewsTest, StatisticsCountThePairsBySimilarityAndByPriorities) {
     EXPECT_EQ(fProject.CountHeadRecords(), 3);
     EXPECT_EQ(fProject.CountDublicates(), 5);
     EXPECT_TRUE(fProject.HasDublicates());
+    // Rows without a group (a head id of 0 or none) count as addresses only.
+    EXPECT_EQ(Figures(), (std::array<qint64, 3>{12, 3, 5}));
 }
 
 TEST_F(DuplicateViewsTest, RemovingTheMarksClearsExactlyTheMarkColumnsOfMarkedRows) {
@@ -177,6 +185,7 @@ TEST_F(DuplicateViewsTest, RemovingTheMarksClearsExactlyTheMarkColumnsOfMarkedRo
     EXPECT_EQ(Rows(everything).size(), 12);
 
     // A project without marks: empty views, no counts.
+    EXPECT_EQ(Figures(), (std::array<qint64, 3>{12, 0, 0}));
     EXPECT_FALSE(fProject.HasDublicates());
     EXPECT_EQ(fProject.CountHeadRecords(), 0);
     EXPECT_EQ(fProject.CountDublicates(), 0);
@@ -275,6 +284,7 @@ TEST(DuplicateViewsClosed, AProjectWithoutConnectionHasNoViewsAndNoMarks) {
     EXPECT_FALSE(project.HasDublicates());
     EXPECT_EQ(project.CountHeadRecords(), 0);
     EXPECT_EQ(project.CountDublicates(), 0);
+    EXPECT_EQ(project.CountProjectFigures().Addresses, 0);
     EXPECT_NO_THROW(project.RemoveDublicatReference());
     EXPECT_NO_THROW(project.ResetStatis());
 }
