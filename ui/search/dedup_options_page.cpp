@@ -150,6 +150,20 @@ void TDedupOptionsPage::BuildLayout() {
 
     connect(fEditMatrix, &QPushButton::clicked, this,
             [this] { Host().RunAction([this] { EditMatrices(); }); });
+    // A choice belongs to its project from the moment it is made, whether a
+    // search follows or not. Only the user's changes: restoring writes nothing.
+    const auto keepChoice = [this] { Host().RunAction([this] { KeepChoices(); }); };
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
+             fPrivatAddr, fCompanyOnly, fConcatFields, fCompCust, fLNameAddr, fSimHighest, fSimMiddle,
+             fSimLowest, fSimMatrix})
+        connect(button, &QAbstractButton::clicked, this, keepChoice);
+    connect(fMatrixChoice, &QComboBox::activated, this, keepChoice);
+}
+
+void TDedupOptionsPage::KeepChoices() {
+    TDedupDatabase *project = Host().DedupDatabase();
+    if (project && project->Connected())
+        SaveOptions(*project);
 }
 
 void TDedupOptionsPage::SetExtendedOptionsVisible(bool aVisible) {

@@ -2,7 +2,8 @@
 
 // Page 5: the deduplication mode, the precision (a built-in matrix or one of
 // the user's own), the extended options of the search and the IO test switch.
-// The choices are kept in the project state and restored with the project.
+// The choices are kept in the project state as they are made and restored
+// with the project.
 
 #include "project/address_dedub_mode.h"
 #include "shell/wizard_page.h"
@@ -64,6 +65,8 @@ protected:
 private:
     void BuildLayout();
     void EditMatrices();
+    // The choices on screen into the open project, if any.
+    void KeepChoices();
 
     QRadioButton *fPrivatAddr = nullptr;
     QRadioButton *fCompanyOnly = nullptr;

@@ -295,8 +295,13 @@ bool TDedupPage::CanStart() const {
 }
 
 void TDedupPage::SetPassChecked(int aPass, bool aChecked) {
-    if (TDedupDatabase *project = Host().DedupDatabase())
-        SetUse(*project, aPass, aChecked);
+    TDedupDatabase *project = Host().DedupDatabase();
+    if (!project)
+        return;
+    SetUse(*project, aPass, aChecked);
+    // Kept with the project at once, as the choices of the options page are.
+    if (TvtStateManager *state = project->State(); state && project->Connected())
+        state->SetValueAsString(kPasses[aPass].fUseID, BooleanStateText(aChecked));
 }
 
 void TDedupPage::LoadPasses(const TvtStateManager &aState) {
