@@ -224,6 +224,8 @@ void TDatasourcePage::ResetSource() {
     }
     editFileImport->clear();
     editImpTable->clear();
+    // The name came from the old source, perhaps of another project.
+    editImportname->clear();
 }
 
 bool TDatasourcePage::HasPreview() const {

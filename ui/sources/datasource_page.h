@@ -37,7 +37,7 @@ public:
 
     // Frees the preview and its data; "Import starten" is off until the next one.
     void ClearPreview();
-    // Source part of ResetSourceAndProgress: header box, file name, table.
+    // Source part of ResetSourceAndProgress: header box, file name, table, import name.
     void ResetSource();
     // A preview is shown (fPreviewData exists).
     bool HasPreview() const;
