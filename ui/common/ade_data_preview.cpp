@@ -74,6 +74,9 @@ void TADEDataPreview::SetNotAssignedLabel(const QString &aLabel) {
 void TADEDataPreview::Reset() {
     EnableCombobox();
     fModel->ResetWith([this] { fMapping.Reset(); });
+    // Without columns neither button has anything to assign.
+    fIgnoreAll->setEnabled(false);
+    fImportAll->setEnabled(false);
 }
 
 void TADEDataPreview::SetDataset(const TMemTable *aDataset) {

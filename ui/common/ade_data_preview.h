@@ -30,7 +30,7 @@ public:
     void SetNotAssignedLabel(const QString &aLabel);
     void SetIgnoreValue(const QString &aValue) { fMapping.SetIgnoreValue(aValue); }
 
-    // Changes allowed again, no columns, no table.
+    // Changes allowed again, no columns, no table; both buttons off until the next table.
     void Reset();
     // Shows the table (not owned: the owner keeps it alive until Reset) and
     // proposes targets. Null disables both buttons.
