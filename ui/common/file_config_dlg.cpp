@@ -19,8 +19,9 @@ bool Same(const QString &aText, const char *aWord) {
 
 } // namespace
 
-TFileConfigDlg::TFileConfigDlg(QWidget *aParent) : QDialog(aParent) {
-    setWindowTitle(QStringLiteral("Importeinstellungen auswählen"));
+TFileConfigDlg::TFileConfigDlg(QWidget *aParent, TFileUse aUse) : QDialog(aParent) {
+    setWindowTitle(aUse == TFileUse::Export ? QStringLiteral("Exporteinstellungen auswählen")
+                                            : QStringLiteral("Importeinstellungen auswählen"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     cbHasHeader = new QCheckBox(QStringLiteral("Kopfzeile vorhanden"), this);
     cbDelimiter = new QComboBox(this);

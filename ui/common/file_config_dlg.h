@@ -7,12 +7,15 @@ class QComboBox;
 class TDescriptorParser;
 
 // The options of a text or dBase file: header line, field delimiter, text
-// qualifier, record delimiter and character set.
+// qualifier, record delimiter and character set; of a file read or written.
 class TFileConfigDlg : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFileConfigDlg(QWidget *aParent = nullptr);
+    // The title names what the options are for.
+    enum class TFileUse { Import, Export };
+
+    explicit TFileConfigDlg(QWidget *aParent = nullptr, TFileUse aUse = TFileUse::Import);
 
     void SetOptions(const TDescriptorParser &aOptions);
     // Texts that name no known value leave that option as it was.

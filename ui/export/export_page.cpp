@@ -151,7 +151,7 @@ TExportPage::TExportPage(TUiHost &aHost, QWidget *aParent)
 
     // Text, DAT and CSV targets: the file-options dialog, owned by the window.
     fFileOptionsEditor = [this](TDescriptorParser &aOptions) {
-        TFileConfigDlg dialog(&Host().Window());
+        TFileConfigDlg dialog(&Host().Window(), TFileConfigDlg::TFileUse::Export);
         dialog.SetOptions(aOptions);
         if (Host().Services().ExecDialog(dialog) != QDialog::Accepted)
             return false;
