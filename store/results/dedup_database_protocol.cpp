@@ -8,6 +8,7 @@
 #include "report/sr_image.h"
 #include "report/sr_report.h"
 #include "results/exchange_dataset_adapter.h"
+#include "results/maker_web_site.h"
 #include "results/protocol_counts.h"
 #include "text/german_number.h"
 
@@ -22,8 +23,6 @@ using SQLite3Datasets::TMemDataset;
 
 namespace {
 
-// Where the reader of a protocol finds the program's maker.
-const QString cMakerWebAddress = QStringLiteral("www.vetak.de");
 const QString cProtocolTitle = QStringLiteral("veTAK Abgleichsprotokoll");
 
 // Millimetres of the report model.
@@ -106,7 +105,7 @@ void AddSummaryLine(TMemDataset &aSummary, const QString &aLabel, const QString 
 // "Protokoll erstellt von veTAK V2 (<web>) am <date> um <time>  von <computer>".
 QString ProtocolFooter() {
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy 'um' HH:mm:ss "));
-    return QStringLiteral("Protokoll erstellt von veTAK V2 (") + cMakerWebAddress +
+    return QStringLiteral("Protokoll erstellt von veTAK V2 (") + QString::fromLatin1(cMakerWebSite) +
            QStringLiteral(") am %1 von %2").arg(now, QSysInfo::machineHostName());
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/look.h"
 #include "projects/welcome_browser.h"
+#include "results/maker_web_site.h"
 #include "shell/host.h"
 
 #include <QTextDocument>
@@ -55,7 +56,7 @@ QString TWelcomePage::WelcomeHtml(const QString &aPlaceholder) {
                "<li>Schnittstelle zu Programmen für die Korrektur von Postadressen</li>"
                "<li>Geokodierung und Filialzuordnung</li></ul>"
                "<br>%1<br>Besuchen Sie unsere Webseite unter <a href=\"%2\">%2</a>")
-        .arg(aPlaceholder, QString::fromLatin1(WebSite));
+        .arg(aPlaceholder, QString::fromLatin1(cMakerWebSite));
 }
 
 void TWelcomePage::LinkClicked(const QUrl &aLink) {

@@ -8,9 +8,6 @@ class TWelcomePage : public TWizardPage {
     Q_OBJECT
 
 public:
-    // The maker's web site behind the page's link.
-    static constexpr const char *WebSite = "https://vetak-linux.example.org/";
-
     explicit TWelcomePage(TUiHost &aHost, QWidget *aParent = nullptr);
 
     QString Title() const override;

@@ -5,6 +5,7 @@
 #include "connection/sqlite3_custom_obj.h"
 #include "project/vt_state_manager.h"
 #include "report/sr_image.h"
+#include "results/maker_web_site.h"
 #include "streams/ade_base.h"
 
 #include <QDir>
@@ -35,11 +36,12 @@ bool HasRow(const QString &aPage, const QStringList &aCells) {
     return row.match(aPage).hasMatch();
 }
 
-// The footer as a regular expression: date, time and this computer's name.
+// The footer as a regular expression: the program's web site, date, time and
+// this computer's name.
 QRegularExpression FooterPattern() {
     return QRegularExpression(
-        QRegularExpression::escape(cFooterStart) +
-        QStringLiteral("[^)]+\\) am \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d:\\d\\d\\s+von ") +
+        QRegularExpression::escape(cFooterStart + QString::fromLatin1(cMakerWebSite)) +
+        QStringLiteral("\\) am \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d:\\d\\d\\s+von ") +
         QRegularExpression::escape(QSysInfo::machineHostName()));
 }
 

@@ -10,6 +10,7 @@
 #include "project/vt_state_manager.h"
 #include "projects/welcome_browser.h"
 #include "projects/welcome_page.h"
+#include "results/maker_web_site.h"
 #include "settings/project_database.h"
 #include "shell/field_targets.h"
 #include "shell/message_list.h"
@@ -138,9 +139,11 @@ TEST(MainFormStartup, WelcomePageAnswersEveryImageWithTheLogoAndOpensLinksThroug
         EXPECT_EQ(image.value<QPixmap>().deviceIndependentSize().toSize(), QSize(220, 136)) << name;
     }
     EXPECT_TRUE(browser.toPlainText().contains(QStringLiteral("Geokodierung und Filialzuordnung")));
-    emit browser.anchorClicked(QUrl(QString::fromLatin1(TWelcomePage::WebSite)));
+    // The link names the address the match protocol's footer names.
+    EXPECT_TRUE(browser.toHtml().contains(QStringLiteral("href=\"%1\"").arg(QLatin1String(cMakerWebSite))));
+    emit browser.anchorClicked(QUrl(QString::fromLatin1(cMakerWebSite)));
     ASSERT_EQ(services.fOpenedUrls.size(), 1U);
-    EXPECT_EQ(services.fOpenedUrls[0], QUrl(QString::fromLatin1(TWelcomePage::WebSite)));
+    EXPECT_EQ(services.fOpenedUrls[0], QUrl(QString::fromLatin1(cMakerWebSite)));
 }
 
 TEST(MainFormFieldAliases, FixedTargetsThenTheProjectsExtraColumns) {
