@@ -14,6 +14,7 @@
 #include "review/review_actions.h"
 #include "search/dedup_options_page.h"
 #include "search/dedup_page.h"
+#include "shell/wizard_frame.h"
 #include "sources/datasource_page.h"
 #include "sources/import_config_dlg.h"
 #include "sources/import_dlg.h"
@@ -145,21 +146,33 @@ TEST_F(ProjectChoicesTest, EachProjectStartsFromTheDefaultsAndGetsItsOwnChoicesB
         std::function<void()> cameBack;  // in project A again
     };
     const Case cases[] = {
-        {"the previous source is gone after a change of project",
+        {"the previous source and its name are gone after a change of project",
          [&] {
              ChooseSource(source);
              ASSERT_TRUE(Source().HasPreview());
+             ASSERT_EQ(Source().editImportname->text(), QStringLiteral("quelle"));
          },
          [&] {
              EXPECT_TRUE(Source().editFileImport->text().isEmpty());
+             EXPECT_TRUE(Source().editImportname->text().isEmpty());
              EXPECT_TRUE(Source().btnRedraw->isHidden());
              EXPECT_TRUE(Source().btnFileConfig->isHidden());
+             // Nothing to assign without a preview.
+             EXPECT_FALSE(Source().Preview().ImportAllButton()->isEnabled());
+             EXPECT_FALSE(Source().Preview().IgnoreAllButton()->isEnabled());
              Window().RunAction([this] { Source().RedrawClicked(); });
              EXPECT_FALSE(Source().HasPreview());
              EXPECT_FALSE(Source().btnImport->isEnabled());
              EXPECT_EQ(Source().Importer(), nullptr);
          },
-         [&] { EXPECT_EQ(Source().Importer(), nullptr); }},
+         [&] {
+             // Reached again through "Weitere Daten importieren".
+             Window().RunAction([this] { Window().ImportFilesPage().AddImport(); });
+             ASSERT_EQ(Window().Wizard().ActivePage(), TWizardPageId::Datasource);
+             EXPECT_EQ(Source().Importer(), nullptr);
+             EXPECT_TRUE(Source().editImportname->text().isEmpty());
+             EXPECT_FALSE(Source().Preview().ImportAllButton()->isEnabled());
+         }},
         {"export options, header and selected import",
          [&] {
              fChooseOptions = [](TFileConfigDlg &aDialog) {
@@ -198,6 +211,29 @@ TEST_F(ProjectChoicesTest, EachProjectStartsFromTheDefaultsAndGetsItsOwnChoicesB
          },
          [&] { EXPECT_TRUE(Window().DedupOptionsPage().PrecisionButton(-1)->isChecked()); },
          [&] { EXPECT_TRUE(Window().DedupOptionsPage().PrecisionButton(-3)->isChecked()); }},
+        {"mode, precision and a pass chosen, then on to the export without a search",
+         [&] {
+             TDedupOptionsPage &options = Window().DedupOptionsPage();
+             Window().Wizard().SetActivePage(TWizardPageId::DedupOptions);
+             options.ModeButton(TAddressDeDUBMode::admLastnameOnly)->click();
+             options.PrecisionButton(-2)->click();
+             Window().Wizard().SetActivePage(TWizardPageId::Dedup);
+             Window().DedupPage().PassBox(TDedupPage::psPhone)->click();
+             Window().Wizard().SetActivePage(TWizardPageId::Export);
+             EXPECT_EQ(SqliteCli(fA, QStringLiteral("SELECT PSTVALUE FROM PROJECTSTATE WHERE PSTVALUEID "
+                                                    "IN (102, 301) ORDER BY PSTVALUEID")),
+                       QStringLiteral("1\n-2"));
+         },
+         [&] {
+             EXPECT_EQ(Window().DedupOptionsPage().GetAddressMode(), TAddressDeDUBMode::admCustomer);
+             EXPECT_TRUE(Window().DedupOptionsPage().PrecisionButton(-1)->isChecked());
+             EXPECT_FALSE(Window().DedupPage().PassBox(TDedupPage::psPhone)->isChecked());
+         },
+         [&] {
+             EXPECT_EQ(Window().DedupOptionsPage().GetAddressMode(), TAddressDeDUBMode::admLastnameOnly);
+             EXPECT_TRUE(Window().DedupOptionsPage().PrecisionButton(-2)->isChecked());
+             EXPECT_TRUE(Window().DedupPage().PassBox(TDedupPage::psPhone)->isChecked());
+         }},
         {"the mapping outlives new previews; namesakes keep their columns",
          [&] {
              ChooseSource(source);
@@ -250,6 +286,101 @@ TEST_F(ProjectChoicesTest, EachProjectStartsFromTheDefaultsAndGetsItsOwnChoicesB
         c.isDefault();
         ASSERT_NO_FATAL_FAILURE(Open(fA));
         c.cameBack();
+    }
+}
+
+TEST_F(ProjectChoicesTest, TheFileOptionsDialogIsTitledForWhatItServes) {
+    ASSERT_NO_FATAL_FAILURE(Open(fA));
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+        const char *title;
+    };
+    const Case cases[] = {
+        {"import", [&] { ChooseSource(WriteSource("Müller GmbH;Müller;Köln\r\n")); },
+         "Importeinstellungen auswählen"},
+        {"export", [&] { ExportTo("titel.txt"); }, "Exporteinstellungen auswählen"},
+    };
+    for (const Case &c : cases) {
+        fServices.fDialogTitles.clear();
+        c.open();
+        EXPECT_EQ(fServices.fDialogTitles.value(0), QString::fromUtf8(c.title)) << c.name;
+    }
+}
+
+TEST_F(ProjectChoicesTest, TheRunPageShowsWhatTheProjectFileHolds) {
+    // The figures of the page against the file that is open: its rows and
+    // marks as they are now, and what its last run stored, with that run's date.
+    const auto expectFile = [this](const QString &aFile) {
+        Window().Wizard().SetActivePage(TWizardPageId::Dedup);
+        TDedupPage &run = Window().DedupPage();
+        const auto file = [&aFile](const char *aSQL) { return SqliteCli(aFile, QString::fromUtf8(aSQL)); };
+        const auto stored = [&file](TvtStateID aID) {
+            return file(QStringLiteral("SELECT PSTVALUE FROM PROJECTSTATE WHERE PSTVALUEID = %1")
+                            .arg(int(aID))
+                            .toUtf8()
+                            .constData());
+        };
+        EXPECT_EQ(run.ResultLabel(TDedupPage::rsAddrCount)->text(), file("SELECT COUNT(*) FROM TABLE01"));
+        EXPECT_EQ(run.ResultLabel(TDedupPage::rsHeadIDs)->text(),
+                  file("SELECT COUNT(DISTINCT _VT_DUBHEADID_) FROM TABLE01 WHERE _VT_DUBHEADID_ > 0"));
+        EXPECT_EQ(run.ResultLabel(TDedupPage::rsDubIDs)->text(),
+                  file("SELECT COUNT(*) FROM TABLE01 WHERE _VT_DUBHEADID_ > 0 AND IFNULL(_VT_HASDUPLICATES_, "
+                       "0) = 0"));
+        EXPECT_EQ(run.LastRunLabel(TDedupPage::lrAddrCount)->text(), stored(sidAddressCount));
+        EXPECT_EQ(run.LastRunLabel(TDedupPage::lrHeadIDs)->text(), stored(sidHeadCount));
+        EXPECT_EQ(run.LastRunLabel(TDedupPage::lrDubIDs)->text(), stored(sidDupCount));
+        EXPECT_EQ(run.ResultLabel(TDedupPage::rsStartAt)->text(), stored(sidStartedAt));
+        EXPECT_EQ(run.ResultLabel(TDedupPage::rsState)->text(), stored(sidSearchStatus));
+        EXPECT_EQ(run.PassCount(TDedupPage::psIndex1)->text(), stored(sidDupsIndex1));
+        // The pass counts name the day of their run, and none without one.
+        const QString day = stored(sidStartedAt).section(u' ', 1);
+        EXPECT_EQ(run.PassCountsNote()->text().isEmpty(), day.isEmpty());
+        EXPECT_TRUE(run.PassCountsNote()->text().contains(day));
+    };
+    const auto search = [this] {
+        Window().Wizard().SetActivePage(TWizardPageId::Dedup);
+        fServices.fMessages.clear();
+        Window().DedupPage().StartButton()->click();
+        ASSERT_EQ(fServices.MessageTexts(), QStringList{QStringLiteral("Deduplizierung wurde beendet!")});
+    };
+    const auto removeDuplicates = [this] {
+        // From the import that holds a member.
+        const int import =
+            SqliteCli(fA, QStringLiteral("SELECT _VT_IMPORTID_ FROM TABLE01 WHERE "
+                                         "_VT_DUBHEADID_ > 0 AND IFNULL(_VT_HASDUPLICATES_, 0) = 0 LIMIT 1"))
+                .toInt();
+        ASSERT_TRUE(Window().DedupDatabase()->Imports()->Locate(QStringLiteral("IMPID"), import));
+        fServices.fAnswers = {TModalResult::Yes};
+        ASSERT_TRUE(Window().RunAction([this] { Window().ImportFilesPage().DeleteDuplicates(); }));
+        // The run page now holds fewer addresses than the last run counted.
+        ASSERT_LT(SqliteCli(fA, QStringLiteral("SELECT COUNT(*) FROM TABLE01")).toInt(),
+                  SqliteCli(fA, QStringLiteral("SELECT PSTVALUE FROM PROJECTSTATE WHERE PSTVALUEID = 358"))
+                      .toInt());
+    };
+    const auto import = [this] {
+        ChooseSource(WriteSource("Müller GmbH;Müller;Köln\r\nSchmidt KG;Schmidt;Bonn\r\n"));
+        Map(0, "_VT_COMPANY1_");
+        Map(1, "_VT_LASTNAME_");
+        ASSERT_TRUE(Window().RunAction([this] { Source().ImportClicked(); }));
+    };
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        const QString &file;
+    };
+    const Step steps[] = {
+        {"A opened, never searched", [&] { Open(fA); }, fA},
+        {"searched", search, fA},
+        {"duplicates removed", removeDuplicates, fA},
+        {"B opened", [&] { Open(fB); }, fB},
+        {"A opened again", [&] { Open(fA); }, fA},
+        {"addresses imported in place of the earlier ones", import, fA},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_NO_FATAL_FAILURE(step.act());
+        expectFile(step.file);
     }
 }
 
