@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -94,16 +95,17 @@ const TResultDefinition kResults[TDedupPage::rsCount] = {
     {"Dauer des Abgleiches", sidDuration, "0"},
 };
 
-// Read from the project's file; the state keeps them only as the last run found them.
-constexpr TDedupPage::TResult kProjectFigures[] = {TDedupPage::rsAddrCount, TDedupPage::rsHeadIDs,
-                                                   TDedupPage::rsDubIDs};
+// Read from the project's file; the state keeps them only as the last run
+// found them (kLastRun, in the same order).
+constexpr TDedupPage::TResult kProjectFigures[TDedupPage::lrCount] = {
+    TDedupPage::rsAddrCount, TDedupPage::rsHeadIDs, TDedupPage::rsDubIDs};
 constexpr TDedupPage::TResult kRunTimes[] = {TDedupPage::rsState, TDedupPage::rsStartAt, TDedupPage::rsEndAt,
                                              TDedupPage::rsDuration};
 
 const TResultDefinition kLastRun[TDedupPage::lrCount] = {
-    {"Anzahl Adressen", sidAddressCount, "0"},
-    {"Anzahl Kopfdubletten", sidHeadCount, "0"},
-    {"Anzahl Nebendubletten", sidDupCount, "0"},
+    {nullptr, sidAddressCount, "0"},
+    {nullptr, sidHeadCount, "0"},
+    {nullptr, sidDupCount, "0"},
 };
 
 QLabel *NewValueLabel(const char *aText, QWidget *aParent) {
@@ -225,42 +227,43 @@ void TDedupPage::BuildLayout() {
     grid->addLayout(startRow, psCount, 0, 1, 5);
     layout->addWidget(statusBox);
 
-    auto *projectBox = new QGroupBox(QStringLiteral(" Aktueller Stand des Projekts "), this);
-    auto *project = new QGridLayout(projectBox);
-    project->setColumnStretch(2, 1);
-    int row = 0;
-    for (const TResult result : kProjectFigures) {
-        project->addWidget(new QLabel(QString::fromUtf8(kResults[result].fCaption), projectBox), row, 0);
-        fResults[result] = NewValueLabel(kResults[result].fInitial, projectBox);
-        project->addWidget(fResults[result], row++, 1);
+    // One row per figure: as the project holds it now, and as the last run
+    // recorded it beside its status and times.
+    auto *resultBox = new QGroupBox(QStringLiteral(" Abgleichergebnis "), this);
+    auto *results = new QGridLayout(resultBox);
+    results->setColumnStretch(3, 1);
+    QFont heading = font();
+    heading.setBold(true);
+    const std::pair<int, const char *> headings[] = {{1, "Aktueller Stand"}, {2, "Letzter Abgleich"}};
+    for (const auto &[column, text] : headings) {
+        auto *label = new QLabel(QString::fromUtf8(text), resultBox);
+        label->setFont(heading);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        results->addWidget(label, 0, column);
     }
-    fShowDuplicatesButton = new QPushButton(QStringLiteral("Dubletten ansehen"), projectBox);
-    fDubOverviewButton = new QPushButton(QStringLiteral("Dublettenübersicht ansehen"), projectBox);
+    int row = 1;
+    for (int figure = 0; figure < lrCount; ++figure) {
+        const TResult result = kProjectFigures[figure];
+        results->addWidget(new QLabel(QString::fromUtf8(kResults[result].fCaption), resultBox), row, 0);
+        fResults[result] = NewValueLabel(kResults[result].fInitial, resultBox);
+        fResults[result]->setMinimumWidth(120);
+        results->addWidget(fResults[result], row, 1);
+        fLastRun[std::size_t(figure)] = NewValueLabel(kLastRun[figure].fInitial, resultBox);
+        results->addWidget(fLastRun[std::size_t(figure)], row++, 2);
+    }
+    for (const TResult result : kRunTimes) {
+        results->addWidget(new QLabel(QString::fromUtf8(kResults[result].fCaption), resultBox), row, 0);
+        fResults[result] = NewValueLabel(kResults[result].fInitial, resultBox);
+        results->addWidget(fResults[result], row++, 2);
+    }
+    fShowDuplicatesButton = new QPushButton(QStringLiteral("Dubletten ansehen"), resultBox);
+    fDubOverviewButton = new QPushButton(QStringLiteral("Dublettenübersicht ansehen"), resultBox);
     auto *viewers = new QVBoxLayout;
     viewers->addWidget(fShowDuplicatesButton);
     viewers->addWidget(fDubOverviewButton);
     viewers->addStretch(1);
-    project->addLayout(viewers, 0, 3, row, 1);
-    layout->addWidget(projectBox);
-
-    // The times on the left, the figures the run found on the right.
-    auto *lastRunBox = new QGroupBox(QStringLiteral(" Letzter Abgleich "), this);
-    auto *lastRun = new QGridLayout(lastRunBox);
-    lastRun->setColumnMinimumWidth(2, 40);
-    lastRun->setColumnStretch(5, 1);
-    row = 0;
-    for (const TResult result : kRunTimes) {
-        lastRun->addWidget(new QLabel(QString::fromUtf8(kResults[result].fCaption), lastRunBox), row, 0);
-        fResults[result] = NewValueLabel(kResults[result].fInitial, lastRunBox);
-        lastRun->addWidget(fResults[result], row++, 1);
-    }
-    for (int figure = 0; figure < lrCount; ++figure) {
-        lastRun->addWidget(new QLabel(QString::fromUtf8(kLastRun[figure].fCaption), lastRunBox), figure, 3);
-        fLastRun[std::size_t(figure)] = NewValueLabel(kLastRun[figure].fInitial, lastRunBox);
-        fLastRun[std::size_t(figure)]->setMinimumWidth(80);
-        lastRun->addWidget(fLastRun[std::size_t(figure)], figure, 4);
-    }
-    layout->addWidget(lastRunBox);
+    results->addLayout(viewers, 1, 4, row - 1, 1);
+    layout->addWidget(resultBox);
     layout->addStretch(1);
 
     // While a search runs every other action is refused, but this button must

@@ -30,10 +30,10 @@ public:
     // The five passes in the order the search runs them.
     enum TPass { psIndex1, psIndex2, psIndex3, psPhone, psEMail, psCount };
     // The result labels: addresses, heads and members as the project holds
-    // them now (group "Aktueller Stand des Projekts"); status, times and
-    // duration of the last run (group "Letzter Abgleich").
+    // them now (column "Aktueller Stand"); status, times and duration of the
+    // last run (column "Letzter Abgleich").
     enum TResult { rsState, rsAddrCount, rsStartAt, rsEndAt, rsHeadIDs, rsDubIDs, rsDuration, rsCount };
-    // The figures the last run recorded, beside its times.
+    // The addresses, heads and members the last run recorded (column "Letzter Abgleich").
     enum TLastRun { lrAddrCount, lrHeadIDs, lrDubIDs, lrCount };
 
     // The search runs with the choices of aOptions.
