@@ -96,17 +96,12 @@ const TResultDefinition kResults[TDedupPage::rsCount] = {
 };
 
 // Read from the project's file; the state keeps them only as the last run
-// found them (kLastRun, in the same order).
+// found them (kLastRunIDs, in the same order).
 constexpr TDedupPage::TResult kProjectFigures[TDedupPage::lrCount] = {
     TDedupPage::rsAddrCount, TDedupPage::rsHeadIDs, TDedupPage::rsDubIDs};
+constexpr TvtStateID kLastRunIDs[TDedupPage::lrCount] = {sidAddressCount, sidHeadCount, sidDupCount};
 constexpr TDedupPage::TResult kRunTimes[] = {TDedupPage::rsState, TDedupPage::rsStartAt, TDedupPage::rsEndAt,
                                              TDedupPage::rsDuration};
-
-const TResultDefinition kLastRun[TDedupPage::lrCount] = {
-    {nullptr, sidAddressCount, "0"},
-    {nullptr, sidHeadCount, "0"},
-    {nullptr, sidDupCount, "0"},
-};
 
 QLabel *NewValueLabel(const char *aText, QWidget *aParent) {
     auto *value = new QLabel(QString::fromUtf8(aText), aParent);
@@ -248,7 +243,7 @@ void TDedupPage::BuildLayout() {
         fResults[result] = NewValueLabel(kResults[result].fInitial, resultBox);
         fResults[result]->setMinimumWidth(120);
         results->addWidget(fResults[result], row, 1);
-        fLastRun[std::size_t(figure)] = NewValueLabel(kLastRun[figure].fInitial, resultBox);
+        fLastRun[std::size_t(figure)] = NewValueLabel("0", resultBox);
         results->addWidget(fLastRun[std::size_t(figure)], row++, 2);
     }
     for (const TResult result : kRunTimes) {
@@ -335,7 +330,7 @@ void TDedupPage::ShowDedupResults() {
     for (const TResult result : kRunTimes)
         fResults[result]->setText(state.GetValueAsString(kResults[result].fStateID));
     for (int figure = 0; figure < lrCount; ++figure)
-        fLastRun[std::size_t(figure)]->setText(state.GetValueAsString(kLastRun[figure].fStateID));
+        fLastRun[std::size_t(figure)]->setText(state.GetValueAsString(kLastRunIDs[figure]));
     ShowPassCountsNote(state.GetValueAsString(sidStartedAt));
 }
 
@@ -354,16 +349,22 @@ void TDedupPage::ShowPassCountsNote(const QString &aStartedAt) {
 void TDedupPage::ShowProjectFigures() {
     TDedupDatabase *project = Host().DedupDatabase();
     TDedupDatabase::TProjectFigures figures;
+    std::optional<QString> failure;
     try {
         if (project && project->Connected())
             figures = project->CountProjectFigures();
     } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("Unbekannter Fehler");
+    }
+    if (failure) {
         // Figures that may no longer hold are not shown.
         for (const TResult result : kProjectFigures)
             fResults[result]->clear();
-        Host().AddLogMessage(QStringLiteral("Die Anzahl der Adressen und Dubletten konnte nicht gelesen "
-                                            "werden: %1")
-                                 .arg(QString::fromUtf8(error.what())));
+        Host().AddLogMessage(
+            QStringLiteral("Die Anzahl der Adressen und Dubletten konnte nicht gelesen werden: %1")
+                .arg(*failure));
         return;
     }
     fResults[rsAddrCount]->setText(FormatGroupedInteger(figures.Addresses));
