@@ -1,4 +1,6 @@
 #include "../../exchange/database_fixture.h"
+#include "export_readback.h"
+
 #include "database/ade_ado_stream.h"
 #include "database/ado_database.h"
 #include "database/connection_string.h"
@@ -7,6 +9,8 @@
 #include "messages/ade_message_server.h"
 #include "project/dedup_database.h"
 #include "project_test_support.h"
+#include "streams/export_format.h"
+#include "streams/export_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,73 @@ TEST_F(DatabaseImportTest, MySQLTable) {
               FixtureName());
     EXPECT_FALSE(
         Scalar(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")).contains(QLatin1String("Password")));
+}
+
+// Memo columns (TEXT, MEDIUMTEXT, JSON) and a single-precision FLOAT of a
+// MariaDB table, through the MySQL source and through ODBC: each reaches the
+// project and the export with its value, a long text whole.
+TEST_F(DatabaseImportTest, MemoAndSingleColumnsReachTheExport) {
+    const std::optional<TestServer> server = FindTestServer();
+    VETAK_REQUIRE(server, "no test MariaDB server (VETAK_TEST_MYSQL_HOST)");
+    const QString longText = QString(300, u'ä') + QStringLiteral(" Ende");
+    const QString note = QStringLiteral("Rückruf; bitte 😀");
+    for (const bool odbc : {false, true}) {
+        SCOPED_TRACE(odbc ? "ODBC" : "MySQL");
+        std::unique_ptr<TADEDatabase> db;
+        if (odbc)
+            db = CreateADODatabase(OdbcConnectionString(*server), false);
+        else
+            db = CreateMySQLDatabase(MySQLDescription(*server));
+        ASSERT_TRUE(db);
+        const QString table = db->QuoteName(QStringLiteral("dbsrc_imp_memo"));
+        db->Execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        db->Execute(
+            QStringLiteral("CREATE TABLE %1 (id INT, notiz TEXT, lang MEDIUMTEXT, daten JSON, wert FLOAT) "
+                           "DEFAULT CHARSET=utf8mb4")
+                .arg(table));
+        db->Execute(QStringLiteral("INSERT INTO %1 VALUES (1, '%2', '%3', '[1, 2.5, null]', 1.5), "
+                                   "(2, NULL, '', '[]', 2.25)")
+                        .arg(table, note, longText));
+        TvtImportFields fields;
+        const char *const columns[][2] = {{"id", "_VT_IMPORTKEY_"},
+                                          {"notiz", "NOTIZ"},
+                                          {"lang", "LANG"},
+                                          {"daten", "DATEN"},
+                                          {"wert", "WERT"}};
+        for (int i = 0; i < 5; ++i)
+            fields.AddField(i + 1, QLatin1String(columns[i][1]), QLatin1String(columns[i][0]), QString());
+        Import(*db, QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY id"), fields,
+               odbc ? QStringLiteral("ADO:") : QStringLiteral("MySQL:"));
+        EXPECT_EQ(
+            Rows(QStringLiteral("SELECT name, type FROM pragma_table_info('TABLE01') WHERE name IN "
+                                "('NOTIZ', 'LANG', 'DATEN', 'WERT') ORDER BY cid")),
+            (QStringList{"NOTIZ|NVARCHAR(255)", "LANG|NVARCHAR(255)", "DATEN|NVARCHAR(255)", "WERT|REAL"}));
+
+        for (const char *format : {"csv", "xlsx"}) {
+            const QString out = fDir.filePath(QStringLiteral("export.") + QLatin1String(format));
+            std::unique_ptr<TExportStream> stream = CreateExportStream(out);
+            stream->Open(SemicolonCsvDescriptor(out));
+            int counter = 0;
+            ASSERT_TRUE(fProject.ExportData(fields, stream.get(), counter, {}, TExportMode::emAll, {}, 617));
+            stream->Close();
+            ASSERT_EQ(counter, 2);
+            if (QLatin1String(format) == u"csv") {
+                EXPECT_EQ(CsvColumn(out, QStringLiteral("notiz")), (QStringList{note, QString()}));
+                EXPECT_EQ(CsvColumn(out, QStringLiteral("lang")), (QStringList{longText, QString()}));
+                EXPECT_EQ(CsvColumn(out, QStringLiteral("daten")),
+                          (QStringList{QStringLiteral("[1, 2.5, null]"), QStringLiteral("[]")}));
+                EXPECT_EQ(CsvColumn(out, QStringLiteral("wert")), (QStringList{"1,5", "2,25"}));
+            } else {
+                // The source gives its numbers as German texts, which the REAL column keeps.
+                const QStringList rows = WorkbookRows(out);
+                ASSERT_EQ(rows.size(), 3);
+                EXPECT_EQ(rows[1].split(u'\t').mid(0, 5),
+                          (QStringList{"1", note, longText, "[1, 2.5, null]", "1,5"}));
+                EXPECT_EQ(rows[2].split(u'\t').mid(0, 5), (QStringList{"2", "", "", "[]", "2,25"}));
+            }
+        }
+        db->Execute(QStringLiteral("DROP TABLE ") + table);
+    }
 }
 
 TEST_F(DatabaseImportTest, AccessTables) {
