@@ -155,6 +155,43 @@ TEST_F(DatabaseImportTest, AccessTables) {
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("1"));
 }
 
+// Debian's sample keeps a line's number and speed in memo fields.
+TEST_F(DatabaseImportTest, AccessMemoColumnsReachTheExport) {
+    const QString monitor =
+        AccessSample(QStringLiteral(VETAK_TEST_BINARY_DIR "/access-samples"), QStringLiteral("Monitor.mdb"));
+    VETAK_REQUIRE(!monitor.isEmpty(), "Debian's sample Access files could not be fetched");
+    auto db = CreateADODatabase(AccessConnectionString(monitor), false);
+    ASSERT_TRUE(db);
+    const QString sql = QStringLiteral("SELECT ID, LineNumber, LineSpeed FROM ") +
+                        db->QuoteName(QStringLiteral("Monitor_Authenticate"));
+    QStringList source;
+    {
+        auto stream = TADEADOStream::Create(*db);
+        stream->Open(sql);
+        ASSERT_EQ(stream->GetFieldType(QStringLiteral("LineNumber")), ftMemo);
+        for (; !stream->Eof(); stream->Next())
+            source << stream->GetField(1)->AsString() + u'|' + stream->GetField(2)->AsString();
+    }
+    ASSERT_EQ(source.size(), 1);
+    ASSERT_NE(source[0], QStringLiteral("|"));
+    TvtImportFields fields;
+    fields.AddField(1, QStringLiteral("_VT_IMPORTKEY_"), QStringLiteral("ID"), QString());
+    fields.AddField(2, QStringLiteral("LINENUMBER"), QStringLiteral("LineNumber"), QString());
+    fields.AddField(3, QStringLiteral("LINESPEED"), QStringLiteral("LineSpeed"), QString());
+    Import(*db, sql, fields, monitor);
+    const QString out = fDir.filePath(QStringLiteral("export.csv"));
+    std::unique_ptr<TExportStream> stream = CreateExportStream(out);
+    stream->Open(SemicolonCsvDescriptor(out));
+    int counter = 0;
+    ASSERT_TRUE(fProject.ExportData(fields, stream.get(), counter, {}, TExportMode::emAll, {}, 617));
+    stream->Close();
+    const QStringList numbers = CsvColumn(out, QStringLiteral("LineNumber"));
+    const QStringList speeds = CsvColumn(out, QStringLiteral("LineSpeed"));
+    ASSERT_EQ(numbers.size(), 1);
+    ASSERT_EQ(speeds.size(), 1);
+    EXPECT_EQ(numbers[0] + u'|' + speeds[0], source[0]);
+}
+
 TEST_F(DatabaseImportTest, PasswordReachesNeitherDescriptionNorLog) {
     const std::optional<TestServer> server = FindTestServer();
     VETAK_REQUIRE(server, "no test MariaDB server (VETAK_TEST_MYSQL_HOST)");
