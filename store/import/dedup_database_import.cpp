@@ -868,8 +868,9 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
             fImportInfo->AddWarning(warning);
             LogMessage(warning);
         }
+        // Only a finished import keeps the values it tells of.
         for (const TImportPlan::TNumberColumn &column : plan.numberColumns) {
-            if (column.changed == 0)
+            if (!aCompleted || column.changed == 0)
                 continue;
             const QString note = StoredAsNumberNote(column.name, column.changed, column.example);
             fImportInfo->AddValueNote(note);
