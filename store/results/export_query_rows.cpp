@@ -17,7 +17,7 @@ TExportQueryRows::TExportQueryRows(TSQLite3Row &aRows, bool aStoredAsUtf16)
                                        : field.IsFloatField() ? TDatasetFieldKind::Float
                                                               : TDatasetFieldKind::Text;
         fColumns.push_back({&aRows.Query().GetField(field.SourceColumn()), kind});
-        fReads.push_back({fColumns.back().Value->Index(), kind});
+        fReads.push_back({fColumns.back().Value->Index()});
     }
 }
 

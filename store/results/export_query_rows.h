@@ -10,15 +10,14 @@ class TSQLite3Value;
 struct TSQLiteApi;
 struct sqlite3_stmt;
 
-// Where a column of an export statement is and how it reads.
+// Where a column of an export statement is; each value reads by how it is stored.
 struct TExportColumnRead {
     int Index;
-    TDatasetFieldKind Kind;
 };
 
 // Appends the current row of aStatement to aBatch, each value as the query
-// rows read it (by its storage class); the caller holds the connection's lock. aStoredAsUtf16 as
-// for the query rows.
+// rows read it (by its storage class); the caller holds the connection's
+// lock. aStoredAsUtf16 as for the query rows.
 void CopyExportRow(const TSQLiteApi &aApi, sqlite3_stmt *aStatement,
                    const std::vector<TExportColumnRead> &aColumns, bool aStoredAsUtf16,
                    TExportRowBatch &aBatch);

@@ -17,7 +17,8 @@ using TExportColumns = std::vector<TExportColumn>;
 
 // Rows of an export query copied out of SQLite, so that a stream can write
 // them on another thread while the query reads on. Each value reads as the
-// query rows give it, by the kind it was stored with. The buffers are kept from batch to batch.
+// query rows give it, by the kind it was stored with. The buffers are kept
+// from batch to batch.
 class TExportRowBatch : public IExchangeDataset {
 public:
     explicit TExportRowBatch(std::shared_ptr<const TExportColumns> aColumns);
