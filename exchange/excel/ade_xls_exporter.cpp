@@ -146,7 +146,7 @@ void TADEXLSExporter::WriteRecord(IExchangeDataset *aDataset) {
                             .arg(col + 1)
                             .arg(FormatGroupedInteger(cMaxCellTextLength)));
                 if (text.isEmpty()) {
-                } else if (aDataset->FieldKind(column) != TDatasetFieldKind::Text && IsNumberText(text)) {
+                } else if (aDataset->ValueKind(column) != TDatasetFieldKind::Text && IsNumberText(text)) {
                     // A value near a whole number keeps its fraction: rounding it
                     // to the whole number would change the data.
                     fXLSFile->WriteNumber(fLine, col, aDataset->FieldAsFloat(column));

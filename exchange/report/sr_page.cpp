@@ -43,7 +43,7 @@ TSRPage *TSRPage::WriteDataset(IExchangeDataset *aDataset, TRenderTableOptions a
         for (size_t col = 0; col < fields.size(); ++col) {
             const int field = fields[col];
             const int column = static_cast<int>(col);
-            switch (aDataset->FieldKind(field)) {
+            switch (aDataset->ValueKind(field)) {
             case TDatasetFieldKind::Integer:
                 band->SetText(column, FormatGroupedInteger(aDataset->FieldAsLargeInt(field)), TTextFormat());
                 break;

@@ -24,6 +24,10 @@ public:
     virtual int FieldDisplayWidth(int aField) const = 0;
     virtual bool FieldVisible(int aField) const = 0;
     virtual TDatasetFieldKind FieldKind(int aField) const = 0;
+    // The kind of the current record's value, which may differ from its
+    // field's: a number column can hold a text and a text column a number.
+    // The values below read by it.
+    virtual TDatasetFieldKind ValueKind(int aField) const { return FieldKind(aField); }
 
     // True when the dataset holds no record at all, wherever its cursor stands.
     virtual bool IsEmpty() const = 0;

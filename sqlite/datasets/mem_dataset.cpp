@@ -447,9 +447,8 @@ void TMemDataset::DefineFields(const TSQLite3Resultset &aResult) {
     for (int column = 0; column < aResult.FieldCount(); ++column) {
         const TSQLite3Value &value = aResult.GetField(column);
         const TSQLite3FieldType type = value.FieldType();
-        // BLOB columns have no field; every other column keeps its own by position.
-        if (type == sftBlob)
-            continue;
+        // A BLOB column is read as text: the values a project keeps there
+        // (memo texts, numbers of kinds without a column type) are texts and numbers.
         AddField(value.Fieldname(), FieldTypeOf(type), type == sftInteger || type == sftFloat ? 0 : 255)
             .SetSourceColumn(column);
     }
@@ -463,17 +462,21 @@ std::vector<QVariant> TMemDataset::ReadRow(const TSQLite3Resultset &aResult) con
         QVariant &slot = values[static_cast<size_t>(field->FieldNo())];
         if (value.IsNull())
             continue;
-        // A column declared as a number keeps a text that is no number as
-        // text (older project files hold addresses so): read as a number it
-        // would show as 0.
-        if (value.ColumnType() == SQLITE_TEXT && (field->IsIntegerField() || field->IsFloatField()))
-            slot = QVariant(value.AsString());
-        else if (field->IsIntegerField())
+        // Each value as it is stored: a column declared as a number keeps a
+        // text that is no number as text (older project files hold addresses
+        // so; read as a number it would show as 0), and a column of another
+        // declared type may hold numbers.
+        switch (value.ColumnType()) {
+        case SQLITE_INTEGER:
             slot = QVariant(value.AsInteger());
-        else if (field->IsFloatField())
+            break;
+        case SQLITE_FLOAT:
             slot = QVariant(value.AsDouble());
-        else
+            break;
+        default:
             slot = QVariant(value.AsString());
+            break;
+        }
     }
     return values;
 }

@@ -140,7 +140,7 @@ protected:
     // Replaces record aRecord in place (the one-row adapter).
     void ReplaceLoadedRecord(int aRecord, std::vector<QVariant> &&aValues);
     void EndLoad();
-    // One field per result column (BLOB columns left out), then Open.
+    // One field per result column, then Open.
     void DefineFields(const TSQLite3Resultset &aResult);
     // The current row of aResult as record values, one per field.
     std::vector<QVariant> ReadRow(const TSQLite3Resultset &aResult) const;

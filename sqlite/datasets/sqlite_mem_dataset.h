@@ -2,6 +2,10 @@
 
 #include "datasets/mem_dataset.h"
 
+#include <QVariantList>
+
+#include <memory>
+
 class TSQLite3Database;
 
 // The whole result of a query in memory. Made for a bare table name (no blank,
@@ -35,6 +39,10 @@ public:
     static bool IsTableName(const QString &aText);
 
 protected:
+    // Loads its rows itself, each value kept as stored.
+    friend std::unique_ptr<TSQLiteMemDataset> RunBoundQuery(TSQLite3Database &aDatabase, const QString &aSQL,
+                                                            const QVariantList &aParams);
+
     void WriteInsert() override;
     void WriteUpdate() override;
     void WriteDelete() override;

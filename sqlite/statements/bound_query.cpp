@@ -57,8 +57,7 @@ private:
     TSQLite3Database &fDatabase;
 };
 
-TFieldType FieldTypeOf(const TSQLiteApi &aApi, sqlite3_stmt *aStmt, int aColumn, bool &aSkip) {
-    aSkip = false;
+TFieldType FieldTypeOf(const TSQLiteApi &aApi, sqlite3_stmt *aStmt, int aColumn) {
     const auto *declared = static_cast<const char16_t *>(aApi.column_decltype16(aStmt, aColumn));
     const QString type = declared ? QString::fromUtf16(declared).trimmed().toUpper() : QString();
     int storage = SQLITE_NULL;
@@ -68,17 +67,22 @@ TFieldType FieldTypeOf(const TSQLiteApi &aApi, sqlite3_stmt *aStmt, int aColumn,
         return SQLite3Datasets::ftLargeint;
     if (type.startsWith(u"FLOAT") || storage == SQLITE_FLOAT)
         return SQLite3Datasets::ftExtended;
-    aSkip = type.startsWith(u"BLOB") || storage == SQLITE_BLOB;
+    // BLOB columns too: they hold texts and numbers, as the datasets read them.
     return SQLite3Datasets::ftWideString;
 }
 
-QVariant ColumnValue(const TSQLiteApi &aApi, sqlite3_stmt *aStmt, int aColumn, TFieldType aType) {
-    if (aApi.column_type(aStmt, aColumn) == SQLITE_NULL)
+// The value as it is stored, whatever the field's type (as the datasets read it).
+QVariant ColumnValue(const TSQLiteApi &aApi, sqlite3_stmt *aStmt, int aColumn) {
+    switch (aApi.column_type(aStmt, aColumn)) {
+    case SQLITE_NULL:
         return {};
-    if (aType == SQLite3Datasets::ftLargeint)
+    case SQLITE_INTEGER:
         return QVariant(qint64(aApi.column_int64(aStmt, aColumn)));
-    if (aType == SQLite3Datasets::ftExtended)
+    case SQLITE_FLOAT:
         return QVariant(aApi.column_double(aStmt, aColumn));
+    default:
+        break;
+    }
     const void *text = aApi.column_text16(aStmt, aColumn);
     const int bytes = aApi.column_bytes16(aStmt, aColumn);
     return QVariant(text ? QString(static_cast<const QChar *>(text), bytes / 2) : QString());
@@ -127,36 +131,30 @@ std::unique_ptr<TSQLiteMemDataset> RunBoundQuery(TSQLite3Database &aDatabase, co
         RaiseSQLite(aDatabase, rc);
 
     // The first row decides the type of a column without declared type.
-    struct Column {
-        int source;
-        TFieldType type;
-    };
-    std::vector<Column> columns;
+    std::vector<int> columns;
     const int count = api.column_count(stmt.Get());
     for (int c = 0; c < count; ++c) {
-        bool skip = false;
-        const TFieldType type = FieldTypeOf(api, stmt.Get(), c, skip);
-        if (skip)
-            continue;
+        const TFieldType type = FieldTypeOf(api, stmt.Get(), c);
         const auto *name = static_cast<const char16_t *>(api.column_name16(stmt.Get(), c));
         TField &field =
             result->AddField(QString::fromUtf16(name), type, type == SQLite3Datasets::ftWideString ? 255 : 0);
         field.SetSourceColumn(c);
-        columns.push_back({c, type});
+        columns.push_back(c);
     }
     result->Open();
-    result->DisableControls();
+    // Loaded, not set: a field would turn a text kept in a number column into a number.
+    result->BeginLoad();
     while (rc == SQLITE_ROW) {
-        result->Append();
-        for (int f = 0; f < int(columns.size()); ++f)
-            result->Fields(f).SetValue(ColumnValue(api, stmt.Get(), columns[f].source, columns[f].type));
-        result->Post();
+        std::vector<QVariant> values;
+        values.reserve(columns.size());
+        for (const int column : columns)
+            values.push_back(ColumnValue(api, stmt.Get(), column));
+        result->AppendLoadedRecord(std::move(values));
         rc = api.step(stmt.Get());
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             RaiseSQLite(aDatabase, rc);
     }
-    result->EnableControls();
-    result->First();
+    result->EndLoad();
     return result;
 }
 

@@ -14,9 +14,9 @@ struct sqlite3_stmt;
 
 // The whole result of aSQL with aParams bound by position, as a snapshot
 // (changes stay in memory). Columns are typed like the layer's datasets (by
-// the declared type, else by the first row's storage class; BLOBs left out);
-// NULL stays NULL. The connection's command events frame the query as they do
-// every other statement, so a long one can be cancelled.
+// the declared type, else by the first row's storage class), each value kept
+// as it is stored; NULL stays NULL. The connection's command events frame the
+// query as they do every other statement, so a long one can be cancelled.
 std::unique_ptr<TSQLiteMemDataset> RunBoundQuery(TSQLite3Database &aDatabase, const QString &aSQL,
                                                  const QVariantList &aParams);
 

@@ -12,6 +12,7 @@
 #include "import/import_idle_interval.h"
 #include "import/import_row_batch.h"
 #include "import/import_row_values.h"
+#include "import/number_affinity.h"
 #include "import/vt_import_fields.h"
 #include "messages/ade_message_server.h"
 #include "project/ascii_text.h"
@@ -23,6 +24,7 @@
 #include "streams/ade_base.h"
 #include "streams/import_stream.h"
 #include "text/german_format.h"
+#include "text/german_number.h"
 
 #include <QElapsedTimer>
 
@@ -190,6 +192,10 @@ TValueKind ValueKind(TFieldType aType) {
     case ftFixedChar:
     case ftWideString:
     case ftFixedWideChar:
+    // Memo texts (an Access memo, a MySQL TEXT or JSON) are texts of any
+    // length, which a text column keeps whole.
+    case ftMemo:
+    case ftWideMemo:
         return TValueKind::Text;
     case ftSmallint:
     case ftInteger:
@@ -207,6 +213,7 @@ TValueKind ValueKind(TFieldType aType) {
     case ftTimeStamp:
     case ftFMTBcd:
     case ftExtended:
+    case ftSingle:
         return TValueKind::Float;
     default:
         return TValueKind::Other;
@@ -254,6 +261,17 @@ std::vector<const TvtImportField *> TakingPart(const TvtImportFields &aImportFie
         if (aImportFields.Items(i)->TakesPart())
             fields.push_back(aImportFields.Items(i));
     return fields;
+}
+
+// What the user learns of texts a number column could keep only as numbers.
+QString StoredAsNumberNote(const QString &aColumn, int aCount, const QString &aExample) {
+    const QString counted =
+        aCount == 1 ? QStringLiteral("wurde 1 Wert als Zahl gespeichert, der anders geschrieben war")
+                    : QStringLiteral("wurden %1 Werte als Zahl gespeichert, die anders geschrieben waren")
+                          .arg(FormatGroupedInteger(aCount));
+    return QStringLiteral("In der Spalte \"%1\" %2 (zuerst \"%3\"): Die Spalte ist eine Zahlenspalte und "
+                          "nimmt einen Text, der als Zahl lesbar ist, nur als Zahl auf.")
+        .arg(aColumn, counted, aExample);
 }
 
 int ParamIndex(const TSQLite3Command &aCommand, const QString &aName) {
@@ -324,6 +342,17 @@ struct TDedupDatabase::TImportPlan {
     // What every record of the import carries.
     int recordImportID = 0;
     QString recordTableID;
+    // Mapped texts into a column that turns a text reading as a number into
+    // that number (a number column an earlier import made): the values that
+    // would not come back as read are counted, and the first is kept.
+    struct TNumberColumn {
+        int param;
+        QString name;
+        TColumnAffinity affinity;
+        int changed = 0;
+        QString example;
+    };
+    std::vector<TNumberColumn> numberColumns;
 };
 
 // The mapped values of a batch of records as the source gave them, all in
@@ -717,14 +746,26 @@ void TDedupDatabase::PlanImport(TImportPlan &aPlan, const TvtImportFields &aImpo
         if (aPlan.multiRows > 1)
             aPlan.multiCommand = PrepareInsertCommand(aImportFields, aPlan.multiRows);
     }
+    const std::unique_ptr<TSQLiteMemDataset> declared = RunBoundQuery(
+        Connection(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {cTable01});
     for (const TvtImportField *field : TakingPart(aImportFields)) {
         const QString target = CanonicalTarget(field->TableField());
         TMappedColumn column;
-        column.assign = ChooseAssigner(target, aImportStream.GetFieldType(field->FieldNo()));
+        const TFieldType type = aImportStream.GetFieldType(field->FieldNo());
+        column.assign = ChooseAssigner(target, type);
         if (!column.assign)
             continue; // its column stays empty
         column.fieldNo = field->FieldNo();
         column.param = ParamIndex(command, target);
+        if (ValueKind(type) == TValueKind::Text && column.param >= 0)
+            for (declared->First(); !declared->Eof(); declared->Next())
+                if (SameTextAscii(declared->Fields(0).AsString(), target)) {
+                    const TColumnAffinity affinity = AffinityOfDeclaredType(declared->Fields(1).AsString());
+                    if (affinity != TColumnAffinity::Text && affinity != TColumnAffinity::Blob)
+                        aPlan.numberColumns.push_back(
+                            {column.param, declared->Fields(0).AsString(), affinity, 0, {}});
+                    break;
+                }
         if (const AddressTarget *address = FindAddressTarget(target)) {
             column.role = address->role;
             column.twinParam = ParamIndex(command, Name(address->twin));
@@ -826,6 +867,14 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
         for (const QString &warning : aImportStream.Warnings()) {
             fImportInfo->AddWarning(warning);
             LogMessage(warning);
+        }
+        // Only a finished import keeps the values it tells of.
+        for (const TImportPlan::TNumberColumn &column : plan.numberColumns) {
+            if (!aCompleted || column.changed == 0)
+                continue;
+            const QString note = StoredAsNumberNote(column.name, column.changed, column.example);
+            fImportInfo->AddValueNote(note);
+            LogMessage(note);
         }
         FinishImportRow(aImportID, aCompleted, clock.elapsed());
     };
@@ -1033,6 +1082,14 @@ bool TDedupDatabase::ImportData(const QString &aName, const QString &aDescriptio
                 } else {
                     for (quint32 fields = aBatch.EmptyFields(p.row); fields != 0; fields &= fields - 1)
                         fImportInfo->IncEmptyField(std::countr_zero(fields));
+                    for (TImportPlan::TNumberColumn &column : plan.numberColumns) {
+                        const TSQLite3StaticValue &value = aBatch.Values(p.row)[column.param];
+                        if (value.kind != TSQLite3StaticValue::TKind::Text)
+                            continue;
+                        const QStringView text(value.text, value.length);
+                        if (!AffinityKeepsText(text, column.affinity) && column.changed++ == 0)
+                            column.example = text.toString();
+                    }
                     if (!together) {
                         const TSQLiteConnectionLock lock(Connection().Api(), Connection().Handle());
                         aBatch.Bind(p.row, command, 0);

@@ -37,6 +37,9 @@ public:
     // What the source said of itself (German lines), not part of the JSON.
     const QStringList &Warnings() const { return fWarnings; }
     void AddWarning(const QString &aText) { fWarnings.append(aText); }
+    // What the import could not store as read (German lines), not part of the JSON.
+    const QStringList &ValueNotes() const { return fValueNotes; }
+    void AddValueNote(const QString &aText) { fValueNotes.append(aText); }
 
     // 1 company, 2 salutation, 3 first name, 4 last name, 5 street, 6 house number,
     // 7 zip code, 8 city, 9 country; anything else changes nothing.
@@ -59,4 +62,5 @@ private:
     int fEmptyLocations1 = 0;
     int fEmptyCountries = 0;
     QStringList fWarnings;
+    QStringList fValueNotes;
 };

@@ -17,6 +17,21 @@ TDatasetFieldKind TExchangeDatasetAdapter::FieldKind(int aField) const {
     return TDatasetFieldKind::Text;
 }
 
+TDatasetFieldKind TExchangeDatasetAdapter::ValueKind(int aField) const {
+    // The datasets keep each value as it was stored.
+    switch (fDataset.Fields(aField).Value().typeId()) {
+    case QMetaType::QString:
+        return TDatasetFieldKind::Text;
+    case QMetaType::Double:
+        return TDatasetFieldKind::Float;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return TDatasetFieldKind::Integer;
+    default:
+        return FieldKind(aField);
+    }
+}
+
 bool TExchangeDatasetAdapter::Eof() const {
     return fRow ? fRowEof : fDataset.Eof();
 }

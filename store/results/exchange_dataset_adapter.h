@@ -18,6 +18,7 @@ public:
     int FieldDisplayWidth(int aField) const override { return fDataset.Fields(aField).DisplayWidth(); }
     bool FieldVisible(int aField) const override { return fDataset.Fields(aField).Visible(); }
     TDatasetFieldKind FieldKind(int aField) const override;
+    TDatasetFieldKind ValueKind(int aField) const override;
 
     bool IsEmpty() const override { return fDataset.IsEmpty(); }
     bool Eof() const override;

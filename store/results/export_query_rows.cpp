@@ -17,7 +17,7 @@ TExportQueryRows::TExportQueryRows(TSQLite3Row &aRows, bool aStoredAsUtf16)
                                        : field.IsFloatField() ? TDatasetFieldKind::Float
                                                               : TDatasetFieldKind::Text;
         fColumns.push_back({&aRows.Query().GetField(field.SourceColumn()), kind});
-        fReads.push_back({fColumns.back().Value->Index(), kind});
+        fReads.push_back({fColumns.back().Value->Index()});
     }
 }
 
@@ -42,11 +42,16 @@ void TExportQueryRows::Next() {
         fEof = !fRows.SkipRow();
 }
 
+TDatasetFieldKind TExportQueryRows::ValueKind(int aField) const {
+    const TColumn &column = Column(aField);
+    return StoredValueKind(column.Value->ColumnType(), column.Kind);
+}
+
 qint64 TExportQueryRows::FieldAsLargeInt(int aField) const {
     const TColumn &column = Column(aField);
     if (column.Value->IsNull())
         return 0;
-    switch (column.Kind) {
+    switch (ValueKind(aField)) {
     case TDatasetFieldKind::Integer:
         return column.Value->AsInteger();
     case TDatasetFieldKind::Float:
@@ -60,7 +65,7 @@ double TExportQueryRows::FieldAsFloat(int aField) const {
     const TColumn &column = Column(aField);
     if (column.Value->IsNull())
         return 0;
-    switch (column.Kind) {
+    switch (ValueKind(aField)) {
     case TDatasetFieldKind::Integer:
         return static_cast<double>(column.Value->AsInteger());
     case TDatasetFieldKind::Float:
@@ -72,13 +77,11 @@ double TExportQueryRows::FieldAsFloat(int aField) const {
 
 QString TExportQueryRows::FieldAsString(int aField) const {
     const TColumn &column = Column(aField);
-    if (column.Value->IsNull())
-        return {};
-    switch (column.Kind) {
+    switch (ValueKind(aField)) {
     case TDatasetFieldKind::Integer:
-        return QString::number(column.Value->AsInteger());
+        return column.Value->IsNull() ? QString() : QString::number(column.Value->AsInteger());
     case TDatasetFieldKind::Float:
-        return ExportFloatText(column.Value->AsDouble());
+        return column.Value->IsNull() ? QString() : ExportFloatText(column.Value->AsDouble());
     default:
         return column.Value->AsString();
     }
@@ -86,15 +89,18 @@ QString TExportQueryRows::FieldAsString(int aField) const {
 
 QStringView TExportQueryRows::FieldText(int aField, QString &aBuffer) const {
     const TColumn &column = Column(aField);
-    // NULL reads as no text.
-    if (column.Kind == TDatasetFieldKind::Text)
-        return column.Value->AsStringView();
-    if (column.Value->IsNull())
+    // One look at the storage class: NULL reads as no text.
+    switch (column.Value->ColumnType()) {
+    case SQLITE_NULL:
         return {};
-    if (column.Kind == TDatasetFieldKind::Integer)
+    case SQLITE_INTEGER:
         return ExportIntegerText(column.Value->AsInteger(), aBuffer);
-    aBuffer = FieldAsString(aField);
-    return aBuffer;
+    case SQLITE_FLOAT:
+        aBuffer = ExportFloatText(column.Value->AsDouble());
+        return aBuffer;
+    default:
+        return column.Value->AsStringView();
+    }
 }
 
 TExportColumns TExportQueryRows::Columns() const {
@@ -115,30 +121,38 @@ void CopyExportRow(const TSQLiteApi &aApi, sqlite3_stmt *aStatement,
                    const std::vector<TExportColumnRead> &aColumns, bool aStoredAsUtf16,
                    TExportRowBatch &aBatch) {
     // Straight from the statement: a million rows of a dozen values each.
+    // Each value as it is stored, whatever its column's declared type.
     for (const TExportColumnRead &column : aColumns) {
         const int index = column.Index;
         // The caller holds the connection's lock, so the value may be read
         // without taking it again for each call.
         sqlite3_value *const value = aApi.column_value(aStatement, index);
-        const int type = aApi.value_type(value);
-        if (column.Kind == TDatasetFieldKind::Text) {
-            // A text read as a blob keeps its stored bytes; NULL reads as no text.
-            if (aStoredAsUtf16 && type == SQLITE_TEXT) {
+        switch (aApi.value_type(value)) {
+        case SQLITE_NULL:
+            aBatch.AddNull();
+            break;
+        case SQLITE_INTEGER:
+            aBatch.AddInteger(aApi.column_int64(aStatement, index));
+            break;
+        case SQLITE_FLOAT:
+            aBatch.AddFloat(aApi.column_double(aStatement, index));
+            break;
+        case SQLITE_TEXT:
+            if (aStoredAsUtf16) {
+                // A text read as a blob keeps its stored bytes; its length
+                // only after that, or SQLite would count it in UTF-8.
                 const void *stored = aApi.value_blob(value);
                 aBatch.AddUtf16(stored, static_cast<size_t>(aApi.value_bytes(value)));
-            } else {
-                // The text first, then its length: the length is the one of that conversion.
-                const void *text = aApi.column_text16(aStatement, index);
-                aBatch.AddText(text ? QStringView(static_cast<const QChar *>(text),
-                                                  aApi.column_bytes16(aStatement, index) / 2)
-                                    : QStringView());
+                break;
             }
-        } else if (type == SQLITE_NULL) {
-            aBatch.AddNull();
-        } else if (column.Kind == TDatasetFieldKind::Integer) {
-            aBatch.AddInteger(aApi.column_int64(aStatement, index));
-        } else {
-            aBatch.AddFloat(aApi.column_double(aStatement, index));
+            [[fallthrough]];
+        default: {
+            // The text first, then its length: the length is the one of that conversion.
+            const void *text = aApi.column_text16(aStatement, index);
+            aBatch.AddText(text ? QStringView(static_cast<const QChar *>(text),
+                                              aApi.column_bytes16(aStatement, index) / 2)
+                                : QStringView());
+        }
         }
     }
     aBatch.EndRow();

@@ -10,23 +10,23 @@ class TSQLite3Value;
 struct TSQLiteApi;
 struct sqlite3_stmt;
 
-// Where a column of an export statement is and how it reads.
+// Where a column of an export statement is; each value reads by how it is stored.
 struct TExportColumnRead {
     int Index;
-    TDatasetFieldKind Kind;
 };
 
-// Appends the current row of aStatement to aBatch, each column as the query
-// rows read it; the caller holds the connection's lock. aStoredAsUtf16 as
-// for the query rows.
+// Appends the current row of aStatement to aBatch, each value as the query
+// rows read it (by its storage class); the caller holds the connection's
+// lock. aStoredAsUtf16 as for the query rows.
 void CopyExportRow(const TSQLiteApi &aApi, sqlite3_stmt *aStatement,
                    const std::vector<TExportColumnRead> &aColumns, bool aStoredAsUtf16,
                    TExportRowBatch &aBatch);
 
 // The rows of an export query for the export streams, each value read straight
 // from the query: a million rows pass without a string or a record made per
-// value. The values read as the row view's fields would read them; the
-// columns and their kinds are those it took from the first row.
+// value. Each value reads by the kind it is stored with, as the row view's
+// fields read it; the columns and their kinds are those it took from the
+// first row.
 class TExportQueryRows : public IExchangeDataset {
 public:
     // aStoredAsUtf16: the database keeps its texts in UTF-16 of this
@@ -39,6 +39,7 @@ public:
     int FieldDisplayWidth(int aField) const override;
     bool FieldVisible(int aField) const override;
     TDatasetFieldKind FieldKind(int aField) const override { return Column(aField).Kind; }
+    TDatasetFieldKind ValueKind(int aField) const override;
 
     bool IsEmpty() const override { return fEmpty; }
     bool Eof() const override { return fEof; }

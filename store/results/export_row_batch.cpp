@@ -38,6 +38,7 @@ void TExportRowBatch::AddTextValue(size_t aCount) {
     TValue value;
     value.Offset = static_cast<qsizetype>(fTextSize);
     value.Length = static_cast<qint32>(aCount);
+    value.Kind = TDatasetFieldKind::Text;
     fValues.push_back(value);
     fTextSize += aCount;
 }
@@ -59,6 +60,7 @@ void TExportRowBatch::AddInteger(qint64 aValue) {
     TValue value;
     value.Integer = aValue;
     value.Length = 0;
+    value.Kind = TDatasetFieldKind::Integer;
     fValues.push_back(value);
 }
 
@@ -66,6 +68,7 @@ void TExportRowBatch::AddFloat(double aValue) {
     TValue value;
     value.Float = aValue;
     value.Length = 0;
+    value.Kind = TDatasetFieldKind::Float;
     fValues.push_back(value);
 }
 
@@ -73,6 +76,7 @@ void TExportRowBatch::AddNull() {
     TValue value;
     value.Integer = 0;
     value.Length = -1;
+    value.Kind = TDatasetFieldKind::Text;
     fValues.push_back(value);
 }
 
@@ -80,7 +84,7 @@ qint64 TExportRowBatch::FieldAsLargeInt(int aField) const {
     const TValue &value = Value(aField);
     if (value.Length < 0)
         return 0;
-    switch (Column(aField).Kind) {
+    switch (value.Kind) {
     case TDatasetFieldKind::Integer:
         return value.Integer;
     case TDatasetFieldKind::Float:
@@ -94,7 +98,7 @@ double TExportRowBatch::FieldAsFloat(int aField) const {
     const TValue &value = Value(aField);
     if (value.Length < 0)
         return 0;
-    switch (Column(aField).Kind) {
+    switch (value.Kind) {
     case TDatasetFieldKind::Integer:
         return static_cast<double>(value.Integer);
     case TDatasetFieldKind::Float:
@@ -108,7 +112,7 @@ QString TExportRowBatch::FieldAsString(int aField) const {
     const TValue &value = Value(aField);
     if (value.Length < 0)
         return {};
-    switch (Column(aField).Kind) {
+    switch (value.Kind) {
     case TDatasetFieldKind::Integer:
         return QString::number(value.Integer);
     case TDatasetFieldKind::Float:
@@ -122,7 +126,7 @@ QStringView TExportRowBatch::FieldText(int aField, QString &aBuffer) const {
     const TValue &value = Value(aField);
     if (value.Length < 0)
         return {};
-    switch (Column(aField).Kind) {
+    switch (value.Kind) {
     case TDatasetFieldKind::Integer:
         return ExportIntegerText(value.Integer, aBuffer);
     case TDatasetFieldKind::Float:

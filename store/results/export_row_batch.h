@@ -17,7 +17,8 @@ using TExportColumns = std::vector<TExportColumn>;
 
 // Rows of an export query copied out of SQLite, so that a stream can write
 // them on another thread while the query reads on. Each value reads as the
-// query rows give it. The buffers are kept from batch to batch.
+// query rows give it, by the kind it was stored with. The buffers are kept
+// from batch to batch.
 class TExportRowBatch : public IExchangeDataset {
 public:
     explicit TExportRowBatch(std::shared_ptr<const TExportColumns> aColumns);
@@ -43,6 +44,10 @@ public:
     int FieldDisplayWidth(int aField) const override { return Column(aField).DisplayWidth; }
     bool FieldVisible(int aField) const override { return Column(aField).Visible; }
     TDatasetFieldKind FieldKind(int aField) const override { return Column(aField).Kind; }
+    TDatasetFieldKind ValueKind(int aField) const override {
+        const TValue &value = Value(aField);
+        return value.Length < 0 ? Column(aField).Kind : value.Kind;
+    }
 
     bool IsEmpty() const override { return fRowCount == 0; }
     bool Eof() const override { return fRow >= fRowCount; }
@@ -62,6 +67,8 @@ private:
             qsizetype Offset; // of a text in fText
         };
         qint32 Length; // of a text; -1 for NULL
+        // As it was stored: a number column may hold a text, and another column a number.
+        TDatasetFieldKind Kind;
     };
     const TExportColumn &Column(int aField) const { return (*fColumns)[static_cast<size_t>(aField)]; }
     const TValue &Value(int aField) const {

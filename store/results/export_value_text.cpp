@@ -4,6 +4,8 @@
 
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <cmath>
 
 QStringView ExportIntegerText(qint64 aValue, QString &aBuffer) {
@@ -36,4 +38,17 @@ qint64 ExportTextAsInteger(QStringView aText) {
 
 double ExportTextAsFloat(QStringView aText) {
     return aText.toString().trimmed().replace(u',', u'.').toDouble();
+}
+
+TDatasetFieldKind StoredValueKind(int aStorageClass, TDatasetFieldKind aColumnKind) {
+    switch (aStorageClass) {
+    case SQLITE_INTEGER:
+        return TDatasetFieldKind::Integer;
+    case SQLITE_FLOAT:
+        return TDatasetFieldKind::Float;
+    case SQLITE_NULL:
+        return aColumnKind;
+    default:
+        return TDatasetFieldKind::Text;
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "streams/exchange_dataset.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -13,3 +15,7 @@ qint64 ExportFloatAsInteger(double aValue);
 qint64 ExportTextAsInteger(QStringView aText);
 // A text field may hold a number with the German decimal comma.
 double ExportTextAsFloat(QStringView aText);
+// The kind a value exports as: by the storage class SQLite keeps it in
+// (SQLITE_INTEGER ... SQLITE_NULL), not by its column's declared type, so a
+// text in a number column stays that text. NULL keeps the column's kind.
+TDatasetFieldKind StoredValueKind(int aStorageClass, TDatasetFieldKind aColumnKind);

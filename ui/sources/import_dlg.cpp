@@ -101,9 +101,12 @@ bool TImportDlg::RunImport(const QString &aName, const QString &aDescription, in
     AddMessage(QStringLiteral("Import beendet, %1 Adressen importiert")
                    .arg(FormatGroupedInteger(aProject.RecordsImported())),
                0, TADEMessageState::msStarting);
-    const QStringList notes = aSource.ReadingNotes();
+    QStringList notes = aSource.ReadingNotes();
     for (const QString &note : notes)
         AddMessage(note, 0, TADEMessageState::msStarting);
+    // The project wrote its own notes to the message log already.
+    if (const TVetapImportInfo *info = aProject.ImportInfo())
+        notes << info->ValueNotes();
     labReadingNotes->setText(notes.join(u'\n'));
     labReadingNotes->setVisible(!notes.isEmpty());
     return true;

@@ -161,17 +161,27 @@ TEST_F(DatasetTest, FieldTypesFollowTheDeclaredTypes) {
     EXPECT_DOUBLE_EQ(imports->FieldByName(QStringLiteral("IMPDATE")).AsFloat(), 45000.25);
 }
 
-TEST_F(DatasetTest, ABlobColumnBetweenTextColumnsIsLeftOut) {
+TEST_F(DatasetTest, ABlobColumnBetweenTextColumnsReadsAsText) {
+    // A project keeps memo texts and numbers of kinds without a column type in
+    // BLOB columns: they read as stored, and every other column keeps its field.
     fDb.Execute(QStringLiteral("CREATE TABLE B(a NVARCHAR(10), b BLOB, c NVARCHAR(10), d INTEGER);"
-                               "INSERT INTO B VALUES ('links', x'0102', 'rechts', 4);"));
+                               "INSERT INTO B VALUES ('links', 'Notiz', 'rechts', 4);"
+                               "INSERT INTO B VALUES ('l', 2.5, 'r', 5);"));
     auto data = Load(QStringLiteral("B"));
-    ASSERT_EQ(data->FieldCount(), 3);
+    ASSERT_EQ(data->FieldCount(), 4);
     EXPECT_EQ(data->Fields(0).FieldName(), QStringLiteral("a"));
-    EXPECT_EQ(data->Fields(1).FieldName(), QStringLiteral("c"));
+    EXPECT_EQ(data->Fields(1).FieldName(), QStringLiteral("b"));
+    EXPECT_EQ(data->Fields(2).FieldName(), QStringLiteral("c"));
+    EXPECT_EQ(data->Fields(1).DataType(), SQLite3Datasets::ftWideString);
     EXPECT_EQ(data->Fields(0).AsString(), QStringLiteral("links"));
-    EXPECT_EQ(data->Fields(1).AsString(), QStringLiteral("rechts"));
-    EXPECT_EQ(data->Fields(2).AsInteger(), 4);
+    EXPECT_EQ(data->Fields(1).AsString(), QStringLiteral("Notiz"));
+    EXPECT_EQ(data->Fields(2).AsString(), QStringLiteral("rechts"));
+    EXPECT_EQ(data->Fields(3).AsInteger(), 4);
+    data->Next();
+    EXPECT_EQ(data->Fields(1).Value(), QVariant(2.5));
+    EXPECT_EQ(data->Fields(1).DisplayText(), QStringLiteral("2,5"));
     TSQLite3Row row(nullptr, fDb, QStringLiteral("SELECT * FROM B"));
+    EXPECT_EQ(row.FieldByName(QStringLiteral("b")).AsString(), QStringLiteral("Notiz"));
     EXPECT_EQ(row.FieldByName(QStringLiteral("c")).AsString(), QStringLiteral("rechts"));
 }
 

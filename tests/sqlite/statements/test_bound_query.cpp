@@ -25,7 +25,7 @@ TEST_F(BoundQuery, TypesFieldsLikeTheDatasetsAndKeepsNull) {
     QStringList fields;
     for (int i = 0; i < result->FieldCount(); ++i)
         fields << result->Fields(i).FieldName();
-    EXPECT_EQ(fields, (QStringList{"A", "B", "C", "E", "F"})) << "the BLOB column is left out";
+    EXPECT_EQ(fields, (QStringList{"A", "B", "C", "D", "E", "F"})) << "the BLOB column reads as text";
     EXPECT_EQ(result->FieldByName("A").DataType(), SQLite3Datasets::ftLargeint);
     EXPECT_EQ(result->FieldByName("B").DataType(), SQLite3Datasets::ftExtended);
     EXPECT_EQ(result->FieldByName("E").DataType(), SQLite3Datasets::ftWideString);
@@ -37,13 +37,27 @@ TEST_F(BoundQuery, TypesFieldsLikeTheDatasetsAndKeepsNull) {
     EXPECT_DOUBLE_EQ(result->FieldByName("B").AsFloat(), 1.5);
     EXPECT_EQ(result->FieldByName("F").AsInteger(), 2);
     result->Next();
-    for (const char *name : {"A", "B", "C", "E", "F"})
+    for (const char *name : {"A", "B", "C", "D", "E", "F"})
         EXPECT_TRUE(result->FieldByName(name).IsNull()) << name;
     // A snapshot: edits stay in memory.
     result->Edit();
     result->FieldByName("C").SetAsString("neu");
     result->Post();
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM T WHERE C = 'neu'"), "0");
+}
+
+TEST_F(BoundQuery, EachValueReadsAsItIsStored) {
+    // Texts appended into number columns stay texts, numbers in a BLOB column numbers.
+    fDb.Execute("INSERT INTO T(A, B, D) VALUES ('K-7', '12 b', 42), ('00123', 'k.A.', 2.5)");
+    auto result = RunBoundQuery(fDb, "SELECT A, B, D FROM T WHERE rowid > 3 ORDER BY rowid", {});
+    ASSERT_EQ(result->RecordCount(), 2);
+    EXPECT_EQ(result->Fields(0).AsString(), "K-7");
+    EXPECT_EQ(result->Fields(1).AsString(), "12 b");
+    EXPECT_EQ(result->Fields(2).Value(), QVariant(qint64(42)));
+    result->Next();
+    EXPECT_EQ(result->Fields(0).Value(), QVariant(qint64(123))) << "the column's affinity made it a number";
+    EXPECT_EQ(result->Fields(1).AsString(), "k.A.");
+    EXPECT_EQ(result->Fields(2).DisplayText(), "2,5");
 }
 
 TEST_F(BoundQuery, ValuesAreBoundWholeAndNeverParsed) {

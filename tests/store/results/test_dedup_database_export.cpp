@@ -489,6 +489,24 @@ TEST_F(ExportFileTest, OldProjectsExportTheirFieldMapAndTexts) {
               (QStringList{"Alt|Dr.||Otto", "Neu|||Ute", "||9|Eva"}));
 }
 
+// Older projects keep memo texts and single-precision numbers of database
+// sources in BLOB columns: they export with their values, as stored.
+TEST_F(ExportFileTest, OldProjectsExportTheirBlobColumns) {
+    RunFileScript(ProjectFile(), FixtureScript(QStringLiteral("version_0.sql")));
+    RunFileScript(
+        ProjectFile(),
+        QStringLiteral("ALTER TABLE TABLE01 ADD NOTIZ BLOB NULL; ALTER TABLE TABLE01 ADD WERT BLOB NULL; "
+                       "UPDATE TABLE01 SET NOTIZ = 'Rückruf\r\nerbeten', WERT = 2.5 WHERE _VT_ID_ = 1; "
+                       "UPDATE TABLE01 SET WERT = '1.5' WHERE _VT_ID_ = 2; "
+                       "INSERT INTO FIELDS(FLDPROJECTID, FLDTABLENAME, FLDNAME, FLDMAPTO) VALUES "
+                       "(-1, 'TABLE01', 'NOTIZ', 'Notiz'), (-1, 'TABLE01', 'WERT', 'Wert');"));
+    OpenProject();
+    Export(TExportMode::emAll, {}, -1, -1);
+    EXPECT_TRUE(fResult);
+    EXPECT_EQ(Reimport().Columns({QStringLiteral("Name"), QStringLiteral("Notiz"), QStringLiteral("Wert")}),
+              (QStringList{"Alt|Rückruf\r\nerbeten|2,5", "Neu||1.5"}));
+}
+
 } // namespace
 
 // A stream that writes on a thread of its own gets its rows in batches

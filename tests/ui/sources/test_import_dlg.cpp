@@ -9,6 +9,7 @@
 #include "ui_test_environment.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -62,6 +63,44 @@ TEST(ImportDlg, CountsAndEndTimeAfterAFullRun) {
     dialog.show();
     dialog.btnImport->click();
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+}
+
+TEST(ImportDlg, TellsWhatANumberColumnCouldKeepOnlyAsANumber) {
+    UiTestEnvironment environment;
+    const QString csv = environment.Root() + QStringLiteral("/nachtrag.csv");
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Nr;Zahl\r\n1;00123\r\n2;K-7\r\n");
+    file.close();
+    TDedupDatabase project;
+    project.OpenDatabase(environment.Root() + QStringLiteral("/projekt.sdb"));
+    TvtImportFields fields;
+    fields.AddField(1, QStringLiteral("_VT_IMPORTKEY_"), QStringLiteral("Nr"), QString());
+    // An earlier import left a number column.
+    int importID = 0, counter = 0;
+    TFileImportHelper first;
+    first.OpenFile(csv);
+    first.Stream()->Open(first.Options()->Descriptor(), false, 100);
+    project.StartTransaction();
+    ASSERT_TRUE(project.ImportData(QStringLiteral("alt"), QStringLiteral("FILE: alt.csv"), importID, fields,
+                                   *first.Stream(), imOverride, 2, QStringLiteral("A"), counter, {}, 617));
+    project.Execute(QStringLiteral("ALTER TABLE TABLE01 ADD ZAHL INTEGER NULL"));
+    project.Commit();
+
+    fields.AddField(2, QStringLiteral("ZAHL"), QStringLiteral("Zahl"), QString());
+    TFileImportHelper source;
+    source.OpenFile(csv);
+    source.Stream()->Open(source.Options()->Descriptor(), false, 100);
+    TImportDlg dialog;
+    project.StartTransaction();
+    ASSERT_TRUE(dialog.RunImport(QStringLiteral("nachtrag"), QStringLiteral("FILE: nachtrag.csv"), importID,
+                                 fields, *source.Stream(), project, imAppend, 2, QStringLiteral("A")));
+    project.Commit();
+    EXPECT_FALSE(dialog.labReadingNotes->isHidden());
+    EXPECT_TRUE(dialog.labReadingNotes->text().startsWith(
+        QStringLiteral("In der Spalte \"ZAHL\" wurde 1 Wert als Zahl gespeichert, der anders geschrieben war "
+                       "(zuerst \"00123\")")))
+        << dialog.labReadingNotes->text().toStdString();
 }
 
 TEST(ImportDlg, ButtonAndFrameStopTheImport) {
