@@ -10,9 +10,5 @@ namespace vetak::sim {
 float name_similarity(text a, text b) noexcept;
 // The same, faster for names that come with a profile.
 float name_similarity(profiled_text a, profiled_text b) noexcept;
-// A cheap value that name_similarity(a, b) never exceeds, from the characters
-// the two names share; 1 where it cannot tell (names of several words, texts
-// without a ready profile, a name measure it does not know).
-float name_similarity_bound(profiled_text a, profiled_text b) noexcept;
 
 } // namespace vetak::sim

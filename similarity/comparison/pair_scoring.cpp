@@ -5,6 +5,7 @@
 
 #include "comparison/city_comparison.h"
 #include "comparison/company_comparison.h"
+#include "comparison/name_bound.h"
 #include "comparison/name_comparison.h"
 #include "comparison/prepared_address.h"
 #include "comparison/score_limits.h"
@@ -82,9 +83,10 @@ name_pair compare_names(const prepared_address &a, const prepared_address &b,
         // it; bounds rule out most pairs before any measure runs.
         const float bound_last = name_similarity_bound(last_a, first_b);
         // An initial may raise it (below).
-        const float most_last =
-            either_prefix(last_a.s, first_b.s) ? std::max(bound_last, limits::contained) : bound_last;
-        if (thresholds.open_set_holds(SIM_ATTR_LAST_NAME, most_last)) {
+        const bool last_may_hold = thresholds.open_set_holds(SIM_ATTR_LAST_NAME, bound_last) ||
+                                   (last_a.s[0] == first_b.s[0] && either_prefix(last_a.s, first_b.s) &&
+                                    thresholds.open_set_holds(SIM_ATTR_LAST_NAME, limits::contained));
+        if (last_may_hold) {
             const float bound_first = name_similarity_bound(first_a, last_b);
             const name_pair bound = crossed_initial({bound_first, bound_last});
             if (bound_first + bound_last >= straight &&

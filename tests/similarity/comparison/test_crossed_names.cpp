@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "comparison/name_bound.h"
 #include "comparison/name_comparison.h"
 #include "engine/library_state.h"
 #include "measures/function_slots.h"
