@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vetak::bench {
 
@@ -35,6 +36,8 @@ public:
             a = Fresh(original);
             a.duplicateOf = original;
             Mutate(a);
+            if (NamesSwapped(fCount))
+                SwapNames(a);
         } else
             a = Fresh(fCount);
         a.id = fCount;
@@ -171,6 +174,23 @@ private:
                     c = char(c - 'a' + 'A');
             break;
         }
+    }
+
+    // One duplicate in ten was typed in from another source with first and
+    // last name in each other's columns and without phone or e-mail, so that
+    // only the names and the place can find it. Decided from the row number
+    // alone: every other row stays as it was.
+    bool NamesSwapped(std::int64_t aRow) const {
+        std::uint64_t s = fState0 ^ (std::uint64_t(aRow) * 0x9FB21C651E98DF25ull);
+        return SplitMix(s) % 10 == 0;
+    }
+
+    static void SwapNames(GermanAddress &a) {
+        if (a.firstName.empty() || a.lastName.empty())
+            return;
+        std::swap(a.firstName, a.lastName);
+        a.phone.clear();
+        a.email.clear();
     }
 
     // Mail addresses in ASCII: ä -> ae and so on, "-" and blanks dropped.

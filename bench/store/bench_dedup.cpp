@@ -13,6 +13,7 @@
 #include "statements/sqlite3_resultset.h"
 
 #include "german_address_generator.h"
+#include "planted_pairs.h"
 #include "search_stage_counters.h"
 
 #include <QTemporaryDir>
@@ -23,7 +24,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -46,17 +46,12 @@ std::vector<std::int64_t> WriteAddresses(TDedupDatabase &aProject, int aCount) {
         "_VT_COMPANY_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_COUNTRY_, _VT_INTPHONE_, "
         "_VT_INTEMAIL_) VALUES (?, 'A', 2, ?, ?, ?, ?, ?, ?, ?, ?, 'DEU', ?, ?)"));
     GermanAddressGenerator generator(20261212, 10);
-    std::vector<std::int64_t> group(std::size_t(aCount) + 1);
-    std::vector<bool> planted(std::size_t(aCount) + 1);
+    vetak::bench::PlantedGroups groups;
     aProject.StartTransaction();
     for (int i = 0; i < aCount; ++i) {
         const GermanAddress a = generator.Next();
-        const auto id = std::size_t(a.id);
-        // A duplicate repeats a fresh row; one of a row that was itself a
-        // duplicate resembles nothing that was written.
-        const bool duplicate = a.duplicateOf != 0 && !planted[std::size_t(a.duplicateOf)];
-        planted[id] = a.duplicateOf != 0;
-        group[id] = duplicate ? a.duplicateOf : a.id;
+        groups.Add(a);
+        const bool duplicate = groups.group[std::size_t(a.id)] != a.id;
         // Phone and e-mail are the person's own, shared only within a group, and
         // a third of the duplicates keep one of them (the e-mail in capitals).
         const std::int64_t key = a.duplicateOf != 0 ? a.duplicateOf : a.id;
@@ -84,37 +79,7 @@ std::vector<std::int64_t> WriteAddresses(TDedupDatabase &aProject, int aCount) {
         insert.Execute();
     }
     aProject.Commit();
-    return group;
-}
-
-double Pairs(std::int64_t aSize) {
-    return double(aSize) * double(aSize - 1) / 2.0;
-}
-
-// Pairs within the found groups, within the planted groups, and within both.
-void Score(TDedupDatabase &aProject, const std::vector<std::int64_t> &aPlanted, double &aRecall,
-           double &aPrecision) {
-    std::unordered_map<std::int64_t, std::int64_t> plantedSize, foundSize;
-    for (std::size_t id = 1; id < aPlanted.size(); ++id)
-        ++plantedSize[aPlanted[id]];
-    std::unordered_map<std::int64_t, std::int64_t> both; // found head * 2^32 + planted group
-    auto rows = aProject.Connection().RunQuery(
-        QStringLiteral("SELECT _VT_ID_, _VT_DUBHEADID_ FROM TABLE01 WHERE _VT_DUBHEADID_ IS NOT NULL"));
-    for (; rows && !rows->Eof(); rows->Next()) {
-        const std::int64_t id = rows->Fields(0).AsInteger();
-        const std::int64_t head = rows->Fields(1).AsInteger() == 0 ? id : rows->Fields(1).AsInteger();
-        ++foundSize[head];
-        ++both[(head << 32) + aPlanted[std::size_t(id)]];
-    }
-    double plantedPairs = 0, foundPairs = 0, common = 0;
-    for (const auto &[g, n] : plantedSize)
-        plantedPairs += Pairs(n);
-    for (const auto &[g, n] : foundSize)
-        foundPairs += Pairs(n);
-    for (const auto &[g, n] : both)
-        common += Pairs(n);
-    aRecall = plantedPairs > 0 ? common / plantedPairs : 1.0;
-    aPrecision = foundPairs > 0 ? common / foundPairs : 1.0;
+    return groups.group;
 }
 
 void BM_DedupSearch(benchmark::State &aState) {
@@ -144,8 +109,7 @@ void BM_DedupSearch(benchmark::State &aState) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
         aState.PauseTiming();
-        double recall = 0, precision = 0;
-        Score(project, planted, recall, precision);
+        const vetak::bench::PairFigures figures = vetak::bench::ScoreMarks(project, planted);
         aState.counters["import_s"] = import;
         aState.counters["search_s"] = seconds;
         vetak::bench::AddSearchStageCounters(aState, project);
@@ -153,8 +117,8 @@ void BM_DedupSearch(benchmark::State &aState) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         aState.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
-        aState.counters["recall"] = recall;
-        aState.counters["precision"] = precision;
+        aState.counters["recall"] = figures.recall;
+        aState.counters["precision"] = figures.precision;
         project.Close();
         aState.ResumeTiming();
     }

@@ -1,5 +1,6 @@
 // The whole job on one generated German address list (fixed seed, one row in
-// ten a planted near-duplicate): the CSV file imported into a new project,
+// ten a planted near-duplicate, one of those in ten with first and last name
+// swapped and without phone and e-mail): the CSV file imported into a new project,
 // the duplicate search with the middle matrix (three sorted passes, phone and
 // e-mail; environment 25, 100 windows), the net list exported to CSV and the
 // match protocol written. Reports wall seconds, processor seconds (all
@@ -19,6 +20,7 @@
 #include "german_csv_file.h"
 #include "german_list_import.h"
 #include "import/vt_import_fields.h"
+#include "planted_pairs.h"
 #include "process_memory.h"
 #include "project/dedup_database.h"
 #include "search_stage_counters.h"
@@ -66,12 +68,15 @@ double PeakMemoryMB() {
     return ProcessStatusKiB("VmHWM:") / 1024.0;
 }
 
+constexpr std::uint64_t kListSeed = 20240101;
+constexpr int kDuplicatePercent = 10;
+
 struct CsvFile {
     QTemporaryDir dir;
     QString path;
     explicit CsvFile(std::int64_t aRows) {
         path = dir.filePath(QStringLiteral("adressen.csv"));
-        WriteGermanCsv(path, aRows, TCsvFileEncoding::UTF8, 20240101, 10);
+        WriteGermanCsv(path, aRows, TCsvFileEncoding::UTF8, kListSeed, kDuplicatePercent);
     }
 };
 
@@ -172,7 +177,10 @@ void BM_WholeJob(benchmark::State &aState) {
         const double jobSeconds = SecondsSince(jobStart);
         const double jobProcessorSeconds = ProcessorSeconds() - jobProcessor;
         const double marks = MarksDigest(project);
-        std::fprintf(stderr, "%lld addresses: marks digest %.0f\n", static_cast<long long>(count), marks);
+        const vetak::bench::PairFigures figures = vetak::bench::ScoreMarks(
+            project, vetak::bench::PlantedGroups::Of(kListSeed, kDuplicatePercent, count).group);
+        std::fprintf(stderr, "%lld addresses: marks digest %.0f, recall %.4f, precision %.4f\n",
+                     static_cast<long long>(count), marks, figures.recall, figures.precision);
         project.Close();
         const QString keep = qEnvironmentVariable("VETAK_BENCH_KEEP_PROJECT");
         if (!keep.isEmpty()) {
@@ -181,7 +189,7 @@ void BM_WholeJob(benchmark::State &aState) {
             QFile::copy(dir.filePath(QStringLiteral("projekt.sdb")), kept);
         }
 
-        // The digest and the kept copy are checks, not part of the job.
+        // The digest, the figures and the kept copy are checks, not part of the job.
         aState.SetIterationTime(jobSeconds);
         aState.counters["job_s"] = jobSeconds;
         aState.counters["job_cpu_s"] = jobProcessorSeconds;
@@ -201,6 +209,8 @@ void BM_WholeJob(benchmark::State &aState) {
         aState.counters["protocol_s"] = protocolSeconds;
         aState.counters["protocol_MB"] = protocolMB;
         aState.counters["marks_digest"] = marks;
+        aState.counters["recall"] = figures.recall;
+        aState.counters["precision"] = figures.precision;
     }
 }
 // Check mode: the marks of a search over the rows held in memory against those

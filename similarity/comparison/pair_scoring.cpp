@@ -1,9 +1,11 @@
 #include "comparison/pair_scoring.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "comparison/city_comparison.h"
 #include "comparison/company_comparison.h"
+#include "comparison/name_bound.h"
 #include "comparison/name_comparison.h"
 #include "comparison/prepared_address.h"
 #include "comparison/score_limits.h"
@@ -36,24 +38,71 @@ struct name_pair {
     float last;
 };
 
-name_pair compare_names(const prepared_address &a, const prepared_address &b) noexcept {
+// "H." against "Hans" with the same last name: an initial, not another person.
+name_pair with_initial(name_pair names, text first_a, text first_b) noexcept {
+    if (names.first < limits::first_name_weak_below && names.last >= limits::last_name_strong &&
+        either_prefix(first_a, first_b))
+        names.first = limits::contained;
+    return names;
+}
+
+// The same for the crossed pair (a's first name against b's last name, a's last
+// against b's first), where either record may be the one entered the wrong
+// way round, so the initial may stand on either side.
+name_pair with_crossed_initial(name_pair crossed, text first_a, text last_a, text first_b,
+                               text last_b) noexcept {
+    crossed = with_initial(crossed, first_a, last_b);
+    const name_pair mirrored = with_initial({crossed.last, crossed.first}, last_a, first_b);
+    return {mirrored.last, mirrored.first};
+}
+
+name_pair compare_names(const prepared_address &a, const prepared_address &b,
+                        const threshold_check &thresholds) noexcept {
     const profiled_text first_a = a.first_name();
     const profiled_text first_b = b.first_name();
     const profiled_text last_a = a.last_name();
     const profiled_text last_b = b.last_name();
+    const auto crossed_initial = [&](name_pair crossed) {
+        return with_crossed_initial(crossed, first_a.s, last_a.s, first_b.s, last_b.s);
+    };
 
     name_pair names{name_similarity(first_a, first_b), name_similarity(last_a, last_b)};
-    // Crosswise (first against last): a name slot holding an unknown id makes the
-    // straight sum negative, and only then is the crossed pair worth asking.
-    if (names.first + names.last < 0.0f) {
-        const name_pair crossed{name_similarity(first_a, last_b), name_similarity(last_a, first_b)};
-        if (crossed.first + crossed.last >= names.first + names.last)
-            names = crossed;
+    bool crossed = false;
+    const float straight = names.first + names.last;
+    if (straight < 0.0f) {
+        // A name slot holding an unknown id: the crossed pair is always asked.
+        const name_pair cross{name_similarity(first_a, last_b), name_similarity(last_a, first_b)};
+        if (cross.first + cross.last >= straight) {
+            names = cross;
+            crossed = true;
+        }
+    } else if (straight < 2.0f && !thresholds.all_violated() && !first_a.s.empty() && !first_b.s.empty() &&
+               !last_a.s.empty() && !last_b.s.empty()) {
+        // Names entered in each other's columns. The crossed pair is taken when
+        // its sum is at least the straight one and a set still open would hold
+        // it; bounds rule out most pairs before any measure runs.
+        const float bound_last = name_similarity_bound(last_a, first_b);
+        // An initial may raise it (below).
+        const bool last_may_hold = thresholds.open_set_holds(SIM_ATTR_LAST_NAME, bound_last) ||
+                                   (last_a.s[0] == first_b.s[0] && either_prefix(last_a.s, first_b.s) &&
+                                    thresholds.open_set_holds(SIM_ATTR_LAST_NAME, limits::contained));
+        if (last_may_hold) {
+            const float bound_first = name_similarity_bound(first_a, last_b);
+            const name_pair bound = crossed_initial({bound_first, bound_last});
+            if (bound_first + bound_last >= straight &&
+                thresholds.open_set_holds(SIM_ATTR_FIRST_NAME, bound.first, SIM_ATTR_LAST_NAME, bound.last)) {
+                const name_pair cross{name_similarity(first_a, last_b), name_similarity(last_a, first_b)};
+                const name_pair held = crossed_initial(cross);
+                if (cross.first + cross.last >= straight &&
+                    thresholds.open_set_holds(SIM_ATTR_FIRST_NAME, held.first, SIM_ATTR_LAST_NAME,
+                                              held.last)) {
+                    names = cross;
+                    crossed = true;
+                }
+            }
+        }
     }
-    // "H." against "Hans" with the same last name: an initial, not another person.
-    if (names.first < limits::first_name_weak_below && names.last >= limits::last_name_strong &&
-        either_prefix(first_a.s, first_b.s))
-        names.first = limits::contained;
+    names = crossed ? crossed_initial(names) : with_initial(names, first_a.s, first_b.s);
 
     const bool both_first = !first_a.s.empty() && !first_b.s.empty();
     const bool both_last = !last_a.s.empty() && !last_b.s.empty();
@@ -107,7 +156,7 @@ void score_pair(const prepared_address &a, const prepared_address &b, TSimResult
     const bool names_a = !a.field(SIM_ATTR_FIRST_NAME).empty() || !a.field(SIM_ATTR_LAST_NAME).empty();
     const bool names_b = !b.field(SIM_ATTR_FIRST_NAME).empty() || !b.field(SIM_ATTR_LAST_NAME).empty();
     if (!skipped() && names_a && names_b) {
-        const name_pair names = compare_names(a, b);
+        const name_pair names = compare_names(a, b, thresholds);
         result.sim_first_name = names.first;
         result.sim_last_name = names.last;
         // A name on one side only counts as 0 against the thresholds.

@@ -24,6 +24,12 @@ public:
     // nothing without sets. Returns true when no set is left unviolated.
     bool check(int attribute, float value) noexcept;
 
+    // True when a set not yet violated would hold the value (or there are no
+    // sets); checks nothing.
+    bool open_set_holds(int attribute, float value) const noexcept;
+    // The same for two values at once.
+    bool open_set_holds(int attribute1, float value1, int attribute2, float value2) const noexcept;
+
 private:
     static constexpr std::size_t inline_sets = 16;
 
@@ -70,6 +76,28 @@ inline bool threshold_check::check(int attribute, float value) noexcept {
     }
     all_violated_ = unviolated_ == 0;
     return all_violated_;
+}
+
+inline bool threshold_check::open_set_holds(int attribute, float value) const noexcept {
+    if (sets_.empty())
+        return true;
+    for (std::size_t i = 0; i < sets_.size(); ++i) {
+        if (!violated_[i] && value >= threshold_of(sets_[i], attribute))
+            return true;
+    }
+    return false;
+}
+
+inline bool threshold_check::open_set_holds(int attribute1, float value1, int attribute2,
+                                            float value2) const noexcept {
+    if (sets_.empty())
+        return true;
+    for (std::size_t i = 0; i < sets_.size(); ++i) {
+        if (!violated_[i] && value1 >= threshold_of(sets_[i], attribute1) &&
+            value2 >= threshold_of(sets_[i], attribute2))
+            return true;
+    }
+    return false;
 }
 
 } // namespace vetak::sim

@@ -14,6 +14,7 @@ void text_profile::build(text s) noexcept {
         bigram_bits_[bigrams_[i] / 64] = 0;
     coded_ = 0;
     bigram_count_ = 0;
+    at_least_ = {};
     ready_ = false;
     words_ = word_count(s);
     if (s.size() > max_length)
@@ -27,6 +28,9 @@ void text_profile::build(text s) noexcept {
             return;
         codes_[i] = k;
         coded_ = static_cast<std::uint8_t>(i + 1);
+        const std::uint64_t bit = std::uint64_t{1} << k;
+        const std::size_t seen = positions_[k] == 0 ? 0 : (at_least_[1] & bit) == 0 ? 1 : 2;
+        at_least_[seen] |= bit;
         positions_[k] |= std::uint64_t{1} << i;
         bigrams_[count++] = static_cast<std::uint16_t>(previous * common_character_count + k);
         previous = k;

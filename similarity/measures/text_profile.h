@@ -38,6 +38,10 @@ public:
 
     std::size_t bigram_count() const noexcept { return bigram_count_; }
 
+    // The characters of the text as bits of their codes: [0] those it has,
+    // [1] those it has twice or more, [2] three times or more.
+    std::uint64_t characters(std::size_t at_least) const noexcept { return at_least_[at_least]; }
+
     // The distinct bigrams both texts have.
     std::size_t shared_bigrams(const text_profile &other) const noexcept;
 
@@ -49,6 +53,8 @@ private:
     static constexpr std::size_t bigram_kinds = common_character_count * common_character_count;
     std::array<std::uint16_t, max_length + 1> bigrams_{};
     std::array<std::uint64_t, (bigram_kinds + 63) / 64> bigram_bits_{};
+    static_assert(common_character_count <= 64, "a character is a bit of one word");
+    std::array<std::uint64_t, 3> at_least_{};
     // Entries set by the last build, cleared by the next one: the positions
     // of codes_[0 .. coded_) and the words of the bits of the listed bigrams.
     std::uint8_t bigram_count_ = 0;

@@ -109,6 +109,30 @@ QString CanonicalCountry(const QString &aCountry) {
     return digits.isEmpty() ? QString() : QStringLiteral("00") + digits;
 }
 
+// "(0)" marks the trunk zero that is left out after a country prefix. Where
+// the national number follows with its own zero ("+49 (0) 0221", "(0) 0221")
+// the zero is written twice, and the bracketed one goes; read as digits the
+// two would look like an international prefix. Only before the national
+// number: nothing but an international prefix may stand in front of it.
+QString DropBracketedTrunkZero(const QString &aText) {
+    const qsizetype bracket = aText.indexOf(QStringLiteral("(0)"));
+    if (bracket < 0)
+        return aText;
+    const QString before = KeepPhoneChars(aText.left(bracket));
+    const bool prefixOnly =
+        before.isEmpty() ||
+        ((before.startsWith(u'+') || before.startsWith(QStringLiteral("00"))) && before.size() <= 5);
+    if (!prefixOnly)
+        return aText;
+    qsizetype next = bracket + 3;
+    while (next < aText.size() && !IsDigit(aText[next]) && aText[next] != u'+')
+        ++next;
+    if (next == aText.size() || aText[next] != u'0')
+        return aText;
+    QString text = aText;
+    return text.remove(bracket, 3);
+}
+
 } // namespace
 
 QStringView TrimControlsView(QStringView aText) {
@@ -183,17 +207,45 @@ void TakeCountryPrefix(QString &aText, QString &aCountry) {
 
 QString NormalizePhone(const QString &aCountry, const QString &aArea, const QString &aNumber) {
     QString country = CanonicalCountry(KeepPhoneChars(aCountry));
-    QString area = KeepPhoneChars(aArea);
-    QString number = KeepPhoneChars(aNumber);
+    QString area = KeepPhoneChars(DropBracketedTrunkZero(aArea));
+    QString number = KeepPhoneChars(DropBracketedTrunkZero(aNumber));
 
-    if (country.isEmpty())
+    // The text the country came from, when it was not given in its own field.
+    const QString *countryFrom = nullptr;
+    if (country.isEmpty()) {
         TakeCountryPrefix(area, country);
-    if (country.isEmpty())
+        countryFrom = &area;
+    }
+    if (country.isEmpty()) {
         TakeCountryPrefix(number, country);
-    // A country given in its own field and repeated in the number: the given
-    // one holds, the repetition must not end up in the national number.
-    QString repeated;
-    TakeCountryPrefix(area.isEmpty() ? number : area, repeated);
+        countryFrom = &number;
+    }
+    if (country.isEmpty())
+        countryFrom = nullptr;
+    QString &national = area.isEmpty() ? number : area;
+    bool afterPrefix = countryFrom == &national;
+    if (!country.isEmpty() && !afterPrefix) {
+        // A country found before the national number and repeated at its
+        // start: the repetition goes. Another country written with "+" is the
+        // number's own; "00" and digits that differ may be a trunk zero
+        // written twice and stay as they are.
+        QString rest = national;
+        QString repeated;
+        TakeCountryPrefix(rest, repeated);
+        if (!repeated.isEmpty() && (repeated == country || national.startsWith(u'+'))) {
+            country = repeated;
+            national = rest;
+            afterPrefix = true;
+        }
+    }
+    // Right after a country prefix "00" can only be the trunk zero written
+    // twice ("+49 (0) 0221"): the number is the one with a single zero.
+    if (afterPrefix && national.startsWith(QStringLiteral("00"))) {
+        qsizetype zeros = 0;
+        while (zeros < national.size() && national[zeros] == u'0')
+            ++zeros;
+        national.remove(0, zeros - 1);
+    }
     if (!area.isEmpty() && !area.startsWith(u'0'))
         area.prepend(u'0');
     if (!number.isEmpty() && area.isEmpty() && !number.startsWith(u'0'))

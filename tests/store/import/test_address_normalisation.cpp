@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct TextCase {
@@ -110,6 +114,60 @@ TEST(AddressNormalisation, NormalizePhone) {
                                            QString::fromUtf16(c.number));
         EXPECT_EQ(got, QString::fromUtf16(c.expected)) << QString::fromUtf16(c.number).toStdString();
     }
+}
+
+// The phone pass joins every two addresses whose keys are equal, so every
+// spelling of one number must give one key, and two numbers never one key.
+TEST(AddressNormalisation, PhoneKeysJoinSpellingsOfOneNumberOnly) {
+    struct Spelling {
+        const char16_t *country, *area, *number;
+    };
+    const std::vector<std::vector<Spelling>> numbers = {
+        {
+            {u"", u"", u"+49 221 1234567"},
+            {u"", u"", u"0049 221 1234567"},
+            {u"", u"", u"+49 (0)221 1234567"},
+            {u"", u"", u"+49 (0) 0221 1234567"}, // trunk zero twice
+            {u"", u"", u"0049 (0)0221 1234567"},
+            {u"", u"", u"+49 00221 1234567"},
+            {u"", u"", u"+49 0221 1234567"},
+            {u"49", u"", u"0221 1234567"},
+            {u"49", u"", u"(0) 0221 1234567"},
+            {u"0049", u"", u"+49 221 1234567"}, // the field's country repeated
+            {u"+49", u"", u"0049 (0) 0221 1234567"},
+            {u"49", u"(0)221", u"1234567"},
+            {u"", u"+49 (0) 0221", u"1234567"},
+            {u"", u"+49", u"0221 1234567"},
+        },
+        {{u"", u"", u"0221 1234567"}, {u"", u"", u"(0) 0221 1234567"}, {u"", u"(0221)", u"123 45 67"}},
+        {{u"", u"", u"+49(0)0540 28950"}, {u"", u"", u"+49 540 28950"}, {u"49", u"0540", u"28950"}},
+        {{u"", u"", u"+49(0)0190 28950"}, {u"", u"", u"+49 190 28950"}},
+        {{u"", u"", u"+49(0)0221 28950"}, {u"0049", u"", u"0221 28950"}},
+        {{u"", u"", u"+49(0)0211 28950"}},
+        {{u"", u"", u"+43 (0) 0221 28950"}, {u"49", u"", u"+43 221 28950"}}, // the number's own country
+        {{u"49", u"", u"0044 20 28950"}},
+        {{u"49", u"", u"0033 20 28950"}},
+        // A German area code that begins like the country: no repetition.
+        {{u"", u"", u"+49 (0) 04931 28950"}, {u"49", u"", u"04931 28950"}},
+        {{u"", u"", u"+49 31 28950"}},
+    };
+    std::map<QString, std::size_t> numberOfKey;
+    for (std::size_t n = 0; n < numbers.size(); ++n) {
+        for (const Spelling &s : numbers[n]) {
+            const QString key = NormalizePhone(QString::fromUtf16(s.country), QString::fromUtf16(s.area),
+                                               QString::fromUtf16(s.number));
+            const std::string spelling = QString::fromUtf16(s.country).toStdString() + " | " +
+                                         QString::fromUtf16(s.area).toStdString() + " | " +
+                                         QString::fromUtf16(s.number).toStdString();
+            ASSERT_FALSE(key.isEmpty()) << spelling;
+            const auto [known, added] = numberOfKey.emplace(key, n);
+            EXPECT_EQ(known->second, n)
+                << spelling << " gives the key " << key.toStdString() << " of number " << known->second;
+        }
+    }
+    EXPECT_EQ(numberOfKey.size(), numbers.size()) << "each number one key";
+    EXPECT_EQ(NormalizePhone(QString(), QString(), QStringLiteral("+49 (0) 0221 1234567")),
+              QStringLiteral("02211234567 0049"));
 }
 
 TEST(AddressNormalisation, NormalizeEMail) {

@@ -1,0 +1,169 @@
+// First and last name entered in each other's columns: the pair scores as it
+// would entered the right way round (first and last name weigh the same by
+// default), while people who merely share a name score as before.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+
+#include "comparison/name_bound.h"
+#include "comparison/name_comparison.h"
+#include "engine/library_state.h"
+#include "measures/function_slots.h"
+#include "random_text.h"
+#include "scoring_records.h"
+
+using namespace vetak::sim;
+using namespace vetak::sim::scoring_test;
+
+namespace {
+
+// The same place for every person below.
+address_text person(std::u16string_view first, std::u16string_view last, std::u16string_view company = {}) {
+    return {.company = company,
+            .title = u"Herr",
+            .first_name = first,
+            .last_name = last,
+            .street = u"Lindenweg",
+            .street_nr = u"7",
+            .zip_code = u"49074",
+            .city = u"Osnabrück",
+            .country = u"DEU"};
+}
+
+TSimResult compare(const address_text &a, const address_text &b) {
+    const TSimAddress ra = make_record(a);
+    const TSimAddress rb = make_record(b);
+    return *calculate_similarity(&ra, &rb);
+}
+
+void expect_same_scores(const TSimResult &got, const TSimResult &expected) {
+    EXPECT_EQ(got.Status, expected.Status);
+    EXPECT_FLOAT_EQ(got.similarity, expected.similarity);
+    EXPECT_FLOAT_EQ(got.sim_first_name, expected.sim_first_name);
+    EXPECT_FLOAT_EQ(got.sim_last_name, expected.sim_last_name);
+    EXPECT_FLOAT_EQ(got.sim_title, expected.sim_title);
+}
+
+struct crossed_case {
+    const char *why;
+    address_text a;
+    address_text crossed;  // names in each other's columns
+    address_text straight; // the same entry the right way round
+};
+
+const crossed_case crossed_cases[] = {
+    {"swapped", person(u"Gerold", u"Ladeck"), person(u"Ladeck", u"Gerold"), person(u"Gerold", u"Ladeck")},
+    {"swapped with a typo", person(u"Gerold", u"Ladeck"), person(u"Ladek", u"Gerold"),
+     person(u"Gerold", u"Ladek")},
+    {"swapped with a double first name", person(u"Hans Peter", u"Müller"), person(u"Müller", u"Hans-Peter"),
+     person(u"Hans-Peter", u"Müller")},
+    {"swapped, one first name of two", person(u"Hans Peter", u"Müller"), person(u"Mueller", u"Hans"),
+     person(u"Hans", u"Mueller")},
+    {"swapped initial", person(u"G.", u"Ladeck"), person(u"Ladeck", u"Gerold"), person(u"Gerold", u"Ladeck")},
+    {"company with its contact swapped", person(u"Gerold", u"Ladeck", u"Ladeck Bau GmbH"),
+     person(u"Ladeck", u"Gerold", u"Ladeck Bau"), person(u"Gerold", u"Ladeck", u"Ladeck Bau")},
+};
+
+TEST(CrossedNames, SwappedNamesScoreAsEnteredStraight) {
+    for (const bool fast : {true, false}) {
+        session open(builtin_sets, 2, fast);
+        for (const crossed_case &c : crossed_cases) {
+            SCOPED_TRACE(std::string(c.why) + (fast ? ", fast" : ", complete"));
+            const TSimResult straight = compare(c.a, c.straight);
+            ASSERT_EQ(straight.Status, SIM_STATUS_MATCH) << "the straight entry is a duplicate";
+            expect_same_scores(compare(c.a, c.crossed), straight);
+            // The other way round the similarities are a's: its first name
+            // field holds the last name.
+            TSimResult mirrored = compare(c.straight, c.a);
+            std::swap(mirrored.sim_first_name, mirrored.sim_last_name);
+            expect_same_scores(compare(c.crossed, c.a), mirrored);
+        }
+    }
+}
+
+// Where crossing cannot make a pair match, the names are scored straight.
+TEST(CrossedNames, PeopleWhoOnlyShareANameScoreStraight) {
+    session open(builtin_sets, 2, true);
+    struct straight_case {
+        const char *why;
+        address_text a, b;
+        int status;
+    } const cases[] = {
+        {"first name equal to the last name", person(u"Hans", u"Hans"), person(u"Hans", u"Hans"),
+         SIM_STATUS_MATCH},
+        {"first name equal to the last name, another last name", person(u"Hans", u"Hans"),
+         person(u"Hans", u"Schmidt"), SIM_STATUS_REJECTED},
+        {"last name equal to the first name", person(u"Hans", u"Schmidt"), person(u"Schmidt", u"Schmidt"),
+         SIM_STATUS_REJECTED},
+        {"another person whose first name is a's last name", person(u"Gerold", u"Ladeck"),
+         person(u"Ladeck", u"Anna"), SIM_STATUS_REJECTED},
+        {"another person whose last name is a's first name", person(u"Gerold", u"Ladeck"),
+         person(u"Anna", u"Gerold"), SIM_STATUS_REJECTED},
+    };
+    const auto straight = [](std::u16string_view a, std::u16string_view b, int type) {
+        return get_name_similarity(normal_form(a, type).c_str(), normal_form(b, type).c_str());
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const TSimResult r = compare(c.a, c.b);
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_FLOAT_EQ(r.sim_first_name, straight(c.a.first_name, c.b.first_name, SIM_ATTR_FIRST_NAME));
+        EXPECT_FLOAT_EQ(r.sim_last_name, straight(c.a.last_name, c.b.last_name, SIM_ATTR_LAST_NAME));
+    }
+}
+
+TEST(CrossedNames, CompanyRecordWithoutNames) {
+    session open(builtin_sets, 2, true);
+    const address_text firm{.company = u"Ladeck Bau GmbH",
+                            .street = u"Lindenweg",
+                            .street_nr = u"7",
+                            .zip_code = u"49074",
+                            .city = u"Osnabrück"};
+    address_text other = firm;
+    other.company = u"Ladeck Bau";
+    const TSimResult r = compare(firm, other);
+    EXPECT_EQ(r.Status, SIM_STATUS_MATCH);
+    EXPECT_FLOAT_EQ(r.sim_company, 0.91f);
+    EXPECT_EQ(r.sim_first_name, 0.0f);
+    EXPECT_EQ(r.sim_last_name, 0.0f);
+}
+
+// Without threshold sets the crossed pair still wins by its sum.
+TEST(CrossedNames, WithoutThresholdSets) {
+    session open;
+    const TSimResult r = compare(person(u"Gerold", u"Ladeck"), person(u"Ladeck", u"Gerold"));
+    EXPECT_EQ(r.Status, SIM_STATUS_NO_THRESHOLDS);
+    EXPECT_EQ(r.sim_first_name, 1.0f);
+    EXPECT_EQ(r.sim_last_name, 1.0f);
+    EXPECT_EQ(r.similarity, 1.0f);
+}
+
+// The crossed names are skipped where a bound shows they cannot win, so a bound
+// below the measure would lose swapped pairs without a trace.
+TEST(CrossedNames, BoundIsNeverBelowTheMeasure) {
+    session open;
+    std::mt19937 rng(4711);
+    text_profile pa;
+    text_profile pb;
+    for (std::int32_t id = SIM_FUNC_JACCARD; id <= SIM_FUNC_MONGE_ELKAN + 1; ++id) {
+        state().slots[static_cast<std::size_t>(slot::name)] = id;
+        for (int i = 0; i < 20000; ++i) {
+            // Mostly single words of few letters, so that matches and repeats are
+            // frequent; now and then two words or a text without a profile.
+            const std::u16string a = random_text(rng, i % 7 == 0 ? 70 : 9, i % 5 == 0 ? u"abcd e" : u"abcde");
+            const std::u16string b = random_text(rng, 9, i % 11 == 0 ? u"abcd e" : u"abcde");
+            pa.build(a);
+            pb.build(b);
+            const profiled_text ta{a, &pa};
+            const profiled_text tb{b, &pb};
+            ASSERT_GE(name_similarity_bound(ta, tb), name_similarity(ta, tb))
+                << "id " << id << ": " << std::string(a.begin(), a.end()) << " / "
+                << std::string(b.begin(), b.end());
+        }
+    }
+    state().slots = initial_function_slots;
+}
+
+} // namespace
