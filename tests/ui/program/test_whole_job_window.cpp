@@ -14,6 +14,7 @@
 #include "export/export_page.h"
 #include "export_readback.h"
 #include "fake_ui_services.h"
+#include "pdf_probe.h"
 #include "planted_address_list.h"
 #include "program/main_form.h"
 #include "project/dedup_database.h"
@@ -39,7 +40,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -62,10 +62,7 @@ QStringList Sorted(QStringList aRows) {
 }
 
 QString PdfText(const QString &aFile) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), aFile, QStringLiteral("-")});
-    tool.waitForFinished(60000);
-    return QString::fromUtf8(tool.readAllStandardOutput());
+    return RunPdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), aFile, QStringLiteral("-")});
 }
 
 class WholeJobWindowTest : public ::testing::Test {
