@@ -1,4 +1,4 @@
-// ctest-labels: no-asan
+// ctest-labels: no-asan no-tsan
 // The main window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
 #include "child_process.h"
 #include "fake_ui_services.h"

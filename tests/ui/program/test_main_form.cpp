@@ -1,4 +1,4 @@
-// ctest-labels: no-asan
+// ctest-labels: no-asan no-tsan
 // The window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
 #include "common/cancel_dialog.h"
 #include "datasets/sqlite_mem_dataset.h"

@@ -1,4 +1,4 @@
-// ctest-labels: no-asan
+// ctest-labels: no-asan no-tsan
 // The window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
 // Pictures of every page and of the cancel dialog for a person to look at,
 // kept in the build tree; run under xvfb-run with QT_QPA_PLATFORM=xcb, once

@@ -1,4 +1,4 @@
-// ctest-labels: threads no-asan
+// ctest-labels: threads no-asan no-tsan
 // The whole job in the real main window, as a person does it: a new project,
 // a CSV and an Excel list imported through page 4, the search with the middle
 // precision, one pair released in the duplicate viewer, the net list and the

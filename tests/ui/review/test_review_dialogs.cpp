@@ -1,4 +1,4 @@
-// ctest-labels: no-asan
+// ctest-labels: no-asan no-tsan
 // The main window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
 #include "common/data_grid.h"
 #include "fake_ui_services.h"

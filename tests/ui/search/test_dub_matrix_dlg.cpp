@@ -1,4 +1,4 @@
-// ctest-labels: no-asan
+// ctest-labels: no-asan no-tsan
 // The matrix editor over a real projects database (SQLCipher, so not under
 // AddressSanitizer): what the grid showed when the user saved is what the
 // database holds afterwards.

@@ -1,6 +1,6 @@
 // The window opens the projects database through SQLCipher, which cannot be
-// loaded under AddressSanitizer (RTLD_DEEPBIND).
-// ctest-labels: import-page no-asan
+// loaded under AddressSanitizer or ThreadSanitizer (RTLD_DEEPBIND).
+// ctest-labels: import-page no-asan no-tsan
 #include "../../../bench/common/german_csv_file.h"
 #include "child_process.h"
 #include "common/ade_data_preview.h"
