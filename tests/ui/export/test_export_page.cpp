@@ -1,5 +1,5 @@
 // ctest-labels: no-asan no-tsan
-// The main window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
+// The main window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
 #include "child_process.h"
 #include "fake_ui_services.h"
 #include "pdf_probe.h"

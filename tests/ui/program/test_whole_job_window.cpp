@@ -6,7 +6,7 @@
 // opened. The services answer only where a person would answer a dialog.
 // The same walk on an X server is the screenshot tour of pages and dialogs.
 // (The window opens the projects database through SQLCipher, which cannot be
-// loaded under AddressSanitizer.)
+// loaded under the sanitizers.)
 
 #include "common/file_config_dlg.h"
 #include "datasets/sqlite_mem_dataset.h"
