@@ -66,8 +66,11 @@ function(vetak_test_folder label)
       separate_arguments(extra)
       list(APPEND labels ${extra})
     endif()
-    set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 1200
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(environment "QT_QPA_PLATFORM=offscreen")
+    if(VETAK_TEST_SANITIZER_OPTIONS)
+      list(APPEND environment "${VETAK_TEST_SANITIZER_OPTIONS}")
+    endif()
+    set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 1200 ENVIRONMENT "${environment}")
   endforeach()
 endfunction()
 

@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs every test: the normal build, the
 # AddressSanitizer/UBSan build (all but the SQLCipher module, which needs
 # RTLD_DEEPBIND), a short run of the file readers' fuzz targets, and the
-# ThreadSanitizer build of the similarity library.
+# ThreadSanitizer build (all but what loads that module, likewise).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -32,6 +32,7 @@ echo "== fuzzing the file readers (clang, libFuzzer, ASan + UBSan)"
 bash "$root/scripts/build.sh" "$out/fuzz" -DVETAK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
 bash "$root/scripts/fuzz.sh" "$out/fuzz" "${VETAK_FUZZ_SECONDS:-60}"
 
-echo "== ThreadSanitizer (similarity library)"
-bash "$root/scripts/build.sh" "$out/tsan" -DVETAK_WERROR=ON -DVETAK_SANITIZE=thread -DVETAK_LIBRARY_ONLY=ON -DVETAK_BUILD_BENCH=OFF
-ctest --test-dir "$out/tsan" -j"$jobs" --output-on-failure -L similarity
+echo "== ThreadSanitizer"
+bash "$root/scripts/build.sh" "$out/tsan" -DVETAK_WERROR=ON -DVETAK_SANITIZE=thread -DVETAK_BUILD_BENCH=OFF
+# The build gives each test its TSAN_OPTIONS: a report fails the test at once.
+ctest --test-dir "$out/tsan" -j"$jobs" --output-on-failure -LE no-tsan

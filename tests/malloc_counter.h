@@ -3,8 +3,9 @@
 // Counts calls of malloc, calloc and realloc while gCounting is set, for
 // tests that a hot path allocates nothing. Qt allocates string data with
 // malloc, not operator new, so the count is taken at malloc itself.
-// AddressSanitizer brings its own malloc: there nothing is replaced and
-// VETAK_COUNT_ALLOCATIONS stays undefined, so such a test skips itself.
+// AddressSanitizer and ThreadSanitizer bring their own malloc: there nothing
+// is replaced and VETAK_COUNT_ALLOCATIONS stays undefined, so such a test
+// skips itself.
 // Include it in one source file of a test executable only.
 
 #include <atomic>
@@ -13,7 +14,7 @@
 inline std::atomic<bool> gCounting{false};
 inline std::atomic<long> gAllocations{0};
 
-#ifndef __SANITIZE_ADDRESS__
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define VETAK_COUNT_ALLOCATIONS 1
 extern "C" {
 void *__libc_malloc(std::size_t);

@@ -1,12 +1,13 @@
 #include "database_fixture.h"
 
+#include "child_process.h"
+
 #include "database/ade_ado_stream.h"
 #include "database/ade_database.h"
 #include "streams/import_stream.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -82,10 +83,8 @@ QString AccessSample(const QString &aDir, const QString &aName) {
     const QString path = QDir(aDir).filePath(aName);
     if (!QFile::exists(path)) {
         const QString script = QStringLiteral(VETAK_SOURCE_ROOT "/scripts/fetch-access-samples.sh");
-        QProcess fetch;
-        fetch.setProcessChannelMode(QProcess::ForwardedChannels);
-        fetch.start(QStringLiteral("bash"), {script, aDir});
-        fetch.waitForFinished(300000);
+        ChildProcess fetch(QStringLiteral("bash"), {script, aDir}, {ChildProcess::Output::Inherited, false});
+        fetch.Finish(300000);
     }
     return QFile::exists(path) ? path : QString();
 }

@@ -1,21 +1,18 @@
 #include "pdf_probe.h"
 
+#include "child_process.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 QString RunPdfTool(const QString &aProgram, const QStringList &aArguments) {
-    QProcess process;
-    process.start(aProgram, aArguments);
-    const bool finished = process.waitForFinished(60000);
-    EXPECT_TRUE(finished) << aProgram.toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << aProgram.toStdString() << ": "
-                                     << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const ChildRun run = RunChild(aProgram, aArguments, 60000);
+    EXPECT_TRUE(run.finished) << aProgram.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << aProgram.toStdString() << ": " << run.errors.toStdString();
+    return QString::fromUtf8(run.output);
 }
 
 QMap<QString, QString> PdfInfo(const QString &aFilename) {

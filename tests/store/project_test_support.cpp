@@ -1,8 +1,9 @@
 #include "project_test_support.h"
 
+#include "child_process.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <sqlite3.h>
 
@@ -64,11 +65,9 @@ QString FixtureScript(const QString &aName) {
 }
 
 QString FileDump(const QString &aFile) {
-    QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {aFile, QStringLiteral(".dump")});
-    EXPECT_TRUE(sqlite.waitForFinished(30000));
-    EXPECT_EQ(sqlite.exitCode(), 0);
-    return QString::fromUtf8(sqlite.readAllStandardOutput());
+    const ChildRun sqlite = RunChild(QStringLiteral("sqlite3"), {aFile, QStringLiteral(".dump")}, 30000);
+    EXPECT_TRUE(sqlite.Succeeded()) << sqlite.errors.toStdString();
+    return QString::fromUtf8(sqlite.output);
 }
 
 QStringList BrokenGroups(const QString &aFile) {

@@ -85,12 +85,10 @@ QStringList ProjectPagesTest::LogLines(int aCount) const {
     return lines;
 }
 
-ForeignWriter::ForeignWriter(const QString &aFile) {
-    fProcess.start(QStringLiteral("sqlite3"), {aFile});
-    if (!fProcess.waitForStarted(10000))
+ForeignWriter::ForeignWriter(const QString &aFile)
+    : fProcess(QStringLiteral("sqlite3"), {aFile}, {ChildProcess::Output::Captured, true}) {
+    if (!fProcess.Write("BEGIN EXCLUSIVE;\nCREATE TABLE FOREIGN_WRITER(A);\n"))
         return;
-    fProcess.write("BEGIN EXCLUSIVE;\nCREATE TABLE FOREIGN_WRITER(A);\n");
-    fProcess.waitForBytesWritten(10000);
     QElapsedTimer waited;
     waited.start();
     while (!IsFileLocked(aFile) && waited.elapsed() < 10000)
@@ -99,8 +97,6 @@ ForeignWriter::ForeignWriter(const QString &aFile) {
 }
 
 ForeignWriter::~ForeignWriter() {
-    fProcess.write("ROLLBACK;\n.quit\n");
-    fProcess.closeWriteChannel();
-    if (!fProcess.waitForFinished(10000))
-        fProcess.kill();
+    fProcess.Write("ROLLBACK;\n.quit\n");
+    fProcess.Finish(10000);
 }

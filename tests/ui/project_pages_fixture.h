@@ -3,12 +3,12 @@
 // A main window over a temporary XDG_DATA_HOME for tests of the projects and
 // imports pages, with real project files.
 
+#include "child_process.h"
 #include "fake_ui_services.h"
 #include "program/main_form.h"
 #include "project_test_support.h"
 #include "ui_test_environment.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +65,6 @@ public:
     bool Holding() const { return fHolding; }
 
 private:
-    QProcess fProcess;
+    ChildProcess fProcess;
     bool fHolding = false;
 };

@@ -1,13 +1,12 @@
 #include "sqlite_cli.h"
 
-#include <QProcess>
+#include "child_process.h"
 
 #include <stdexcept>
 
 QString SqliteCli(const QString &aFile, const QString &aCommand) {
-    QProcess tool;
-    tool.start(QStringLiteral("sqlite3"), {aFile, aCommand});
-    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit)
-        throw std::runtime_error("sqlite3 did not finish");
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    const ChildRun tool = RunChild(QStringLiteral("sqlite3"), {aFile, aCommand}, 60000);
+    if (!tool.finished || tool.exitCode < 0)
+        throw std::runtime_error("sqlite3 did not finish: " + tool.errors.toStdString());
+    return QString::fromUtf8(tool.output).trimmed();
 }

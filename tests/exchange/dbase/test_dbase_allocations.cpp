@@ -13,7 +13,7 @@ namespace {
 
 TEST(DBaseAllocations, NoneAfterTheFirstRow) {
 #ifndef VETAK_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+    GTEST_SKIP() << "allocations are not counted under a sanitizer";
 #endif
     DbfBuilder table;
     table.version = 0x83;

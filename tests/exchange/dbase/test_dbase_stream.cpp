@@ -1,6 +1,7 @@
 // The dBase stream over tables written by python-dbf (and one dBase IV table
 // written by hand): every value against python-dbf's own reading, the column
 // types the import sees, and the cursor.
+#include "child_process.h"
 #include "dbase/ade_dbase_stream.h"
 #include "fixture_files.h"
 #include "stream_reading.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,11 +21,10 @@ class PythonTables : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         fDir = new QTemporaryDir;
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(VETAK_TEST_SOURCE_DIR "/dbase/dbf_fixtures.py"), fDir->path()});
-        ASSERT_TRUE(python.waitForFinished(60000));
-        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const ChildRun python =
+            RunChild(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(VETAK_TEST_SOURCE_DIR "/dbase/dbf_fixtures.py"), fDir->path()}, 60000);
+        ASSERT_TRUE(python.Succeeded()) << python.errors.toStdString();
         QFile json(fDir->filePath(QStringLiteral("expected.json")));
         ASSERT_TRUE(json.open(QIODevice::ReadOnly));
         fExpected = new QJsonObject(QJsonDocument::fromJson(json.readAll()).object());

@@ -25,7 +25,7 @@ class ImportAllocations : public testing::TestWithParam<CharsetCase> {};
 
 TEST_P(ImportAllocations, NoneAfterTheFirstRecord) {
 #ifndef VETAK_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+    GTEST_SKIP() << "allocations are not counted under a sanitizer";
 #endif
     FixtureDir dir;
     // The first record has the longest values; later ones are shorter or as

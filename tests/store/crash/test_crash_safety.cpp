@@ -4,6 +4,7 @@
 // moments; the reopened project is sound and holds the state before or the
 // state after the operation, never a part of it.
 
+#include "child_process.h"
 #include "planted_address_list.h"
 #include "project_test_support.h"
 
@@ -13,10 +14,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QThread>
 
-#include <csignal>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -36,46 +35,25 @@ QCoreApplication &App() {
 // One run of the driver; reads its report lines.
 class Driver {
 public:
-    explicit Driver(const QStringList &aArguments) {
-        fProcess.start(QStringLiteral(CRASH_DRIVER), aArguments);
-        EXPECT_TRUE(fProcess.waitForStarted(10000)) << fProcess.errorString().toStdString();
+    explicit Driver(const QStringList &aArguments) : fProcess(QStringLiteral(CRASH_DRIVER), aArguments) {
+        EXPECT_TRUE(fProcess.Started()) << fProcess.StartError().toStdString();
     }
-    ~Driver() {
-        if (fProcess.state() != QProcess::NotRunning)
-            Kill();
-    }
-    Driver(const Driver &) = delete;
-    Driver &operator=(const Driver &) = delete;
 
     // Waits for the line; false when the process ended before it.
     bool WaitFor(const QByteArray &aLine, int aTimeout = 600000) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            while (fProcess.canReadLine())
-                if (fProcess.readLine().trimmed() == aLine)
-                    return true;
-            if (fProcess.state() == QProcess::NotRunning || clock.elapsed() > aTimeout)
-                return false;
-            fProcess.waitForReadyRead(100);
-        }
+        return fProcess.WaitForLine(aLine, aTimeout);
     }
     // Waits for the end; true when the operation completed.
     bool Finish() {
-        fProcess.waitForFinished(600000);
         const bool done = WaitFor("done");
-        EXPECT_TRUE(done) << fProcess.readAllStandardError().toStdString();
-        return done && fProcess.exitStatus() == QProcess::NormalExit && fProcess.exitCode() == 0;
+        fProcess.Finish(600000);
+        EXPECT_TRUE(done) << fProcess.Errors().toStdString();
+        return done && fProcess.Succeeded();
     }
-    // A process that already ended is left alone (pid 0 would be our own group).
-    void Kill() {
-        if (fProcess.state() != QProcess::NotRunning && fProcess.processId() > 0)
-            ::kill(pid_t(fProcess.processId()), SIGKILL);
-        fProcess.waitForFinished(60000);
-    }
+    void Kill() { fProcess.Kill(); }
 
 private:
-    QProcess fProcess;
+    ChildProcess fProcess;
 };
 
 class CrashSafetyTest : public ::testing::Test {

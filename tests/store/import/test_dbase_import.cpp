@@ -1,6 +1,7 @@
 // A dBase table imported into a project gives the same address rows as the
 // CSV file of the same data: memo and logical columns included, the deleted
 // row left out.
+#include "child_process.h"
 #include "import/vetap_import_info.h"
 #include "import/vt_import_fields.h"
 #include "messages/ade_message_server.h"
@@ -11,7 +12,6 @@
 #include "streams/import_stream.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -25,11 +25,10 @@ class DBaseImportTest : public ProjectFileTest {
 protected:
     void SetUp() override {
         ProjectFileTest::SetUp();
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(VETAK_TEST_SOURCE_DIR "/fixtures/dbase_addresses.py"), fDir.path()});
-        ASSERT_TRUE(python.waitForFinished(60000));
-        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const ChildRun python = RunChild(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(VETAK_TEST_SOURCE_DIR "/fixtures/dbase_addresses.py"), fDir.path()}, 60000);
+        ASSERT_TRUE(python.Succeeded()) << python.errors.toStdString();
         OpenProject();
     }
 

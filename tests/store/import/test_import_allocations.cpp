@@ -106,7 +106,7 @@ namespace {
 
 TEST(ImportAllocations, NoneForRecordsThatNeedNoCopies) {
 #ifndef VETAK_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+    GTEST_SKIP() << "allocations are not counted under a sanitizer";
 #else
     sqlite3_shutdown();
     ASSERT_EQ(sqlite3_config(SQLITE_CONFIG_MALLOC, &kSqlMemory), SQLITE_OK);

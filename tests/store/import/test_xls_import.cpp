@@ -1,3 +1,4 @@
+#include "child_process.h"
 #include "import/vt_import_fields.h"
 #include "project_test_support.h"
 #include "streams/descriptor_parser.h"
@@ -7,7 +8,6 @@
 #include "streams/import_stream.h"
 
 #include <QLocale>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -59,12 +59,12 @@ protected:
     void SetUp() override {
         ProjectFileTest::SetUp();
         OpenProject();
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
+        const ChildRun python =
+            RunChild(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral(VETAK_TEST_SOURCE_DIR "/import/make_address_workbook.py"),
-                      Path("adressen.xls"), Path("adressen.csv")});
-        ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0)
-            << python.readAllStandardError().data();
+                      Path("adressen.xls"), Path("adressen.csv")},
+                     60000);
+        ASSERT_TRUE(python.Succeeded()) << python.errors.toStdString();
     }
 
     QString Path(const char *aName) const { return fDir.filePath(QString::fromUtf8(aName)); }

@@ -1,7 +1,7 @@
+#include "child_process.h"
 #include "project/early_writeback.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -12,15 +12,16 @@ namespace {
 
 // Whether another process can take a write lock on the file right now.
 bool OthersCanLock(const QString &aFile) {
-    QProcess probe;
-    probe.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("import fcntl,sys\nf=open(sys.argv[1],'r+')\n"
-                                "try:\n fcntl.lockf(f,fcntl.LOCK_EX|fcntl.LOCK_NB)\n print('free')\n"
-                                "except OSError:\n print('held')"),
-                 aFile});
-    EXPECT_TRUE(probe.waitForFinished(10000));
-    return probe.readAllStandardOutput().trimmed() == "free";
+    const ChildRun probe =
+        RunChild(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import fcntl,sys\nf=open(sys.argv[1],'r+')\n"
+                                 "try:\n fcntl.lockf(f,fcntl.LOCK_EX|fcntl.LOCK_NB)\n print('free')\n"
+                                 "except OSError:\n print('held')"),
+                  aFile},
+                 10000);
+    EXPECT_TRUE(probe.Succeeded()) << probe.errors.toStdString();
+    return probe.output.trimmed() == "free";
 }
 
 // The connection's locks on the project file outlive the write-out: a handle

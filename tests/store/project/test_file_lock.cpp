@@ -1,10 +1,10 @@
+#include "child_process.h"
 #include "project/file_lock.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <tuple>
+#include <memory>
 
 #include <unistd.h>
 
@@ -26,19 +26,19 @@ TEST(FileLock, ReportsFilesOthersHoldOrWeMayNotWrite) {
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
 
     // Other processes hold locks of both kinds while the test asks.
-    QProcess holder;
-    QProcess recordHolder;
-    for (const auto &[process, call, file] :
-         {std::tuple{&holder, "fcntl.flock(f,fcntl.LOCK_EX)", held},
-          std::tuple{&recordHolder, "fcntl.lockf(f,fcntl.LOCK_EX)", recordLocked}}) {
-        process->start(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral("-c"),
+    const auto hold = [](const char *aCall, const QString &aFile) {
+        return std::make_unique<ChildProcess>(
+            QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral("-c"),
                         QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r+')\n%1\n"
                                        "print('ok',flush=True)\ntime.sleep(30)")
-                            .arg(QString::fromLatin1(call)),
-                        file});
-        ASSERT_TRUE(process->waitForReadyRead(10000));
-    }
+                            .arg(QString::fromLatin1(aCall)),
+                        aFile});
+    };
+    const std::unique_ptr<ChildProcess> holders[] = {hold("fcntl.flock(f,fcntl.LOCK_EX)", held),
+                                                     hold("fcntl.lockf(f,fcntl.LOCK_EX)", recordLocked)};
+    for (const auto &holder : holders)
+        ASSERT_TRUE(holder->WaitForLine("ok", 10000)) << holder->Errors().toStdString();
 
     struct Case {
         const char *name;
@@ -58,10 +58,8 @@ TEST(FileLock, ReportsFilesOthersHoldOrWeMayNotWrite) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsFileLocked(c.file), c.locked);
     }
-    for (QProcess *process : {&holder, &recordHolder}) {
-        process->kill();
-        process->waitForFinished();
-    }
+    for (const auto &holder : holders)
+        holder->Kill();
     EXPECT_FALSE(IsFileLocked(held));
 }
 

@@ -1,4 +1,4 @@
-// ctest-labels: no-asan
+// ctest-labels: no-asan no-tsan
 // The encrypted projects database in a temporary application-data folder.
 
 #include "connection/sqlcipher_library.h"

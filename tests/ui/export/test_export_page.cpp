@@ -1,5 +1,6 @@
-// ctest-labels: no-asan
-// The main window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
+// ctest-labels: no-asan no-tsan
+// The main window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
+#include "child_process.h"
 #include "fake_ui_services.h"
 #include "pdf_probe.h"
 #include "results_project.h"
@@ -28,7 +29,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -359,11 +359,8 @@ TEST_F(ExportPageTest, TheProtocolIsWrittenAsPdfAndOpenedUnlessRefusedOrLocked) 
     ASSERT_TRUE(QFile::exists(pdf));
     ASSERT_EQ(fServices.fOpenedUrls.size(), 1u);
     EXPECT_EQ(fServices.fOpenedUrls[0], QUrl::fromLocalFile(pdf));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    EXPECT_TRUE(
-        QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Abgleichsprotokoll")));
+    EXPECT_TRUE(RunPdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                    .contains(QStringLiteral("Abgleichsprotokoll")));
     // The welcome page's logo, in its resolution for print, is drawn in the header.
     // pdfimages -list: two heading lines, then "page num type width height ...";
     // the logo's transparency comes as a mask of type smask.
@@ -389,18 +386,16 @@ TEST_F(ExportPageTest, TheProtocolIsWrittenAsPdfAndOpenedUnlessRefusedOrLocked) 
     Page().WriteProtocol(pdf);
     EXPECT_EQ(Bytes(pdf), written);
 
-    QProcess holder;
-    holder.start(
+    ChildProcess holder(
         QStringLiteral("/usr/bin/python3"),
         {QStringLiteral("-c"),
          QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
                         "print('ok',flush=True)\ntime.sleep(30)"),
          pdf});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_TRUE(holder.WaitForLine("ok", 10000)) << holder.Errors().toStdString();
     fServices.fAnswers = {TModalResult::Yes};
     Page().WriteProtocol(pdf);
-    holder.kill();
-    holder.waitForFinished();
+    holder.Kill();
     EXPECT_TRUE(fServices.MessageTexts().last().endsWith(
         QStringLiteral("ist zur Zeit geöffnet und kann nicht überschrieben werden!")));
     EXPECT_EQ(Bytes(pdf), written);

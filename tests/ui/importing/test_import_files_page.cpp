@@ -1,4 +1,4 @@
-// ctest-labels: no-asan
+// ctest-labels: no-asan no-tsan
 #include "common/data_grid.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "importing/import_edit_dialog.h"

@@ -1,5 +1,5 @@
-// ctest-labels: no-asan
-// The window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
+// ctest-labels: no-asan no-tsan
+// The window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
 #include "datasets/sqlite_mem_dataset.h"
 #include "fake_ui_services.h"
 #include "main_window_fixture.h"

@@ -1,5 +1,5 @@
-// ctest-labels: no-asan
-// The main window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
+// ctest-labels: no-asan no-tsan
+// The main window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
 #include "common/ade_data_preview.h"
 #include "common/data_grid.h"
 #include "common/file_config_dlg.h"

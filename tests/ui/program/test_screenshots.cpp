@@ -1,5 +1,5 @@
-// ctest-labels: no-asan
-// The window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
+// ctest-labels: no-asan no-tsan
+// The window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
 // Pictures of every page and of the cancel dialog for a person to look at,
 // kept in the build tree; run under xvfb-run with QT_QPA_PLATFORM=xcb, once
 // as is and once with QT_SCALE_FACTOR=2. Checked here: no text is cut off.

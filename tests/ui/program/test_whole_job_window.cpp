@@ -1,4 +1,4 @@
-// ctest-labels: threads no-asan
+// ctest-labels: threads no-asan no-tsan
 // The whole job in the real main window, as a person does it: a new project,
 // a CSV and an Excel list imported through page 4, the search with the middle
 // precision, one pair released in the duplicate viewer, the net list and the
@@ -6,7 +6,7 @@
 // opened. The services answer only where a person would answer a dialog.
 // The same walk on an X server is the screenshot tour of pages and dialogs.
 // (The window opens the projects database through SQLCipher, which cannot be
-// loaded under AddressSanitizer.)
+// loaded under the sanitizers.)
 
 #include "common/file_config_dlg.h"
 #include "datasets/sqlite_mem_dataset.h"
@@ -14,6 +14,7 @@
 #include "export/export_page.h"
 #include "export_readback.h"
 #include "fake_ui_services.h"
+#include "pdf_probe.h"
 #include "planted_address_list.h"
 #include "program/main_form.h"
 #include "project/dedup_database.h"
@@ -39,7 +40,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -62,10 +62,7 @@ QStringList Sorted(QStringList aRows) {
 }
 
 QString PdfText(const QString &aFile) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), aFile, QStringLiteral("-")});
-    tool.waitForFinished(60000);
-    return QString::fromUtf8(tool.readAllStandardOutput());
+    return RunPdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), aFile, QStringLiteral("-")});
 }
 
 class WholeJobWindowTest : public ::testing::Test {

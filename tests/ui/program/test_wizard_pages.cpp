@@ -1,5 +1,5 @@
-// ctest-labels: no-asan
-// The window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
+// ctest-labels: no-asan no-tsan
+// The window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
 #include "fake_ui_services.h"
 #include "program/main_form.h"
 #include "shell/wizard_frame.h"

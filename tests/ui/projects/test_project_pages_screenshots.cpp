@@ -1,4 +1,4 @@
-// ctest-labels: no-asan
+// ctest-labels: no-asan no-tsan
 // Pictures of the projects and imports pages and their dialogs, kept in the
 // build tree for a person to look at; run under xvfb-run with QT_QPA_PLATFORM=xcb.
 #include "datasets/sqlite_mem_dataset.h"

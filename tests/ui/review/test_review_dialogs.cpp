@@ -1,5 +1,5 @@
-// ctest-labels: no-asan
-// The main window opens the encrypted projects database: SQLCipher cannot be loaded under AddressSanitizer.
+// ctest-labels: no-asan no-tsan
+// The main window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
 #include "common/data_grid.h"
 #include "fake_ui_services.h"
 #include "program/main_form.h"

@@ -1,4 +1,4 @@
-// ctest-labels: threads no-asan
+// ctest-labels: threads no-asan no-tsan
 // The run page on a project with planted duplicates, through the real search:
 // cancelling from inside the search's callback, what stays refused while it
 // runs, a run to its end, the keep-or-delete question and the stored options.

@@ -1,4 +1,4 @@
-// ctest-labels: threads no-asan
+// ctest-labels: threads no-asan no-tsan
 // Pictures of the options page, the run page before, during and after a
 // search, the keep-or-delete question and the matrix editor, kept as test
 // artefacts (under xvfb-run with QT_QPA_PLATFORM=xcb for real fonts); every

@@ -1,6 +1,6 @@
-// ctest-labels: no-asan
+// ctest-labels: no-asan no-tsan
 // The matrix editor over a real projects database (SQLCipher, so not under
-// AddressSanitizer): what the grid showed when the user saved is what the
+// a sanitizer): what the grid showed when the user saved is what the
 // database holds afterwards.
 
 #include "fake_ui_services.h"

@@ -1,10 +1,10 @@
+#include "child_process.h"
 #include "shell/single_instance.h"
 #include "ui_test_environment.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -28,15 +28,13 @@ TEST(SingleInstance, LiveOwnerRefusesHoweverOldItsLockAndAKilledOneDoesNot) {
     EXPECT_EQ(TSingleInstance::LockFileName(),
               environment.RuntimeDir() + QStringLiteral("/veTAKAppMutex.lock"));
 
-    QProcess owner;
-    owner.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=SingleInstance.DISABLED_HoldLock")});
-    ASSERT_TRUE(owner.waitForStarted());
-    QByteArray output;
-    while (!output.contains("locked") && owner.waitForReadyRead(10000))
-        output += owner.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("locked")) << output.toStdString();
+    // Its input stays open, so it holds the lock until killed.
+    ChildProcess owner(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_also_run_disabled_tests"),
+                        QStringLiteral("--gtest_filter=SingleInstance.DISABLED_HoldLock")},
+                       {ChildProcess::Output::Captured, true});
+    ASSERT_TRUE(owner.Started()) << owner.StartError().toStdString();
+    ASSERT_TRUE(owner.WaitForLine("locked", 10000)) << owner.Output().toStdString();
 
     TSingleInstance second;
     EXPECT_FALSE(second.TryAcquire());
@@ -49,8 +47,7 @@ TEST(SingleInstance, LiveOwnerRefusesHoweverOldItsLockAndAKilledOneDoesNot) {
     lock.close();
     EXPECT_FALSE(second.TryAcquire());
 
-    owner.kill();
-    ASSERT_TRUE(owner.waitForFinished());
+    owner.Kill();
     EXPECT_TRUE(QFile::exists(TSingleInstance::LockFileName()));
     EXPECT_TRUE(second.TryAcquire());
 }

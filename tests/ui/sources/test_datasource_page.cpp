@@ -1,7 +1,8 @@
 // The window opens the projects database through SQLCipher, which cannot be
-// loaded under AddressSanitizer (RTLD_DEEPBIND).
-// ctest-labels: import-page no-asan
+// loaded under AddressSanitizer or ThreadSanitizer (RTLD_DEEPBIND).
+// ctest-labels: import-page no-asan no-tsan
 #include "../../../bench/common/german_csv_file.h"
+#include "child_process.h"
 #include "common/ade_data_preview.h"
 #include "common/file_config_dlg.h"
 #include "common/file_filter.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -385,11 +385,10 @@ TEST(DatasourcePage, RegistryFilterInQtForm) {
 
 // Runs a Python script of Debian's packages (python-dbf, xlwt) that writes aPath.
 QString WrittenByPython(const char *aScript, const QString &aPath) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(aScript), aPath});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
-        throw std::runtime_error(python.readAllStandardError().toStdString());
+    const ChildRun python = RunChild(QStringLiteral("/usr/bin/python3"),
+                                     {QStringLiteral("-c"), QString::fromUtf8(aScript), aPath}, 60000);
+    if (!python.Succeeded())
+        throw std::runtime_error(python.errors.toStdString());
     return aPath;
 }
 

@@ -1,6 +1,6 @@
 // The window opens the projects database through SQLCipher, which cannot be
-// loaded under AddressSanitizer (RTLD_DEEPBIND).
-// ctest-labels: import-page no-asan
+// loaded under AddressSanitizer or ThreadSanitizer (RTLD_DEEPBIND).
+// ctest-labels: import-page no-asan no-tsan
 //
 // A CSV file as a spreadsheet writes it, chosen on page 4 with the options
 // the window proposes, imported value for value; files it cannot read whole
