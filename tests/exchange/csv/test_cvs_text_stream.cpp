@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"elf_header",
                     QByteArray("\x7F"
                                "ELF\2\1\1\0\0\0\0\0\0\0\0\0\2\0>\0\1\0\0\0\n\0;\0",
-                               32),
+                               28),
                     "", kNoText, false, true, kNoText},
         RefusedCase{
             "zero_byte_past_the_first_block", QByteArray("a;b\n").repeated(20000) + QByteArray("c\0;d\n", 5),
