@@ -149,10 +149,20 @@ private:
         a.zip = std::string(city.zip) + std::to_string(100 + SplitMix(s) % 900);
         a.city = city.name;
         a.country = SplitMix(s) % 10 == 0 ? "Deutschland" : "DEU";
-        a.phone = std::string(city.area) + ' ' + std::to_string(100000 + SplitMix(s) % 8900000);
-        a.email = Ascii(a.firstName) + '.' + Ascii(a.lastName) + "@beispiel" +
-                  std::to_string(SplitMix(s) % 50) + ".de";
+        // Phone and e-mail are the person's own, taken from the row number:
+        // a duplicate that keeps them shares them with its original, and no
+        // two strangers share one, as in a real list.
+        a.phone = std::string(city.area) + ' ' + std::to_string(Subscriber(aRow));
+        a.email = Ascii(a.firstName) + '.' + Ascii(a.lastName) + std::to_string(aRow % 1000) + "@beispiel" +
+                  std::to_string(aRow / 1000) + ".de";
         return a;
+    }
+
+    // Seven digits without a leading zero, a different one for each row below
+    // nine million; scattered, so that neighbouring rows do not look alike.
+    static std::uint64_t Subscriber(std::int64_t aRow) {
+        constexpr std::uint64_t kNumbers = 9000000, kStep = 2718283; // step coprime to kNumbers
+        return 1000000 + std::uint64_t(aRow) % kNumbers * kStep % kNumbers;
     }
 
     void Mutate(GermanAddress &a) {

@@ -14,20 +14,16 @@
 namespace vetak::bench {
 
 // The planted group of each row, by row number from 1 (index 0 unused): the
-// row number of its original, or its own. A duplicate of a row that was itself
-// a duplicate repeats a row that was never written and resembles nothing, so
-// it makes a group of its own.
+// row number of the generated person it copies, or its own. A duplicate of a
+// row that was itself a duplicate copies a person never written; it has no
+// partner in the list but the other copies of that person.
 class PlantedGroups {
 public:
     std::vector<std::int64_t> group{0};
 
     void Add(const GermanAddress &a) {
-        const auto id = std::size_t(a.id);
-        group.resize(id + 1);
-        fPlanted.resize(id + 1);
-        fPlanted[id] = a.duplicateOf != 0;
-        const bool duplicate = a.duplicateOf != 0 && !fPlanted[std::size_t(a.duplicateOf)];
-        group[id] = duplicate ? a.duplicateOf : a.id;
+        group.resize(std::size_t(a.id) + 1);
+        group[std::size_t(a.id)] = a.duplicateOf != 0 ? a.duplicateOf : a.id;
     }
 
     // The groups of the first aRows rows the generator gives.
@@ -39,9 +35,6 @@ public:
             groups.Add(generator.Next());
         return groups;
     }
-
-private:
-    std::vector<bool> fPlanted{false};
 };
 
 struct PairFigures {

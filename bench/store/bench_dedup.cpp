@@ -7,6 +7,7 @@
 //
 //   build/bin/store_bench_dedup --benchmark_filter='/100000'
 //   build/bin/store_bench_dedup --benchmark_filter='/1000000'
+#include "import/address_normalisation.h"
 #include "project/dedup_database.h"
 #include "settings/vetak_thresholds.h"
 #include "statements/sqlite3_command.h"
@@ -51,14 +52,12 @@ std::vector<std::int64_t> WriteAddresses(TDedupDatabase &aProject, int aCount) {
     for (int i = 0; i < aCount; ++i) {
         const GermanAddress a = generator.Next();
         groups.Add(a);
-        const bool duplicate = groups.group[std::size_t(a.id)] != a.id;
-        // Phone and e-mail are the person's own, shared only within a group, and
-        // a third of the duplicates keep one of them (the e-mail in capitals).
-        const std::int64_t key = a.duplicateOf != 0 ? a.duplicateOf : a.id;
+        const bool duplicate = a.duplicateOf != 0;
+        // Phone and e-mail are the person's own; a third of the duplicates keep
+        // one of them (the e-mail in capitals). Written as the import keeps them.
         const int kept = duplicate ? int(a.id % 3) : 3;
-        QString phone = QStringLiteral("+49%1").arg(1000000000 + key);
-        QString mail =
-            QStringLiteral("%1.%2@beispiel.de").arg(Text(a.email.substr(0, a.email.find('@')))).arg(key);
+        QString phone = NormalizePhone(QString(), QString(), Text(a.phone));
+        QString mail = NormalizeEMail(Text(a.email));
         if (kept == 1)
             mail = mail.toUpper();
         if (duplicate && kept != 0)
