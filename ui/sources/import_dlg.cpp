@@ -109,6 +109,9 @@ bool TImportDlg::RunImport(const QString &aName, const QString &aDescription, in
         notes << info->ValueNotes();
     labReadingNotes->setText(notes.join(u'\n'));
     labReadingNotes->setVisible(!notes.isEmpty());
+    // Wrapped notes need more height than the dialog's first size leaves.
+    if (!notes.isEmpty())
+        resize(width(), std::max(height(), heightForWidth(width())));
     return true;
 }
 

@@ -101,6 +101,7 @@ TEST(ImportDlg, TellsWhatANumberColumnCouldKeepOnlyAsANumber) {
         QStringLiteral("In der Spalte \"ZAHL\" wurde 1 Wert als Zahl gespeichert, der anders geschrieben war "
                        "(zuerst \"00123\")")))
         << dialog.labReadingNotes->text().toStdString();
+    EXPECT_TRUE(dialog.grab().save(ScreenshotFolder() + QStringLiteral("/TImportDlg_number_note.png")));
 }
 
 TEST(ImportDlg, ButtonAndFrameStopTheImport) {
