@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -156,7 +157,11 @@ TEST_F(ExportPageTest, EveryKindWritesItsAddressesAndTheStateRemembersThePage) {
     EXPECT_EQ(State(sidExportKind), QStringLiteral("4"));
     EXPECT_EQ(State(sidExportImportIDs), QStringLiteral("1"));
     EXPECT_EQ(State(sidExportFile), Target("liste.csv"));
-    EXPECT_TRUE(Page().StartLabel().text().contains(u':'));
+    // Times as everywhere else: hh:nn:ss dd.mm.yyyy.
+    const QRegularExpression moment(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d{4}$"));
+    for (const QLabel *label : {&Page().StartLabel(), &Page().EndLabel()})
+        EXPECT_TRUE(moment.match(label->text()).hasMatch()) << label->text().toStdString();
+    EXPECT_EQ(State(sidExportStart), Page().StartLabel().text());
     EXPECT_EQ(OtherFiles(), QStringList{"liste.csv"});
     EXPECT_TRUE(fServices.MessageTexts().filter(QStringLiteral("überschrieben")).size() == 3);
 
@@ -167,6 +172,11 @@ TEST_F(ExportPageTest, EveryKindWritesItsAddressesAndTheStateRemembersThePage) {
     EXPECT_TRUE(Page().KindButton(TExportMode::emAll).isChecked());
     EXPECT_TRUE(Page().ImportIDColumn().isChecked());
     EXPECT_EQ(Page().ExportFile().text(), Target("liste.csv"));
+
+    // Earlier versions stored the date with colons; the page shows it with dots.
+    fWindow->DedupDatabase()->State()->SetValueAsString(sidExportStart, QStringLiteral("15:34:53 13:12:2026"));
+    Page().LoadExportOptions();
+    EXPECT_EQ(Page().StartLabel().text(), QStringLiteral("15:34:53 13.12.2026"));
 }
 
 TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
