@@ -93,7 +93,8 @@ TCompareAddress TPairRescoring::BuildAddress(const TPairColumn &aRow, const QStr
 
 std::array<bool, 9> TPairRescoring::ComparedAttributes(TAddressDeDUBMode aMode) {
     using enum TAddressDeDUBMode;
-    const bool company = aMode == admCompanyOnly || aMode == admCompanyCustomer || aMode == admLastnameCompany;
+    const bool company =
+        aMode == admCompanyOnly || aMode == admCompanyCustomer || aMode == admLastnameCompany;
     const bool person = aMode == admCustomer || aMode == admCompanyCustomer;
     const bool lastName = person || aMode == admLastnameOnly;
     return {company, person, person, lastName, true, true, true, true, true};

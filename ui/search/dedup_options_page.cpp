@@ -159,8 +159,9 @@ void TDedupOptionsPage::BuildLayout() {
         if (!fRestoring)
             Host().RunAction([this] { KeepChoices(); });
     };
-    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
-             fPrivatAddr, fCompanyOnly, fCompCust, fLNameAddr, fSimHighest, fSimMiddle, fSimLowest, fSimMatrix})
+    for (QAbstractButton *button :
+         std::initializer_list<QAbstractButton *>{fPrivatAddr, fCompanyOnly, fCompCust, fLNameAddr,
+                                                  fSimHighest, fSimMiddle, fSimLowest, fSimMatrix})
         connect(button, &QAbstractButton::toggled, this, [keepChoice](bool aChecked) {
             // The button left reports too; the one taken has the whole choice.
             if (aChecked)

@@ -25,12 +25,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -174,7 +174,8 @@ TEST_F(ExportPageTest, EveryKindWritesItsAddressesAndTheStateRemembersThePage) {
     EXPECT_EQ(Page().ExportFile().text(), Target("liste.csv"));
 
     // Earlier versions stored the date with colons; the page shows it with dots.
-    fWindow->DedupDatabase()->State()->SetValueAsString(sidExportStart, QStringLiteral("15:34:53 13:12:2026"));
+    fWindow->DedupDatabase()->State()->SetValueAsString(sidExportStart,
+                                                        QStringLiteral("15:34:53 13:12:2026"));
     Page().LoadExportOptions();
     EXPECT_EQ(Page().StartLabel().text(), QStringLiteral("15:34:53 13.12.2026"));
 }

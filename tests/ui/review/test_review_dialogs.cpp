@@ -209,7 +209,8 @@ TEST_F(ReviewDialogsTest, SwapInTheDetailsAndAStaleSwapIsRejected) {
 // Every stored value of both records shows, whether or not the mode or the
 // passes compare it; a value not compared has no similarity and no colour.
 TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared) {
-    fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_COMPANY1_ = 'Girschner AG' WHERE _VT_ID_ IN (1, 3)"));
+    fProject.Execute(
+        QStringLiteral("UPDATE TABLE01 SET _VT_COMPANY1_ = 'Girschner AG' WHERE _VT_ID_ IN (1, 3)"));
     struct Case {
         const char *name;
         int mode; // of member 3, whose head is 1
@@ -230,7 +231,8 @@ TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_ADDRESSMODE_ = %1 WHERE _VT_ID_ = 3").arg(c.mode));
+        fProject.Execute(
+            QStringLiteral("UPDATE TABLE01 SET _VT_ADDRESSMODE_ = %1 WHERE _VT_ID_ = 3").arg(c.mode));
         TDubViewer viewer(*fWindow, fWindow.get());
         viewer.SetDatabase(&fProject,
                            [&] { return fProject.GetDuplicates(true, TDubViewFilter(), c.options); });
@@ -244,7 +246,8 @@ TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared)
         EXPECT_EQ(!details.Edit(row, 2)->text().isEmpty(), c.compared);
         const QColor window = details.palette().color(QPalette::Base);
         for (int column = 0; column < 3; ++column)
-            EXPECT_EQ(details.Edit(row, column)->palette().color(QPalette::Base) != window, c.compared) << column;
+            EXPECT_EQ(details.Edit(row, column)->palette().color(QPalette::Base) != window, c.compared)
+                << column;
         if (&c == &cases[3])
             Screenshot(details, QStringLiteral("pair_details_uncompared"));
     }
