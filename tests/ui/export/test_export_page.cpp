@@ -417,6 +417,10 @@ TEST_F(ExportPageTest, Screenshots) {
     fWindow->resize(844, 692);
     fWindow->show();
     fWindow->Wizard().SetActivePage(TWizardPageId::Export);
+    // After an export, so the start and end times show.
+    Page().ExportFile().setText(Target("liste.csv"));
+    fServices.fDialogHandler = [](QDialog &) { return int(QDialog::Accepted); };
+    Page().StartExport();
     fWindow->grab().save(ScreenshotFolder() + QStringLiteral("/page7_export.png"));
     TExportDlg progress(*fWindow, fWindow.get());
     progress.show();
