@@ -1,6 +1,7 @@
 #include "messages/ade_message_data.h"
 
 #include "messages/ade_message_server.h"
+#include "text/german_format.h"
 
 TADEMessageData::TADEMessageData(TADEMessageServer &aOwner, const QString &aCaption, int aMaxValue,
                                  TADEMessageState aState)
@@ -31,8 +32,7 @@ void TADEMessageData::SetState(TADEMessageState aState) {
 }
 
 QString TADEMessageData::FormatTime(const QDateTime &aTime) {
-    // Fixed pattern, independent of the process locale.
-    return aTime.toString(QStringLiteral("HH:mm:ss dd.MM.yyyy"));
+    return FormatTimeDate(aTime);
 }
 
 QString TADEMessageData::StartTimeText() const {

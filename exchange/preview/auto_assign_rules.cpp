@@ -2,6 +2,8 @@
 
 #include "preview/pv_available_field.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <set>
 
@@ -33,6 +35,17 @@ QString TAutoAssignRules::Fold(const QString &aText) {
     return folded;
 }
 
+bool TAutoAssignRules::Contains(const QString &aName, const QString &aItem) {
+    if (aItem.size() > cShortItem)
+        return aName.contains(aItem);
+    // A short item inside a longer word is mostly another word's ending
+    // ("KUNDENNR" is no [Nr]): it counts at the start or as a whole part.
+    if (aName.startsWith(aItem))
+        return true;
+    static const QRegularExpression separators(QStringLiteral("[_\\-. ]"));
+    return aName.split(separators).contains(aItem);
+}
+
 std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringList &aColumnNames,
                                                                  const TFindTarget &aTarget) const {
     std::vector<const TPVAvailableField *> result(size_t(aColumnNames.size()), nullptr);
@@ -50,7 +63,7 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
                     continue;
                 const bool match =
                     std::any_of(rule.fItems.begin(), rule.fItems.end(), [&](const QString &item) {
-                        return aExact ? names[c] == item : names[c].contains(item);
+                        return aExact ? names[c] == item : Contains(names[c], item);
                     });
                 if (match) {
                     result[size_t(c)] = target;

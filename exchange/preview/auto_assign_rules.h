@@ -32,7 +32,11 @@ public:
     std::vector<const TPVAvailableField *> Propose(const QStringList &aColumnNames,
                                                    const TFindTarget &aTarget) const;
 
+    // Whether the folded name contains the folded item by the rule above.
+    static bool Contains(const QString &aName, const QString &aItem);
+
 private:
+    static constexpr qsizetype cShortItem = 3;
     struct TRule {
         QString fKey;       // as written
         QStringList fItems; // folded, brackets and blanks removed

@@ -47,6 +47,10 @@ QString FormatShortDateTime(const QDateTime &aTime) {
     return aTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
+QString FormatTimeDate(const QDateTime &aTime) {
+    return aTime.toString(QStringLiteral("HH:mm:ss dd.MM.yyyy"));
+}
+
 QDateTime DateTimeFromDays(double aDays) {
     const double wholeDays = std::floor(aDays);
     auto msecs = static_cast<qint64>(std::llround((aDays - wholeDays) * kMSecsPerDay));

@@ -13,6 +13,9 @@ QString FormatGeneralFloat(double aValue);
 // "dd.mm.yyyy hh:nn:ss", the short date and long time of a German setting.
 QString FormatShortDateTime(const QDateTime &aTime);
 
+// "hh:nn:ss dd.mm.yyyy", the time first, as the run and export pages show a moment.
+QString FormatTimeDate(const QDateTime &aTime);
+
 // Days since 30 Dec 1899, local time, as Delphi keeps a date and time.
 QDateTime DateTimeFromDays(double aDays);
 double DaysFromDateTime(const QDateTime &aTime);

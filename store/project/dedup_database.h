@@ -244,6 +244,10 @@ public:
     // table exists; the caller owns the result.
     std::unique_ptr<TSQLiteMemDataset> GetDuplicates(bool aShowAllDublicates, const TDubViewFilter &aWhere,
                                                      TDubViewOptions aMode);
+    // The stored texts of the view columns aColumns of the address aID, in
+    // their order, for what a pair view left out; empty for a column the
+    // table lacks, for any other column and for an id not found.
+    QStringList AddressTexts(qint64 aID, const QStringList &aColumns);
     // What the address table holds now: its rows, the distinct heads named by
     // members, and the members that are no head themselves (as the match
     // protocol counts them). All 0 without project or address table.

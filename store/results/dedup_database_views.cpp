@@ -201,6 +201,27 @@ TDedupDatabase::GetDuplicates(bool aShowAllDublicates, const TDubViewFilter &aWh
     return view;
 }
 
+QStringList TDedupDatabase::AddressTexts(qint64 aID, const QStringList &aColumns) {
+    QStringList texts(aColumns.size());
+    if (!Connected() || !HasTable(kTable01))
+        return texts;
+    QStringList existing;
+    Connection().GetFieldnames(kTable01, existing);
+    QStringList selected;
+    for (const QString &column : aColumns)
+        selected << (IsDuplicateViewColumn(column) && existing.contains(column, Qt::CaseInsensitive)
+                         ? TSQLite3CustomObj::QuoteName(column)
+                         : QStringLiteral("''"));
+    TWaitDialogScope wait(*this);
+    const std::unique_ptr<TSQLiteMemDataset> row = RunBoundQuery(
+        Connection(), QStringLiteral("SELECT %1 FROM TABLE01 WHERE [_VT_ID_] = ?").arg(selected.join(u',')),
+        {aID});
+    if (row && !row->IsEmpty())
+        for (int i = 0; i < row->FieldCount() && i < texts.size(); ++i)
+            texts[i] = row->Fields(i).AsString();
+    return texts;
+}
+
 namespace {
 
 // The value of ANZAHL of a one-row count query; 0 without a row.

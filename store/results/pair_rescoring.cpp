@@ -62,7 +62,8 @@ TCompareAddress TPairRescoring::BuildAddress(const TPairColumn &aRow, const QStr
         SetField(address.first_name, text("_VT_FIRSTNAME_"));
         SetField(address.last_name, text("_VT_LASTNAME_"));
     };
-    switch (TAddressDeDUBMode(mode)) {
+    record.Mode = TAddressDeDUBMode(mode);
+    switch (record.Mode) {
     case TAddressDeDUBMode::admCustomer:
         person();
         break;
@@ -88,6 +89,15 @@ TCompareAddress TPairRescoring::BuildAddress(const TPairColumn &aRow, const QStr
     SetField(address.city, text("_VT_LOCATION1_"));
     SetField(address.country, text("_VT_COUNTRY_"));
     return record;
+}
+
+std::array<bool, 9> TPairRescoring::ComparedAttributes(TAddressDeDUBMode aMode) {
+    using enum TAddressDeDUBMode;
+    const bool company =
+        aMode == admCompanyOnly || aMode == admCompanyCustomer || aMode == admLastnameCompany;
+    const bool person = aMode == admCustomer || aMode == admCompanyCustomer;
+    const bool lastName = person || aMode == admLastnameOnly;
+    return {company, person, person, lastName, true, true, true, true, true};
 }
 
 TPairScore TPairRescoring::Score(const TPairColumn &aRow, TAddressDeDUBMode aFallbackMode) const {

@@ -23,6 +23,8 @@ struct TCompareAddress {
     TSimAddress Address{};
     int Prio = 0;
     QString Table;
+    // The mode the record was built for: the row's own, else the fallback.
+    TAddressDeDUBMode Mode = TAddressDeDUBMode::admNotUsed;
 };
 
 // The text of a column of the current pair row; nothing when the view lacks it.
@@ -60,6 +62,10 @@ public:
     // Builds both records (their failures pass on) and scores them; a failure
     // of the library leaves Scored false with the reason in Error.
     TPairScore Score(const TPairColumn &aRow, TAddressDeDUBMode aFallbackMode) const;
+
+    // Which of the nine attributes a mode fills and so compares; the others
+    // stay empty in the records.
+    static std::array<bool, 9> ComparedAttributes(TAddressDeDUBMode aMode);
 
     // The one threshold set of the comparison.
     static TSimThresholds Thresholds();

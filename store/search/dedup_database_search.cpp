@@ -20,6 +20,7 @@
 
 #include "messages/ade_message_data.h"
 #include "text/command_line_switch.h"
+#include "text/german_format.h"
 #include "text/german_number.h"
 
 #include <QDateTime>
@@ -65,7 +66,7 @@ int PassStateID(int aPass) {
 }
 
 QString TimeText(const QDateTime &aTime) {
-    return aTime.toString(QStringLiteral("hh:mm:ss dd.MM.yyyy"));
+    return FormatTimeDate(aTime);
 }
 
 // The library's comparison workers: the searching thread takes blocks of
@@ -669,6 +670,9 @@ bool TDedupDatabase::RunSortedPass(int aPass, const TKeys &aKeys) {
                 if (evaluating)
                     waitForEvaluation();
                 completed = true;
+                // The pass's line ends with the addresses it went through,
+                // not with the last figure of the reports between.
+                DedupIdle(action, buffer.RecordPosistion(), fRecordCount, progress, duplicates);
                 break;
             }
             feedStart = Clock::now();
@@ -850,6 +854,7 @@ bool TDedupDatabase::RunExactPass(int aPass, TAddressRows::TColumn aKeyColumn) {
         if (!linkRows(table))
             return false;
     }
+    DedupIdle(action, counter, fRecordCount, progress, duplicates);
     DedupIdle(action, fRecordCount + 1, fRecordCount, nullptr, duplicates);
     fSearchTimes.Exact += SecondsSince(start);
     return true;

@@ -17,6 +17,7 @@
 #include "streams/descriptor_parser.h"
 #include "streams/export_format.h"
 #include "streams/replacing_file.h"
+#include "text/german_format.h"
 #include "text/german_number.h"
 
 #include <QCheckBox>
@@ -50,8 +51,10 @@ const TKind kKinds[] = {
     {"Alle Adressen mit Dubletteninformationen exportieren", TExportMode::emAll, 4},
 };
 
-QString ExportTime(const QDateTime &aTime) {
-    return aTime.toString(QStringLiteral("hh:mm:ss dd:MM:yyyy"));
+// Projects of earlier versions keep "hh:nn:ss dd:mm:yyyy", colons in the date too.
+QString StoredExportTime(const QString &aText) {
+    const QDateTime time = QDateTime::fromString(aText, QStringLiteral("HH:mm:ss dd:MM:yyyy"));
+    return time.isValid() ? FormatTimeDate(time) : aText;
 }
 
 // The descriptor keeps an unticked header: without HEADER=N the default
@@ -308,8 +311,8 @@ void TExportPage::StartExport() {
     stream.reset();
     target.Commit();
     Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(fileName));
-    fStart->setText(ExportTime(project->StartTime()));
-    fEnd->setText(ExportTime(project->EndTime()));
+    fStart->setText(FormatTimeDate(project->StartTime()));
+    fEnd->setText(FormatTimeDate(project->EndTime()));
     fCounter->setText(FormatGroupedInteger(counter));
     SaveExportOptions();
     dialog.ShowSummary();
@@ -373,8 +376,8 @@ void TExportPage::LoadExportOptions() {
     fExpEthno->setChecked(state.GetValueAsString(sidExportEthno) == u'1');
     fExportFile->setText(state.GetValueAsString(sidExportFile));
     fCounter->setText(state.GetValueAsString(sidExportCount));
-    fStart->setText(state.GetValueAsString(sidExportStart));
-    fEnd->setText(state.GetValueAsString(sidExportEnd));
+    fStart->setText(StoredExportTime(state.GetValueAsString(sidExportStart)));
+    fEnd->setText(StoredExportTime(state.GetValueAsString(sidExportEnd)));
     fProtocolFile->setText(state.GetValueAsString(sidProtocolFile));
     Host().ExportOptions().Parse(state.GetValueAsString(sidExportOptions));
 }

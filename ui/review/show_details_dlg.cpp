@@ -150,6 +150,7 @@ bool TShowDetailsDlg::ComparePair(bool aFirst) {
             return false;
         ShowRawTexts();
         ClearScores();
+        ShowContacts();
         fEngineBusy = false;
         return true;
     }
@@ -160,14 +161,64 @@ bool TShowDetailsDlg::ComparePair(bool aFirst) {
         ShowRawTexts();
         ClearScores();
     }
-    for (const auto &[index, column] :
-         {std::pair{kPhoneRow, "_VT_INTPHONE_"}, std::pair{kEMailRow, "_VT_INTEMAIL_"}}) {
-        TRow &phoneRow = fRows[std::size_t(index)];
-        phoneRow.fEdits[0]->setText(Column(QStringLiteral("K_") + QLatin1String(column)));
-        phoneRow.fEdits[1]->setText(Column(QStringLiteral("D_") + QLatin1String(column)));
-        Colourize(phoneRow, 100.0f, 50.0f);
-    }
+    ShowContacts();
     return true;
+}
+
+void TShowDetailsDlg::ShowContacts() {
+    // The view holds phone and e-mail only when their passes were chosen; the
+    // values are shown all the same, and compared only then.
+    const std::pair<int, QString> contacts[] = {{kPhoneRow, QStringLiteral("_VT_INTPHONE_")},
+                                                {kEMailRow, QStringLiteral("_VT_INTEMAIL_")}};
+    for (int side = 0; side < 2; ++side) {
+        const QString prefix = QLatin1String(side == 0 ? "K_" : "D_");
+        QStringList missing;
+        for (const auto &[index, column] : contacts)
+            if (fAddresses && !fAddresses->IsEmpty() && fAddresses->FindField(prefix + column))
+                fRows[std::size_t(index)].fEdits[side]->setText(Column(prefix + column));
+            else
+                missing << column;
+        if (missing.isEmpty())
+            continue;
+        const qint64 id = PairID(side == 0 ? "K__VT_ID_" : "D__VT_ID_");
+        const QStringList stored =
+            fDatabase && id > 0 ? fDatabase->AddressTexts(id, missing) : QStringList(missing.size());
+        for (const auto &[index, column] : contacts)
+            if (const qsizetype at = missing.indexOf(column); at >= 0)
+                fRows[std::size_t(index)].fEdits[side]->setText(stored.value(at));
+    }
+    for (const auto &[index, column] : contacts) {
+        TRow &row = fRows[std::size_t(index)];
+        if (fAddresses && !fAddresses->IsEmpty() && fAddresses->FindField(QStringLiteral("K_") + column))
+            Colourize(row, 100.0f, 50.0f);
+        else
+            ShowUncompared(row);
+    }
+}
+
+void TShowDetailsDlg::ShowUncompared(TRow &aRow) {
+    const QColor window = palette().color(QPalette::Base);
+    for (QLineEdit *edit : aRow.fEdits) {
+        if (!edit)
+            continue;
+        QPalette colours = edit->palette();
+        colours.setColor(QPalette::Base, window);
+        edit->setPalette(colours);
+    }
+    aRow.fEdits[2]->clear();
+}
+
+QString TShowDetailsDlg::StoredText(int aAttribute, int aSide) const {
+    const QString prefix = QLatin1String(aSide == 0 ? "K_" : "D_");
+    if (aAttribute == 0) {
+        QStringList parts;
+        for (const char *column : {"_VT_COMPANY1_", "_VT_COMPANY2_", "_VT_COMPANY3_"})
+            if (const QString part = Column(prefix + QLatin1String(column)).trimmed(); !part.isEmpty())
+                parts << part;
+        return parts.join(u' ');
+    }
+    static const char *const kColumns[] = {"_VT_SEXCODE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_"};
+    return aAttribute <= 3 ? Column(prefix + QLatin1String(kColumns[aAttribute - 1])) : QString();
 }
 
 void TShowDetailsDlg::ShowResult(const TPairScore &aScore) {
@@ -185,8 +236,16 @@ void TShowDetailsDlg::ShowResult(const TPairScore &aScore) {
         for (int i = 0; i < 9; ++i)
             fRows[std::size_t(kFirstAttributeRow + i)].fEdits[side]->setText(FieldText(fields[i]));
     }
+    // What the mode leaves out shows as stored, without a similarity.
+    const std::array<bool, 9> compared = TPairRescoring::ComparedAttributes(aScore.Member.Mode);
     for (int i = 0; i < 9; ++i) {
         TRow &row = fRows[std::size_t(kFirstAttributeRow + i)];
+        if (!compared[std::size_t(i)]) {
+            for (int side = 0; side < 2; ++side)
+                row.fEdits[side]->setText(StoredText(i, side));
+            ShowUncompared(row);
+            continue;
+        }
         row.fEdits[2]->setText(FormatAttributeSimilarity(aScore.Attributes[std::size_t(i)]));
         Colourize(row, i == 5 ? 0.25f : 0.8f, aScore.Attributes[std::size_t(i)]);
     }
@@ -195,12 +254,13 @@ void TShowDetailsDlg::ShowResult(const TPairScore &aScore) {
 
 void TShowDetailsDlg::ShowRawTexts() {
     static const char *const kColumns[] = {
-        kImportKey,      "_VT_TABLEID_", "_VT_PRIO_", "_VT_COMPANY1_", "_VT_SEXCODE_",   "_VT_FIRSTNAME_",
-        "_VT_LASTNAME_", "_VT_STREET1_", "_VT_HNO_",  "_VT_ZIPCODE_",  "_VT_LOCATION1_", "_VT_COUNTRY_"};
+        kImportKey,      "_VT_TABLEID_", "_VT_PRIO_", nullptr,        "_VT_SEXCODE_",   "_VT_FIRSTNAME_",
+        "_VT_LASTNAME_", "_VT_STREET1_", "_VT_HNO_",  "_VT_ZIPCODE_", "_VT_LOCATION1_", "_VT_COUNTRY_"};
     for (std::size_t i = 0; i < std::size(kColumns); ++i)
         for (int side = 0; side < 2; ++side)
             fRows[i].fEdits[side]->setText(
-                Column(QLatin1String(side == 0 ? "K_" : "D_") + QLatin1String(kColumns[i])));
+                kColumns[i] ? Column(QLatin1String(side == 0 ? "K_" : "D_") + QLatin1String(kColumns[i]))
+                            : StoredText(0, side));
 }
 
 void TShowDetailsDlg::ClearScores() {

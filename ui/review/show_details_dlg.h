@@ -58,6 +58,13 @@ private:
     bool ComparePair(bool aFirst);
     void ShowResult(const TPairScore &aScore);
     void ShowRawTexts();
+    // Phone and e-mail of both records, from the view or else from the project.
+    void ShowContacts();
+    // A row whose values were not compared: no similarity, no colour.
+    void ShowUncompared(TRow &aRow);
+    // The stored text of attribute aAttribute (0 company, 1 salutation, 2 first
+    // and 3 last name) of the head (0) or member (1); the company parts joined.
+    QString StoredText(int aAttribute, int aSide) const;
     void ClearScores();
     void Colourize(TRow &aRow, float aThreshold, float aSimilarity);
     void UpdateButtons();

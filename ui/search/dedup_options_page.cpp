@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -151,13 +152,23 @@ void TDedupOptionsPage::BuildLayout() {
     connect(fEditMatrix, &QPushButton::clicked, this,
             [this] { Host().RunAction([this] { EditMatrices(); }); });
     // A choice belongs to its project from the moment it is made, whether a
-    // search follows or not. Only the user's changes: restoring writes nothing.
-    const auto keepChoice = [this] { Host().RunAction([this] { KeepChoices(); }); };
-    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
-             fPrivatAddr, fCompanyOnly, fConcatFields, fCompCust, fLNameAddr, fSimHighest, fSimMiddle,
-             fSimLowest, fSimMatrix})
-        connect(button, &QAbstractButton::clicked, this, keepChoice);
-    connect(fMatrixChoice, &QComboBox::activated, this, keepChoice);
+    // search follows or not, and however it was made: by mouse, by keyboard or
+    // by a screen reader's toggle action, which clicks nothing. Only the
+    // user's changes: restoring writes nothing.
+    const auto keepChoice = [this] {
+        if (!fRestoring)
+            Host().RunAction([this] { KeepChoices(); });
+    };
+    for (QAbstractButton *button :
+         std::initializer_list<QAbstractButton *>{fPrivatAddr, fCompanyOnly, fCompCust, fLNameAddr,
+                                                  fSimHighest, fSimMiddle, fSimLowest, fSimMatrix})
+        connect(button, &QAbstractButton::toggled, this, [keepChoice](bool aChecked) {
+            // The button left reports too; the one taken has the whole choice.
+            if (aChecked)
+                keepChoice();
+        });
+    connect(fConcatFields, &QAbstractButton::toggled, this, keepChoice);
+    connect(fMatrixChoice, &QComboBox::currentIndexChanged, this, keepChoice);
 }
 
 void TDedupOptionsPage::KeepChoices() {
@@ -262,6 +273,7 @@ void TDedupOptionsPage::FillMatrixChoice() {
 }
 
 void TDedupOptionsPage::FillMatrixList(int aID) {
+    const QScopedValueRollback restoring(fRestoring, true);
     fMatrixChoice->clear();
     TvetakThresholds *thresholds = Host().Thresholds();
     if (!thresholds)
@@ -315,6 +327,7 @@ void TDedupOptionsPage::LoadDedupOptions() {
         return;
     Host().LoadFieldAliases(false);
     const TvtStateManager &state = *project->State();
+    const QScopedValueRollback restoring(fRestoring, true);
 
     const std::pair<TvtStateID, QRadioButton *> modes[] = {{sidModePrivate, fPrivatAddr},
                                                            {sidModeCompanyOnly, fCompanyOnly},

@@ -84,4 +84,6 @@ private:
     QLineEdit *fWindowCount = nullptr;
     QLineEdit *fTempDirectory = nullptr;
     QCheckBox *fPhonetik = nullptr;
+    // Set while the program itself sets the choices: nothing is written then.
+    bool fRestoring = false;
 };

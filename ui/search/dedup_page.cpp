@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -204,8 +205,10 @@ void TDedupPage::BuildLayout() {
         grid->addWidget(new QLabel(QStringLiteral("Anzahl Dubletten"), statusBox), pass, 3);
         grid->addWidget(row.fCount, pass, 4);
 
-        connect(row.fBox, &QCheckBox::clicked, this, [this, pass](bool aChecked) {
-            Host().RunAction([=, this] { SetPassChecked(pass, aChecked); });
+        // toggled, not clicked: a screen reader's toggle action clicks nothing.
+        connect(row.fBox, &QCheckBox::toggled, this, [this, pass](bool aChecked) {
+            if (!fRestoringPasses)
+                Host().RunAction([=, this] { SetPassChecked(pass, aChecked); });
         });
         connect(row.fHelp, &QToolButton::clicked, this, [this, pass] {
             Host().RunAction([this, pass] {
@@ -303,6 +306,7 @@ void TDedupPage::SetPassChecked(int aPass, bool aChecked) {
 }
 
 void TDedupPage::LoadPasses(const TvtStateManager &aState) {
+    const QScopedValueRollback restoring(fRestoringPasses, true);
     for (int pass = 0; pass < psCount; ++pass) {
         const TPassDefinition &definition = kPasses[pass];
         fPasses[std::size_t(pass)].fBox->setChecked(aState.ExistsValue(definition.fUseID)

@@ -126,6 +126,8 @@ private:
     // A cancel answered before the search polls the project's flag (the search
     // clears that flag when it starts).
     bool fCancelRequested = false;
+    // Set while the passes of a project are restored: nothing is written then.
+    bool fRestoringPasses = false;
     QElapsedTimer fDurationStart;
     QElapsedTimer fKeepAlive;
     qint64 fKeepAliveMs = 50;

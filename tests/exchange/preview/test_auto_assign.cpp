@@ -30,7 +30,15 @@ const ProposalCase kCases[] = {
     {"phone_number_before_house_number", "Telefonnr;Hausnummer", "_VT_IMPPHONENUMBER_;_VT_HNO_"},
     // mended: "Provider" and "KUNDENID" took the key before "ID"
     {"key_by_exact_name", "Provider;KUNDENID;ID", "-;-;_VT_IMPORTKEY_"},
-    {"key_by_containment_alone", "KUNDENID", "_VT_IMPORTKEY_"},
+    {"key_as_a_part_of_the_name", "KUNDEN_ID", "_VT_IMPORTKEY_"},
+    // mended: short items ([ID], [Nr]) matched inside any word
+    {"key_item_inside_a_word", "KUNDENID", "-"},
+    {"dbase_customer_number", "KUNDENNR;NAME;STRASSE;PLZ;ORT",
+     "-;_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"short_customer_number", "KDNR;STRASSE", "-;_VT_STREET1_"},
+    {"customer_number_beside_house_number", "KUNDENNR;HAUSNR", "-;_VT_HNO_"},
+    {"house_number_as_a_part", "Strasse;Haus-Nr.", "_VT_STREET1_;_VT_HNO_"},
+    {"long_item_inside_a_word", "Lieferstrasse", "_VT_STREET1_"},
     // mended: "Ortsvorwahl" took the city through [Ort]
     {"area_code_before_city", "Ortsvorwahl;Ort", "_VT_IMPAREACODE_;_VT_LOCATION1_"},
     {"sharp_s_and_containment", "Straße;PLZ_Privat;Name1;Name",
@@ -86,6 +94,14 @@ TEST(AutoAssignRules, OwnRules) {
         {"multiple_target_held_by_many", {QStringLiteral("IGNORE=[Frei]")}, "Frei;Frei 2", "IGNORE;IGNORE"},
         {"blank_after_comma_is_trimmed", {QStringLiteral("A=[X], [Post Fach]")}, "post fach", "A"},
         {"line_without_equals_skipped", {QStringLiteral("[Ort]"), QStringLiteral("A=[Ort]")}, "Ort", "A"},
+        // An item of up to three letters: at the start or as a whole part only.
+        {"short_item_after_blank", {QStringLiteral("A=[Nr]")}, "Kunden Nr", "A"},
+        {"short_item_between_underscores", {QStringLiteral("A=[Nr]")}, "X_NR_Y", "A"},
+        {"short_item_after_dot", {QStringLiteral("A=[Nr]")}, "Haus.Nr", "A"},
+        {"short_item_at_the_start", {QStringLiteral("A=[PLZ]")}, "PLZORT", "A"},
+        {"short_item_ending_a_word", {QStringLiteral("A=[Nr]")}, "KundenNr", "-"},
+        {"short_item_inside_a_word", {QStringLiteral("A=[HNo]")}, "XHNOX", "-"},
+        {"four_letters_inside_a_word", {QStringLiteral("A=[Haus]")}, "Kundenhaus", "A"},
     };
     for (const Case &c : cases) {
         TPreviewMapping mapping;

@@ -79,6 +79,7 @@ QString FillerRows() {
 struct Call {
     TDedupAction action;
     int pos, max, dups;
+    bool line; // the pass's progress line came with the report
 };
 
 class DedupSearchTest : public ProjectFileTest {
@@ -103,7 +104,7 @@ protected:
         fCalls.clear();
         return fProject.RunDedup(*fMatrices.ThresholdsByID(-2), [&](TDedupAction aAction, int aPos, int aMax,
                                                                     int aDups, TADEMessageData *aLine) {
-            fCalls.push_back({aAction, aPos, aMax, aDups});
+            fCalls.push_back({aAction, aPos, aMax, aDups, aLine != nullptr});
             if (aLine)
                 fLines << aLine->Caption();
             return aReact ? aReact(fCalls.back()) : true;
@@ -205,6 +206,16 @@ TEST_F(DedupSearchTest, FindsThePlantedGroupsAndWritesTheirMarks) {
         for (const Call &c : fCalls)
             ended = ended || (c.action == pass && c.pos == 53 && c.max == 52);
         EXPECT_TRUE(ended) << int(pass);
+    }
+    // The last report with a pass's progress line, which the window words as
+    // "n Adressen bearbeitet", counts every address the pass went through.
+    for (const TDedupAction pass : {TDedupAction::daIndex1, TDedupAction::daIndex2, TDedupAction::daIndex3,
+                                    TDedupAction::daPhone, TDedupAction::daEMail}) {
+        int last = -1;
+        for (const Call &c : fCalls)
+            if (c.action == pass && c.line)
+                last = c.pos;
+        EXPECT_EQ(last, 52) << int(pass);
     }
 }
 

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -156,7 +157,11 @@ TEST_F(ExportPageTest, EveryKindWritesItsAddressesAndTheStateRemembersThePage) {
     EXPECT_EQ(State(sidExportKind), QStringLiteral("4"));
     EXPECT_EQ(State(sidExportImportIDs), QStringLiteral("1"));
     EXPECT_EQ(State(sidExportFile), Target("liste.csv"));
-    EXPECT_TRUE(Page().StartLabel().text().contains(u':'));
+    // Times as everywhere else: hh:nn:ss dd.mm.yyyy.
+    const QRegularExpression moment(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d{4}$"));
+    for (const QLabel *label : {&Page().StartLabel(), &Page().EndLabel()})
+        EXPECT_TRUE(moment.match(label->text()).hasMatch()) << label->text().toStdString();
+    EXPECT_EQ(State(sidExportStart), Page().StartLabel().text());
     EXPECT_EQ(OtherFiles(), QStringList{"liste.csv"});
     EXPECT_TRUE(fServices.MessageTexts().filter(QStringLiteral("überschrieben")).size() == 3);
 
@@ -167,6 +172,12 @@ TEST_F(ExportPageTest, EveryKindWritesItsAddressesAndTheStateRemembersThePage) {
     EXPECT_TRUE(Page().KindButton(TExportMode::emAll).isChecked());
     EXPECT_TRUE(Page().ImportIDColumn().isChecked());
     EXPECT_EQ(Page().ExportFile().text(), Target("liste.csv"));
+
+    // Earlier versions stored the date with colons; the page shows it with dots.
+    fWindow->DedupDatabase()->State()->SetValueAsString(sidExportStart,
+                                                        QStringLiteral("15:34:53 13:12:2026"));
+    Page().LoadExportOptions();
+    EXPECT_EQ(Page().StartLabel().text(), QStringLiteral("15:34:53 13.12.2026"));
 }
 
 TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
@@ -406,6 +417,10 @@ TEST_F(ExportPageTest, Screenshots) {
     fWindow->resize(844, 692);
     fWindow->show();
     fWindow->Wizard().SetActivePage(TWizardPageId::Export);
+    // After an export, so the start and end times show.
+    Page().ExportFile().setText(Target("liste.csv"));
+    fServices.fDialogHandler = [](QDialog &) { return int(QDialog::Accepted); };
+    Page().StartExport();
     fWindow->grab().save(ScreenshotFolder() + QStringLiteral("/page7_export.png"));
     TExportDlg progress(*fWindow, fWindow.get());
     progress.show();

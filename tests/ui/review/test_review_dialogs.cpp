@@ -206,6 +206,53 @@ TEST_F(ReviewDialogsTest, SwapInTheDetailsAndAStaleSwapIsRejected) {
         (QStringList{"1:0,3,100", "3:1,0,0", "9:0,3,95"}));
 }
 
+// Every stored value of both records shows, whether or not the mode or the
+// passes compare it; a value not compared has no similarity and no colour.
+TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared) {
+    fProject.Execute(
+        QStringLiteral("UPDATE TABLE01 SET _VT_COMPANY1_ = 'Girschner AG' WHERE _VT_ID_ IN (1, 3)"));
+    struct Case {
+        const char *name;
+        int mode; // of member 3, whose head is 1
+        TDubViewOptions options;
+        const char *row, *head, *member;
+        bool compared;
+    };
+    const Case cases[] = {
+        {"company, private addresses", 1, {}, "Firma", "Girschner AG", "Girschner AG", false},
+        {"last name, private addresses", 1, {}, "Nachname", "Müller", "Müller", true},
+        {"phone without its pass", 1, {}, "Telefonnummer", "+49301234", "+49301234", false},
+        {"e-mail without its pass", 1, {}, "E-Mail", "hans@example.de", "", false},
+        {"phone with its pass", 1, TDubViewOption::dvoPhone, "Telefonnummer", "+49301234", "+49301234", true},
+        {"company, companies only", 2, {}, "Firma", "Girschner AG", "Girschner AG", true},
+        {"first name, companies only", 2, {}, "Vorname", "Hans", "Hans", false},
+        {"last name, households", 5, {}, "Nachname", "Müller", "Müller", true},
+        {"company, households", 5, {}, "Firma", "Girschner AG", "Girschner AG", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fProject.Execute(
+            QStringLiteral("UPDATE TABLE01 SET _VT_ADDRESSMODE_ = %1 WHERE _VT_ID_ = 3").arg(c.mode));
+        TDubViewer viewer(*fWindow, fWindow.get());
+        viewer.SetDatabase(&fProject,
+                           [&] { return fProject.GetDuplicates(true, TDubViewFilter(), c.options); });
+        ASSERT_TRUE(viewer.Pairs()->Locate(QStringLiteral("D__VT_ID_"), 3));
+        TShowDetailsDlg details(*fWindow, &viewer);
+        details.SetAddresses(&fProject, *viewer.Pairs(), TAddressDeDUBMode::admCustomer, {});
+        ASSERT_TRUE(details.Compared());
+        const QString row = QString::fromUtf8(c.row);
+        EXPECT_EQ(details.Edit(row, 0)->text().trimmed(), QString::fromUtf8(c.head));
+        EXPECT_EQ(details.Edit(row, 1)->text().trimmed(), QString::fromUtf8(c.member));
+        EXPECT_EQ(!details.Edit(row, 2)->text().isEmpty(), c.compared);
+        const QColor window = details.palette().color(QPalette::Base);
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(details.Edit(row, column)->palette().color(QPalette::Base) != window, c.compared)
+                << column;
+        if (&c == &cases[3])
+            Screenshot(details, QStringLiteral("pair_details_uncompared"));
+    }
+}
+
 TEST_F(ReviewDialogsTest, AModeOutOfRangeOnTheFirstPairKeepsTheDialogClosed) {
     fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_ADDRESSMODE_ = 9 WHERE _VT_ID_ = 2"));
     TDubViewer viewer(*fWindow, fWindow.get());

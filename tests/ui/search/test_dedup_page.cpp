@@ -4,6 +4,8 @@
 // runs, a run to its end, the keep-or-delete question and the stored options.
 
 #include "fake_ui_services.h"
+#include "messages/ade_message_data.h"
+#include "messages/ade_message_server.h"
 #include "planted_project.h"
 #include "program/main_form.h"
 #include "project/dedup_database.h"
@@ -13,6 +15,7 @@
 #include "shell/wizard_frame.h"
 #include "ui_test_environment.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -137,6 +140,7 @@ TEST_F(DedupPageTest, CancelFromInsideTheSearchThenARunToTheEnd) {
     // While the search runs (until its end time shows) the status is the
     // run's own, not the one before.
     QStringList statesSeen;
+    const int logged = GetMessageServer()->Count();
     Start([&] {
         const QString state = Page().ResultLabel(TDedupPage::rsState)->text();
         if (Page().PassBar(TDedupPage::psIndex1)->value() > 0 &&
@@ -145,6 +149,16 @@ TEST_F(DedupPageTest, CancelFromInsideTheSearchThenARunToTheEnd) {
     });
     EXPECT_EQ(statesSeen, QStringList{QStringLiteral("aktiv")});
     EXPECT_EQ(LastMessage(), cDone);
+    // Each of the five passes ends its log line with all the addresses it went
+    // through, never with the last progress figure before its end.
+    QStringList passLines;
+    for (int i = GetMessageServer()->Count() - logged - 1; i >= 0; --i)
+        if (const QString caption = GetMessageServer()->GetItem(i)->Caption();
+            caption.contains(QStringLiteral("Adressen bearbeitet")))
+            passLines << caption;
+    ASSERT_EQ(passLines.size(), 5) << passLines.join(u'|').toStdString();
+    for (const QString &line : passLines)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("20.011 Adressen bearbeitet"))) << line.toStdString();
     EXPECT_EQ(MarkedGroups(fFile), fPlanted);
     EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
     EXPECT_EQ(State(sidHeadCount), QStringLiteral("5"));
@@ -212,7 +226,9 @@ TEST_F(DedupPageTest, OptionsAreStoredAtTheStartAndRestoredWithTheProject) {
     EXPECT_EQ(fWindow.DedupDatabase()->AddressMode(), TAddressDeDUBMode::admLastnameCompany);
     EXPECT_EQ(fWindow.DedupDatabase()->SearchEnv(), 10);
 
-    // Other choices on screen, then the project is opened again.
+    // Other choices on screen while no project is open (every change to an
+    // open project is kept at once), then the project is opened again.
+    fWindow.SetDedupDatabase(nullptr);
     Options().ModeButton(TAddressDeDUBMode::admCustomer)->setChecked(true);
     Options().ConcatFieldsBox()->setChecked(false);
     Options().PrecisionButton(-1)->setChecked(true);
@@ -260,6 +276,48 @@ TEST(DedupOptions, ExtendedValuesFallBackAndNothingStoredGivesTheDefaults) {
     const bool expected[] = {true, true, true, false, false};
     for (int pass = 0; pass < TDedupPage::psCount; ++pass)
         EXPECT_EQ(window.DedupPage().PassBox(TDedupPage::TPass(pass))->isChecked(), expected[pass]) << pass;
+}
+
+// A screen reader sets a button through its toggle action, which clicks
+// nothing: the choice is kept all the same, and restoring writes nothing.
+TEST(DedupOptions, ChoicesMadeThroughTheAccessibilityActionAreKept) {
+    UiTestEnvironment environment;
+    FakeUiServices services;
+    TMainForm window(services);
+    TDedupOptionsPage &options = window.DedupOptionsPage();
+    TDedupPage &run = window.DedupPage();
+    const QString file = environment.Root() + QStringLiteral("/zugang.sdb");
+    const auto open = [&](const QString &aFile) {
+        auto project = std::make_unique<TDedupDatabase>();
+        ASSERT_TRUE(project->OpenDatabase(aFile));
+        window.SetDedupDatabase(std::move(project));
+        options.LoadDedupOptions();
+    };
+    const auto toggle = [](QAbstractButton *aButton) {
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(aButton);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->actionInterface(), nullptr);
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    open(file);
+    toggle(options.PrecisionButton(-3));
+    toggle(options.ModeButton(TAddressDeDUBMode::admCompanyOnly));
+    toggle(options.ConcatFieldsBox());
+    toggle(run.PassBox(TDedupPage::psPhone));
+    ASSERT_TRUE(options.PrecisionButton(-3)->isChecked());
+
+    // Another project, with nothing stored, takes the defaults and keeps
+    // nothing of what the first one showed.
+    const QString other = environment.Root() + QStringLiteral("/anderes.sdb");
+    open(other);
+    EXPECT_TRUE(options.PrecisionButton(-1)->isChecked());
+    for (const TvtStateID id : {sidMatrix, sidModePrivate, sidModeCompanyOnly, sidConcatFields, sidUsePhone})
+        EXPECT_FALSE(window.DedupDatabase()->State()->ExistsValue(id)) << id;
+
+    open(file);
+    EXPECT_TRUE(options.PrecisionButton(-3)->isChecked());
+    EXPECT_EQ(options.GetAddressMode(), TAddressDeDUBMode::admLastnameCompany);
+    EXPECT_TRUE(run.PassBox(TDedupPage::psPhone)->isChecked());
 }
 
 TEST(DedupRunPage, EnteringItFollowsTheOpenProject) {
