@@ -53,7 +53,7 @@ inline constexpr std::array<const char *, 18> AutoAssignRules{{
     "_VT_STREET1_=[KORSTRASSE],[KORSTR],[Strasse],[Street 1],[Street],[Str]",
     "_VT_HNO_=[KORHAUSNR],[KORHNR],[Hausnummer],[Hausnr],[Hausno],[HNr],[HNo],[Nr],[StreetNo]",
     "_VT_ZIPCODE_=[KORPLZ],[PLZ],[Postleitzahl],[Postal Code],[ZIPCode],[ZIP],[Postal]",
-    "_VT_LOCATION1_=[KORORT],[Ort],[Ort 1],[Stadt],[City 1],[City],[CIT],[Location 1],[Location]",
+    "_VT_LOCATION1_=[KORORT],[Ort],[Ort 1],[Wohnort],[Stadt],[City 1],[City],[CIT],[Location 1],[Location]",
     "_VT_COUNTRY_=[Land],[Country]",
     "_VT_IMPORTKEY_=[ID]",
     "_VT_IMPEMAIL_=[EMail],[E-Mail],[Mailto],[Mail]",

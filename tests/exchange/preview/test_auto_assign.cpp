@@ -40,6 +40,8 @@ const ProposalCase kCases[] = {
     {"house_number_as_a_part", "Strasse;Haus-Nr.", "_VT_STREET1_;_VT_HNO_"},
     {"long_item_inside_a_word", "Lieferstrasse", "_VT_STREET1_"},
     // mended: "Ortsvorwahl" took the city through [Ort]
+    // "Ort" ends these words: the place one lives in is the city, the place of birth is not
+    {"home_town_and_birthplace", "Wohnort;Geburtsort", "_VT_LOCATION1_;-"},
     {"area_code_before_city", "Ortsvorwahl;Ort", "_VT_IMPAREACODE_;_VT_LOCATION1_"},
     {"sharp_s_and_containment", "Straße;PLZ_Privat;Name1;Name",
      "_VT_STREET1_;_VT_ZIPCODE_;_VT_COMPANY1_;_VT_LASTNAME_"},
