@@ -3,11 +3,14 @@
 #include "database/ade_types.h"
 #include "database/connection_string.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 namespace {
+
+constexpr size_t kValueBufferSize = 4096;
 
 // Wide texts for the driver: unixODBC's SQLWCHAR is UTF-16 like QString.
 SQLWCHAR *Wide(const QString &aText) {
@@ -110,6 +113,15 @@ void TOdbcConnection::Open(const QString &aConnectionString, bool aNarrow, const
     }
     Check(result, SQL_HANDLE_DBC, fDbc);
     fOpen = true;
+    // MariaDB's driver miscounts UTF-16: a character whose low byte is D8 to
+    // DB ("Ø", "Ù", "Ú", "Û" and many more) is taken for the first half of a
+    // surrogate pair, so the length it reports falls one short per such
+    // character and a long value loses its end. Its bytes come in the
+    // connection's character set with the right length, so when that is
+    // UTF-8 the values are fetched as bytes.
+    fUtf8Values =
+        fNarrow || (InfoText(SQL_DRIVER_NAME).contains(QLatin1String("maodbc"), Qt::CaseInsensitive) &&
+                    InfoText(SQL_COLLATION_SEQ).startsWith(QLatin1String("utf8"), Qt::CaseInsensitive));
 }
 
 QString TOdbcConnection::InfoText(SQLUSMALLINT aInfo) const {
@@ -314,32 +326,67 @@ bool TOdbcStatement::Fetch() {
 
 void TOdbcStatement::GetText(int aColumn, QString &aValue) {
     aValue.truncate(0);
-    const bool narrow = fConnection.Narrow();
-    const SQLSMALLINT target = narrow ? SQL_C_CHAR : SQL_C_WCHAR;
-    const size_t unit = narrow ? 1 : sizeof(SQLWCHAR);
-    if (fBuffer.size() < 4096)
-        fBuffer.resize(4096);
-    QByteArray bytes;
+    if (fBuffer.size() < kValueBufferSize)
+        fBuffer.assign(kValueBufferSize, 0);
+    if (fConnection.Utf8Values())
+        GetUtf8(aColumn, aValue);
+    else
+        GetWide(aColumn, aValue);
+}
+
+void TOdbcStatement::GetUtf8(int aColumn, QString &aValue) {
+    fPieces.truncate(0);
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN result = SQLGetData(fStmt, SQLUSMALLINT(aColumn), target, fBuffer.data(),
+        const SQLRETURN result = SQLGetData(fStmt, SQLUSMALLINT(aColumn), SQL_C_CHAR, fBuffer.data(),
                                             SQLLEN(fBuffer.size()), &indicator);
         if (result == SQL_NO_DATA || indicator == SQL_NULL_DATA)
             break;
         Check(result);
         // A part of a long value fills the buffer up to its terminator.
-        size_t got = fBuffer.size() - unit;
+        size_t got = fBuffer.size() - 1;
         if (result == SQL_SUCCESS && indicator != SQL_NO_TOTAL)
             got = std::min(size_t(indicator), got);
-        if (narrow)
-            bytes.append(fBuffer.data(), qsizetype(got));
-        else
-            aValue.append(reinterpret_cast<const QChar *>(fBuffer.data()), qsizetype(got / unit));
+        if (result == SQL_SUCCESS && fPieces.isEmpty()) {
+            aValue = QString::fromUtf8(fBuffer.data(), qsizetype(got));
+            return;
+        }
+        // A part may end inside a character: the parts are decoded together.
+        fPieces.append(fBuffer.data(), qsizetype(got));
         if (result == SQL_SUCCESS)
             break;
     }
-    if (narrow)
-        aValue = QString::fromUtf8(bytes);
+    aValue = QString::fromUtf8(fPieces);
+}
+
+void TOdbcStatement::GetWide(int aColumn, QString &aValue) {
+    constexpr size_t unit = sizeof(SQLWCHAR);
+    const auto *text = reinterpret_cast<const char16_t *>(fBuffer.data());
+    const size_t capacity = fBuffer.size() / unit - 1;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN result = SQLGetData(fStmt, SQLUSMALLINT(aColumn), SQL_C_WCHAR, fBuffer.data(),
+                                            SQLLEN(fBuffer.size()), &indicator);
+        if (result == SQL_NO_DATA || indicator == SQL_NULL_DATA)
+            break;
+        if (!SQL_SUCCEEDED(result)) {
+            std::fill(fBuffer.begin(), fBuffer.end(), 0);
+            Check(result);
+        }
+        // A part of a long value fills the buffer up to its terminator; a
+        // whole value ends at its terminator even where the driver reports a
+        // shorter length.
+        size_t got = capacity;
+        if (result == SQL_SUCCESS && indicator != SQL_NO_TOTAL) {
+            got = std::min(size_t(indicator) / unit, capacity);
+            while (got < capacity && text[got] != 0)
+                ++got;
+        }
+        aValue.append(reinterpret_cast<const QChar *>(text), qsizetype(got));
+        std::fill_n(fBuffer.begin(), (got + 1) * unit, 0);
+        if (result == SQL_SUCCESS)
+            break;
+    }
 }
 
 SQLRETURN RunWatched(TOdbcStatement &aStatement, const std::function<SQLRETURN()> &aCall,

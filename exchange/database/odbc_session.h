@@ -25,6 +25,8 @@ public:
     // Connects without any prompt of the driver; aSecret is hidden in errors.
     void Open(const QString &aConnectionString, bool aNarrow, const QString &aSecret);
     bool Narrow() const { return fNarrow; }
+    // Values are fetched as UTF-8 bytes rather than as UTF-16 (see Open).
+    bool Utf8Values() const { return fUtf8Values; }
     SQLHDBC Handle() const { return fDbc; }
 
     QString InfoText(SQLUSMALLINT aInfo) const;
@@ -43,6 +45,7 @@ private:
     SQLHDBC fDbc = SQL_NULL_HDBC;
     bool fOpen = false;
     bool fNarrow = false;
+    bool fUtf8Values = false;
     QString fSecret;
 };
 
@@ -79,9 +82,14 @@ public:
     void GetText(int aColumn, QString &aValue);
 
 private:
+    void GetUtf8(int aColumn, QString &aValue);
+    void GetWide(int aColumn, QString &aValue);
+
     TOdbcConnection &fConnection;
     SQLHSTMT fStmt = SQL_NULL_HSTMT;
+    // Zero wherever no value was written, so a value ends at a terminator.
     std::vector<char> fBuffer;
+    QByteArray fPieces;
     std::vector<QString> fParamTexts;
     std::vector<QByteArray> fParamBytes;
     std::vector<SQLLEN> fParamLengths;

@@ -21,6 +21,21 @@ QString DatabaseSourceDescription(const QString &aConnectionString, const QStrin
     return QStringLiteral("DB: \"%1\" aus %2.%3").arg(aTable, server, catalog);
 }
 
+QString DatabaseSourceName(const QString &aDescription) {
+    if (!aDescription.startsWith(QLatin1String("DB:"), Qt::CaseInsensitive))
+        return QString();
+    const QString rest = aDescription.mid(3).trimmed();
+    // The table is written in quotes without escaping: its end is the last
+    // quote before " aus", and the source follows.
+    const QString separator = QStringLiteral("\" aus");
+    const qsizetype cut = rest.lastIndexOf(separator);
+    if (!rest.startsWith(u'"') || cut < 1)
+        return rest;
+    const QString table = rest.mid(1, cut - 1);
+    const QString source = rest.mid(cut + separator.size()).trimmed();
+    return source.isEmpty() ? table : table + QStringLiteral(" aus ") + source;
+}
+
 QString FileSourceDescription(const QString &aFilename) {
     return QStringLiteral("FILE: ") + aFilename;
 }

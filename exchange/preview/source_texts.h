@@ -11,5 +11,9 @@
 // ADO names are absent.
 QString DatabaseSourceDescription(const QString &aConnectionString, const QString &aTable);
 
+// A database description as the user reads it: "<table> aus <source>";
+// a null text for any other description.
+QString DatabaseSourceName(const QString &aDescription);
+
 // "FILE: " and the file name.
 QString FileSourceDescription(const QString &aFilename);

@@ -36,23 +36,31 @@ void TVetapImportInfo::IncEmptyField(int aField) {
     }
 }
 
+const std::array<TVetapImportInfo::TCounter, 10> TVetapImportInfo::Counters{{
+    {"EmptyLines", "Leere Zeilen im Import", &TVetapImportInfo::fEmptyLines},
+    {"EmptyCompanies", "Anzahl Einträge ohne Firma", &TVetapImportInfo::fEmptyCompanies},
+    {"EmptySexcodes", "Anzahl Einträge ohne Anrede", &TVetapImportInfo::fEmptySexcodes},
+    {"EmptyFirstnames", "Anzahl Einträge ohne Vornamen", &TVetapImportInfo::fEmptyFirstnames},
+    {"EmptyLastnames", "Anzahl Einträge ohne Nachnamen", &TVetapImportInfo::fEmptyLastnames},
+    {"EmptyStreets1", "Anzahl Einträge ohne Straße", &TVetapImportInfo::fEmptyStreets1},
+    {"EmptyHNo", "Anzahl Einträge ohne Hausnummer", &TVetapImportInfo::fEmptyHNo},
+    {"EmptyZipCodes", "Anzahl Einträge ohne PLZ", &TVetapImportInfo::fEmptyZipCodes},
+    {"EmptyLocations1", "Anzahl Einträge ohne Ort", &TVetapImportInfo::fEmptyLocations1},
+    {"EmptyCountries", "Anzahl Einträge ohne Land", &TVetapImportInfo::fEmptyCountries},
+}};
+
+QString TVetapImportInfo::CounterLabel(const QString &aName) {
+    for (const TCounter &counter : Counters)
+        if (aName == QLatin1String(counter.Name))
+            return QString::fromUtf8(counter.Label);
+    return aName;
+}
+
 QString TVetapImportInfo::AsJSON() const {
     // Member order is part of the stored format, so the text is built by hand
     // rather than through QJsonObject (which sorts its keys).
-    const std::pair<const char *, int> members[] = {
-        {"EmptyLines", fEmptyLines},
-        {"EmptyCompanies", fEmptyCompanies},
-        {"EmptySexcodes", fEmptySexcodes},
-        {"EmptyFirstnames", fEmptyFirstnames},
-        {"EmptyLastnames", fEmptyLastnames},
-        {"EmptyStreets1", fEmptyStreets1},
-        {"EmptyHNo", fEmptyHNo},
-        {"EmptyZipCodes", fEmptyZipCodes},
-        {"EmptyLocations1", fEmptyLocations1},
-        {"EmptyCountries", fEmptyCountries},
-    };
     QStringList parts;
-    for (const auto &[name, value] : members)
-        parts << QStringLiteral("\"%1\":\"%2\"").arg(QLatin1String(name)).arg(value);
+    for (const TCounter &counter : Counters)
+        parts << QStringLiteral("\"%1\":\"%2\"").arg(QLatin1String(counter.Name)).arg(this->*counter.Count);
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }

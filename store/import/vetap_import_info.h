@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 // The counters of one import into the address table; stored as JSON with the
 // import's working step.
 class TVetapImportInfo {
@@ -47,6 +49,17 @@ public:
 
     // The ten "Empty..." counters as one compact JSON object of string values.
     QString AsJSON() const;
+
+    // A counter as the JSON names it and as the import dialog and the
+    // protocol label it, in the order of the JSON.
+    struct TCounter {
+        const char *Name;
+        const char *Label;
+        int TVetapImportInfo::*Count;
+    };
+    static const std::array<TCounter, 10> Counters;
+    // The label of a counter's JSON name; any other name as it is.
+    static QString CounterLabel(const QString &aName);
 
 private:
     QString fDatasource;

@@ -146,7 +146,8 @@ public:
     // Display-text handlers for the fields of the project's grids.
     static QString PlainGetText(const SQLite3Datasets::TField &aSender, bool aDisplayText);
     static QString DisplayGetText(const SQLite3Datasets::TField &aSender, bool aDisplayText);
-    // A JSON object as one line "name: <tab>value" per pair, in the text's order.
+    // A JSON object as one line "name: <tab>value" per pair, in the text's
+    // order; an import counter under its label, its count grouped.
     static QString StepDetailsAsText(const QString &aJSON);
     // The name of an import from its description ("FILE: <path>" or "DB: ...").
     static QString ImportNameFromDescription(const QString &aText);

@@ -5,7 +5,9 @@
 
 #include "connection/sqlite3_custom_obj.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "import/vetap_import_info.h"
 #include "messages/ade_message_server.h"
+#include "preview/source_texts.h"
 #include "project/project_columns.h"
 #include "project/vt_state_manager.h"
 #include "statements/bound_query.h"
@@ -56,6 +58,23 @@ QString FileNamePart(const QString &aPath) {
     for (QChar separator : {QChar(u'\\'), QChar(u':'), QChar(u'/')})
         cut = std::max(cut, aPath.lastIndexOf(separator));
     return aPath.mid(cut + 1);
+}
+
+// The source of an import as the protocol names it: a table with its
+// source, or the file name of a file source. Only a file path can have a
+// drive letter; a database source keeps its port ("127.0.0.1:3306").
+QString ImportSourceName(const QString &aDescription) {
+    const QString database = DatabaseSourceName(aDescription);
+    if (!database.isNull())
+        return database;
+    if (!aDescription.startsWith(QLatin1String("FILE:"), Qt::CaseInsensitive))
+        return FileNamePart(aDescription);
+    const QString path = aDescription.mid(5).trimmed();
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    if (cut >= 0)
+        return path.mid(cut + 1);
+    const bool drive = path.size() >= 2 && path[1] == u':' && path[0].isLetter();
+    return drive ? path.mid(2) : path;
 }
 
 // "[name]" with a closing bracket doubled, for column names from the field map.
@@ -343,7 +362,7 @@ QString TDedupDatabase::DisplayGetText(const TField &aSender, bool) {
         return QStringLiteral("unbekannt");
     }
     if (is("IMPFILENAME")) {
-        QString text = FileNamePart(aSender.AsString());
+        QString text = ImportSourceName(aSender.AsString());
         if (TField *details = aSender.DataSet().FindField(QStringLiteral("WSDSTEPSDETAILS")))
             text += QStringLiteral("\r\n") + StepDetailsAsText(details->AsString());
         return text;
@@ -372,7 +391,14 @@ QString TDedupDatabase::StepDetailsAsText(const QString &aJSON) {
     for (const QString &key : TopLevelKeys(aJSON)) {
         if (!result.isEmpty())
             result += u'\r';
-        result += key + QStringLiteral(": \t") + JsonValueText(object.value(key));
+        // The import's counters read as in the import dialog.
+        const QString label = TVetapImportInfo::CounterLabel(key);
+        QString value = JsonValueText(object.value(key));
+        bool number = false;
+        const qint64 count = value.toLongLong(&number);
+        if (number && label != key)
+            value = FormatGroupedInteger(count);
+        result += label + QStringLiteral(": \t") + value;
     }
     return result;
 }

@@ -155,6 +155,8 @@ void TDatasourcePage::BuildLayout() {
         });
     };
     connect(editDBConString, &QLineEdit::textEdited, this, dropConnection);
+    connect(cbDatabaseType, &QComboBox::currentIndexChanged, this,
+            [this](int aType) { DatabaseTypeChanged(aType); });
     connect(cbDatabaseType, &QComboBox::currentIndexChanged, this, dropConnection);
 
     jvwImportPreview->addWidget(filePage);
@@ -224,7 +226,9 @@ void TDatasourcePage::ResetSource() {
     }
     editFileImport->clear();
     editImpTable->clear();
-    // The name came from the old source, perhaps of another project.
+    // The connections, like the name, came from the old source, perhaps of another project.
+    fConnectionTexts.fill(QString());
+    editDBConString->clear();
     editImportname->clear();
 }
 

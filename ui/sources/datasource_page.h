@@ -3,6 +3,7 @@
 #include "import/import_mode.h"
 #include "shell/wizard_page.h"
 
+#include <array>
 #include <memory>
 
 class QCheckBox;
@@ -101,6 +102,8 @@ private:
     QString AllRowsSQL(const QString &aTable) const;
     // A database source for an Access file, connected without a login prompt.
     void OpenAccessFile(const QString &aFilename);
+    // The connection edit shows the text the chosen database type kept.
+    void DatabaseTypeChanged(int aType);
 
     // The import road (datasource_page_import.cpp). False when it ended
     // without an import (cancelled, empty source).
@@ -115,5 +118,9 @@ private:
 
     std::unique_ptr<TImportHelper> fImporter;
     std::unique_ptr<TMemTable> fPreviewData;
+    // The connection text of each database type ("ADO", "MySQL"), so that
+    // one type's text never reaches the other's dialog or connect.
+    std::array<QString, 2> fConnectionTexts;
+    int fShownType = 0;
     TADEDataPreview *fPreviewViewer = nullptr;
 };

@@ -49,6 +49,14 @@ void TDatasourcePage::OpenAccessFile(const QString &aFilename) {
     editImportname->setText(editImpTable->text());
 }
 
+void TDatasourcePage::DatabaseTypeChanged(int aType) {
+    if (aType < 0 || aType >= int(fConnectionTexts.size()))
+        return;
+    fConnectionTexts[size_t(fShownType)] = editDBConString->text();
+    fShownType = aType;
+    editDBConString->setText(fConnectionTexts[size_t(aType)]);
+}
+
 void TDatasourcePage::ConnectClicked() {
     TDBImportHelper *source = DBImporter();
     if (!source)

@@ -34,19 +34,20 @@ TImportDlg::TImportDlg(QWidget *aParent) : QDialog(aParent) {
     labImportEnd = new QLabel(QStringLiteral("Import beendet um"), this);
     auto *group = new QGroupBox(QStringLiteral(" Importübersicht "), this);
     auto *grid = new QGridLayout(group);
-    auto addRow = [&](const char *aText, QLabel *&aCounter) {
+    // The protocol lists the stored counters under the same labels.
+    auto addRow = [&](const char *aName, QLabel *&aCounter) {
         const int row = grid->rowCount();
-        grid->addWidget(new QLabel(QString::fromUtf8(aText), group), row, 0);
+        grid->addWidget(new QLabel(TVetapImportInfo::CounterLabel(QLatin1String(aName)), group), row, 0);
         aCounter = new QLabel(QStringLiteral("0"), group);
         aCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(aCounter, row, 1);
     };
-    addRow("Leere Zeilen im Import", labEmptyLines);
-    addRow("Anzahl Einträge ohne Vornamen", labNoFName);
-    addRow("Anzahl Einträge ohne Nachnamen", labNoLName);
-    addRow("Anzahl Einträge ohne Straße", labNoStreet);
-    addRow("Anzahl Einträge ohne PLZ", labNoZIPCode);
-    addRow("Anzahl Einträge ohne Ort", labNoCity);
+    addRow("EmptyLines", labEmptyLines);
+    addRow("EmptyFirstnames", labNoFName);
+    addRow("EmptyLastnames", labNoLName);
+    addRow("EmptyStreets1", labNoStreet);
+    addRow("EmptyZipCodes", labNoZIPCode);
+    addRow("EmptyLocations1", labNoCity);
     labReadingNotes = new QLabel(this);
     labReadingNotes->setWordWrap(true);
     labReadingNotes->hide();

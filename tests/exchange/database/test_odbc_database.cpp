@@ -2,6 +2,7 @@
 #include "database/ado_database.h"
 #include "database/connection_string.h"
 #include "database/database_prompts.h"
+#include "database/mysql_database.h"
 #include "database_fixture.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +226,88 @@ TEST_F(OdbcMariaDBTest, PasswordNeverShownNorInErrors) {
         }
     }
     EXPECT_EQ(db->ConnectionString(), connection);
+}
+
+// A long text whose parts of 4095 bytes end inside a character wherever it
+// starts: the letters take one to four bytes in UTF-8.
+QString LongNordicText(int aOffset) {
+    return QString(aOffset, u'x') + QStringLiteral("Ørsted Ødegård Żółć Ağaoğlu Σταύρος Ù😀Û ").repeated(150);
+}
+
+TEST_F(OdbcMariaDBTest, LettersBeyondLatinArriveWholeAsTheMySQLSourceReadsThem) {
+    // "kurz" is filled to its last character; NULL and empty stay apart from
+    // each other in the database, and both read as empty text.
+    const struct {
+        std::optional<QString> name, kurz, notiz;
+    } rows[] = {
+        {QStringLiteral("Ørsted"), QStringLiteral("Ødegård"), std::nullopt},
+        {QStringLiteral("Müller"), QStringLiteral("Bjørnar"), QStringLiteral("")},
+        {QStringLiteral("Zoë Jürgen"), QStringLiteral("Żółćęśń"), LongNordicText(0)},
+        {QStringLiteral("Łukasz Brzęczyszczykiewicz"), QStringLiteral("Ağaoğlu"), LongNordicText(1)},
+        {QStringLiteral("Gülşen Çağlar İnce Işık"), QStringLiteral("Σταύρος"), LongNordicText(2)},
+        {QStringLiteral("Σωκράτης Παπαδόπουλος"), QStringLiteral("ÙÚÛØùúû"), LongNordicText(3)},
+        {QStringLiteral("Þórunn Ævarsdóttir 😀"), std::nullopt, QStringLiteral("Ø")},
+        {QStringLiteral(""), QStringLiteral(""), std::nullopt},
+    };
+    auto mysql = CreateMySQLDatabase(MySQLDescription(fServer));
+    ASSERT_TRUE(mysql);
+    const QString table = Table("namen_Ø");
+    mysql->Execute(QStringLiteral("DROP TABLE IF EXISTS ") + mysql->QuoteName(table));
+    mysql->Execute(
+        QStringLiteral("CREATE TABLE %1 (id INT, name VARCHAR(40), kurz VARCHAR(7), notiz MEDIUMTEXT) "
+                       "DEFAULT CHARSET=utf8mb4")
+            .arg(mysql->QuoteName(table)));
+    auto literal = [](const std::optional<QString> &aValue) {
+        return aValue ? u'\'' + *aValue + u'\'' : QStringLiteral("NULL");
+    };
+    for (size_t i = 0; i < std::size(rows); ++i)
+        mysql->Execute(QStringLiteral("INSERT INTO %1 VALUES (%2, %3, %4, %5)")
+                           .arg(mysql->QuoteName(table))
+                           .arg(i)
+                           .arg(literal(rows[i].name), literal(rows[i].kurz), literal(rows[i].notiz)));
+
+    QStringList tables;
+    fDb->GetTables(tables);
+    EXPECT_TRUE(tables.contains(table)) << tables.join(u',').toStdString();
+
+    // Read for an import and for a preview, through ODBC beside the MySQL source.
+    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY id");
+    for (bool preview : {false, true}) {
+        auto odbc = TADEADOStream::Create(*fDb);
+        auto reference = TADEADOStream::Create(*mysql);
+        odbc->Open(sql.arg(fDb->QuoteName(table)), preview);
+        reference->Open(sql.arg(mysql->QuoteName(table)), preview);
+        for (const auto &row : rows) {
+            ASSERT_FALSE(odbc->Eof()) << preview;
+            ASSERT_FALSE(reference->Eof()) << preview;
+            const std::pair<const char *, const std::optional<QString> *> fields[] = {
+                {"name", &row.name}, {"kurz", &row.kurz}, {"notiz", &row.notiz}};
+            for (const auto &[field, stored] : fields) {
+                const QString expected = stored->value_or(QString());
+                const QString read = odbc->FieldByName(QLatin1String(field))->AsString();
+                EXPECT_EQ(read, expected) << field << " preview " << preview << ": " << read.size() << " of "
+                                          << expected.size() << " characters";
+                EXPECT_EQ(reference->FieldByName(QLatin1String(field))->AsString(), read) << field;
+            }
+            odbc->Next();
+            reference->Next();
+        }
+        EXPECT_TRUE(odbc->Eof()) << preview;
+    }
+
+    // Where values come as UTF-16 (a connection in Latin-1), a value ends at
+    // its terminator whatever length the driver reports.
+    auto latin1 = CreateADODatabase(OdbcConnectionString(fServer) + QStringLiteral(";CHARSET=latin1"), false);
+    ASSERT_TRUE(latin1);
+    auto wide = TADEADOStream::Create(*latin1);
+    wide->Open(QStringLiteral("SELECT kurz FROM %1 WHERE id IN (0, 1, 5) ORDER BY id")
+                   .arg(latin1->QuoteName(table)));
+    for (const QString &expected : {*rows[0].kurz, *rows[1].kurz, *rows[5].kurz}) {
+        ASSERT_FALSE(wide->Eof());
+        EXPECT_EQ(wide->GetField(0)->AsString(), expected);
+        wide->Next();
+    }
+    mysql->Execute(QStringLiteral("DROP TABLE ") + mysql->QuoteName(table));
 }
 
 class AccessFileTest : public ::testing::Test {

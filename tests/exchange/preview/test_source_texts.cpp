@@ -28,20 +28,33 @@ TEST(SourceTexts, DatabaseDescriptions) {
     struct Case {
         const char *connection;
         const char *description;
+        const char *shown; // as the protocol names the source
     };
     const Case cases[] = {
-        {"Provider=SQLOLEDB;Data Source=srv;Initial Catalog=crm", "DB: \"Kunden\" aus srv.crm"},
-        {"data source=srv;initial catalog=", "DB: \"Kunden\" aus srv"},
-        {"Driver=MDBTools;DBQ=/daten/a.mdb", "DB: \"Kunden\" aus /daten/a.mdb"},
-        {"DSN=nur", "DB: \"Kunden\" aus "},
-        {"Driver={MariaDB Unicode};Server=db;Port=3306;Database=crm;UID=a", "DB: \"Kunden\" aus db.crm"},
+        {"Provider=SQLOLEDB;Data Source=srv;Initial Catalog=crm", "DB: \"Kunden\" aus srv.crm",
+         "Kunden aus srv.crm"},
+        {"data source=srv;initial catalog=", "DB: \"Kunden\" aus srv", "Kunden aus srv"},
+        {"Driver=MDBTools;DBQ=/daten/a.mdb", "DB: \"Kunden\" aus /daten/a.mdb", "Kunden aus /daten/a.mdb"},
+        {"DSN=nur", "DB: \"Kunden\" aus ", "Kunden"},
+        {"Driver={MariaDB Unicode};Server=db;Port=3306;Database=crm;UID=a", "DB: \"Kunden\" aus db.crm",
+         "Kunden aus db.crm"},
         {"Source=127.0.0.1;ID=vetak;Password=x;Catalog=vetak_test;",
-         "DB: \"Kunden\" aus 127.0.0.1.vetak_test"},
+         "DB: \"Kunden\" aus 127.0.0.1.vetak_test", "Kunden aus 127.0.0.1.vetak_test"},
+        // The port is part of the server, not the end of a drive name.
+        {"Source=127.0.0.1:33417;ID=vetak;Catalog=kundendb;", "DB: \"Kunden\" aus 127.0.0.1:33417.kundendb",
+         "Kunden aus 127.0.0.1:33417.kundendb"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(DatabaseSourceDescription(QString::fromUtf8(c.connection), QStringLiteral("Kunden")),
-                  QString::fromUtf8(c.description))
-            << c.connection;
+    for (const Case &c : cases) {
+        const QString description =
+            DatabaseSourceDescription(QString::fromUtf8(c.connection), QStringLiteral("Kunden"));
+        EXPECT_EQ(description, QString::fromUtf8(c.description)) << c.connection;
+        EXPECT_EQ(DatabaseSourceName(description), QString::fromUtf8(c.shown)) << c.connection;
+    }
+    // A table whose name holds quotes and "aus" keeps them.
+    EXPECT_EQ(DatabaseSourceName(DatabaseSourceDescription(QStringLiteral("Server=db;Database=crm"),
+                                                           QStringLiteral("Alt \"aus\" 2020"))),
+              QStringLiteral("Alt \"aus\" 2020 aus db.crm"));
+    EXPECT_TRUE(DatabaseSourceName(QStringLiteral("FILE: /daten/DB: Kunden.csv")).isNull());
     EXPECT_EQ(FileSourceDescription(QStringLiteral("/home/a/kunden.csv")),
               QStringLiteral("FILE: /home/a/kunden.csv"));
 }

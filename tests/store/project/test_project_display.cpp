@@ -61,7 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{{{"IMPFILENAME", "FILE: C:\\Daten\\Kunden.csv"}}, "Kunden.csv"},
         DisplayCase{{{"IMPFILENAME", "FILE: /home/anna/daten/kunden.csv"}}, "kunden.csv"},
         DisplayCase{{{"IMPFILENAME", "FILE: /tmp/k.csv"}, {"WSDSTEPSDETAILS", kDetails}},
-                    "k.csv\r\nEmptyLines: \t0\rRead: \t4"},
+                    "k.csv\r\nLeere Zeilen im Import: \t0\rRead: \t4"},
+        // A database import by its table and source; its port is no drive letter.
+        DisplayCase{{{"IMPFILENAME", "DB: \"kunden\" aus 127.0.0.1:33417.kundendb"}},
+                    "kunden aus 127.0.0.1:33417.kundendb"},
+        DisplayCase{{{"IMPFILENAME", "FILE: /daten/Liste 10:30.csv"}}, "Liste 10:30.csv"},
+        DisplayCase{{{"IMPFILENAME", "FILE: C:Kunden.csv"}}, "Kunden.csv"},
         DisplayCase{{{"IMPIMPORTNAME", "Altbestand"}, {"IMPFILENAME", "FILE: /tmp/x.csv"}}, "Altbestand"},
         DisplayCase{{{"IMPIMPORTNAME", ""}, {"IMPFILENAME", "FILE: /tmp/x.csv"}}, "x.csv"},
         DisplayCase{{{"IMPIMPORTNAME", ""}, {"IMPFILENAME", "DB: \"KUNDEN\" aus crm.dbo"}},
@@ -115,7 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DetailsCase{"{}", ""},
                     // Not alphabetical: the order of the text counts.
                     DetailsCase{"{\"Read\":4,\"EmptyLines\":0,\"Name\":\"Müller\"}",
-                                "Read: \t4\rEmptyLines: \t0\rName: \tMüller"},
+                                "Read: \t4\rLeere Zeilen im Import: \t0\rName: \tMüller"},
+                    // Import counters under the import dialog's labels, counted as it counts.
+                    DetailsCase{"{\"EmptyCompanies\":\"1234\",\"EmptyHNo\":\"x\",\"Rest\":\"1234\"}",
+                                "Anzahl Einträge ohne Firma: \t1.234\rAnzahl Einträge ohne Hausnummer: "
+                                "\tx\rRest: \t1234"},
                     DetailsCase{"{\"a\\\"b\":1.5, \"c\": {\"d\":[1,\"}\"]}, \"e\":true, \"f\":null}",
                                 "a\"b: \t1.5\rc: \t{\"d\":[1,\"}\"]}\re: \ttrue\rf: \tnull"}));
 

@@ -128,15 +128,17 @@ TEST_F(MatchProtocol, DocumentsTheLastSearch) {
     for (const QStringList &line : summary)
         EXPECT_TRUE(HasRow(text, line)) << line.join(u'|').toStdString();
 
-    // Imports by priority: pool, count, priority (-1 as a number), file name,
-    // and under it the import's counters.
+    // Imports by priority: pool, count, priority (-1 as a number), file name
+    // or table and source, and under it the import's counters as the import
+    // dialog labels and counts them.
     EXPECT_TRUE(text.contains(QStringLiteral("Importierte Dateien")));
     EXPECT_TRUE(HasRow(text, {QStringLiteral("Adresstyp"), QStringLiteral("Anzahl"), QStringLiteral("Prio"),
                               QStringLiteral("Dateiname")}));
     const QList<QStringList> imports{{QStringLiteral("Negativpool"), QStringLiteral("500"),
                                       QStringLiteral("-1"), QStringLiteral("Altbestand Köln.txt")},
                                      {QStringLiteral("Abgleichpool"), QStringLiteral("0"),
-                                      QStringLiteral("1"), QStringLiteral("\"ADRESSEN\" aus crm.dbo")},
+                                      QStringLiteral("1"),
+                                      QStringLiteral("kunden aus 127.0.0.1:33417.kundendb")},
                                      {QStringLiteral("Abgleichpool"), QStringLiteral("2.434"),
                                       QStringLiteral("2"), QStringLiteral("Kunden Müller.csv")}};
     qsizetype previous = -1;
@@ -147,12 +149,15 @@ TEST_F(MatchProtocol, DocumentsTheLastSearch) {
         previous = at;
     }
     for (const QStringList &counter :
-         QList<QStringList>{{QStringLiteral("EmptyCountries:"), QStringLiteral("77")},
-                            {QStringLiteral("EmptyCountries:"), QStringLiteral("2434")},
-                            {QStringLiteral("EmptyCompanies:"), QStringLiteral("1200")},
-                            {QStringLiteral("EmptySexcodes:"), QStringLiteral("12")}})
+         QList<QStringList>{{QStringLiteral("Anzahl Einträge ohne Land:"), QStringLiteral("77")},
+                            {QStringLiteral("Anzahl Einträge ohne Land:"), QStringLiteral("2.434")},
+                            {QStringLiteral("Anzahl Einträge ohne Firma:"), QStringLiteral("1.200")},
+                            {QStringLiteral("Anzahl Einträge ohne Anrede:"), QStringLiteral("12")},
+                            {QStringLiteral("Anzahl Einträge ohne Vornamen:"), QStringLiteral("17")}})
         EXPECT_TRUE(HasRow(text, counter)) << counter.join(u'|').toStdString();
-    EXPECT_EQ(text.count(QStringLiteral("EmptyLines:")), 2) << "one set of counters per import with a step";
+    EXPECT_EQ(text.count(QStringLiteral("Leere Zeilen im Import:")), 2)
+        << "one set of counters per import with a step";
+    EXPECT_FALSE(text.contains(QStringLiteral("Empty"))) << "no internal counter name";
     EXPECT_FALSE(text.contains(QStringLiteral("Other"))) << "only the import overview step is shown";
 
     EXPECT_TRUE(text.contains(QStringLiteral("Dubletten nach zugeordneter Tabelle")));
@@ -259,7 +264,7 @@ TEST_F(MatchProtocol, ProjectNeverSearchedListsImportsWithoutDuplicates) {
     EXPECT_TRUE(HasRow(text, {QStringLiteral("Anzahl Folgedubletten"), QStringLiteral("0")}));
     EXPECT_TRUE(HasRow(text, {QStringLiteral("Abgleichpool"), QStringLiteral("4"), QStringLiteral("2"),
                               QStringLiteral("kunden.csv")}));
-    EXPECT_TRUE(HasRow(text, {QStringLiteral("EmptyLines:"), QStringLiteral("0")}));
+    EXPECT_TRUE(HasRow(text, {QStringLiteral("Leere Zeilen im Import:"), QStringLiteral("0")}));
     EXPECT_FALSE(text.contains(QStringLiteral("Dubletten nach zugeordneter Tabelle")));
     EXPECT_EQ(StoredProtocolFile(), filename);
 }
@@ -372,7 +377,8 @@ TEST_F(MatchProtocol, LongImportListBreaksAcrossPagesWithoutLossOrEmptyPage) {
         const QString name = QStringLiteral("Quelle_%1_Größe.csv").arg(i);
         const std::vector<TPdfWord> found = WordsOf(words, name);
         ASSERT_EQ(found.size(), 1u) << name.toStdString();
-        for (const QString &counter : {QString::number(7000 + i), QString::number(9000 + i)}) {
+        for (const QString &counter :
+             {QLocale(QLocale::German).toString(7000 + i), QLocale(QLocale::German).toString(9000 + i)}) {
             const std::vector<TPdfWord> value = WordsOf(words, counter);
             ASSERT_EQ(value.size(), 1u) << counter.toStdString();
             EXPECT_EQ(value[0].Page, found[0].Page) << name.toStdString() << " is cut";

@@ -7,13 +7,17 @@
 #include "common/file_config_dlg.h"
 #include "common/file_filter.h"
 #include "database/ado_database.h"
+#include "database/connection_string.h"
 #include "database/database_prompts.h"
 #include "database/mysql_database.h"
 #include "database_fixture.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "fake_ui_services.h"
+#include "preview/db_import_helper.h"
 #include "program/main_form.h"
 #include "project/dedup_database.h"
+#include "projects/new_project_dialog.h"
+#include "projects/overview_page.h"
 #include "shell/field_targets.h"
 #include "shell/wizard_frame.h"
 #include "sources/datasource_page.h"
@@ -61,6 +65,8 @@ struct PageWalk {
     // What the MySQL server dialog and the table choice answer.
     QString serverKeys;
     QString table;
+    // Server and database the MySQL server dialog showed before it answered.
+    QStringList serverShown;
     // Called while the import dialog shows its progress.
     std::function<void(TImportDlg &)> duringImport;
     QStringList screenshots;
@@ -87,6 +93,7 @@ struct PageWalk {
             return QDialog::Accepted;
         }
         if (auto *server = dynamic_cast<TSQLServerConfigDlg *>(&aDialog)) {
+            serverShown << server->editServername->text() + u'|' + server->editDatabase->text();
             server->SetOptions(serverKeys);
             return QDialog::Accepted;
         }
@@ -540,6 +547,89 @@ TEST(DatasourcePage, MariaDBTableThroughTheServerDialog) {
         EXPECT_EQ(walk.File(QStringLiteral("SELECT _VT_LASTNAME_ FROM TABLE01 WHERE _VT_IMPORTKEY_ = '25'")),
                   QStringLiteral("Weiß"));
     }
+    SetConnectionStringPrompt({});
+    admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
+}
+
+TEST(DatasourcePage, EachDatabaseTypeKeepsItsOwnConnectionAndANewProjectStartsWithNone) {
+    const std::optional<TestServer> server = FindTestServer();
+    VETAK_REQUIRE(server.has_value(), "no test MariaDB server");
+    auto admin = CreateMySQLDatabase(MySQLDescription(*server));
+    ASSERT_TRUE(admin);
+    const QString table = QStringLiteral("importpage_verbindung");
+    admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1` (ID INT, Nachname VARCHAR(40))").arg(table));
+    admin->Execute(QStringLiteral("INSERT INTO `%1` VALUES (1, 'Weiß')").arg(table));
+    UseTestOdbcDrivers();
+    QStringList prompted;
+    SetConnectionStringPrompt([&](const QString &aInitial) {
+        prompted << aInitial;
+        return OdbcConnectionString(*server);
+    });
+    PageWalk walk;
+    walk.serverKeys = MySQLDescription(*server);
+    walk.table = table;
+    TDatasourcePage &page = walk.Page();
+    const auto connection = [&page] {
+        auto *source = dynamic_cast<TDBImportHelper *>(page.Importer());
+        return source ? source->ConnectionString() : QStringLiteral("<keine Datenbankquelle>");
+    };
+    const QString serverShown =
+        QStringLiteral("%1:%2|%3").arg(server->Host).arg(server->Port).arg(server->Database);
+    enum { Ado = 0, MySQL = 1 };
+
+    page.rbDBImport->click();
+    page.cbDatabaseType->setCurrentIndex(MySQL);
+    page.btnDBConString->click();
+    ASSERT_TRUE(page.HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    const QString mysqlShown = page.editDBConString->text();
+    EXPECT_EQ(mysqlShown, RemovePassword(MySQLDescription(*server)));
+
+    // ADO starts empty: neither its prompt nor its connect sees the MySQL keys.
+    page.cbDatabaseType->setCurrentIndex(Ado);
+    EXPECT_TRUE(page.editDBConString->text().isEmpty());
+    page.btnDBConString->click();
+    ASSERT_TRUE(page.HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(prompted, QStringList{QString()});
+    EXPECT_EQ(connection(), OdbcConnectionString(*server));
+    const QString odbcShown = page.editDBConString->text();
+    EXPECT_EQ(odbcShown, RemovePassword(OdbcConnectionString(*server)));
+
+    // Each type gets its own text back, for its dialog too.
+    page.cbDatabaseType->setCurrentIndex(MySQL);
+    EXPECT_EQ(page.editDBConString->text(), mysqlShown);
+    page.btnDBConString->click();
+    EXPECT_EQ(walk.serverShown, (QStringList{QStringLiteral("|"), serverShown}));
+    EXPECT_EQ(connection(), MySQLDescription(*server));
+    page.cbDatabaseType->setCurrentIndex(Ado);
+    EXPECT_EQ(page.editDBConString->text(), odbcShown);
+    page.btnDBConString->click();
+    EXPECT_EQ(prompted, (QStringList{QString(), odbcShown}));
+
+    // A new project shows no connection of the one before, of either type.
+    walk.window->Wizard().SetActivePage(TWizardPageId::Overview);
+    walk.services.fDialogHandler = [](QDialog &aDialog) {
+        auto *dialog = dynamic_cast<TNewProjectDlg *>(&aDialog);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+        name->setText(QStringLiteral("Neukunden"));
+        emit name->textEdited(name->text());
+        dialog->SaveClicked();
+        return dialog->result();
+    };
+    walk.window->RunAction([&walk] { walk.window->OverviewPage().CreateProject(); });
+    walk.services.fDialogHandler = [&walk](QDialog &aDialog) { return walk.Answer(aDialog); };
+    ASSERT_NE(walk.window->DedupDatabase()->Filename(), walk.projectFile);
+    ASSERT_TRUE(walk.window->Wizard().GoNext());
+    EXPECT_FALSE(page.HasPreview());
+    EXPECT_TRUE(page.editImpTable->text().isEmpty());
+    for (int type : {MySQL, Ado}) {
+        page.cbDatabaseType->setCurrentIndex(type);
+        EXPECT_TRUE(page.editDBConString->text().isEmpty()) << type;
+    }
+    page.btnDBConString->click();
+    EXPECT_EQ(prompted.last(), QString());
     SetConnectionStringPrompt({});
     admin->Execute(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
 }
