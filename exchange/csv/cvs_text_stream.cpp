@@ -394,9 +394,8 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aL
                 if (!end && next == qualifier) {
                     // Doubled, it is one qualifier of the value and closes nothing.
                     aReader.ReadChar();
-                    if (c != 34)
-                        store(c);
-                    drop(c != 34 ? 1 : 2);
+                    store(c);
+                    drop(1);
                     prev = c;
                     continue;
                 }
@@ -416,8 +415,9 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aL
             prev = lineEnd(c);
             continue;
         }
-        // Control characters and every double quote are dropped.
-        if (c >= 32 && c != 34)
+        // Control characters are dropped. A quote that opens or closes nothing
+        // is part of the value, as a spreadsheet or a database keeps it.
+        if (c >= 32)
             store(c);
         else
             drop(1);

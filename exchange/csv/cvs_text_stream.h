@@ -15,9 +15,10 @@
 // qualifier, in Windows-1252, DOS 850, UTF-8 or UTF-16 (a byte-order mark, or
 // UTF-16 recognised without one, wins over the CHARSET of the descriptor; an
 // empty CHARSET reads a file of valid UTF-8 as UTF-8 and anything else as
-// Windows-1252). Inside a quoted value a doubled qualifier stands for one;
-// one before neither a delimiter nor a line end is read as a character of
-// the value and told among the reading notes.
+// Windows-1252). Only the qualifiers that open and close a quoted value are
+// not kept: inside it a doubled qualifier stands for one, and one before
+// neither a delimiter nor a line end is read as a character of the value and
+// told among the reading notes; elsewhere every quote is a character.
 // An empty file, zero bytes outside UTF-16 and a quoted value that is never
 // closed are errors: such a file is not read in part.
 class TCVSTextStream : public TImportStream {

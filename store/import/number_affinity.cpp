@@ -97,14 +97,12 @@ bool AffinityKeepsText(QStringView aText, TColumnAffinity aAffinity) {
         return true;
     // A whole number of this shape outside 64 bits, a fraction, or any number
     // in a REAL column is kept as a floating-point number; one without a
-    // fraction goes back to a whole number unless the column is REAL.
+    // fraction goes back to a whole number unless the column is REAL. The
+    // export writes a fraction with the decimal comma, so "1.5" does not come
+    // back as it was written.
     const double value = aText.trimmed().toString().toDouble();
-    QString back;
     if (aAffinity != TColumnAffinity::Real && std::trunc(value) == value &&
         std::abs(value) < 9223372036854775807.0)
-        back = QString::number(qint64(value));
-    else
-        back = ExportFloatText(value);
-    back.replace(u',', u'.');
-    return back == aText;
+        return QString::number(qint64(value)) == aText;
+    return ExportFloatText(value) == aText;
 }

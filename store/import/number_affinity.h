@@ -12,6 +12,7 @@ TColumnAffinity AffinityOfDeclaredType(QStringView aDeclared);
 
 // True when aText, stored in a column of aAffinity, comes back out of the
 // export as the same text: SQLite keeps it as text, or the number it makes of
-// it is written back the same (the decimal point then as a comma). Allocates
+// it is written back the same. The export writes a fraction with the decimal
+// comma, so "1.5" does not come back as written; "1,5" stays text. Allocates
 // only for a text that reads as a number with a fraction or an exponent.
 bool AffinityKeepsText(QStringView aText, TColumnAffinity aAffinity);

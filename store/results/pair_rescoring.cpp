@@ -1,5 +1,6 @@
 #include "results/pair_rescoring.h"
 
+#include "search/compared_text.h"
 #include "search/similarity_check.h"
 #include "streams/ade_base.h"
 
@@ -120,7 +121,11 @@ TPairScore TPairRescoring::Score(const TPairColumn &aRow, TAddressDeDUBMode aFal
             return score;
         }
         check.SetFastCompare(false);
-        const TSimResult *result = check.Check(score.Head.Address, score.Member.Address);
+        // Compared as the search compares them; shown as stored.
+        TSimAddress head = score.Head.Address, member = score.Member.Address;
+        KeepComparedText(head);
+        KeepComparedText(member);
+        const TSimResult *result = check.Check(head, member);
         // The result belongs to the library: copy it before the check object goes.
         if (!result || (result->Status != 0 && result->Status != 1)) {
             score.Error = QStringLiteral("Die Adressen konnten nicht verglichen werden.");

@@ -1,6 +1,7 @@
 #include "search/address_buffer.h"
 
 #include "connection/sqlite3_database.h"
+#include "search/compared_text.h"
 #include "search/similarity_check.h"
 #include "statements/sqlite3_resultset.h"
 
@@ -31,13 +32,18 @@ std::int64_t ColumnInteger(const TSQLite3Resultset &aDataset, int aColumn) {
     return aDataset.GetDatabase()->Api().column_int64(aDataset.Statement(), aColumn);
 }
 
-// Copies at most N - 1 units and ends them: the library reads a field up to
-// its terminator, so what lies behind it is never looked at.
+// Copies at most N - 1 compared units and ends them: the library reads a
+// field up to its terminator, so what lies behind it is never looked at.
 template <std::size_t N>
 void PutText(char16_t (&aField)[N], Text aText) {
-    const std::size_t n = std::min(aText.size(), N - 1);
-    if (n > 0)
-        std::memcpy(aField, aText.data(), n * sizeof(char16_t));
+    std::size_t n = 0;
+    for (const char16_t c : aText) {
+        if (!IsCompared(c))
+            continue;
+        if (n == N - 1)
+            break;
+        aField[n++] = c;
+    }
     aField[n] = 0;
 }
 
@@ -45,23 +51,36 @@ char16_t UpperAZ(char16_t aChar) {
     return aChar >= u'a' && aChar <= u'z' ? char16_t(aChar - 32) : aChar;
 }
 
+// Without the blanks and quotes at both ends.
 Text TrimBlanks(Text aText) {
-    while (!aText.empty() && aText.front() == u' ')
+    while (!aText.empty() && (aText.front() == u' ' || !IsCompared(aText.front())))
         aText.remove_prefix(1);
-    while (!aText.empty() && aText.back() == u' ')
+    while (!aText.empty() && (aText.back() == u' ' || !IsCompared(aText.back())))
         aText.remove_suffix(1);
     return aText;
 }
 
-// Whether aNeedle occurs in aHaystack with the letters a-z upper-cased.
+// The position of the next compared unit from aAt on.
+std::size_t NextCompared(Text aText, std::size_t aAt) {
+    while (aAt < aText.size() && !IsCompared(aText[aAt]))
+        ++aAt;
+    return aAt;
+}
+
+// Whether aNeedle occurs in aHaystack as the library compares them: the
+// letters a-z upper-cased, quotes left out of both.
 bool ContainsUpperAZ(Text aHaystack, Text aNeedle) {
-    if (aNeedle.size() > aHaystack.size())
-        return false;
-    for (std::size_t at = 0; at + aNeedle.size() <= aHaystack.size(); ++at) {
-        std::size_t i = 0;
-        while (i < aNeedle.size() && UpperAZ(aHaystack[at + i]) == UpperAZ(aNeedle[i]))
-            ++i;
-        if (i == aNeedle.size())
+    const std::size_t first = NextCompared(aNeedle, 0);
+    if (first == aNeedle.size())
+        return true;
+    for (std::size_t at = NextCompared(aHaystack, 0); at < aHaystack.size();
+         at = NextCompared(aHaystack, at + 1)) {
+        std::size_t h = at, n = first;
+        while (n < aNeedle.size() && h < aHaystack.size() && UpperAZ(aHaystack[h]) == UpperAZ(aNeedle[n])) {
+            n = NextCompared(aNeedle, n + 1);
+            h = NextCompared(aHaystack, h + 1);
+        }
+        if (n == aNeedle.size())
             return true;
     }
     return false;
@@ -77,10 +96,12 @@ void JoinFieldTexts(char16_t (&aField)[SIM_COMPANY_CAPACITY], Text aLastname, Te
     auto append = [&](Text aText) {
         if (length > 0 && length < room)
             aField[length++] = u' ';
-        const std::size_t n = std::min(aText.size(), room - length);
-        if (n > 0)
-            std::memcpy(aField + length, aText.data(), n * sizeof(char16_t));
-        length += n;
+        for (const char16_t c : aText) {
+            if (length == room)
+                break;
+            if (IsCompared(c))
+                aField[length++] = c;
+        }
         aField[length] = 0;
     };
     if (!TrimBlanks(aLastname).empty()) {

@@ -23,7 +23,8 @@ struct TAddressColumns {
 };
 
 // Fills aItem from the current row: the whole record is zeroed first, texts
-// are cut to their field (254 characters for the company, 99 for the others).
+// lose their double quotes, which compare as nothing, and are cut to their
+// field (254 characters for the company, 99 for the others).
 // Which columns go into the name fields depends on the mode. Allocates nothing.
 void FillAddressItem(TAddressItem &aItem, const TSQLite3Resultset &aDataset, const TAddressColumns &aColumns,
                      TAddressDeDUBMode aMode);

@@ -30,12 +30,19 @@ QStringList CsvColumn(const QString &aFile, const QString &aColumn) {
 
 QStringList WorkbookRows(const QString &aFile) {
     static const char *const script = R"PY(
-import sys, openpyxl
+import sys
 def text(v):
     if v is None: return ""
     if isinstance(v, float) and v.is_integer(): return str(int(v))
     return str(v)
-for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows(values_only=True):
+if sys.argv[1].endswith(".xls"):
+    import xlrd
+    sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+    rows = [sheet.row_values(i) for i in range(sheet.nrows)]
+else:
+    import openpyxl
+    rows = openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows(values_only=True)
+for row in rows:
     print("\t".join(text(v) for v in row))
 )PY";
     return QString::fromUtf8(RunDebianPython(script, {aFile})).split(u'\n', Qt::SkipEmptyParts);

@@ -64,11 +64,9 @@ TEST_F(NumberAffinityTest, KeptExactlyWhenSQLiteGivesTheTextBack) {
         for (int c = 0; c < int(std::size(types)); ++c) {
             SCOPED_TRACE(QStringLiteral("\"%1\" in %2").arg(value, QLatin1String(types[c])).toStdString());
             const QVariant stored = row->Fields(c).Value();
-            QString back =
+            // The export writes a fraction with the decimal comma: "1.5" comes back as "1,5".
+            const QString back =
                 stored.typeId() == QMetaType::Double ? ExportFloatText(stored.toDouble()) : stored.toString();
-            // The export writes the decimal point as a comma: the same number.
-            if (stored.typeId() == QMetaType::Double)
-                back.replace(u',', u'.');
             EXPECT_EQ(AffinityKeepsText(value, AffinityOfDeclaredType(QString::fromLatin1(types[c]))),
                       back == value)
                 << "stored as " << stored.typeName() << " \"" << back.toStdString() << "\"";

@@ -272,12 +272,10 @@ TEST_F(ExportTest, AReimportOfTheExportGivesTheSameValues) {
         "_VT_ZIPCODE_, _VT_STREET1_, IFNULL(REPLACE(_VT_GEOLONGTITUDE_, '.', ','), ''), "
         "IFNULL(REPLACE(_VT_GEOLATITUDE_, '.', ','), ''), IFNULL(_VT_HASDUPLICATES_, ''), "
         "IFNULL(_VT_INTAVGBYear_, ''), IFNULL(_VT_INTETHNO_, '') FROM TABLE01"));
-    for (QString &row : stored) {
+    // The export doubles the quotes inside values (see the net list test),
+    // and the reimport reads them back as single quotes.
+    for (QString &row : stored)
         row.replace(QStringLiteral("<null>"), QString());
-        // The CSV import stream drops every double quote by design; the export
-        // doubles them (see the net list test), which other programs read back.
-        row.remove(u'"');
-    }
     stored.sort();
     EXPECT_EQ(rows, stored);
     EXPECT_TRUE(

@@ -3,8 +3,7 @@
 // without a mapped house number), searched and exported in every mode,
 // through both forms of the export and in every format; each file is read
 // back by the program's own import and by a plain reader, and every value is
-// compared with its source row. (Values holding the text qualifier are left
-// to the reader's own tests.)
+// compared with its source row.
 
 #include "debian_python.h"
 #include "export_readback.h"
@@ -48,6 +47,11 @@ const QList<QStringList> kRows{
      "n/a"},
     {"0820", "Hof GmbH", "Eva", "Schneider", "Lindenallee", "12 b", "01099", "Dresden", "?eva@hof.de", "?",
      "-"},
+    // Quotes inside values, at their ends and beside a delimiter.
+    {"0821", "Gasthof \"Zur Post\"", "Sean", "O\"Neil", "Anger 3", "", "99084", "Erfurt", "post@gasthof.de",
+     "0361 555", "5\" Diskette"},
+    {"0822", "\"Zur Linde\" OHG", "Ida", "Krüger", "Lindenweg 2", "", "99085", "Erfurt", "ida@linde.de",
+     "0361 666", "Maße 3\" x 5\"; \"neu\""},
 };
 
 QList<QStringList> SourceRows() {
@@ -61,16 +65,21 @@ QList<QStringList> SourceRows() {
     return rows;
 }
 
-QString Quoted(QString aValue) {
+// Every value in quotes, quotes inside doubled, as a spreadsheet writes
+// them; or, as people type them, only where a value would not read without.
+QString Quoted(QString aValue, bool aAll) {
+    if (!aAll && !aValue.startsWith(u'"') && !aValue.contains(u';') && !aValue.contains(u'\n'))
+        return aValue;
     return u'"' + aValue.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// The originals written as a spreadsheet writes them, their copies as typed.
 void WriteSourceCsv(const QString &aFile) {
     QStringList lines{kHeader.join(u';')};
     for (const QStringList &row : SourceRows()) {
         QStringList cells;
         for (const QString &value : row)
-            cells << Quoted(value);
+            cells << Quoted(value, !row[0].endsWith(QStringLiteral("-2")));
         lines << cells.join(u';');
     }
     QFile file(aFile);

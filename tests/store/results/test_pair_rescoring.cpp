@@ -124,6 +124,24 @@ TEST(PairRescoring, ScoresThroughTheLibraryOrSaysWhyNot) {
     EXPECT_TRUE(missing.Error.contains(QStringLiteral("not loaded"))) << missing.Error.toStdString();
 }
 
+// Quotes count as no character, as in the search; the dialog shows them.
+TEST(PairRescoring, QuotesScoreAsNothingAndAreShown) {
+    const TPairRescoring rescoring(QStringLiteral(VETAK_SIM_LIBRARY));
+    QMap<QString, QString> columns = PairColumns();
+    columns[QStringLiteral("_VT_ADDRESSMODE_")] = QStringLiteral("3");
+    const TPairScore plain = rescoring.Score(Row(columns), TAddressDeDUBMode::admCustomer);
+    columns[QStringLiteral("K__VT_COMPANY1_")] = QStringLiteral("\"Mül\"ler\"");
+    columns[QStringLiteral("D__VT_LASTNAME_")] = QStringLiteral("Sch\"ultz");
+    columns[QStringLiteral("D__VT_STREET1_")] = QStringLiteral("Haupt\"straße");
+    const TPairScore quoted = rescoring.Score(Row(columns), TAddressDeDUBMode::admCustomer);
+    ASSERT_TRUE(plain.Scored && quoted.Scored) << plain.Error.toStdString() << quoted.Error.toStdString();
+    EXPECT_LT(plain.Attributes[3], 1.0f);
+    EXPECT_EQ(quoted.Attributes, plain.Attributes);
+    EXPECT_EQ(quoted.Overall, plain.Overall);
+    EXPECT_EQ(Text(quoted.Head.Address.company), QStringLiteral("\"Mül\"ler\" GmbH "));
+    EXPECT_EQ(Text(quoted.Member.Address.last_name), QStringLiteral("Sch\"ultz"));
+}
+
 TEST(PairRescoring, ARunningSearchKeepsTheLibraryAndTheDialogIsToldSo) {
     TSimilarityCheck search(true, QStringLiteral(VETAK_SIM_LIBRARY));
     ASSERT_EQ(search.Init(TSimilarityCheck::DefaultThresholds(), 2), 0);

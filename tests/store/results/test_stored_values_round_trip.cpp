@@ -43,6 +43,8 @@ const Expected kExpected[] = {
     {"C2", "123", "n:123", "2,5", "n:2.5"},
     {"C3", "12 b", "s:12 b", "n/a", "s:n/a"},
     {"C4", "123", "n:123", "7", "n:7"},
+    // Stored as the number 1.5, which the export writes "1,5": told too.
+    {"C5", "8", "n:8", "1,5", "n:1.5"},
 };
 
 TvtImportFields Mapping(const QStringList &aSourceNames) {
@@ -101,7 +103,7 @@ t.close()
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Nr;Vorname;Zahl;Betrag\r\nC1;Eva;K-7;1,5\r\nC2;Udo;00123;2.50\r\nC3;Ina;12 b;n/a\r\n"
-               "C4;Ole;123;7\r\n");
+               "C4;Ole;123;7\r\nC5;Pia;8;1.5\r\n");
     file.close();
 
     OpenProject();
@@ -118,7 +120,7 @@ t.close()
         QStringLiteral("In der Spalte \"ZAHL\" wurde 1 Wert als Zahl gespeichert, der anders geschrieben "
                        "war (zuerst \"00123\")")))
         << notes[0].toStdString();
-    EXPECT_TRUE(notes[1].contains(QStringLiteral("\"BETRAG\" wurde 1 Wert"))) << notes[1].toStdString();
+    EXPECT_TRUE(notes[1].contains(QStringLiteral("\"BETRAG\" wurden 2 Werte"))) << notes[1].toStdString();
     EXPECT_TRUE(notes[1].contains(QStringLiteral("(zuerst \"2.50\")"))) << notes[1].toStdString();
     const TADEMessageServer *log = GetMessageServer();
     ASSERT_NE(log, nullptr);

@@ -284,7 +284,10 @@ TEST_F(AddressBufferTest, RowsBecomeRecordsByMode) {
             "'DEU'),"
             "(8, 1, 'A', 2, NULL, 'Bau AG', 'Herr', 'Jörg', 'Schulz', 'Weg', '1', '20095', 'Hamburg', 'DEU'),"
             "(9, 4, '', NULL, 0, '%1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
-            "(10, 2, 'A', NULL, 0, 'Bau AG', NULL, NULL, '  ', NULL, NULL, NULL, NULL, NULL)")
+            "(10, 2, 'A', NULL, 0, 'Bau AG', NULL, NULL, '  ', NULL, NULL, NULL, NULL, NULL),"
+            "(11, 2, 'A', NULL, 0, 'ONeil \"Bau\" GmbH', NULL, NULL, 'O\"Neil', '\"Am Anger\"', NULL, NULL, "
+            "NULL, NULL),"
+            "(12, 2, 'A', NULL, 0, '\"Bau\" AG', NULL, NULL, ' \" ', NULL, NULL, NULL, NULL, NULL)")
             .arg(company300));
     auto rows = fDatabase.RunQuery(QStringLiteral("SELECT * FROM ROWS ORDER BY _VT_ID_"));
     TAddressItem item{};
@@ -340,6 +343,19 @@ TEST_F(AddressBufferTest, RowsBecomeRecordsByMode) {
     EXPECT_EQ(+item.Table, 0);
     EXPECT_EQ(+item.PrioSim, 4 - 65);
 
+    rows->Next();
+    ASSERT_TRUE(FillAddressItem(item, *rows, admLastnameCompany));
+    EXPECT_EQ(FieldText(item.company), QStringLiteral("Bau AG"));
+
+    // Quotes count as no character: the library gets the texts without them,
+    // and a name with them holds or is held as without them.
+    rows->Next();
+    ASSERT_TRUE(FillAddressItem(item, *rows, admLastnameCompany));
+    EXPECT_EQ(FieldText(item.company), QStringLiteral("ONeil"));
+    EXPECT_EQ(FieldText(item.street), QStringLiteral("Am Anger"));
+    ASSERT_TRUE(FillAddressItem(item, *rows, admCompanyCustomer));
+    EXPECT_EQ(FieldText(item.company), QStringLiteral("ONeil Bau GmbH"));
+    EXPECT_EQ(FieldText(item.last_name), QStringLiteral("ONeil"));
     rows->Next();
     ASSERT_TRUE(FillAddressItem(item, *rows, admLastnameCompany));
     EXPECT_EQ(FieldText(item.company), QStringLiteral("Bau AG"));

@@ -219,6 +219,26 @@ TEST_F(DedupSearchTest, FindsThePlantedGroupsAndWritesTheirMarks) {
     }
 }
 
+// A quote counts as no character: names written with quotes are marked as
+// the same names without them, in groups, heads and similarities. The quotes
+// stand where they change no sort order.
+TEST_F(DedupSearchTest, QuotesInNamesChangeNoMark) {
+    CreatePlantedProject();
+    ASSERT_TRUE(Run());
+    const QString plain = Marked();
+    ASSERT_EQ(plain.count(u' '), 9) << plain.toStdString();
+    fProject.Execute(QStringLiteral(
+        "UPDATE TABLE01 SET _VT_HASDUPLICATES_ = NULL, _VT_DUBHEADID_ = NULL, _VT_SIMVALUE_ = NULL, "
+        "_VT_ADDRESSMODE_ = NULL;"
+        "UPDATE TABLE01 SET _VT_FIRSTNAME_ = '\"Hans\"' WHERE _VT_ID_ = 101;"
+        "UPDATE TABLE01 SET _VT_LASTNAME_ = 'Muel\"ler' WHERE _VT_ID_ = 102;"
+        "UPDATE TABLE01 SET _VT_FIRSTNAME_ = 'Sa\"bine' WHERE _VT_ID_ = 201;"
+        "UPDATE TABLE01 SET _VT_LASTNAME_ = 'Schnied\"er' WHERE _VT_ID_ = 202;"
+        "UPDATE TABLE01 SET _VT_STREET1_ = 'Lindenallee\"' WHERE _VT_ID_ = 302;"));
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Marked(), plain);
+}
+
 TEST_F(DedupSearchTest, CancelInTheSecondPassWritesNothing) {
     CreatePlantedProject();
     EXPECT_FALSE(Run([&](const Call &c) {

@@ -1,9 +1,10 @@
 // ctest-labels: threads no-asan no-tsan
 // The whole job in the real main window, as a person does it: a new project,
 // a CSV and an Excel list imported through page 4, the search with the middle
-// precision, one pair released in the duplicate viewer, the net list and the
-// duplicates exported, the protocol written, the window closed and a new one
-// opened. The services answer only where a person would answer a dialog.
+// precision, one pair released in the duplicate viewer, the net list (in every
+// format) and the duplicates exported, the protocol written, the window closed
+// and a new one opened. The services answer only where a person would answer
+// a dialog.
 // The same walk on an X server is the screenshot tour of pages and dialogs.
 // (The window opens the projects database through SQLCipher, which cannot be
 // loaded under the sanitizers.)
@@ -197,6 +198,10 @@ void WholeJobWindowTest::WalkTheWholeJob() {
             [](PlantedAddress &a) { a.telefon = QStringLiteral("-0721 5555"); },
             [](PlantedAddress &a) { a.email = QStringLiteral("_info@firma.de"); },
             [](PlantedAddress &a) { a.firma = QStringLiteral("k.A."); },
+            // As a spreadsheet writes them into the CSV file: quoted, the quotes doubled.
+            [](PlantedAddress &a) { a.firma = QStringLiteral("Gasthof \"Zur Post\""); },
+            [](PlantedAddress &a) { a.nachname = QStringLiteral("O\"Neil"); },
+            [](PlantedAddress &a) { a.firma = QStringLiteral("\"Zur Linde\" OHG; Inh. Krüger"); },
         };
         std::size_t next = 0;
         for (std::size_t i = 7; i + 1 < rows.size() && next < std::size(awkward); i += 7)
@@ -317,16 +322,33 @@ void WholeJobWindowTest::WalkTheWholeJob() {
             }
         }
     };
-    {
-        const QStringList netRows = WorkbookRows(net);
-        const QStringList header = netRows.value(0).split(u'\t');
+    const auto workbookColumns = [](const QString &aFile) {
+        const QStringList lines = WorkbookRows(aFile);
+        const QStringList header = lines.value(0).split(u'\t');
         std::vector<QStringList> columns(std::size_t(PlantedListHeader().size()));
-        for (int row = 1; row < netRows.size(); ++row) {
-            const QStringList values = netRows[row].split(u'\t');
+        for (int row = 1; row < lines.size(); ++row) {
+            const QStringList values = lines[row].split(u'\t');
             for (int column = 0; column < PlantedListHeader().size(); ++column)
                 columns[std::size_t(column)] << values.value(header.indexOf(PlantedListHeader()[column]));
         }
-        sameAsSource(net, columns);
+        return columns;
+    };
+    const auto csvColumns = [](const QString &aFile) {
+        std::vector<QStringList> columns;
+        for (const QString &header : PlantedListHeader())
+            columns.push_back(CsvColumn(aFile, header));
+        return columns;
+    };
+    sameAsSource(net, workbookColumns(net));
+    // The same list as CSV and as an old workbook; the quoted companies among them.
+    for (const char *format : {"csv", "xls"}) {
+        const QString file = fEnvironment.Root() + QStringLiteral("/nettoliste.") + QLatin1String(format);
+        ASSERT_NO_FATAL_FAILURE(ExportTo(file, TExportMode::emAllWithoutDublicates));
+        const std::vector<QStringList> columns =
+            file.endsWith(QStringLiteral(".csv")) ? csvColumns(file) : workbookColumns(file);
+        sameAsSource(file, columns);
+        EXPECT_TRUE(columns[0].contains(QStringLiteral("Gasthof \"Zur Post\""))) << file.toStdString();
+        EXPECT_EQ(columns.back().size(), netIDs.size()) << file.toStdString();
     }
 
     const QString groups = fEnvironment.Root() + QStringLiteral("/dubletten.csv");
@@ -336,12 +358,7 @@ void WholeJobWindowTest::WalkTheWholeJob() {
     EXPECT_EQ(Sorted(CsvColumn(groups, QStringLiteral("Interne_ID"))),
               FileRows(QStringLiteral("SELECT _VT_ID_ FROM TABLE01 WHERE "
                                       "_VT_HASDUPLICATES_ = 1 OR _VT_DUBHEADID_ > 0")));
-    {
-        std::vector<QStringList> columns;
-        for (const QString &header : PlantedListHeader())
-            columns.push_back(CsvColumn(groups, header));
-        sameAsSource(groups, columns);
-    }
+    sameAsSource(groups, csvColumns(groups));
 
     // The protocol: written, opened, its counts those of the marks after the review.
     const QString pdf = fEnvironment.Root() + QStringLiteral("/protokoll.pdf");

@@ -175,13 +175,8 @@ TEST(SpreadsheetCsv, ImportedValueForValueWithTheProposedOptions) {
     EXPECT_TRUE(window.importNotes.isEmpty()) << window.importNotes.toStdString();
     const std::vector<QStringList> imported = window.ImportedRows(kFields);
     ASSERT_EQ(imported.size(), rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        QStringList expected = rows[r];
-        // The import drops the double quote wherever it stands.
-        for (QString &value : expected)
-            value.remove(u'"');
-        EXPECT_EQ(imported[r], expected) << "row " << r + 1;
-    }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(imported[r], rows[r]) << "row " << r + 1;
 }
 
 TEST(SpreadsheetCsv, WhatCannotBeReadWholeIsToldBeforeTheImport) {
@@ -277,7 +272,7 @@ TEST(SpreadsheetCsv, StrayQuoteMendedInTheOptionsDialog) {
     window.Page().btnFileConfig->click();
     ASSERT_TRUE(window.Page().HasPreview());
     EXPECT_EQ(window.Page().PreviewData()->RecordCount(), 2);
-    EXPECT_EQ(window.Page().PreviewData()->Value(0, 1), QStringLiteral("Zur Linde Gasthaus"));
+    EXPECT_EQ(window.Page().PreviewData()->Value(0, 1), QStringLiteral("\"Zur Linde\" Gasthaus"));
     EXPECT_TRUE(window.Page().labPreviewNotes->isHidden());
 }
 
