@@ -68,7 +68,14 @@ void TZipPackageWriter::CheckSize(quint64 aSize) const {
 }
 
 void TZipPackageWriter::Write(const char *aData, qint64 aSize) {
-    if (fFile.write(aData, aSize) != aSize)
+    qint64 written = fFile.write(aData, aSize);
+    // A full disk takes part of a write without complaint; writing the rest
+    // tells why.
+    if (written >= 0 && written < aSize) {
+        const qint64 more = fFile.write(aData + written, aSize - written);
+        written = more < 0 ? more : written + more;
+    }
+    if (written != aSize)
         Fail(fFile.errorString());
     fOffset += quint64(aSize);
 }
