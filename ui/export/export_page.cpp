@@ -289,14 +289,19 @@ void TExportPage::StartExport() {
 
     TReplacingFile target(fileName);
     options.SetFilename(target.TemporaryName());
-    stream->Open(options.Descriptor());
+    // Declared after the temporary file so that it goes first on every way
+    // out: freeing a stream finishes its file, which must not come back to
+    // life after the temporary file was removed.
+    std::unique_ptr<TExportStream> writing = std::move(stream);
+    writing->SetShownFilename(fileName);
+    writing->Open(options.Descriptor());
     TExportDlg dialog(Host(), &Host().Window());
     Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" gestartet").arg(fileName));
     int counter = 0;
     const bool done =
-        dialog.RunExport(project, importID, stream.get(), counter, ExportMode(), ExportFields());
+        dialog.RunExport(project, importID, writing.get(), counter, ExportMode(), ExportFields());
     if (!done) {
-        stream.reset();
+        writing.reset();
         dialog.hide();
         Host().ShowMessageDlg(QStringLiteral("Der Export wurde abgebrochen!"), TMsgDlgType::Error,
                               TMsgDlgButtons::Ok);
@@ -304,14 +309,28 @@ void TExportPage::StartExport() {
     }
     // The file is complete only once the stream has closed it; a failure here
     // (a full disk) is an error, never a finished export.
-    stream->Close();
-    stream.reset();
+    writing->Close();
+    writing.reset();
     target.Commit();
     Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(fileName));
     fStart->setText(ExportTime(project->StartTime()));
     fEnd->setText(ExportTime(project->EndTime()));
     fCounter->setText(FormatGroupedInteger(counter));
-    SaveExportOptions();
+    // The export is done once its file is in place: a project file that
+    // cannot take the settings now (full, write-protected, in use) costs
+    // only the settings.
+    try {
+        SaveExportOptions();
+    } catch (const std::exception &error) {
+        const QString warning =
+            QStringLiteral(
+                "Warnung: Die Einstellungen dieses Exports konnten nicht in der Projektdatei \"%1\" "
+                "gespeichert werden: %2")
+                .arg(project->Filename(), QString::fromUtf8(error.what()));
+        AddMessage(warning, 0, TADEMessageState::msFailed);
+        Host().RefreshMessages();
+        dialog.AddWarning(warning);
+    }
     dialog.ShowSummary();
 }
 
