@@ -191,7 +191,7 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
     QTimer canceller;
     // A disk of its own that the export fills, where the tests may mount one.
     ASSERT_TRUE(QDir().mkpath(Target("voll")));
-    const std::unique_ptr<DiskFault> smallDisk = DiskFault::SmallDisk(Target("voll"), 64 * 1024);
+    const std::unique_ptr<DiskFault> smallDisk = DiskFault::SmallDisk(Target("voll"), 16 * 1024);
     const QString fullDiskMessage =
         QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: Auf dem Datenträger ist kein "
                        "Speicherplatz mehr frei.")
@@ -222,8 +222,16 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
          "Keine Exportfelder angegeben!"},
     };
     const QByteArray fullDisk = fullDiskMessage.toUtf8();
-    if (smallDisk->Mounted())
+    const QByteArray fullDiskWorkbook =
+        QStringLiteral("Die Excel-Datei \"%1\" kann nicht geschrieben werden: Auf dem Datenträger ist kein "
+                       "Speicherplatz mehr frei.")
+            .arg(Target("voll/liste.xlsx"))
+            .toUtf8();
+    if (smallDisk->Mounted()) {
         cases.insert(cases.begin() + 1, Case{"a full disk", "voll/liste.csv", [] {}, fullDisk.constData()});
+        cases.insert(cases.begin() + 2,
+                     Case{"a full disk, workbook", "voll/liste.xlsx", [] {}, fullDiskWorkbook.constData()});
+    }
     Write(Target("liste.csv"), "alt");
     Write(Target("liste.fail"), "alt");
     for (const Case &c : cases) {
