@@ -247,9 +247,9 @@ std::unique_ptr<TProjectDatabase> TMainForm::OpenProjectDatabase() {
             error.Message() +
             QStringLiteral(
                 "\n\nSoll die beschädigte Datei beiseitegelegt (umbenannt) und mit einer neuen, leeren "
-                "Projektliste begonnen werden? Ihre Projektdateien bleiben erhalten: Sie können sie "
-                "danach mit \"Neues Projekt erstellen\" (bestehende Projektdatei hinzufügen) wieder "
-                "aufnehmen. Eigene Vergleichsmatrizen bleiben in der beiseitegelegten Datei.");
+                "Projektliste begonnen werden? Ihre Projektdateien können Sie danach mit \"Neues Projekt "
+                "erstellen\" (bestehende Projektdatei hinzufügen) wieder aufnehmen. Eigene "
+                "Vergleichsmatrizen bleiben in der beiseitegelegten Datei.");
         if (ShowMessageDlg(offer, TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
             return nullptr;
         const QString aside = TProjectDatabase::SetAside();

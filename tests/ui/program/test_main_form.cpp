@@ -96,7 +96,7 @@ TEST(MainFormStartup, ADamagedProjectsDatabaseIsSetAsideWhenTheUserAgrees) {
         const FakeUiServices::Message &offer = services.fMessages[0];
         EXPECT_EQ(offer.fType, TMsgDlgType::Confirmation);
         for (const QString &part : {QStringLiteral("Die Projektdatenbank \"%1\" ist beschädigt").arg(file),
-                                    QStringLiteral("Ihre Projektdateien bleiben erhalten"),
+                                    QStringLiteral("Ihre Projektdateien sind davon nicht betroffen"),
                                     QStringLiteral("(bestehende Projektdatei hinzufügen)")})
             EXPECT_TRUE(offer.fText.contains(part)) << offer.fText.toStdString();
         const QStringList aside =
