@@ -82,12 +82,10 @@ protected:
     // A sound projects database of several pages.
     void MakeSoundFile() {
         TProjectDatabase projects;
-        for (int i = 0; i < 200; ++i)
-            projects.Database().Execute(
-                QStringLiteral(
-                    "INSERT INTO CONFIG(CFGPROJECTID, CFGNAME, CFGVALUE) VALUES (%1, 'Name', '%2')")
-                    .arg(i)
-                    .arg(QString(100, u'x')));
+        projects.Database().Execute(
+            QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 200) "
+                           "INSERT INTO CONFIG(CFGPROJECTID, CFGNAME, CFGVALUE) SELECT I, 'Name', "
+                           "hex(zeroblob(50)) FROM N"));
     }
 
     QStringList Tables(TProjectDatabase &aProjects) {
