@@ -254,7 +254,7 @@ void TExportPage::StartExport() {
     fEnd->clear();
     const int importID = SelectedImportID();
     const QString fileName = fExportFile->text().trimmed();
-    std::unique_ptr<TExportStream> stream = CreateExportStream(fileName);
+    std::unique_ptr<TExportStream> created = CreateExportStream(fileName);
 
     // Header, double quotes, TAB (";" for a .csv file) unless saved options say otherwise.
     TDescriptorParser options;
@@ -265,7 +265,7 @@ void TExportPage::StartExport() {
         QFileInfo(fileName).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 ? u';' : u'\t');
     options.Parse(ExportOptionsDescriptor(Host().ExportOptions()));
     options.SetFilename(fileName);
-    if (dynamic_cast<TADECSVExporter *>(stream.get())) {
+    if (dynamic_cast<TADECSVExporter *>(created.get())) {
         if (!fFileOptionsEditor || !fFileOptionsEditor(options))
             return;
         options.SetFilename(fileName);
@@ -292,16 +292,16 @@ void TExportPage::StartExport() {
     // Declared after the temporary file so that it goes first on every way
     // out: freeing a stream finishes its file, which must not come back to
     // life after the temporary file was removed.
-    std::unique_ptr<TExportStream> writing = std::move(stream);
-    writing->SetShownFilename(fileName);
-    writing->Open(options.Descriptor());
+    std::unique_ptr<TExportStream> stream = std::move(created);
+    stream->SetShownFilename(fileName);
+    stream->Open(options.Descriptor());
     TExportDlg dialog(Host(), &Host().Window());
     Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" gestartet").arg(fileName));
     int counter = 0;
     const bool done =
-        dialog.RunExport(project, importID, writing.get(), counter, ExportMode(), ExportFields());
+        dialog.RunExport(project, importID, stream.get(), counter, ExportMode(), ExportFields());
     if (!done) {
-        writing.reset();
+        stream.reset();
         dialog.hide();
         Host().ShowMessageDlg(QStringLiteral("Der Export wurde abgebrochen!"), TMsgDlgType::Error,
                               TMsgDlgButtons::Ok);
@@ -309,8 +309,8 @@ void TExportPage::StartExport() {
     }
     // The file is complete only once the stream has closed it; a failure here
     // (a full disk) is an error, never a finished export.
-    writing->Close();
-    writing.reset();
+    stream->Close();
+    stream.reset();
     target.Commit();
     Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(fileName));
     fStart->setText(ExportTime(project->StartTime()));
