@@ -10,6 +10,7 @@
 #include "settings/vetak_thresholds.h"
 #include "statements/sqlite3_command.h"
 #include "statements/sqlite3_resultset.h"
+#include "streams/system_error_text.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,7 +19,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -125,14 +125,18 @@ TProjectDatabase::TProjectDatabase(const QString &aPrefix) : fProjectFile(FileNa
 QString TProjectDatabase::SetAside(const QString &aPrefix) {
     const QString file = FileName(aPrefix);
     const QFileInfo info(file);
-    const QString aside =
-        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-beschaedigt-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".sdb");
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+                         QStringLiteral("-beschaedigt-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // rename(2) would replace a file set aside in the same second.
+    QString aside = stem + QStringLiteral(".sdb");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + QStringLiteral("-%1.sdb").arg(n);
     auto move = [](const QString &aFrom, const QString &aTo) {
         if (std::rename(QFile::encodeName(aFrom).constData(), QFile::encodeName(aTo).constData()) != 0)
             throw EProjectDatabaseError(TKind::Unavailable, aFrom,
                                         QStringLiteral("Die Datei kann nicht in \"%1\" umbenannt werden: %2")
-                                            .arg(aTo, QString::fromLocal8Bit(std::strerror(errno))));
+                                            .arg(aTo, SystemErrorText(errno)));
     };
     move(file, aside);
     // A journal left beside the damaged file belongs to it: the new file

@@ -36,4 +36,4 @@ QString EProjectDatabaseError::Text(TKind aKind, const QString &aFile, const QSt
 
 EProjectDatabaseError::EProjectDatabaseError(TKind aKind, const QString &aFile, const QString &aDetail)
     : std::runtime_error(Text(aKind, aFile, aDetail).toStdString()), fKind(aKind), fFile(aFile),
-      fMessage(Text(aKind, aFile, aDetail)) {}
+      fMessage(QString::fromUtf8(what())) {}

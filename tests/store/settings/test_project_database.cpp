@@ -356,9 +356,16 @@ TEST_F(ProjectsFolder, ADamagedFileSetAsideMakesRoomForANewList) {
     EXPECT_FALSE(QFileInfo::exists(File()));
     EXPECT_FALSE(QFileInfo::exists(File() + QStringLiteral("-journal")));
 
-    TProjectDatabase fresh;
-    EXPECT_EQ(Tables(fresh), kAllTables);
-    EXPECT_EQ(fresh.Projects().RecordCount(), 0);
+    {
+        TProjectDatabase fresh;
+        EXPECT_EQ(Tables(fresh), kAllTables);
+        EXPECT_EQ(fresh.Projects().RecordCount(), 0);
+    }
+    // Set aside again within the same second: the first one stays.
+    const QString again = TProjectDatabase::SetAside();
+    EXPECT_NE(again, aside);
+    EXPECT_EQ(FileBytes(aside), damaged);
+    EXPECT_TRUE(QFileInfo::exists(again));
 }
 
 TEST_F(ProjectsFolder, MatricesRoundTripThroughTheEncryptedFile) {
