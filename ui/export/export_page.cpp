@@ -309,9 +309,17 @@ void TExportPage::StartExport() {
     }
     // The file is complete only once the stream has closed it; a failure here
     // (a full disk) is an error, never a finished export.
-    stream->Close();
-    stream.reset();
-    target.Commit();
+    try {
+        stream->Close();
+        stream.reset();
+        target.Commit();
+    } catch (...) {
+        // The log has told the rows as exported: it must not end there.
+        AddMessage(QStringLiteral("Export in Datei \"%1\" fehlgeschlagen").arg(fileName), 0,
+                   TADEMessageState::msFailed);
+        Host().RefreshMessages();
+        throw;
+    }
     Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(fileName));
     fStart->setText(ExportTime(project->StartTime()));
     fEnd->setText(ExportTime(project->EndTime()));

@@ -247,6 +247,11 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         EXPECT_EQ(Bytes(Target("liste.fail")), "alt");
         EXPECT_EQ(OtherFiles(), (QStringList{"liste.csv", "liste.fail", "voll.csv"}));
         EXPECT_EQ(QDir(Target("voll")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The log does not end as if the export had gone through.
+        const QString newest = GetMessageServer()->GetItem(0)->Caption();
+        EXPECT_FALSE(newest.startsWith(QStringLiteral("Export beendet")) ||
+                     newest.endsWith(QStringLiteral("abgeschlossen")))
+            << newest.toStdString();
         EXPECT_EQ(State(sidExportCount), QString());
         EXPECT_FALSE(fWindow->Busy());
     }
