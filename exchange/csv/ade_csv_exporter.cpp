@@ -1,8 +1,13 @@
 #include "csv/ade_csv_exporter.h"
 
 #include "streams/exchange_dataset.h"
+#include "streams/system_error_text.h"
 #include "text/german_number.h"
 #include "text/single_byte_code_page.h"
+
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -49,9 +54,11 @@ void TADECSVExporter::DoOpen(const QString &aDescriptor) {
     if (fParser->Filename().isEmpty())
         throw EADEError(QStringLiteral("Es ist keine Exportdatei angegeben!"));
     auto file = std::make_unique<QFile>(fParser->Filename());
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Unbuffered: the lines are buffered here, and Flush writes them to the
+    // descriptor itself to learn the system's reason when that fails.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw EADEError(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
-                            .arg(fParser->Filename(), file->errorString()));
+                            .arg(ShownFilename(fParser->Filename()), file->errorString()));
     fWriter = std::move(file);
     fBuffer.clear();
     fBuffer.reserve(cWriteBufferSize + 1024);
@@ -184,11 +191,26 @@ QStringList TADECSVExporter::Warnings() const {
 }
 
 void TADECSVExporter::Flush(QFile &aFile) {
-    const bool written = aFile.write(fBuffer) == fBuffer.size() && aFile.flush();
+    // A full disk takes part of a write without complaint; only the next
+    // write of the rest tells why.
+    const char *data = fBuffer.constData();
+    qsizetype left = fBuffer.size();
+    int error = 0;
+    while (left > 0) {
+        const ssize_t written = ::write(aFile.handle(), data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error = written < 0 ? errno : ENOSPC;
+            break;
+        }
+        data += written;
+        left -= written;
+    }
     fBuffer.resize(0);
-    if (!written)
+    if (error != 0)
         throw EADEError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
-                            .arg(aFile.fileName(), aFile.errorString()));
+                            .arg(ShownFilename(aFile.fileName()), SystemErrorText(error)));
 }
 
 void TADECSVExporter::Close() {

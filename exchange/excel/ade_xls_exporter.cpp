@@ -48,9 +48,9 @@ void TADEXLSExporter::DoOpen(const QString &aDescriptor) {
         throw EADEError(QStringLiteral("Es ist keine Exportdatei angegeben!"));
     auto target = std::make_unique<TReplacingFile>(file);
     if (QFileInfo(file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
-        fXLSFile = std::make_unique<TXLSXWriter>(target->TemporaryName());
+        fXLSFile = std::make_unique<TXLSXWriter>(target->TemporaryName(), ShownFilename(file));
     else
-        fXLSFile = std::make_unique<TBiff8Writer>(target->TemporaryName());
+        fXLSFile = std::make_unique<TBiff8Writer>(target->TemporaryName(), ShownFilename(file));
     fTarget = std::move(target);
 }
 
@@ -91,7 +91,7 @@ bool TADEXLSExporter::IsNumberText(QStringView aText) {
 }
 
 void TADEXLSExporter::CheckLimits(int aColumns) const {
-    const QString &file = fDescriptor->Filename();
+    const QString file = ShownFilename(fDescriptor->Filename());
     if (fLine >= fXLSFile->MaxRows())
         LimitExceeded(
             file, QStringLiteral("fasst höchstens %1 Zeilen").arg(FormatGroupedInteger(fXLSFile->MaxRows())));
@@ -170,7 +170,7 @@ void TADEXLSExporter::Close() {
         Discard();
         throw EADEError(
             QStringLiteral("Der Export nach \"%1\" ist fehlgeschlagen; die Datei wurde nicht geschrieben.")
-                .arg(fDescriptor->Filename()));
+                .arg(ShownFilename(fDescriptor->Filename())));
     }
     // Whatever happens, the workbook is released and the temporary file removed.
     const std::unique_ptr<TWorkbookWriter> writer = std::move(fXLSFile);

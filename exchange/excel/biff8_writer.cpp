@@ -294,7 +294,7 @@ void TBiff8Writer::Save() {
         stream.append(4096 - stream.size(), '\0');
     auto fail = [this](const char *aDetail) {
         throw EADEError(QStringLiteral("Die Excel-Datei \"%1\" kann nicht geschrieben werden: %2")
-                            .arg(fFilename, QString::fromUtf8(aDetail)));
+                            .arg(fShownName, QString::fromUtf8(aDetail)));
     };
     GError *error = nullptr;
     TGsfPtr<GsfOutput> sink(gsf_output_stdio_new(QFile::encodeName(fFilename).constData(), &error));

@@ -14,7 +14,9 @@
 // string table and the sheet's offset.
 class TBiff8Writer : public TWorkbookWriter {
 public:
-    explicit TBiff8Writer(const QString &aFilename) : fFilename(aFilename) {}
+    // aShownName: the file that messages name, when not aFilename itself.
+    explicit TBiff8Writer(const QString &aFilename, const QString &aShownName = QString())
+        : fFilename(aFilename), fShownName(aShownName.isEmpty() ? aFilename : aShownName) {}
 
     int MaxRows() const override { return 65536; }
     int MaxColumns() const override { return 256; }
@@ -32,6 +34,7 @@ private:
     QByteArray Sheet() const;
 
     QString fFilename;
+    QString fShownName;
     QByteArray fCells; // the cell records in row order
     QHash<QString, quint32> fStringIndex;
     std::vector<QString> fStrings; // the shared strings in order of first use

@@ -214,8 +214,8 @@ bool IsBlank(char16_t aUnit) {
 
 } // namespace
 
-TXLSXWriter::TXLSXWriter(const QString &aFilename)
-    : fPackage(aFilename, aFilename), fSheet(cPieceSize + 4096, '\0') {
+TXLSXWriter::TXLSXWriter(const QString &aFilename, const QString &aShownName)
+    : fPackage(aFilename, aShownName.isEmpty() ? aFilename : aShownName), fSheet(cPieceSize + 4096, '\0') {
     // The package's description first: tools that guess a file's type read
     // the first entries.
     fPackage.AddStored("[Content_Types].xml", QByteArray(cContentTypes));

@@ -12,7 +12,8 @@
 class TXLSXWriter : public TWorkbookWriter {
 public:
     // Creates aFilename at once; raises EADEError when it cannot.
-    explicit TXLSXWriter(const QString &aFilename);
+    // aShownName: the file that messages name, when not aFilename itself.
+    explicit TXLSXWriter(const QString &aFilename, const QString &aShownName = QString());
 
     int MaxRows() const override { return 1048576; }
     int MaxColumns() const override { return 16384; }

@@ -1,6 +1,9 @@
 #include "excel/zip_package_writer.h"
 
 #include "streams/ade_base.h"
+#include "streams/system_error_text.h"
+
+#include <cerrno>
 
 #include <algorithm>
 #include <limits>
@@ -43,6 +46,11 @@ struct TDeflater {
     TDeflater &operator=(const TDeflater &) = delete;
 };
 
+// Qt marks a full disk as a resource error and keeps only the system's text.
+QString WriteFailure(const QFile &aFile) {
+    return aFile.error() == QFileDevice::ResourceError ? SystemErrorText(ENOSPC) : aFile.errorString();
+}
+
 } // namespace
 
 TZipPackageWriter::TZipPackageWriter(const QString &aFilename, const QString &aDisplayName)
@@ -68,14 +76,21 @@ void TZipPackageWriter::CheckSize(quint64 aSize) const {
 }
 
 void TZipPackageWriter::Write(const char *aData, qint64 aSize) {
-    if (fFile.write(aData, aSize) != aSize)
-        Fail(fFile.errorString());
+    qint64 written = fFile.write(aData, aSize);
+    // A full disk takes part of a write without complaint; writing the rest
+    // tells why.
+    if (written >= 0 && written < aSize) {
+        const qint64 more = fFile.write(aData + written, aSize - written);
+        written = more < 0 ? more : written + more;
+    }
+    if (written != aSize)
+        Fail(WriteFailure(fFile));
     fOffset += quint64(aSize);
 }
 
 void TZipPackageWriter::WriteAt(quint64 aOffset, const QByteArray &aData) {
     if (!fFile.seek(qint64(aOffset)) || fFile.write(aData) != aData.size() || !fFile.seek(qint64(fOffset)))
-        Fail(fFile.errorString());
+        Fail(WriteFailure(fFile));
 }
 
 // The fields the local and the central header of an entry share, from its
@@ -245,6 +260,6 @@ void TZipPackageWriter::Finish() {
     Write(out.constData(), out.size());
     CheckSize(fOffset);
     if (!fFile.flush())
-        Fail(fFile.errorString());
+        Fail(WriteFailure(fFile));
     fFile.close();
 }

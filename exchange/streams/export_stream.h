@@ -51,6 +51,10 @@ public:
     // Kept for the caller; Open does not set it.
     const QString &Descriptor() const { return fDescriptor; }
     void SetDescriptor(const QString &aDescriptor) { fDescriptor = aDescriptor; }
+    // The file that messages name: the one the user chose. A caller that lets
+    // the stream write to a temporary stand-in sets it; empty, the messages
+    // name the file of the descriptor.
+    void SetShownFilename(const QString &aFilename) { fShownFilename = aFilename; }
     TExportFields *ActiveRecord() const { return fActiveRecord.get(); }
     int FieldCount() const { return fActiveRecord ? fActiveRecord->FieldCount() : 0; }
     const TOnGetExportText &OnGetText() const { return fOnGetText; }
@@ -94,10 +98,15 @@ protected:
     // One column per dataset column, each reading its values from that column.
     void PrepareDatasetColumns(IExchangeDataset *aDataset);
     TExportField *AddField(const QString &aFieldname) { return fActiveRecord->AddField(aFieldname); }
+    // The name for a message about aWritten, the file the stream writes.
+    QString ShownFilename(const QString &aWritten) const {
+        return fShownFilename.isEmpty() ? aWritten : fShownFilename;
+    }
 
 private:
     QString fDescriptor;
     QString fFilename; // the exporters keep their target in their own parser
+    QString fShownFilename;
     TOnGetExportText fOnGetText;
     std::unique_ptr<TExportFields> fActiveRecord;
 };

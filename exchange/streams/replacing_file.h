@@ -2,15 +2,25 @@
 
 #include <QString>
 
+#include <memory>
+
+class QTemporaryFile;
+
 // A file written under a temporary name beside its target and renamed over
 // the target only when it is complete: an export that fails or is cancelled
 // leaves an earlier file byte for byte as it was, and no partial file.
+//
+// The temporary file is named after the target (".liste.csv.vetak-Ab12Cd.csv"
+// for liste.csv) and locked for as long as the object lives, so that what a
+// killed program left behind can be told from a file another export is still
+// writing: the next replacement of the same target removes such leftovers.
 class TReplacingFile {
 public:
-    // Reserves the temporary name in the target's folder (of the file a link
-    // names). Raises EADEError "Die Datei ... kann nicht erstellt werden: ..."
-    // when the folder does not take a new file, or the target is no plain
-    // file (a device, a folder) or is write-protected.
+    // Removes leftovers of this target, then reserves the temporary name in
+    // the target's folder (of the file a link names). Raises EADEError "Die
+    // Datei ... kann nicht erstellt werden: ..." when the folder does not take
+    // a new file, or the target is no plain file (a device, a folder) or is
+    // write-protected.
     explicit TReplacingFile(const QString &aTarget);
     // Removes the temporary file unless it was committed.
     ~TReplacingFile();
@@ -26,8 +36,16 @@ public:
     // EADEError and keeps the target when that fails.
     void Commit();
 
+    // Removes the temporary files of aTarget that no live export holds and
+    // that are older than a few seconds; returns how many went.
+    static int RemoveLeftovers(const QString &aTarget);
+    // Whether aFileName is named like a temporary file of aTarget.
+    static bool IsTemporaryOf(const QString &aFileName, const QString &aTarget);
+
 private:
     QString fTarget;
     QString fTemporary;
+    // Holds the lock on the temporary file.
+    std::unique_ptr<QTemporaryFile> fReserve;
     bool fCommitted = false;
 };

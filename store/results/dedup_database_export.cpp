@@ -4,6 +4,7 @@
 #include "project/dedup_database.h"
 
 #include "connection/sqlite3_custom_obj.h"
+#include "connection/sqlite3_exception.h"
 #include "connection/sqlite_api.h"
 #include "datasets/sqlite3_row.h"
 #include "datasets/sqlite_mem_dataset.h"
@@ -197,7 +198,23 @@ bool TDedupDatabase::HasExportFields(int aExportImport) {
 bool TDedupDatabase::WriteExportRows(TExportStream &aExportTo, const TExportStatement &aStatement,
                                      int &aCounter, const std::function<void(TExportStream &)> &aNameColumns,
                                      const TADEIdleNotify &aIdle, int aIdleCounter) {
-    EnsureDubHeadIndex();
+    // The index only speeds the export up: a project that cannot take it
+    // now (write-protected, full, held by another program) is read without it.
+    try {
+        EnsureDubHeadIndex();
+    } catch (const ESQLite3Error &e) {
+        switch (e.ErrorCode() & 0xFF) {
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_FULL:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_PERM:
+            break;
+        default:
+            throw;
+        }
+    }
     LogMessage(QStringLiteral("Ermittle zu exportierende Adressen"));
     // Texts stored in UTF-16 as this machine orders it are copied as they are.
     const bool utf16 =

@@ -1,5 +1,7 @@
 #include "settings/project_database.h"
 
+#include "settings/project_database_error.h"
+
 #include "connection/sqlcipher_library.h"
 #include "connection/sqlite3_database.h"
 #include "connection/sqlite3_exception.h"
@@ -8,10 +10,14 @@
 #include "settings/vetak_thresholds.h"
 #include "statements/sqlite3_command.h"
 #include "statements/sqlite3_resultset.h"
+#include "streams/system_error_text.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
@@ -34,9 +40,26 @@ const QString kCreateConfig = QStringLiteral(
 
 const QByteArray kPlainHeader("SQLite format 3\0", 16);
 
-[[noreturn]] void RaiseOpenError() {
-    throw std::runtime_error(TProjectDatabase::OpenErrorText);
+using TKind = EProjectDatabaseError::TKind;
+
+// What a failure of SQLite means for the projects database, by its primary code.
+TKind KindOf(const ESQLite3Error &aError) {
+    switch (aError.ErrorCode() & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return TKind::InUse;
+    case SQLITE_READONLY:
+        return TKind::ReadOnly;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return TKind::Damaged;
+    default:
+        return TKind::Unavailable;
+    }
 }
+
+// The companions SQLite keeps beside a database file.
+const char *const kCompanions[] = {"-journal", "-wal", "-shm"};
 
 bool QuickCheckPasses(TSQLite3Database &aDatabase) {
     std::unique_ptr<TSQLite3Resultset> check = aDatabase.RunQuery(QStringLiteral("PRAGMA quick_check"));
@@ -53,35 +76,75 @@ QString TProjectDatabase::ApplicationDataFolder() {
     return base + QStringLiteral("/veTAK");
 }
 
-TProjectDatabase::TProjectDatabase(const QString &aPrefix) {
+QString TProjectDatabase::FileName(const QString &aPrefix) {
+    return ApplicationDataFolder() + QLatin1Char('/') + aPrefix + QStringLiteral("veTAKv2.sdb");
+}
+
+void TProjectDatabase::Raise(EProjectDatabaseError::TKind aKind, const QString &aDetail) const {
+    throw EProjectDatabaseError(aKind, fProjectFile, aDetail);
+}
+
+TProjectDatabase::TProjectDatabase(const QString &aPrefix) : fProjectFile(FileName(aPrefix)) {
     const QString folder = ApplicationDataFolder();
     if (!QDir().mkpath(folder))
-        RaiseOpenError();
-    fProjectFile = folder + QLatin1Char('/') + aPrefix + QStringLiteral("veTAKv2.sdb");
+        Raise(TKind::Unavailable,
+              QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
+    // SQLite would open such a file for reading only and fail at the first
+    // change; its journal needs the folder too.
+    const QFileInfo file(fProjectFile);
+    if ((file.exists() && !file.isWritable()) || !QFileInfo(folder).isWritable())
+        Raise(TKind::ReadOnly);
 
     fDatabase = std::make_unique<TSQLite3Database>(TSQLCipherLibrary::Instance().Api());
     if (!OpenEncrypted()) {
         if (!IsPlainDatabase())
-            RaiseOpenError();
+            Raise(TKind::Damaged);
         try {
             EncryptPlainFile();
-        } catch (const std::exception &) {
-            RaiseOpenError();
+        } catch (const std::exception &e) {
+            Raise(TKind::Unavailable, QString::fromUtf8(e.what()));
         }
         if (!OpenEncrypted())
-            RaiseOpenError();
+            Raise(TKind::Damaged);
     }
     try {
         CompleteSchema();
+        fProjects = std::make_unique<TSQLiteMemDataset>(nullptr, *fDatabase, QStringLiteral("PROJECTS"),
+                                                        QStringLiteral("PRJID"));
     } catch (const ESQLite3Error &e) {
-        // Another program that started at the same moment won the file.
-        const int code = e.ErrorCode() & 0xFF;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            RaiseOpenError();
+        // Another program that started at the same moment won the file, or
+        // the damage lies in a page the first look did not read. Other
+        // failures (a full disk) pass on as they are.
+        const TKind kind = KindOf(e);
+        if (kind != TKind::Unavailable)
+            Raise(kind, e.Message());
         throw;
     }
-    fProjects = std::make_unique<TSQLiteMemDataset>(nullptr, *fDatabase, QStringLiteral("PROJECTS"),
-                                                    QStringLiteral("PRJID"));
+}
+
+QString TProjectDatabase::SetAside(const QString &aPrefix) {
+    const QString file = FileName(aPrefix);
+    const QFileInfo info(file);
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+                         QStringLiteral("-beschaedigt-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // rename(2) would replace a file set aside in the same second.
+    QString aside = stem + QStringLiteral(".sdb");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + QStringLiteral("-%1.sdb").arg(n);
+    auto move = [](const QString &aFrom, const QString &aTo) {
+        if (std::rename(QFile::encodeName(aFrom).constData(), QFile::encodeName(aTo).constData()) != 0)
+            throw EProjectDatabaseError(TKind::Unavailable, aFrom,
+                                        QStringLiteral("Die Datei kann nicht in \"%1\" umbenannt werden: %2")
+                                            .arg(aTo, SystemErrorText(errno)));
+    };
+    move(file, aside);
+    // A journal left beside the damaged file belongs to it: the new file
+    // must not take it for its own.
+    for (const char *companion : kCompanions)
+        if (QFileInfo::exists(file + QLatin1String(companion)))
+            move(file + QLatin1String(companion), aside + QLatin1String(companion));
+    return aside;
 }
 
 TProjectDatabase::~TProjectDatabase() {
@@ -104,15 +167,30 @@ bool TProjectDatabase::OpenEncrypted() {
         fDatabase->RunQuery(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
         // SQLCipher reads and authenticates the first page only now.
         fDatabase->RunQuery(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        return true;
     } catch (const ESQLite3Error &e) {
         fDatabase->Close();
         if ((e.ErrorCode() & 0xFF) == SQLITE_NOTADB)
             return false;
-    } catch (const std::exception &) {
+        Raise(KindOf(e), e.Message());
+    } catch (const std::exception &e) {
         fDatabase->Close();
+        Raise(TKind::Unavailable, QString::fromUtf8(e.what()));
     }
-    RaiseOpenError();
+    // The file is small: a damaged page anywhere is found now, before the
+    // program works with the list.
+    bool sound = false;
+    try {
+        sound = QuickCheckPasses(*fDatabase);
+    } catch (const ESQLite3Error &e) {
+        fDatabase->Close();
+        if (KindOf(e) != TKind::Damaged)
+            Raise(KindOf(e), e.Message());
+    }
+    if (!sound) {
+        fDatabase->Close();
+        Raise(TKind::Damaged);
+    }
+    return true;
 }
 
 bool TProjectDatabase::IsPlainDatabase() const {

@@ -5,6 +5,8 @@
 // encrypted with SQLCipher under a fixed password and held in exclusive locking
 // mode for as long as the object lives.
 
+#include "settings/project_database_error.h"
+
 #include <QString>
 
 #include <memory>
@@ -16,9 +18,9 @@ class TProjectDatabase {
 public:
     // Creates the folder and the file when missing, encrypts a verified plain
     // file of that name, completes and upgrades the tables in one transaction
-    // and opens Projects. Raises "Projektdatenbank konnte nicht erstellt oder
-    // geöffnet werden!" when the file cannot be opened with the password (other
-    // key, damaged, held by another program); errors while completing the tables
+    // and opens Projects. Raises EProjectDatabaseError naming the file when it
+    // is held by another program, damaged (or under another key), or
+    // write-protected; other errors while completing the tables (a full disk)
     // pass on unchanged.
     explicit TProjectDatabase(const QString &aPrefix = QString());
     ~TProjectDatabase();
@@ -34,14 +36,21 @@ public:
 
     // $XDG_DATA_HOME (default ~/.local/share) followed by "/veTAK".
     static QString ApplicationDataFolder();
+    // The file of the projects database with aPrefix.
+    static QString FileName(const QString &aPrefix = QString());
+    // Renames a damaged projects database (with its journal) beside itself
+    // to "...-beschaedigt-<date>-<time>.sdb", so that the next start makes a
+    // new one; returns the new name. Raises EProjectDatabaseError when the
+    // file cannot be renamed.
+    static QString SetAside(const QString &aPrefix = QString());
 
     static constexpr int CurrentVersion = 1;
-    static constexpr const char *OpenErrorText =
-        "Projektdatenbank konnte nicht erstellt oder geöffnet werden!";
 
 private:
+    [[noreturn]] void Raise(EProjectDatabaseError::TKind aKind, const QString &aDetail = QString()) const;
     // False when the file is no database under the password (a candidate for
-    // encryption); raises the open error for every other failure.
+    // encryption); raises EProjectDatabaseError for every other failure and
+    // for a file that fails SQLite's quick check.
     bool OpenEncrypted();
     // A file whose header and contents check out as an unencrypted SQLite database.
     bool IsPlainDatabase() const;

@@ -107,6 +107,11 @@ bool TExportDlg::RunExport(TDedupDatabase *aDatabase, int aExportID, TExportStre
     return true;
 }
 
+void TExportDlg::AddWarning(const QString &aWarning) {
+    fWarnings->setText(fWarnings->text().isEmpty() ? aWarning : fWarnings->text() + u'\n' + aWarning);
+    fWarnings->setVisible(true);
+}
+
 void TExportDlg::ShowSummary() {
     hide();
     fSummary = true;

@@ -24,6 +24,8 @@ public:
     // false when it was cancelled.
     bool RunExport(TDedupDatabase *aDatabase, int aExportID, TExportStream *aExportTo, int &aCounter,
                    TExportMode aMode, uDedubDatabase::TExportFields aFields);
+    // One more line for the summary's warnings.
+    void AddWarning(const QString &aWarning);
     // The summary after a successful export, until the user closes it.
     void ShowSummary();
     // "Export abbrechen".

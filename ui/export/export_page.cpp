@@ -257,7 +257,7 @@ void TExportPage::StartExport() {
     fEnd->clear();
     const int importID = SelectedImportID();
     const QString fileName = fExportFile->text().trimmed();
-    std::unique_ptr<TExportStream> stream = CreateExportStream(fileName);
+    std::unique_ptr<TExportStream> created = CreateExportStream(fileName);
 
     // Header, double quotes, TAB (";" for a .csv file) unless saved options say otherwise.
     TDescriptorParser options;
@@ -268,7 +268,7 @@ void TExportPage::StartExport() {
         QFileInfo(fileName).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 ? u';' : u'\t');
     options.Parse(ExportOptionsDescriptor(Host().ExportOptions()));
     options.SetFilename(fileName);
-    if (dynamic_cast<TADECSVExporter *>(stream.get())) {
+    if (dynamic_cast<TADECSVExporter *>(created.get())) {
         if (!fFileOptionsEditor || !fFileOptionsEditor(options))
             return;
         options.SetFilename(fileName);
@@ -292,6 +292,11 @@ void TExportPage::StartExport() {
 
     TReplacingFile target(fileName);
     options.SetFilename(target.TemporaryName());
+    // Declared after the temporary file so that it goes first on every way
+    // out: freeing a stream finishes its file, which must not come back to
+    // life after the temporary file was removed.
+    std::unique_ptr<TExportStream> stream = std::move(created);
+    stream->SetShownFilename(fileName);
     stream->Open(options.Descriptor());
     TExportDlg dialog(Host(), &Host().Window());
     Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" gestartet").arg(fileName));
@@ -307,14 +312,36 @@ void TExportPage::StartExport() {
     }
     // The file is complete only once the stream has closed it; a failure here
     // (a full disk) is an error, never a finished export.
-    stream->Close();
-    stream.reset();
-    target.Commit();
+    try {
+        stream->Close();
+        stream.reset();
+        target.Commit();
+    } catch (...) {
+        // The log has told the rows as exported: it must not end there.
+        AddMessage(QStringLiteral("Export in Datei \"%1\" fehlgeschlagen").arg(fileName), 0,
+                   TADEMessageState::msFailed);
+        Host().RefreshMessages();
+        throw;
+    }
     Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(fileName));
     fStart->setText(FormatTimeDate(project->StartTime()));
     fEnd->setText(FormatTimeDate(project->EndTime()));
     fCounter->setText(FormatGroupedInteger(counter));
-    SaveExportOptions();
+    // The export is done once its file is in place: a project file that
+    // cannot take the settings now (full, write-protected, in use) costs
+    // only the settings.
+    try {
+        SaveExportOptions();
+    } catch (const std::exception &error) {
+        const QString warning =
+            QStringLiteral(
+                "Warnung: Die Einstellungen dieses Exports konnten nicht in der Projektdatei \"%1\" "
+                "gespeichert werden: %2")
+                .arg(project->Filename(), QString::fromUtf8(error.what()));
+        AddMessage(warning, 0, TADEMessageState::msFailed);
+        Host().RefreshMessages();
+        dialog.AddWarning(warning);
+    }
     dialog.ShowSummary();
 }
 

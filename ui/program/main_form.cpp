@@ -235,9 +235,39 @@ void TMainForm::ApplyCommandLine(const QStringList &aArguments) {
     fSearchAddressSeparator->setVisible(ide);
 }
 
+std::unique_ptr<TProjectDatabase> TMainForm::OpenProjectDatabase() {
+    try {
+        return std::make_unique<TProjectDatabase>(QString());
+    } catch (const EProjectDatabaseError &error) {
+        // A damaged list need not end all work: the project files are apart
+        // from it and can be added to a new list.
+        if (error.Kind() != EProjectDatabaseError::TKind::Damaged)
+            throw;
+        const QString offer =
+            error.Message() +
+            QStringLiteral(
+                "\n\nSoll die beschädigte Datei beiseitegelegt (umbenannt) und mit einer neuen, leeren "
+                "Projektliste begonnen werden? Ihre Projektdateien können Sie danach mit \"Neues Projekt "
+                "erstellen\" (bestehende Projektdatei hinzufügen) wieder aufnehmen. Eigene "
+                "Vergleichsmatrizen bleiben in der beiseitegelegten Datei.");
+        if (ShowMessageDlg(offer, TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
+            return nullptr;
+        const QString aside = TProjectDatabase::SetAside();
+        AddLogMessage(
+            QStringLiteral("Die beschädigte Projektdatenbank wurde als \"%1\" beiseitegelegt").arg(aside));
+        return std::make_unique<TProjectDatabase>(QString());
+    }
+}
+
 void TMainForm::CreateStores() {
     try {
-        fDBProject = std::make_unique<TProjectDatabase>(QString());
+        fDBProject = OpenProjectDatabase();
+        if (!fDBProject) {
+            // Declined: the damaged file stays for the user to look after.
+            fStartupFailed = true;
+            fWizard->SetButtonVisible(TWizardPageId::Welcome, TWizardButton::Next, false);
+            return;
+        }
         AddLogMessage(QStringLiteral("Projektdatenbank \"%1\" geladen").arg(fDBProject->ProjectFile()));
 
         TSQLiteMemDataset &projects = fDBProject->Projects();

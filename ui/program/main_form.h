@@ -114,6 +114,9 @@ private:
     void ConnectEvents();
     void FitToScreen();
     void CreateStores();
+    // The projects database; a damaged one is set aside for a new list when
+    // the user agrees. None when he does not.
+    std::unique_ptr<TProjectDatabase> OpenProjectDatabase();
     void ActivePageChanged(TWizardPageId aPage);
     void SetNextEnabled(TWizardPageId aPage, bool aEnabled);
     void ExitClicked();

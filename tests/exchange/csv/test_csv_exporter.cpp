@@ -1,10 +1,12 @@
 #include "csv/ade_csv_exporter.h"
 #include "dataset_stub.h"
+#include "disk_faults.h"
 #include "excel/ade_xls_exporter.h"
 #include "fixture_files.h"
 #include "streams/export_format.h"
 #include "streams/import_format.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -329,4 +331,34 @@ TEST(CSVExporter, FileLifecycle) {
     stream->Prepare(&data);
     EXPECT_THROW(stream->WriteRecord(&data), EADEError);
     stream->Close();
+}
+
+TEST(CSVExporter, AFullDiskNamesTheChosenFileAndTheReason) {
+    // A small disk of its own where the tests may mount one; /dev/full,
+    // which refuses every write, where not.
+    FixtureDir dir;
+    const QString disk = dir.Path(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const std::unique_ptr<DiskFault> small = DiskFault::SmallDisk(disk, 512 * 1024);
+    const QString written = small->Mounted() ? disk + QStringLiteral("/.liste.csv.vetak-Ab12Cd.csv")
+                                             : QStringLiteral("/dev/full");
+    const QString chosen = dir.Path(QStringLiteral("liste.csv"));
+    std::vector<std::vector<QVariant>> rows(20000, {QString(40, u'x'), QStringLiteral("Köln"), 1});
+    TDatasetStub data = Addresses(rows);
+    std::unique_ptr<TExportStream> stream = CreateExportStream(chosen);
+    stream->SetShownFilename(chosen);
+    stream->Open(WithFile(written, QString()));
+    stream->Prepare(&data);
+    try {
+        for (; !data.Eof(); data.Next())
+            stream->WriteRecord(&data);
+        stream->Close();
+        ADD_FAILURE() << "the disk took it all";
+    } catch (const EADEError &error) {
+        EXPECT_EQ(
+            error.Message(),
+            QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: Auf dem Datenträger ist kein "
+                           "Speicherplatz mehr frei.")
+                .arg(chosen));
+    }
 }

@@ -1,6 +1,7 @@
 #include "streams/ade_base.h"
 #include "streams/replacing_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +68,56 @@ TEST(ReplacingFile, ALinkKeepsPointingAtTheReplacedFile) {
     }
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(Bytes(link), "neu");
+}
+
+TEST(ReplacingFile, TheNextExportRemovesOnlyWhatAKilledExportOfTheSameTargetLeftBehind) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("liste.csv"));
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    auto make = [&](const QString &aName, bool aOld) {
+        const QString file = dir.filePath(aName);
+        Write(file, "Reste");
+        QFile touch(file);
+        if (aOld) {
+            EXPECT_TRUE(touch.open(QIODevice::ReadWrite));
+            EXPECT_TRUE(touch.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+        }
+        return file;
+    };
+    // Another export of the same target that is still writing.
+    TReplacingFile live(target);
+    EXPECT_TRUE(TReplacingFile::IsTemporaryOf(QFileInfo(live.TemporaryName()).fileName(), target));
+    {
+        QFile touch(live.TemporaryName());
+        ASSERT_TRUE(touch.open(QIODevice::ReadWrite));
+        touch.setFileTime(hourAgo, QFileDevice::FileModificationTime);
+    }
+    struct Case {
+        const char *name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".liste.csv.vetak-Ab12Cd.csv", true, true},                   // a killed export
+        {"..liste.csv.vetak-Ab12Cd.csv.vetak-Xy34Ef.csv", true, true}, // a killed workbook's own
+        {".liste.csv.vetak-Gh56Ij.csv", false, false},                 // created a moment ago
+        {".andere.csv.vetak-Ab12Cd.csv", true, false},                 // another target's
+        {".liste.csv.alt.csv", true, false},                           // the user's own
+        {"liste.csv.vetak-Ab12Cd.csv", true, false},                   // not hidden: not ours
+    };
+    for (const Case &c : cases)
+        make(QString::fromLatin1(c.name), c.old);
+    const QString linked = make(QStringLiteral("ziel.txt"), true);
+    ASSERT_TRUE(QFile::link(linked, dir.filePath(QStringLiteral(".liste.csv.vetak-Kl78Mn.csv"))));
+
+    {
+        TReplacingFile next(target);
+        EXPECT_TRUE(QFileInfo::exists(next.TemporaryName()));
+    }
+    for (const Case &c : cases)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromLatin1(c.name))), !c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo::exists(live.TemporaryName()));
+    EXPECT_EQ(Bytes(linked), "Reste");
 }
 
 } // namespace

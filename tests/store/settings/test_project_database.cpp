@@ -5,6 +5,7 @@
 #include "connection/sqlite3_database.h"
 #include "connection/sqlite3_exception.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "disk_faults.h"
 #include "settings/project_database.h"
 #include "settings/vetak_thresholds.h"
 #include "statements/sqlite3_resultset.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/wait.h>
@@ -24,7 +26,7 @@
 namespace {
 
 const QByteArray kPlainHeader("SQLite format 3\0", 16);
-const std::string kOpenError = "Projektdatenbank konnte nicht erstellt oder geöffnet werden!";
+using TKind = EProjectDatabaseError::TKind;
 
 QByteArray FileBytes(const QString &aFile) {
     QFile f(aFile);
@@ -60,16 +62,30 @@ protected:
         aFill(db);
     }
 
-    // Opening fails with the German message and leaves the file as it was.
-    void ExpectRefusedUntouched() {
+    // Opening fails with the German message that names the file and tells
+    // why, and leaves the file as it was.
+    void ExpectRefusedUntouched(TKind aKind, const QString &aWhy) {
         const QByteArray before = FileBytes(File());
         try {
             TProjectDatabase projects;
             ADD_FAILURE() << "opened";
-        } catch (const std::runtime_error &e) {
-            EXPECT_EQ(e.what(), kOpenError);
+        } catch (const EProjectDatabaseError &e) {
+            EXPECT_EQ(e.Kind(), aKind);
+            EXPECT_EQ(e.File(), File());
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Die Projektdatenbank \"%1\" ").arg(File())))
+                << e.what();
+            EXPECT_TRUE(e.Message().contains(aWhy)) << e.what();
         }
         EXPECT_EQ(FileBytes(File()), before);
+    }
+
+    // A sound projects database of several pages.
+    void MakeSoundFile() {
+        TProjectDatabase projects;
+        projects.Database().Execute(
+            QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 200) "
+                           "INSERT INTO CONFIG(CFGPROJECTID, CFGNAME, CFGVALUE) SELECT I, 'Name', "
+                           "hex(zeroblob(50)) FROM N"));
     }
 
     QStringList Tables(TProjectDatabase &aProjects) {
@@ -175,7 +191,7 @@ TEST_F(ProjectsFolder, PlainFileIsEncryptedWithItsContent) {
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{QStringLiteral("veTAKv2.sdb")});
 }
 
-TEST_F(ProjectsFolder, FileThatIsNoProjectsDatabaseStaysUntouched) {
+TEST_F(ProjectsFolder, DamagedFileIsRefusedUntouched) {
     struct Case {
         const char *name;
         std::function<void()> make;
@@ -202,12 +218,26 @@ TEST_F(ProjectsFolder, FileThatIsNoProjectsDatabaseStaysUntouched) {
              f.seek(100);
              f.write(QByteArray(900, '\xff'));
          }},
+        {"100 bytes overwritten in the middle",
+         [this] {
+             MakeSoundFile();
+             QFile f(File());
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(f.size() / 2);
+             f.write(QByteArray(100, '\x5a'));
+         }},
+        {"truncated",
+         [this] {
+             MakeSoundFile();
+             QFile f(File());
+             ASSERT_TRUE(f.resize(f.size() / 2 + 100));
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(File());
         c.make();
-        ExpectRefusedUntouched();
+        ExpectRefusedUntouched(TKind::Damaged, QStringLiteral("ist beschädigt"));
         EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{QStringLiteral("veTAKv2.sdb")});
     }
 }
@@ -283,7 +313,7 @@ TEST_F(ProjectsFolder, FileHeldByAnotherProgramIsRefused) {
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
-    ExpectRefusedUntouched();
+    ExpectRefusedUntouched(TKind::InUse, QStringLiteral("von einem anderen veTAK-Programm verwendet"));
     (void)!write(release[1], &c, 1);
     int status = 0;
     waitpid(child, &status, 0);
@@ -291,6 +321,51 @@ TEST_F(ProjectsFolder, FileHeldByAnotherProgramIsRefused) {
         close(fd);
     TProjectDatabase afterwards; // the lock went with the other program
     EXPECT_EQ(Tables(afterwards), kAllTables);
+}
+
+TEST_F(ProjectsFolder, WriteProtectedFileIsRefusedUntouched) {
+    MakeSoundFile();
+    const std::unique_ptr<DiskFault> readOnly = DiskFault::ReadOnly(Folder());
+    if (!QFileInfo(Folder()).isWritable() || !QFileInfo(File()).isWritable())
+        ExpectRefusedUntouched(TKind::ReadOnly, QStringLiteral("schreibgeschützt"));
+    else
+        GTEST_SKIP() << "no way to take writing away here";
+}
+
+TEST_F(ProjectsFolder, ADamagedFileSetAsideMakesRoomForANewList) {
+    MakeSoundFile();
+    {
+        QFile f(File());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2);
+        f.write(QByteArray(100, '\x5a'));
+    }
+    // A journal beside it belongs to the damaged file, not to the new one.
+    QFile journal(File() + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray(512, '\x01'));
+    journal.close();
+    const QByteArray damaged = FileBytes(File());
+
+    const QString aside = TProjectDatabase::SetAside();
+    EXPECT_TRUE(QFileInfo(aside).fileName().startsWith(QStringLiteral("veTAKv2-beschaedigt-")))
+        << aside.toStdString();
+    EXPECT_EQ(QFileInfo(aside).absolutePath(), Folder());
+    EXPECT_EQ(FileBytes(aside), damaged);
+    EXPECT_EQ(FileBytes(aside + QStringLiteral("-journal")), QByteArray(512, '\x01'));
+    EXPECT_FALSE(QFileInfo::exists(File()));
+    EXPECT_FALSE(QFileInfo::exists(File() + QStringLiteral("-journal")));
+
+    {
+        TProjectDatabase fresh;
+        EXPECT_EQ(Tables(fresh), kAllTables);
+        EXPECT_EQ(fresh.Projects().RecordCount(), 0);
+    }
+    // Set aside again within the same second: the first one stays.
+    const QString again = TProjectDatabase::SetAside();
+    EXPECT_NE(again, aside);
+    EXPECT_EQ(FileBytes(aside), damaged);
+    EXPECT_TRUE(QFileInfo::exists(again));
 }
 
 TEST_F(ProjectsFolder, MatricesRoundTripThroughTheEncryptedFile) {

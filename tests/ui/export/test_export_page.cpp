@@ -1,6 +1,8 @@
 // ctest-labels: no-asan no-tsan
 // The main window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
 #include "child_process.h"
+#include "connection/sqlite3_database.h"
+#include "disk_faults.h"
 #include "fake_ui_services.h"
 #include "pdf_probe.h"
 #include "results_project.h"
@@ -197,7 +199,14 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
     bool busySeen = false;
     QString toldOnClose;
     QTimer canceller;
-    const Case cases[] = {
+    // A disk of its own that the export fills, where the tests may mount one.
+    ASSERT_TRUE(QDir().mkpath(Target("voll")));
+    const std::unique_ptr<DiskFault> smallDisk = DiskFault::SmallDisk(Target("voll"), 16 * 1024);
+    const QString fullDiskMessage =
+        QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: Auf dem Datenträger ist kein "
+                       "Speicherplatz mehr frei.")
+            .arg(Target("voll/liste.csv"));
+    std::vector<Case> cases = {
         {"cancelled after 617 addresses", "liste.csv",
          [&] {
              canceller.setInterval(0);
@@ -222,6 +231,17 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
          [&] { fWindow->DedupDatabase()->Execute(QStringLiteral("DELETE FROM FIELDS")); },
          "Keine Exportfelder angegeben!"},
     };
+    const QByteArray fullDisk = fullDiskMessage.toUtf8();
+    const QByteArray fullDiskWorkbook =
+        QStringLiteral("Die Excel-Datei \"%1\" kann nicht geschrieben werden: Auf dem Datenträger ist kein "
+                       "Speicherplatz mehr frei.")
+            .arg(Target("voll/liste.xlsx"))
+            .toUtf8();
+    if (smallDisk->Mounted()) {
+        cases.insert(cases.begin() + 1, Case{"a full disk", "voll/liste.csv", [] {}, fullDisk.constData()});
+        cases.insert(cases.begin() + 2,
+                     Case{"a full disk, workbook", "voll/liste.xlsx", [] {}, fullDiskWorkbook.constData()});
+    }
     Write(Target("liste.csv"), "alt");
     Write(Target("liste.fail"), "alt");
     for (const Case &c : cases) {
@@ -237,12 +257,76 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         EXPECT_EQ(Bytes(Target("liste.csv")), "alt");
         EXPECT_EQ(Bytes(Target("liste.fail")), "alt");
         EXPECT_EQ(OtherFiles(), (QStringList{"liste.csv", "liste.fail", "voll.csv"}));
+        EXPECT_EQ(QDir(Target("voll")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The log does not end as if the export had gone through.
+        const QString newest = GetMessageServer()->GetItem(0)->Caption();
+        EXPECT_FALSE(newest.startsWith(QStringLiteral("Export beendet")) ||
+                     newest.endsWith(QStringLiteral("abgeschlossen")))
+            << newest.toStdString();
         EXPECT_EQ(State(sidExportCount), QString());
         EXPECT_FALSE(fWindow->Busy());
     }
     EXPECT_TRUE(busySeen);
     EXPECT_TRUE(toldOnClose.contains(QStringLiteral("Mit \"Export abbrechen\"")))
         << toldOnClose.toStdString();
+}
+
+TEST_F(ExportPageTest, AProjectThatCannotTakeTheSettingsStillGetsItsExportReportedAsDone) {
+    // The export goes to another disk; the project's own cannot be written.
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("netto.csv"));
+    std::unique_ptr<DiskFault> readOnly;
+    std::unique_ptr<TSQLite3Database> holder;
+    struct Case {
+        const char *name;
+        std::function<void()> fault;
+    };
+    const Case cases[] = {
+        {"read-only project", [&] { readOnly = DiskFault::ReadOnly(fDir.path()); }},
+        {"project in use by another program",
+         [&] {
+             holder = std::make_unique<TSQLite3Database>();
+             holder->OpenDatabase(ProjectFile());
+             holder->Execute(QStringLiteral("BEGIN IMMEDIATE"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        // A window of its own: the settings that one could not save stay
+        // pending in its project.
+        fWindow.reset();
+        OpenInWindow();
+        Page().ImportIDColumn().setChecked(true);
+        fServices.fMessages.clear();
+        QString summaryWarning;
+        fServices.fDialogHandler = [&summaryWarning](QDialog &aDialog) {
+            if (auto *progress = dynamic_cast<TExportDlg *>(&aDialog))
+                summaryWarning = progress->WarningText();
+            return int(QDialog::Accepted);
+        };
+        c.fault();
+        Page().ExportFile().setText(target);
+        EXPECT_TRUE(fWindow->RunAction([this] { Page().StartExport(); }));
+        EXPECT_EQ(fServices.MessageTexts(), QStringList());
+        EXPECT_EQ(ExportedIDs(target), (QList<int>{1, 6, 7, 8}));
+        EXPECT_EQ(Page().CounterLabel().text(), QStringLiteral("4"));
+        const QString warning =
+            QStringLiteral(
+                "Warnung: Die Einstellungen dieses Exports konnten nicht in der Projektdatei \"%1\" "
+                "gespeichert werden: ")
+                .arg(ProjectFile());
+        EXPECT_TRUE(summaryWarning.startsWith(warning)) << summaryWarning.toStdString();
+        TADEMessageServer *log = GetMessageServer();
+        ASSERT_GE(log->Count(), 2);
+        EXPECT_TRUE(log->GetItem(0)->Caption().startsWith(warning))
+            << log->GetItem(0)->Caption().toStdString();
+        EXPECT_EQ(log->GetItem(1)->Caption(),
+                  QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(target));
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"netto.csv"});
+        readOnly.reset();
+        holder.reset();
+    }
 }
 
 TEST_F(ExportPageTest, ATextTargetShowsTheFileOptionsAndRemembersThem) {

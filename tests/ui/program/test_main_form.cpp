@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 #include <optional>
@@ -76,31 +77,58 @@ TEST(MainFormStartup, MessageListIsUnboundWhenTheWindowGoes) {
     EXPECT_NE(AddMessage(QStringLiteral("nach dem Fenster"), 0, TADEMessageState::msStarting), nullptr);
 }
 
-TEST(MainFormStartup, UnreadableProjectsDatabaseLeavesOnlyClosing) {
-    UiTestEnvironment environment;
-    const QString folder = TProjectDatabase::ApplicationDataFolder();
-    QDir().mkpath(folder);
-    QFile damaged(folder + QStringLiteral("/veTAKv2.sdb"));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(QByteArray(8192, 'x'));
-    damaged.close();
+TEST(MainFormStartup, ADamagedProjectsDatabaseIsSetAsideWhenTheUserAgrees) {
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "set aside" : "declined");
+        UiTestEnvironment environment;
+        const QString folder = TProjectDatabase::ApplicationDataFolder();
+        QDir().mkpath(folder);
+        const QString file = TProjectDatabase::FileName();
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(8192, 'x'));
+        damaged.close();
 
-    FakeUiServices services;
-    TMainForm window(services);
-    EXPECT_TRUE(window.StartupFailed());
-    ASSERT_EQ(services.fMessages.size(), 1U);
-    EXPECT_EQ(services.fMessages[0].fType, TMsgDlgType::Error);
-    EXPECT_EQ(services.fMessages[0].fText, QString::fromUtf8(TProjectDatabase::OpenErrorText));
-    EXPECT_EQ(window.ProjectDatabase(), nullptr);
-    EXPECT_FALSE(window.Wizard().IsButtonVisible(TWizardPageId::Welcome, TWizardButton::Next));
-    EXPECT_FALSE(window.Wizard().GoNext());
-    window.UpdatePageButtons(TWizardPageId::Overview);
-    EXPECT_FALSE(window.Wizard().IsButtonEnabled(TWizardPageId::Overview, TWizardButton::Next));
-    EXPECT_TRUE(window.Wizard().Button(TWizardButton::Cancel)->isVisibleTo(&window));
-
-    services.fAnswers = {TModalResult::Yes};
-    window.show();
-    EXPECT_TRUE(window.close());
+        FakeUiServices services;
+        services.fAnswers = {agree ? TModalResult::Yes : TModalResult::No};
+        TMainForm window(services);
+        ASSERT_EQ(services.fMessages.size(), 1U);
+        const FakeUiServices::Message &offer = services.fMessages[0];
+        EXPECT_EQ(offer.fType, TMsgDlgType::Confirmation);
+        for (const QString &part : {QStringLiteral("Die Projektdatenbank \"%1\" ist beschädigt").arg(file),
+                                    QStringLiteral("Ihre Projektdateien sind davon nicht betroffen"),
+                                    QStringLiteral("(bestehende Projektdatei hinzufügen)")})
+            EXPECT_TRUE(offer.fText.contains(part)) << offer.fText.toStdString();
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("veTAKv2-beschaedigt-*.sdb")}, QDir::Files);
+        EXPECT_EQ(window.StartupFailed(), !agree);
+        EXPECT_EQ(window.Wizard().IsButtonVisible(TWizardPageId::Welcome, TWizardButton::Next), agree);
+        if (!agree) {
+            EXPECT_EQ(window.ProjectDatabase(), nullptr);
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_EQ(QFileInfo(file).size(), 8192);
+            EXPECT_FALSE(window.Wizard().GoNext());
+            window.UpdatePageButtons(TWizardPageId::Overview);
+            EXPECT_FALSE(window.Wizard().IsButtonEnabled(TWizardPageId::Overview, TWizardButton::Next));
+            EXPECT_TRUE(window.Wizard().Button(TWizardButton::Cancel)->isVisibleTo(&window));
+            services.fAnswers = {TModalResult::Yes};
+            window.show();
+            EXPECT_TRUE(window.close());
+            continue;
+        }
+        ASSERT_NE(window.ProjectDatabase(), nullptr);
+        EXPECT_EQ(window.ProjectDatabase()->Projects().RecordCount(), 0);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(QFileInfo(QDir(folder).filePath(aside[0])).size(), 8192);
+        TADEMessageServer *log = GetMessageServer();
+        QStringList lines;
+        for (int i = 0; log && i < log->Count(); ++i)
+            lines << log->GetItem(i)->Caption();
+        EXPECT_TRUE(
+            lines.contains(QStringLiteral("Die beschädigte Projektdatenbank wurde als \"%1\" beiseitegelegt")
+                               .arg(QDir(folder).filePath(aside[0]))))
+            << lines.join(u'\n').toStdString();
+    }
 }
 
 TEST(MainFormStartup, SwitchIdeShowsAddressSearch) {

@@ -1,0 +1,38 @@
+#include "disk_faults.h"
+
+#include <QFile>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+std::unique_ptr<DiskFault> DiskFault::SmallDisk(const QString &aFolder, qint64 aBytes) {
+    std::unique_ptr<DiskFault> fault(new DiskFault(aFolder));
+    const QByteArray options = "size=" + QByteArray::number(aBytes);
+    fault->fMounted =
+        ::mount("tmpfs", QFile::encodeName(aFolder).constData(), "tmpfs", 0, options.constData()) == 0;
+    return fault;
+}
+
+std::unique_ptr<DiskFault> DiskFault::ReadOnly(const QString &aFolder) {
+    std::unique_ptr<DiskFault> fault(new DiskFault(aFolder));
+    const QByteArray folder = QFile::encodeName(aFolder);
+    if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0) {
+        fault->fMounted = true;
+        if (::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0)
+            return fault;
+    }
+    struct stat info {};
+    if (::stat(folder.constData(), &info) == 0 && ::chmod(folder.constData(), 0555) == 0) {
+        fault->fChmodded = true;
+        fault->fMode = info.st_mode & 07777;
+    }
+    return fault;
+}
+
+DiskFault::~DiskFault() {
+    const QByteArray folder = QFile::encodeName(fFolder);
+    if (fMounted)
+        ::umount2(folder.constData(), MNT_DETACH);
+    if (fChmodded)
+        ::chmod(folder.constData(), fMode);
+}
