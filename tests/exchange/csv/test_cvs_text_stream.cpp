@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
             "TEXTQUALIFIER=#34/RECORDCHAR=#124",
             {"Feld1", "Feld2", "Feld3"},
             {{"Rohr 3/4\"", "Zoll 12\"", ""}, {"a", "", ""}, {"b", "", ""}},
-            {"2 Datensätze haben eine andere Anzahl von Werten als die 3 Felder (Zeilen 2, 2): überzählige "
+            {"2 Datensätze haben eine andere Anzahl von Werten als die 3 Felder (Zeile 2): überzählige "
              "Werte werden nicht übernommen, fehlende Felder bleiben leer."}},
         CsvCase{
             "stray_opening_quote_merges_records",
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"Feld1", "Feld2"},
             {{"a\" ;b\n\"c", "d"}},
             {"2 Texterkennungszeichen innerhalb von Werten in Texterkennungszeichen stehen weder vor einem "
-             "Trennzeichen noch am Zeilenende (Zeilen 1, 1–2): Sie wurden als Teil der Werte gelesen, "
+             "Trennzeichen noch am Zeilenende (Zeilen 1–2): Sie wurden als Teil der Werte gelesen, "
              "die dadurch weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die "
              "Texterkennungszeichen."}},
         CsvCase{
@@ -244,6 +244,15 @@ INSTANTIATE_TEST_SUITE_P(
              "Trennzeichen noch am Zeilenende (Zeilen 1, 2, 3, 4, 5, …): Sie wurden als Teil der Werte "
              "gelesen, die dadurch weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die "
              "Texterkennungszeichen."}},
+        CsvCase{
+            "stray_qualifiers_of_one_line_name_it_once",
+            "Nr;Firma;Ort\n1;'Meier 'Hans' und 'Eva' GmbH';Bonn\n",
+            "TEXTQUALIFIER='",
+            {"Feld1", "Feld2", "Feld3"},
+            {{"Nr", "Firma", "Ort"}, {"1", "Meier 'Hans' und 'Eva' GmbH", "Bonn"}},
+            {"4 Texterkennungszeichen innerhalb von Werten in Texterkennungszeichen stehen weder vor einem "
+             "Trennzeichen noch am Zeilenende (Zeile 2): Sie wurden als Teil der Werte gelesen, die dadurch "
+             "weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die Texterkennungszeichen."}},
         CsvCase{
             "undoubled_apostrophe_in_a_quoted_value",
             "'O'Brien';x\n",
