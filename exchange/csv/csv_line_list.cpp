@@ -29,5 +29,6 @@ QString TLineList::Text() const {
     if (fMore)
         lines << QStringLiteral("…");
     const bool oneLine = fShown == 1 && !fMore && fLines[0].first == fLines[0].second;
-    return (oneLine ? QStringLiteral("Zeile ") : QStringLiteral("Zeilen ")) + lines.join(QStringLiteral(", "));
+    return (oneLine ? QStringLiteral("Zeile ") : QStringLiteral("Zeilen ")) +
+           lines.join(QStringLiteral(", "));
 }

@@ -24,6 +24,6 @@ public:
 private:
     int fCount = 0;
     int fShown = 0;
-    bool fMore = false; // lines beyond the shown ones
+    bool fMore = false;                               // lines beyond the shown ones
     std::array<std::pair<int, int>, kShown> fLines{}; // from, to
 };

@@ -260,8 +260,9 @@ QStringList TCVSTextStream::ReadingNotes() const {
         notes << (fNotUTF8Lines.Count() == 1
                       ? QStringLiteral("1 Zeile enthält")
                       : FormatGroupedInteger(fNotUTF8Lines.Count()) + QStringLiteral(" Zeilen enthalten")) +
-                     QStringLiteral(" Bytes, die kein UTF-8 sind (%1): sie wurden als Zeichen in Windows-1252 "
-                                    "gelesen. Bitte prüfen Sie dort die Umlaute und Sonderzeichen.")
+                     QStringLiteral(
+                         " Bytes, die kein UTF-8 sind (%1): sie wurden als Zeichen in Windows-1252 "
+                         "gelesen. Bitte prüfen Sie dort die Umlaute und Sonderzeichen.")
                          .arg(fNotUTF8Lines.Text());
     if (fErrorFieldSize)
         notes << QStringLiteral("Werte mit mehr als %1 Zeichen wurden gekürzt.")
