@@ -272,6 +272,57 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"header_only", "A;B\r\n", "HEADER=Y", {"A", "B"}, {}}),
     [](const testing::TestParamInfo<CsvCase> &i) { return std::string(i.param.name); });
 
+// A UTF-8 list appended to by a program that writes Windows-1252: those
+// bytes are read as their Windows-1252 characters, and the lines are told.
+const char *const kNotUTF8 =
+    " Bytes, die kein UTF-8 sind (%1): sie wurden als Zeichen in Windows-1252 gelesen. "
+    "Bitte prüfen Sie dort die Umlaute und Sonderzeichen.";
+
+QStringList NotUTF8Note(const char *aLines, const char *aWhere) {
+    return {QString::fromUtf8(aLines) + QString::fromUtf8(kNotUTF8).arg(QString::fromUtf8(aWhere))};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MixedEncodings, CsvRecords,
+    testing::Values(
+        CsvCase{
+            "windows_1252_lines_in_utf8",
+            Utf8(u"Name;Ort\r\nMüller;Lüdinghausen\r\n") +
+                "M\xFCller;L\xFC"
+                "dinghausen\r\n" +
+                Utf8(u"Weiß;Köln\r\n") + "Wei\xDF;K\xF6ln \x80\r\n",
+            "HEADER=Y/CHARSET=UTF8",
+            {"Name", "Ort"},
+            {{"Müller", "Lüdinghausen"}, {"Müller", "Lüdinghausen"}, {"Weiß", "Köln"}, {"Weiß", "Köln €"}},
+            NotUTF8Note("2 Zeilen enthalten", "Zeilen 3, 5")},
+        CsvCase{"in_a_value_across_lines",
+                "\"Br\xFC"
+                "cke\r\nS\xFC"
+                "d\";x\r\ny;z\r\n",
+                "TEXTQUALIFIER=#34/CHARSET=UTF8",
+                kFeld2,
+                {{"Brücke\r\nSüd", "x"}, {"y", "z"}},
+                NotUTF8Note("2 Zeilen enthalten", "Zeilen 1, 2")},
+        CsvCase{"first_lines_named", QByteArray("K\xF6ln;x\n").repeated(7), "CHARSET=UTF8", kFeld2,
+                std::vector<QStringList>(7, {"Köln", "x"}),
+                NotUTF8Note("7 Zeilen enthalten", "Zeilen 1, 2, 3, 4, 5, …")},
+        CsvCase{"line_across_a_block_end",
+                QByteArray(65000, 'a') + ";" + QByteArray(530, 'b') + "\xFC" + QByteArray(100, 'c') +
+                    "\nd;e\n",
+                "CHARSET=UTF8",
+                kFeld2,
+                {{QString(65000, u'a'), QString(530, u'b') + u'ü' + QString(100, u'c')}, {"d", "e"}},
+                NotUTF8Note("1 Zeile enthält", "Zeile 1")},
+        CsvCase{"own_record_delimiter_line_once",
+                "M\xFCller|K\xF6ln|\nBonn|",
+                "RECORDCHAR=#124/CHARSET=UTF8",
+                {"Feld1"},
+                {{"Müller"}, {"Köln"}, {""}, {"Bonn"}},
+                NotUTF8Note("1 Zeile enthält", "Zeile 1")},
+        CsvCase{
+            "clean_utf8_has_no_note", Utf8(u"Müller;Köln\n"), "CHARSET=UTF8", kFeld2, {{"Müller", "Köln"}}}),
+    [](const testing::TestParamInfo<CsvCase> &i) { return std::string(i.param.name); });
+
 struct CharsetCase {
     const char *name;
     QByteArray bytes;
