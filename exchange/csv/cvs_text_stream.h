@@ -21,6 +21,8 @@
 // told among the reading notes; elsewhere every quote is a character.
 // An empty file, zero bytes outside UTF-16 and a quoted value that is never
 // closed are errors: such a file is not read in part.
+// Bytes of a UTF-8 file that are no UTF-8 are read as their Windows-1252
+// characters, and their lines told among the reading notes.
 class TCVSTextStream : public TImportStream {
 public:
     static constexpr const char *kClassName = "TCVSTextStream";
