@@ -43,7 +43,7 @@ void TCSVCustomReader::OpenFile(QFile &aFile, QIODevice::OpenMode aMode) {
 
 void TCSVCustomReader::Close() {
     fFile.close();
-    ResetBuffer();
+    TCSVCustomReader::ResetBuffer();
 }
 
 qsizetype TCSVCustomReader::ReadBytes(char *aBuffer, qsizetype aMax) {

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 // Zero bytes on one side of the 16-bit units only: UTF-16 of mostly Latin
@@ -46,6 +48,8 @@ struct TUTF16Fit {
     qsizetype Structure = 0;
     qsizetype LineEndUnits = 0;
     qsizetype LineEndBytes = 0;
+    qsizetype DelimiterUnits = 0;
+    qsizetype DelimiterBytes = 0;
     // Lines ended by a line-end unit, and whether each of them is short and
     // holds as many delimiter units as the first.
     qsizetype Lines = 0;
@@ -58,10 +62,15 @@ struct TUTF16Fit {
     // line-end units, or in letters such as 上 (U+4E0A) or ช (U+0E0A): then
     // its lines, cut at line-end units, hold the same number of delimiters.
     // Text of one byte per character with a stray zero has its line-end
-    // bytes inside other units and at most a line or so cut by a unit.
+    // bytes inside other units and at most a line or so cut by a unit; with
+    // a zero on every line (strings written with their terminator) its
+    // delimiters still stand in no unit, though there is one a line.
     bool SparseText() const {
-        return DecodesAsText() && NulUnits == 0 && Structure > 0 &&
-               (LineEndUnits * 2 >= LineEndBytes || (Lines >= 2 && LinesAgree));
+        if (!DecodesAsText() || NulUnits > 0 || Structure == 0)
+            return false;
+        if (DelimiterUnits == 0 && DelimiterBytes >= std::max<qsizetype>(Lines, 1))
+            return false;
+        return LineEndUnits * 2 >= LineEndBytes || (Lines >= 2 && LinesAgree);
     }
 };
 
@@ -105,12 +114,16 @@ TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
                 ++fit.NulUnits;
         } else if (IsFieldDelimiter(unit)) {
             ++fit.Structure;
+            ++fit.DelimiterUnits;
             ++delimiters;
         }
     }
-    for (const char byte : aBytes)
+    for (const char byte : aBytes) {
         if (byte == '\n' || byte == '\r')
             ++fit.LineEndBytes;
+        else if (IsFieldDelimiter(char16_t(byte)))
+            ++fit.DelimiterBytes;
+    }
     return fit;
 }
 

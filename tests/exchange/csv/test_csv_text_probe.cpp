@@ -203,6 +203,12 @@ QByteArray Png(const FixtureDir &aDir) {
     return FileBytes(path);
 }
 
+// Each line written with the zero byte that ends a string in C: text of one
+// byte per character, not UTF-16, whatever line-end units the zeros make.
+QByteArray LinesEndingInZeroBytes(const FixtureDir &) {
+    return QByteArray("M\xFCller;K\xF6ln\r\n\0Schulz;Bonn\r\n\0", 28).repeated(10);
+}
+
 struct BinaryCase {
     const char *name;
     QByteArray (*bytes)(const FixtureDir &);
@@ -238,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, BinaryRenamed,
     testing::Values(BinaryCase{"dbase_table", DbaseTable}, BinaryCase{"numbers_of_16_bits", Numbers16},
                     BinaryCase{"numbers_of_32_bits", Numbers32}, BinaryCase{"zip_archive", ZipArchive},
-                    BinaryCase{"xlsx", Workbook}, BinaryCase{"pdf", Pdf}, BinaryCase{"png", Png}),
+                    BinaryCase{"xlsx", Workbook}, BinaryCase{"pdf", Pdf}, BinaryCase{"png", Png},
+                    BinaryCase{"text_lines_ending_in_zero_bytes", LinesEndingInZeroBytes}),
     [](const testing::TestParamInfo<BinaryCase> &i) { return std::string(i.param.name); });
 
 } // namespace
