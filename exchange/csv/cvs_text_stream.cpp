@@ -66,6 +66,11 @@ struct CountSink { // counting only
     void Value(int, QStringView) {}
 };
 
+// "1 Zeile enthält", "1.200 Zeilen enthalten".
+QString Counted(int aCount, const QString &aOne, const QString &aMany) {
+    return aCount == 1 ? QStringLiteral("1 ") + aOne : FormatGroupedInteger(aCount) + u' ' + aMany;
+}
+
 const QString kCountMsg = QStringLiteral("Berechne Anzahl Datensätze...");
 const QString kAnalyzeMsg = QStringLiteral("Untersuche Datei...");
 
@@ -236,9 +241,8 @@ void TCVSTextStream::ReadRecord() {
 QStringList TCVSTextStream::ReadingNotes() const {
     QStringList notes;
     if (fIrregular.Count() > 0)
-        notes << (fIrregular.Count() == 1
-                      ? QStringLiteral("1 Datensatz hat")
-                      : FormatGroupedInteger(fIrregular.Count()) + QStringLiteral(" Datensätze haben")) +
+        notes << Counted(fIrregular.Count(), QStringLiteral("Datensatz hat"),
+                         QStringLiteral("Datensätze haben")) +
                      QStringLiteral(
                          " eine andere Anzahl von Werten als die %1 Felder (%2): überzählige Werte werden "
                          "nicht übernommen, fehlende Felder bleiben leer.")
@@ -257,9 +261,8 @@ QStringList TCVSTextStream::ReadingNotes() const {
                                                "Werte oder Datensätze enthalten können."));
     }
     if (fNotUTF8Lines.Count() > 0)
-        notes << (fNotUTF8Lines.Count() == 1
-                      ? QStringLiteral("1 Zeile enthält")
-                      : FormatGroupedInteger(fNotUTF8Lines.Count()) + QStringLiteral(" Zeilen enthalten")) +
+        notes << Counted(fNotUTF8Lines.Count(), QStringLiteral("Zeile enthält"),
+                         QStringLiteral("Zeilen enthalten")) +
                      QStringLiteral(
                          " Bytes, die kein UTF-8 sind (%1): sie wurden als Zeichen in Windows-1252 "
                          "gelesen. Bitte prüfen Sie dort die Umlaute und Sonderzeichen.")

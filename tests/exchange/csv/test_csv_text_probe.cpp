@@ -227,17 +227,9 @@ TEST_P(BinaryRenamed, RefusedAsNoText) {
             "Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes) und kann nicht importiert "
             "werden.")
             .arg(path);
-    auto raised = [](const std::function<void()> &aAction) {
-        try {
-            aAction();
-        } catch (const EADEError &e) {
-            return e.Message();
-        }
-        return QStringLiteral("kein Fehler");
-    };
     auto stream = CreateImportStream(path);
-    EXPECT_EQ(raised([&] { stream->Open(Descriptor(path)); }), message);
-    EXPECT_EQ(raised([&] { stream->AnalyzeFile(path); }), message);
+    EXPECT_EQ(RaisedMessage([&] { stream->Open(Descriptor(path)); }), message);
+    EXPECT_EQ(RaisedMessage([&] { stream->AnalyzeFile(path); }), message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -400,28 +400,20 @@ TEST_P(CsvRefused, NothingIsReadAndTheFileIsNamed) {
     FixtureDir dir;
     const QString path = dir.Write(QStringLiteral("r.csv"), c.bytes);
     const QString descriptor = Descriptor(path, c.options);
-    auto raised = [](const std::function<void()> &aAction) {
-        try {
-            aAction();
-        } catch (const EADEError &e) {
-            return e.Message();
-        }
-        return QStringLiteral("kein Fehler");
-    };
     const QString message = QString::fromUtf16(c.message).arg(path);
     auto stream = NewStream();
     if (c.opens) {
         stream->Open(descriptor);
-        EXPECT_EQ(raised([&] { stream->RecordCount(); }), message) << "counting";
-        EXPECT_EQ(raised([&] { ReadContent(*stream); }), message) << "reading";
+        EXPECT_EQ(RaisedMessage([&] { stream->RecordCount(); }), message) << "counting";
+        EXPECT_EQ(RaisedMessage([&] { ReadContent(*stream); }), message) << "reading";
     } else {
-        EXPECT_EQ(raised([&] { stream->Open(descriptor); }), message);
+        EXPECT_EQ(RaisedMessage([&] { stream->Open(descriptor); }), message);
         EXPECT_TRUE(stream->Eof());
     }
     if (c.previewed) {
-        EXPECT_EQ(raised([&] { stream->PreviewData(descriptor, 100); }), message) << "preview";
+        EXPECT_EQ(RaisedMessage([&] { stream->PreviewData(descriptor, 100); }), message) << "preview";
     }
-    EXPECT_EQ(raised([&] { stream->AnalyzeFile(path); }),
+    EXPECT_EQ(RaisedMessage([&] { stream->AnalyzeFile(path); }),
               c.guessed ? QString::fromUtf16(c.guessed).arg(path) : QStringLiteral("kein Fehler"));
 }
 
