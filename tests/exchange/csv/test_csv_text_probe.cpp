@@ -21,6 +21,13 @@
 
 #include <cmath>
 
+// fontconfig, loaded for the text of the PDF sample, loses one small block
+// while it parses its configuration; only leaks inside it are ignored.
+extern "C" const char *__lsan_default_suppressions();
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig.so.1\n";
+}
+
 namespace {
 
 QString Descriptor(const QString &aPath) {
@@ -181,7 +188,6 @@ QByteArray Pdf(const FixtureDir &aDir) {
     cairo_t *canvas = cairo_create(surface);
     cairo_move_to(canvas, 50, 50);
     cairo_show_text(canvas, "MUELLER;KOELN;12345");
-    cairo_stroke(canvas);
     cairo_destroy(canvas);
     cairo_surface_destroy(surface);
     return FileBytes(path);
