@@ -205,14 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
                 kQuote,
                 {"Feld1", "Feld2", "Feld3"},
                 {{"a", "\"b", "c\""}}},
-        CsvCase{
-            "no_stray_qualifier_at_value_ends",
-            "Rohr 3/4\";\"Zoll 12\"\"\";\"\"\r\n\"a\"|\"b\"\r\n",
-            "TEXTQUALIFIER=#34/RECORDCHAR=#124",
-            {"Feld1", "Feld2", "Feld3"},
-            {{"Rohr 3/4\"", "Zoll 12\"", ""}, {"a", "", ""}, {"b", "", ""}},
-            {"2 Datensätze haben eine andere Anzahl von Werten als die 3 Felder (Zeile 2): überzählige "
-             "Werte werden nicht übernommen, fehlende Felder bleiben leer."}},
+        CsvCase{"no_stray_qualifier_at_value_ends",
+                "Rohr 3/4\";\"Zoll 12\"\"\";\"\"\r\n\"a\"|\"b\"\r\n",
+                "TEXTQUALIFIER=#34/RECORDCHAR=#124",
+                {"Feld1", "Feld2", "Feld3"},
+                {{"Rohr 3/4\"", "Zoll 12\"", ""}, {"a", "", ""}, {"b", "", ""}},
+                {"2 Datensätze haben eine andere Anzahl von Werten als die 3 Felder (Zeile 2): überzählige "
+                 "Werte werden nicht übernommen, fehlende Felder bleiben leer."}},
         CsvCase{
             "stray_opening_quote_merges_records",
             Utf8(u"Nr;Name;Ort\r\n\"1;Meier;Bonn\r\n\"2\";\"Schulz\";\"Köln\"\r\n\"3\";\"Wagner\";"
