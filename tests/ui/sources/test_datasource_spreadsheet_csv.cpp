@@ -17,6 +17,7 @@
 #include "sources/import_dlg.h"
 #include "sqlite_cli.h"
 #include "streams/mem_table.h"
+#include "text/single_byte_code_page.h"
 #include "ui_test_environment.h"
 
 #include <QComboBox>
@@ -268,7 +269,7 @@ TEST(SpreadsheetCsv, MixedEncodingsReadAsWrittenAndTold) {
     for (int i = 1; i <= 60; ++i) {
         rows.push_back({QString::number(i), names[i % names.size()], names[(i + 3) % names.size()]});
         const QByteArray line = rows.back().join(u';').toUtf8() + "\r\n";
-        bytes += i <= 30 ? line : QStringEncoder(QStringConverter::Latin1)(QString::fromUtf8(line));
+        bytes += i <= 30 ? line : TSingleByteCodePage::Find(1252)->Encode(QString::fromUtf8(line));
     }
     Window window;
     window.Choose(window.Write("gemischt.csv", bytes));
