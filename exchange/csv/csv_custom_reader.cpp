@@ -21,6 +21,8 @@ void TCSVCustomReader::ResetBuffer() {
     fCharPos = 0;
     fCharRead = 0;
     fCharBase = 0;
+    fFallbacks.clear();
+    fFallbackNext = 0;
 }
 
 void TCSVCustomReader::Open(const QString &aFilename) {
@@ -41,9 +43,7 @@ void TCSVCustomReader::OpenFile(QFile &aFile, QIODevice::OpenMode aMode) {
 
 void TCSVCustomReader::Close() {
     fFile.close();
-    fCharPos = 0;
-    fCharRead = 0;
-    fCharBase = 0;
+    TCSVCustomReader::ResetBuffer();
 }
 
 qsizetype TCSVCustomReader::ReadBytes(char *aBuffer, qsizetype aMax) {
@@ -53,9 +53,24 @@ qsizetype TCSVCustomReader::ReadBytes(char *aBuffer, qsizetype aMax) {
     return n > 0 ? static_cast<qsizetype>(n) : 0;
 }
 
+void TCSVCustomReader::SkipFallbacks() {
+    const qint64 read = CharsRead();
+    while (fFallbackNext < fFallbacks.size() && fFallbacks[fFallbackNext] < read)
+        ++fFallbackNext;
+}
+
 char16_t TCSVCustomReader::FillAndPeek() {
     fCharBase += fCharPos;
     fCharPos = 0;
+    // The block before is read whole: one mark stands for those of its
+    // marks not yet taken, so the list holds one block's at most.
+    if (!fFallbacks.empty()) {
+        const bool untaken = fFallbackNext < fFallbacks.size();
+        fFallbacks.clear();
+        fFallbackNext = 0;
+        if (untaken)
+            fFallbacks.push_back(fCharBase - 1);
+    }
     fCharRead = fFile.isOpen() ? Decode(fChars.get()) : 0;
     fEOF = fCharRead == 0;
     return fEOF ? EndCode() : fChars[0];

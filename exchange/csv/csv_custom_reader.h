@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // A forward reader of characters from one file, whatever its encoding. The
 // record parser reads one character at a time, so reading a character is an
@@ -60,6 +61,16 @@ public:
     // kept per block, so reading a character costs nothing more.
     qint64 CharsRead() const { return fCharBase + fCharPos; }
 
+    // True when a character read since the last call (or the last reset)
+    // was one the reader put in for bytes its encoding has no place for.
+    // Meant for each line end: on clean text it costs one comparison.
+    bool TakeFallbacks() {
+        if (fFallbackNext == fFallbacks.size() || fFallbacks[fFallbackNext] >= CharsRead())
+            return false;
+        SkipFallbacks();
+        return true;
+    }
+
     // The character code delivered at the end of the data (27 for the
     // single-byte readers, 0 for the Unicode reader).
     virtual char16_t EndCode() const = 0;
@@ -71,9 +82,13 @@ protected:
     // Reads raw bytes from the file; the number read, 0 at its end.
     qsizetype ReadBytes(char *aBuffer, qsizetype aMax);
     bool IsOpen() const { return fFile.isOpen(); }
+    // Marks character aIndex of the block Decode is filling as put in for
+    // bytes the encoding has no place for.
+    void NoteFallback(qsizetype aIndex) { fFallbacks.push_back(fCharBase + aIndex); }
 
 private:
     char16_t FillAndPeek();
+    void SkipFallbacks();
 
     QFile fFile;
     std::unique_ptr<char16_t[]> fChars;
@@ -81,4 +96,8 @@ private:
     qsizetype fCharRead = 0;
     qint64 fCharBase = 0;
     bool fEOF = false;
+    // Positions (counted as CharsRead counts) of the characters marked by
+    // NoteFallback; those before fFallbackNext are taken.
+    std::vector<qint64> fFallbacks;
+    std::size_t fFallbackNext = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 // Zero bytes on one side of the 16-bit units only: UTF-16 of mostly Latin
@@ -16,9 +18,8 @@ char16_t UnitAt(const QByteArray &aBytes, qsizetype aIndex, bool aBigEndian) {
     return static_cast<char16_t>(low | (high << 8));
 }
 
-bool IsStructure(char16_t aUnit) {
-    return aUnit == u'\n' || aUnit == u'\r' || aUnit == u'\t' || aUnit == u';' || aUnit == u',' ||
-           aUnit == u'|';
+bool IsFieldDelimiter(char16_t aUnit) {
+    return aUnit == u'\t' || aUnit == u';' || aUnit == u',' || aUnit == u'|';
 }
 
 bool IsNoText(char16_t aUnit) {
@@ -36,27 +37,70 @@ bool IsNoText(char16_t aUnit) {
 }
 
 // How the sample reads as UTF-16: units that no text has (stray surrogate
-// halves among them), line ends and delimiters, and how many of the bytes
-// of line ends stand in line-end units.
+// halves among them), line ends and delimiters, how many of the bytes of line
+// ends stand in line-end units, and whether the lines agree.
 struct TUTF16Fit {
+    // Longer lines are no address list's: the units only happen to hold line ends.
+    static constexpr qsizetype kLongestLine = 1000;
     qsizetype Units = 0;
     qsizetype NoText = 0;
+    qsizetype NulUnits = 0;
     qsizetype Structure = 0;
     qsizetype LineEndUnits = 0;
     qsizetype LineEndBytes = 0;
+    qsizetype DelimiterUnits = 0;
+    qsizetype DelimiterBytes = 0;
+    // Lines ended by a line-end unit, and whether each of them is short and
+    // holds as many delimiter units as the first.
+    qsizetype Lines = 0;
+    bool LinesAgree = true;
     bool DecodesAsText() const { return Units > 0 && NoText * 50 <= Units; }
     // UTF-16 of mostly non-Latin text has few zero bytes: only its line
-    // ends, delimiters and digits carry them, and its line-end bytes stand
-    // in line-end units. Text of one byte per character with a stray zero
-    // has its line-end bytes inside other units.
-    bool SparseText() const { return DecodesAsText() && Structure > 0 && LineEndUnits * 2 >= LineEndBytes; }
+    // ends, delimiters and digits carry them. Nothing else vouches for the
+    // units, so a unit 0 (the reserved bytes of a dBase header, the high half
+    // of a small binary number) rules it out. Its line-end bytes stand in
+    // line-end units, or in letters such as 上 (U+4E0A) or ช (U+0E0A): then
+    // its lines, cut at line-end units, hold the same number of delimiters.
+    // Text of one byte per character with a stray zero has its line-end
+    // bytes inside other units and at most a line or so cut by a unit; with
+    // a zero on every line (strings written with their terminator) its
+    // delimiters still stand in no unit, though there is one a line.
+    bool SparseText() const {
+        if (!DecodesAsText() || NulUnits > 0 || Structure == 0)
+            return false;
+        if (DelimiterUnits == 0 && DelimiterBytes >= std::max<qsizetype>(Lines, 1))
+            return false;
+        return LineEndUnits * 2 >= LineEndBytes || (Lines >= 2 && LinesAgree);
+    }
 };
 
 TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
     TUTF16Fit fit;
     fit.Units = aBytes.size() / 2;
+    // The line being read: its units (line ends aside) and delimiters.
+    qsizetype lineUnits = 0;
+    qsizetype delimiters = 0;
+    qsizetype firstLineDelimiters = -1;
     for (qsizetype u = 0; u < fit.Units; ++u) {
         const char16_t unit = UnitAt(aBytes, 2 * u, aBigEndian);
+        if (unit == u'\n' || unit == u'\r') {
+            ++fit.Structure;
+            ++fit.LineEndUnits;
+            // CR LF ends one line; empty lines say nothing.
+            if (unit == u'\r' && u + 1 < fit.Units && UnitAt(aBytes, 2 * (u + 1), aBigEndian) == u'\n')
+                continue;
+            if (lineUnits > 0) {
+                if (firstLineDelimiters < 0)
+                    firstLineDelimiters = delimiters;
+                fit.LinesAgree = fit.LinesAgree && delimiters == firstLineDelimiters &&
+                                 lineUnits <= TUTF16Fit::kLongestLine;
+                ++fit.Lines;
+            }
+            lineUnits = 0;
+            delimiters = 0;
+            continue;
+        }
+        ++lineUnits;
         if (QChar::isHighSurrogate(unit)) {
             if (u + 1 == fit.Units) // cut off by the end of the sample
                 break;
@@ -66,15 +110,20 @@ TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
                 ++fit.NoText;
         } else if (QChar::isLowSurrogate(unit) || IsNoText(unit)) {
             ++fit.NoText;
-        } else if (IsStructure(unit)) {
+            if (unit == 0)
+                ++fit.NulUnits;
+        } else if (IsFieldDelimiter(unit)) {
             ++fit.Structure;
-            if (unit == u'\n' || unit == u'\r')
-                ++fit.LineEndUnits;
+            ++fit.DelimiterUnits;
+            ++delimiters;
         }
     }
-    for (const char byte : aBytes)
+    for (const char byte : aBytes) {
         if (byte == '\n' || byte == '\r')
             ++fit.LineEndBytes;
+        else if (IsFieldDelimiter(char16_t(byte)))
+            ++fit.DelimiterBytes;
+    }
     return fit;
 }
 

@@ -1,5 +1,7 @@
 #include "csv/csv_unicode_reader.h"
 
+#include "text/single_byte_code_page.h"
+
 namespace {
 
 // Length of the strictly valid UTF-8 sequence at p (aAvail bytes there), or
@@ -37,7 +39,8 @@ inline int UTF8SequenceLength(const unsigned char *p, qsizetype aAvail) {
 } // namespace
 
 TCSVUnicodeReader::TCSVUnicodeReader(TTextEncoding aEncoding)
-    : fDefaultEncoding(aEncoding), fEncoding(aEncoding), fByteBuffer(new unsigned char[kBlockSize]) {}
+    : fDefaultEncoding(aEncoding), fEncoding(aEncoding), fFallbackCodePage(TSingleByteCodePage::Find(1252)),
+      fByteBuffer(new unsigned char[kBlockSize]) {}
 
 TCSVUnicodeReader::~TCSVUnicodeReader() = default;
 
@@ -146,7 +149,10 @@ qsizetype TCSVUnicodeReader::Decode(char16_t *aChars) {
             const int len = UTF8SequenceLength(p, avail);
             switch (len) {
             case 0:
-                aChars[produced++] = u' ';
+                // Most likely a list appended to by a program writing
+                // Windows-1252: the byte is read as that code page's character.
+                aChars[produced] = fFallbackCodePage->ToUnicode(*p);
+                NoteFallback(produced++);
                 fBytesPos += 1;
                 break;
             case 2:

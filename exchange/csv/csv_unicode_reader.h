@@ -2,6 +2,8 @@
 
 #include "csv/csv_custom_reader.h"
 
+class TSingleByteCodePage;
+
 enum class TTextEncoding { UTF8, UTF16LE, UTF16BE };
 
 // What the start of a file says about its encoding.
@@ -14,8 +16,9 @@ struct TBOMProbe {
 // Reads UTF-8 and UTF-16 files. A byte-order mark at the start decides the
 // encoding; without one the encoding given to the constructor is used.
 // Characters beyond the basic plane arrive as surrogate pairs, a byte that
-// is no part of a valid UTF-8 sequence as one blank, and a NUL byte is an
-// ordinary character (the data ends only where the file ends).
+// is no part of a valid UTF-8 sequence as its Windows-1252 character (marked
+// for TakeFallbacks), and a NUL byte is an ordinary character (the data ends
+// only where the file ends).
 class TCSVUnicodeReader : public TCSVCustomReader {
 public:
     explicit TCSVUnicodeReader(TTextEncoding aEncoding);
@@ -46,6 +49,7 @@ private:
 
     TTextEncoding fDefaultEncoding;
     TTextEncoding fEncoding;
+    const TSingleByteCodePage *fFallbackCodePage;
     int fBOMLength = 0;
     std::unique_ptr<unsigned char[]> fByteBuffer;
     qsizetype fBytesPos = 0;

@@ -66,6 +66,11 @@ struct CountSink { // counting only
     void Value(int, QStringView) {}
 };
 
+// "1 Zeile enthält", "1.200 Zeilen enthalten".
+QString Counted(int aCount, const QString &aOne, const QString &aMany) {
+    return aCount == 1 ? QStringLiteral("1 ") + aOne : FormatGroupedInteger(aCount) + u' ' + aMany;
+}
+
 const QString kCountMsg = QStringLiteral("Berechne Anzahl Datensätze...");
 const QString kAnalyzeMsg = QStringLiteral("Untersuche Datei...");
 
@@ -186,6 +191,8 @@ void TCVSTextStream::Rewind() {
     fNextLine = 1;
     fIrregular = {};
     fStrayQualifiers = {};
+    fNotUTF8Lines = {};
+    fLastNotUTF8Line = 0;
 }
 
 void TCVSTextStream::First() {
@@ -231,41 +238,20 @@ void TCVSTextStream::ReadRecord() {
         fIrregular.Add(line, line);
 }
 
-void TCVSTextStream::TFirstLines::Add(int aFrom, int aTo) {
-    if (Count < kShown)
-        Lines[size_t(Count)] = {aFrom, aTo};
-    ++Count;
-}
-
-QString TCVSTextStream::TFirstLines::Text() const {
-    QStringList lines;
-    bool range = false;
-    for (int i = 0; i < std::min(Count, kShown); ++i) {
-        const auto [from, to] = Lines[size_t(i)];
-        range = range || from != to;
-        lines << (from == to ? QString::number(from) : QStringLiteral("%1–%2").arg(from).arg(to));
-    }
-    if (Count > kShown)
-        lines << QStringLiteral("…");
-    return (lines.size() == 1 && !range ? QStringLiteral("Zeile ") : QStringLiteral("Zeilen ")) +
-           lines.join(QStringLiteral(", "));
-}
-
 QStringList TCVSTextStream::ReadingNotes() const {
     QStringList notes;
-    if (fIrregular.Count > 0)
-        notes << (fIrregular.Count == 1
-                      ? QStringLiteral("1 Datensatz hat")
-                      : FormatGroupedInteger(fIrregular.Count) + QStringLiteral(" Datensätze haben")) +
+    if (fIrregular.Count() > 0)
+        notes << Counted(fIrregular.Count(), QStringLiteral("Datensatz hat"),
+                         QStringLiteral("Datensätze haben")) +
                      QStringLiteral(
                          " eine andere Anzahl von Werten als die %1 Felder (%2): überzählige Werte werden "
                          "nicht übernommen, fehlende Felder bleiben leer.")
                          .arg(FormatGroupedInteger(FieldCount()), fIrregular.Text());
-    if (fStrayQualifiers.Count > 0) {
-        const bool one = fStrayQualifiers.Count == 1;
+    if (fStrayQualifiers.Count() > 0) {
+        const bool one = fStrayQualifiers.Count() == 1;
         notes << QStringLiteral("%1 Texterkennungszeichen %2 weder vor einem Trennzeichen noch am "
                                 "Zeilenende (%3): %4 Bitte prüfen Sie die Texterkennungszeichen.")
-                     .arg(FormatGroupedInteger(fStrayQualifiers.Count),
+                     .arg(FormatGroupedInteger(fStrayQualifiers.Count()),
                           one ? QStringLiteral("innerhalb eines Werts in Texterkennungszeichen steht")
                               : QStringLiteral("innerhalb von Werten in Texterkennungszeichen stehen"),
                           fStrayQualifiers.Text(),
@@ -274,6 +260,13 @@ QStringList TCVSTextStream::ReadingNotes() const {
                               : QStringLiteral("Sie wurden als Teil der Werte gelesen, die dadurch weitere "
                                                "Werte oder Datensätze enthalten können."));
     }
+    if (fNotUTF8Lines.Count() > 0)
+        notes << Counted(fNotUTF8Lines.Count(), QStringLiteral("Zeile enthält"),
+                         QStringLiteral("Zeilen enthalten")) +
+                     QStringLiteral(
+                         " Bytes, die kein UTF-8 sind (%1): sie wurden als Zeichen in Windows-1252 "
+                         "gelesen. Bitte prüfen Sie dort die Umlaute und Sonderzeichen.")
+                         .arg(fNotUTF8Lines.Text());
     if (fErrorFieldSize)
         notes << QStringLiteral("Werte mit mehr als %1 Zeichen wurden gekürzt.")
                      .arg(FormatGroupedInteger(kMaxValueLength));
@@ -339,6 +332,8 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aL
                 store(c);
             c = 10;
         }
+        if constexpr (Sink::kNotes)
+            NoteNotUTF8(aReader, aLine);
         ++aLine;
         if (inQuote)
             store(c);
@@ -423,6 +418,8 @@ bool TCVSTextStream::ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aL
             drop(1);
         prev = c;
     }
+    if constexpr (Sink::kNotes)
+        NoteNotUTF8(aReader, aLine);
     if (!any)
         return false;
     aSink.Value(index, Trimmed(buffer, length));

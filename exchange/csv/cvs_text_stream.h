@@ -1,12 +1,12 @@
 #pragma once
 
 #include "csv/csv_custom_reader.h"
+#include "csv/csv_line_list.h"
 #include "streams/import_frame.h"
 #include "streams/import_stream.h"
 
 #include <QChar>
 
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -21,6 +21,8 @@
 // told among the reading notes; elsewhere every quote is a character.
 // An empty file, zero bytes outside UTF-16 and a quoted value that is never
 // closed are errors: such a file is not read in part.
+// Bytes of a UTF-8 file that are no UTF-8 are read as their Windows-1252
+// characters, and their lines told among the reading notes.
 class TCVSTextStream : public TImportStream {
 public:
     static constexpr const char *kClassName = "TCVSTextStream";
@@ -79,6 +81,13 @@ private:
     template <class Sink>
     bool ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aLine);
     [[noreturn]] void RaiseOpenQuote(int aLine, bool aTooLong) const;
+    // Called as line aLine ends (or a record in it).
+    void NoteNotUTF8(TCSVCustomReader &aReader, int aLine) {
+        if (aReader.TakeFallbacks() && aLine != fLastNotUTF8Line) {
+            fNotUTF8Lines.Add(aLine);
+            fLastNotUTF8Line = aLine;
+        }
+    }
     void ReportProgress(const QString &aMsg, const TCSVCustomReader &aReader);
 
     std::unique_ptr<TCSVCustomReader> fFileStream;
@@ -98,22 +107,16 @@ private:
     bool fRefuseZeroBytes = true;
     bool fAtEnd = true;
     int fNextLine = 1;
-    // Places counted since the last rewind, and the file lines of the first.
-    struct TFirstLines {
-        static constexpr int kShown = 5;
-        int Count = 0;
-        std::array<std::pair<int, int>, kShown> Lines{}; // from, to
-        void Add(int aFrom, int aTo);
-        // "Zeile 2", "Zeilen 2–3, 7, …".
-        QString Text() const;
-    };
     // Records whose number of values differs from the field list (empty
     // lines aside), by the line they begin in.
-    TFirstLines fIrregular;
+    TLineList fIrregular;
     // Qualifiers inside a quoted value that neither close it nor are doubled:
     // the value may have swallowed delimiters and records. From the line the
     // value begins in to the line of the qualifier.
-    TFirstLines fStrayQualifiers;
+    TLineList fStrayQualifiers;
+    // Lines holding bytes that are no UTF-8, read as Windows-1252 instead.
+    TLineList fNotUTF8Lines;
+    int fLastNotUTF8Line = 0;
     // The value being assembled; one buffer for the life of the stream.
     std::unique_ptr<QChar[]> fValueBuffer;
 };

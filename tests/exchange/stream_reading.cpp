@@ -12,3 +12,12 @@ StreamContent ReadContent(TImportStream &aStream) {
     }
     return content;
 }
+
+QString RaisedMessage(const std::function<void()> &aAction) {
+    try {
+        aAction();
+    } catch (const EADEError &e) {
+        return e.Message();
+    }
+    return QStringLiteral("kein Fehler");
+}

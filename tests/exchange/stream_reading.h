@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // Everything a stream delivers after Open: field names and all records.
@@ -13,3 +14,6 @@ struct StreamContent {
 };
 
 StreamContent ReadContent(TImportStream &aStream);
+
+// The message of the EADEError that aAction raises; "kein Fehler" when none.
+QString RaisedMessage(const std::function<void()> &aAction);

@@ -188,19 +188,20 @@ TEST_P(Utf8Decoding, Chars) {
     EXPECT_TRUE(reader.Eof());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, Utf8Decoding,
-                         testing::Values(Utf8Case{"beyond_bmp_is_surrogate_pair",
-                                                  QByteArray("a\xF0\x9F\x98\x80z"), u"a\U0001F600z"},
-                                         Utf8Case{"nul_is_a_character", QByteArray("a\0b", 3),
-                                                  std::u16string(u"a\0b", 3)},
-                                         Utf8Case{"invalid_bytes_are_blanks",
-                                                  QByteArray("\xFF"
-                                                             "a\xC0\x80"
-                                                             "b\xED\xA0\x80"),
-                                                  u" a  b   "},
-                                         Utf8Case{"cut_sequence_at_end", QByteArray("x\xE2\x82"), u"x  "},
-                                         Utf8Case{"three_bytes", QByteArray("\xE2\x82\xAC"), u"\u20AC"}),
-                         [](const testing::TestParamInfo<Utf8Case> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Utf8Decoding,
+    testing::Values(Utf8Case{"beyond_bmp_is_surrogate_pair", QByteArray("a\xF0\x9F\x98\x80z"),
+                             u"a\U0001F600z"},
+                    Utf8Case{"nul_is_a_character", QByteArray("a\0b", 3), std::u16string(u"a\0b", 3)},
+                    Utf8Case{"invalid_bytes_read_as_windows_1252",
+                             QByteArray("\xFF"
+                                        "a\xC0\x80"
+                                        "b\xED\xA0\x80"
+                                        "M\xFCller"),
+                             u"\u00FFa\u00C0\u20ACb\u00ED\u00A0\u20ACM\u00FCller"},
+                    Utf8Case{"cut_sequence_at_end", QByteArray("x\xE2\x82"), u"x\u00E2\u201A"},
+                    Utf8Case{"three_bytes", QByteArray("\xE2\x82\xAC"), u"\u20AC"}),
+    [](const testing::TestParamInfo<Utf8Case> &i) { return std::string(i.param.name); });
 
 // A multi-byte character placed so that it straddles the end of the first
 // 64 KiB block, with little or much data after it (the old reader mis-read

@@ -205,14 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
                 kQuote,
                 {"Feld1", "Feld2", "Feld3"},
                 {{"a", "\"b", "c\""}}},
-        CsvCase{
-            "no_stray_qualifier_at_value_ends",
-            "Rohr 3/4\";\"Zoll 12\"\"\";\"\"\r\n\"a\"|\"b\"\r\n",
-            "TEXTQUALIFIER=#34/RECORDCHAR=#124",
-            {"Feld1", "Feld2", "Feld3"},
-            {{"Rohr 3/4\"", "Zoll 12\"", ""}, {"a", "", ""}, {"b", "", ""}},
-            {"2 Datensätze haben eine andere Anzahl von Werten als die 3 Felder (Zeilen 2, 2): überzählige "
-             "Werte werden nicht übernommen, fehlende Felder bleiben leer."}},
+        CsvCase{"no_stray_qualifier_at_value_ends",
+                "Rohr 3/4\";\"Zoll 12\"\"\";\"\"\r\n\"a\"|\"b\"\r\n",
+                "TEXTQUALIFIER=#34/RECORDCHAR=#124",
+                {"Feld1", "Feld2", "Feld3"},
+                {{"Rohr 3/4\"", "Zoll 12\"", ""}, {"a", "", ""}, {"b", "", ""}},
+                {"2 Datensätze haben eine andere Anzahl von Werten als die 3 Felder (Zeile 2): überzählige "
+                 "Werte werden nicht übernommen, fehlende Felder bleiben leer."}},
         CsvCase{
             "stray_opening_quote_merges_records",
             Utf8(u"Nr;Name;Ort\r\n\"1;Meier;Bonn\r\n\"2\";\"Schulz\";\"Köln\"\r\n\"3\";\"Wagner\";"
@@ -231,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"Feld1", "Feld2"},
             {{"a\" ;b\n\"c", "d"}},
             {"2 Texterkennungszeichen innerhalb von Werten in Texterkennungszeichen stehen weder vor einem "
-             "Trennzeichen noch am Zeilenende (Zeilen 1, 1–2): Sie wurden als Teil der Werte gelesen, "
+             "Trennzeichen noch am Zeilenende (Zeilen 1–2): Sie wurden als Teil der Werte gelesen, "
              "die dadurch weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die "
              "Texterkennungszeichen."}},
         CsvCase{
@@ -244,6 +243,15 @@ INSTANTIATE_TEST_SUITE_P(
              "Trennzeichen noch am Zeilenende (Zeilen 1, 2, 3, 4, 5, …): Sie wurden als Teil der Werte "
              "gelesen, die dadurch weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die "
              "Texterkennungszeichen."}},
+        CsvCase{
+            "stray_qualifiers_of_one_line_name_it_once",
+            "Nr;Firma;Ort\n1;'Meier 'Hans' und 'Eva' GmbH';Bonn\n",
+            "TEXTQUALIFIER='",
+            {"Feld1", "Feld2", "Feld3"},
+            {{"Nr", "Firma", "Ort"}, {"1", "Meier 'Hans' und 'Eva' GmbH", "Bonn"}},
+            {"4 Texterkennungszeichen innerhalb von Werten in Texterkennungszeichen stehen weder vor einem "
+             "Trennzeichen noch am Zeilenende (Zeile 2): Sie wurden als Teil der Werte gelesen, die dadurch "
+             "weitere Werte oder Datensätze enthalten können. Bitte prüfen Sie die Texterkennungszeichen."}},
         CsvCase{
             "undoubled_apostrophe_in_a_quoted_value",
             "'O'Brien';x\n",
@@ -261,6 +269,57 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"cr_lf_and_crlf_ends", "a\rb\nc\r\nd", "", {"Feld1"}, {{"a"}, {"b"}, {"c"}, {"d"}}},
         CsvCase{"own_record_delimiter", "a;b|c;d|", "RECORDCHAR=#124", kFeld2, {{"a", "b"}, {"c", "d"}}},
         CsvCase{"header_only", "A;B\r\n", "HEADER=Y", {"A", "B"}, {}}),
+    [](const testing::TestParamInfo<CsvCase> &i) { return std::string(i.param.name); });
+
+// A UTF-8 list appended to by a program that writes Windows-1252: those
+// bytes are read as their Windows-1252 characters, and the lines are told.
+const char *const kNotUTF8 =
+    " Bytes, die kein UTF-8 sind (%1): sie wurden als Zeichen in Windows-1252 gelesen. "
+    "Bitte prüfen Sie dort die Umlaute und Sonderzeichen.";
+
+QStringList NotUTF8Note(const char *aLines, const char *aWhere) {
+    return {QString::fromUtf8(aLines) + QString::fromUtf8(kNotUTF8).arg(QString::fromUtf8(aWhere))};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MixedEncodings, CsvRecords,
+    testing::Values(
+        CsvCase{
+            "windows_1252_lines_in_utf8",
+            Utf8(u"Name;Ort\r\nMüller;Lüdinghausen\r\n") +
+                "M\xFCller;L\xFC"
+                "dinghausen\r\n" +
+                Utf8(u"Weiß;Köln\r\n") + "Wei\xDF;K\xF6ln \x80\r\n",
+            "HEADER=Y/CHARSET=UTF8",
+            {"Name", "Ort"},
+            {{"Müller", "Lüdinghausen"}, {"Müller", "Lüdinghausen"}, {"Weiß", "Köln"}, {"Weiß", "Köln €"}},
+            NotUTF8Note("2 Zeilen enthalten", "Zeilen 3, 5")},
+        CsvCase{"in_a_value_across_lines",
+                "\"Br\xFC"
+                "cke\r\nS\xFC"
+                "d\";x\r\ny;z\r\n",
+                "TEXTQUALIFIER=#34/CHARSET=UTF8",
+                kFeld2,
+                {{"Brücke\r\nSüd", "x"}, {"y", "z"}},
+                NotUTF8Note("2 Zeilen enthalten", "Zeilen 1, 2")},
+        CsvCase{"first_lines_named", QByteArray("K\xF6ln;x\n").repeated(7), "CHARSET=UTF8", kFeld2,
+                std::vector<QStringList>(7, {"Köln", "x"}),
+                NotUTF8Note("7 Zeilen enthalten", "Zeilen 1, 2, 3, 4, 5, …")},
+        CsvCase{"line_across_a_block_end",
+                QByteArray(65000, 'a') + ";" + QByteArray(530, 'b') + "\xFC" + QByteArray(100, 'c') +
+                    "\nd;e\n",
+                "CHARSET=UTF8",
+                kFeld2,
+                {{QString(65000, u'a'), QString(530, u'b') + u'ü' + QString(100, u'c')}, {"d", "e"}},
+                NotUTF8Note("1 Zeile enthält", "Zeile 1")},
+        CsvCase{"own_record_delimiter_line_once",
+                "M\xFCller|K\xF6ln|\nBonn|",
+                "RECORDCHAR=#124/CHARSET=UTF8",
+                {"Feld1"},
+                {{"Müller"}, {"Köln"}, {""}, {"Bonn"}},
+                NotUTF8Note("1 Zeile enthält", "Zeile 1")},
+        CsvCase{
+            "clean_utf8_has_no_note", Utf8(u"Müller;Köln\n"), "CHARSET=UTF8", kFeld2, {{"Müller", "Köln"}}}),
     [](const testing::TestParamInfo<CsvCase> &i) { return std::string(i.param.name); });
 
 struct CharsetCase {
@@ -340,28 +399,20 @@ TEST_P(CsvRefused, NothingIsReadAndTheFileIsNamed) {
     FixtureDir dir;
     const QString path = dir.Write(QStringLiteral("r.csv"), c.bytes);
     const QString descriptor = Descriptor(path, c.options);
-    auto raised = [](const std::function<void()> &aAction) {
-        try {
-            aAction();
-        } catch (const EADEError &e) {
-            return e.Message();
-        }
-        return QStringLiteral("kein Fehler");
-    };
     const QString message = QString::fromUtf16(c.message).arg(path);
     auto stream = NewStream();
     if (c.opens) {
         stream->Open(descriptor);
-        EXPECT_EQ(raised([&] { stream->RecordCount(); }), message) << "counting";
-        EXPECT_EQ(raised([&] { ReadContent(*stream); }), message) << "reading";
+        EXPECT_EQ(RaisedMessage([&] { stream->RecordCount(); }), message) << "counting";
+        EXPECT_EQ(RaisedMessage([&] { ReadContent(*stream); }), message) << "reading";
     } else {
-        EXPECT_EQ(raised([&] { stream->Open(descriptor); }), message);
+        EXPECT_EQ(RaisedMessage([&] { stream->Open(descriptor); }), message);
         EXPECT_TRUE(stream->Eof());
     }
     if (c.previewed) {
-        EXPECT_EQ(raised([&] { stream->PreviewData(descriptor, 100); }), message) << "preview";
+        EXPECT_EQ(RaisedMessage([&] { stream->PreviewData(descriptor, 100); }), message) << "preview";
     }
-    EXPECT_EQ(raised([&] { stream->AnalyzeFile(path); }),
+    EXPECT_EQ(RaisedMessage([&] { stream->AnalyzeFile(path); }),
               c.guessed ? QString::fromUtf16(c.guessed).arg(path) : QStringLiteral("kein Fehler"));
 }
 

@@ -17,6 +17,7 @@
 #include "sources/import_dlg.h"
 #include "sqlite_cli.h"
 #include "streams/mem_table.h"
+#include "text/single_byte_code_page.h"
 #include "ui_test_environment.h"
 
 #include <QComboBox>
@@ -255,6 +256,40 @@ TEST(SpreadsheetCsv, Utf16WithoutMarkImportedValueForValue) {
         window.ImportIntoExtraColumns();
         EXPECT_EQ(window.ImportedRows({"Nr", "Name", "Ort"}), rows);
     }
+}
+
+// A UTF-8 list whose second half another program appended in Windows-1252:
+// proposed as UTF-8, every umlaut right in the preview and in the project,
+// and the lines in Windows-1252 told below the preview, in the import dialog
+// and in the message log.
+TEST(SpreadsheetCsv, MixedEncodingsReadAsWrittenAndTold) {
+    const QStringList names = {"Müller", "Schäfer", "Weiß", "Lüdinghausen", "Jürgen Größ"};
+    std::vector<QStringList> rows;
+    QByteArray bytes = "Nr;Name;Ort\r\n";
+    for (int i = 1; i <= 60; ++i) {
+        rows.push_back({QString::number(i), names[i % names.size()], names[(i + 3) % names.size()]});
+        const QByteArray line = rows.back().join(u';').toUtf8() + "\r\n";
+        bytes += i <= 30 ? line : TSingleByteCodePage::Find(1252)->Encode(QString::fromUtf8(line));
+    }
+    Window window;
+    window.Choose(window.Write("gemischt.csv", bytes));
+    ASSERT_TRUE(window.Page().HasPreview()) << window.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(window.proposed.value(3), QStringLiteral("UTF8"));
+    const QString note = QStringLiteral(
+        "30 Zeilen enthalten Bytes, die kein UTF-8 sind (Zeilen 32, 33, 34, 35, 36, …): sie wurden als "
+        "Zeichen in Windows-1252 gelesen. Bitte prüfen Sie dort die Umlaute und Sonderzeichen.");
+    EXPECT_EQ(window.Page().labPreviewNotes->isHidden() ? QString() : window.Page().labPreviewNotes->text(),
+              note);
+    const TMemTable *preview = window.Page().PreviewData();
+    ASSERT_EQ(preview->RecordCount(), int(rows.size()));
+    for (int r = 0; r < preview->RecordCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(preview->Value(r, c), rows[size_t(r)][c]) << "preview row " << r + 1;
+
+    window.ImportIntoExtraColumns();
+    EXPECT_EQ(window.ImportedRows({"Nr", "Name", "Ort"}), rows);
+    EXPECT_EQ(window.importNotes, note);
+    EXPECT_TRUE(window.LogLines().contains(note)) << window.LogLines().join(u'\n').toStdString();
 }
 
 // The proposal read the stray quote as a qualifier; without one, the file reads.

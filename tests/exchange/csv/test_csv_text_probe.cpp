@@ -1,0 +1,249 @@
+// Files without a byte-order mark: UTF-16 text in any script is read in
+// either byte order and with either line end; binary files renamed to .csv
+// are refused before anything is read.
+#include "csv/csv_text_probe.h"
+#include "dataset_stub.h"
+#include "dbf_builder.h"
+#include "fixture_files.h"
+#include "stream_reading.h"
+#include "streams/export_format.h"
+#include "streams/export_stream.h"
+#include "streams/import_format.h"
+
+#include <QFile>
+#include <QStringEncoder>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// fontconfig, loaded for the text of the PDF sample, loses one small block
+// while it parses its configuration; only leaks inside it are ignored.
+extern "C" const char *__lsan_default_suppressions();
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig.so.1\n";
+}
+
+namespace {
+
+QString Descriptor(const QString &aPath) {
+    return FileItem(aPath) + QStringLiteral("/HEADER=Y/FIELDCHAR=#59");
+}
+
+struct ScriptCase {
+    const char *name;
+    QStringEncoder::Encoding encoding;
+    const char16_t *text; // lines ended by "\n", values by ";"
+};
+
+class Utf16WithoutMark : public testing::TestWithParam<ScriptCase> {};
+
+// With LF and with CR LF: proposed as UTF-16 and read value for value.
+TEST_P(Utf16WithoutMark, ReadInItsByteOrder) {
+    const ScriptCase &c = GetParam();
+    const QString text = QString::fromUtf16(c.text);
+    std::vector<QStringList> lines;
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts))
+        lines.push_back(line.split(u';'));
+    const TTextEncoding expected =
+        c.encoding == QStringEncoder::Utf16LE ? TTextEncoding::UTF16LE : TTextEncoding::UTF16BE;
+    FixtureDir dir;
+    for (const char *lineEnd : {"\n", "\r\n"}) {
+        SCOPED_TRACE(lineEnd[1] ? "CR LF" : "LF");
+        const QString path =
+            dir.Write(QStringLiteral("liste.csv"),
+                      QStringEncoder(c.encoding)(QString(text).replace(u'\n', QString::fromLatin1(lineEnd))));
+        const TTextProbe probe = ProbeTextFile(path);
+        EXPECT_TRUE(probe.Unicode);
+        EXPECT_EQ(probe.Encoding, expected);
+        auto stream = CreateImportStream(path);
+        stream->AnalyzeFile(path);
+        EXPECT_TRUE(stream->Descriptor().contains(QStringLiteral("CHARSET=UTF16")))
+            << stream->Descriptor().toStdString();
+        stream->Open(Descriptor(path));
+        const StreamContent content = ReadContent(*stream);
+        EXPECT_EQ(content.fields, lines.front());
+        EXPECT_EQ(content.records, std::vector<QStringList>(lines.begin() + 1, lines.end()));
+    }
+}
+
+// Every line holds letters whose low byte is a line-feed or carriage-return
+// byte: 上 (U+4E0A), ช (U+0E0A), ญ (U+0E0D).
+const char16_t *const kLatin = u"Name;Ort\nMüller;Köln\nSchäfer;Düsseldorf\nWeiß;Görlitz\n";
+const char16_t *const kCyrillic =
+    u"Фамилия;Город\nИванов;Москва\nСмирнова;Санкт-Петербург\nКузнецов;Новосибирск\n";
+const char16_t *const kGreek = u"Επώνυμο;Πόλη\nΠαπαδόπουλος;Αθήνα\nΓεωργίου;Θεσσαλονίκη\nΝικολάου;Πάτρα\n";
+const char16_t *const kArabic = u"الاسم;المدينة\nمحمد علي;القاهرة\nأحمد حسن;الرياض\nفاطمة الزهراء;دبي\n";
+const char16_t *const kChinese =
+    u"姓名;地址\n王伟;上海市黄浦区南京东路100号\n李娜;上海市浦东新区世纪大道200号\n"
+    u"张敏;上海市徐汇区衡山路8号\n刘洋;上海市静安区上海路上3号\n";
+const char16_t *const kJapanese =
+    u"氏名;住所\n山田太郎;東京都千代田区丸の内1-1\n佐藤花子;大阪府大阪市北区梅田2-4\n鈴木一郎;上海市長寧区\n";
+const char16_t *const kThai = u"ชื่อ;จังหวัด\nสมชาย ใจดี;ชลบุรี\nหญิง สุขใจ;เชียงใหม่\nชาญ ชัยชนะ;ลำพูน\n"
+                              u"ญาดา ชื่นชม;ชุมพร\n";
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Utf16WithoutMark,
+                         testing::Values(ScriptCase{"latin_le", QStringEncoder::Utf16LE, kLatin},
+                                         ScriptCase{"latin_be", QStringEncoder::Utf16BE, kLatin},
+                                         ScriptCase{"cyrillic_le", QStringEncoder::Utf16LE, kCyrillic},
+                                         ScriptCase{"cyrillic_be", QStringEncoder::Utf16BE, kCyrillic},
+                                         ScriptCase{"greek_le", QStringEncoder::Utf16LE, kGreek},
+                                         ScriptCase{"greek_be", QStringEncoder::Utf16BE, kGreek},
+                                         ScriptCase{"arabic_le", QStringEncoder::Utf16LE, kArabic},
+                                         ScriptCase{"arabic_be", QStringEncoder::Utf16BE, kArabic},
+                                         ScriptCase{"chinese_le", QStringEncoder::Utf16LE, kChinese},
+                                         ScriptCase{"chinese_be", QStringEncoder::Utf16BE, kChinese},
+                                         ScriptCase{"japanese_le", QStringEncoder::Utf16LE, kJapanese},
+                                         ScriptCase{"japanese_be", QStringEncoder::Utf16BE, kJapanese},
+                                         ScriptCase{"thai_le", QStringEncoder::Utf16LE, kThai},
+                                         ScriptCase{"thai_be", QStringEncoder::Utf16BE, kThai}),
+                         [](const testing::TestParamInfo<ScriptCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+QByteArray FileBytes(const QString &aPath) {
+    QFile file(aPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Upper-case names and numbers, fields of 10 characters: the length byte
+// 0x0A and the zero after it read as a line-feed unit, and the rows as CJK.
+QByteArray DbaseTable(const FixtureDir &) {
+    DbfBuilder dbf;
+    dbf.fields = {{"NAME", 'C', 10}, {"ORT", 'C', 10}, {"NR", 'N', 10}};
+    const char *const names[] = {"MUELLER   KOELN     ", "SCHULZ    BONN      ", "WAGNER    JENA      "};
+    for (int i = 0; i < 300; ++i)
+        dbf.rows.push_back(QByteArray(names[i % 3]) + QByteArray::number(10000 + i * 37).rightJustified(10));
+    return dbf.Bytes();
+}
+
+// Samples of a 16-bit signal, as a measuring device writes them.
+QByteArray Numbers16(const FixtureDir &) {
+    QByteArray bytes;
+    for (int i = 0; i < 2000; ++i) {
+        const auto sample = static_cast<qint16>(3000 * std::sin(i / 20.0));
+        bytes += char(sample & 0xFF);
+        bytes += char((sample >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+QByteArray Numbers32(const FixtureDir &) {
+    QByteArray bytes;
+    for (quint32 i = 0; i < 2000; ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += char(((i * 1000) >> shift) & 0xFF);
+    return bytes;
+}
+
+// A zip archive holding one deflated CSV list.
+QByteArray ZipArchive(const FixtureDir &) {
+    const QByteArray name = "kunden.csv";
+    const QByteArray data = QByteArray("Name;Ort\r\nMueller;Koeln\r\nSchulz;Bonn\r\n").repeated(200);
+    const QByteArray zlib = qCompress(data);
+    const QByteArray deflated = zlib.mid(6, zlib.size() - 10); // no size prefix, zlib header or checksum
+    const auto crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+    auto header = [&](bool aCentral) {
+        QByteArray h(aCentral ? 46 : 30, '\0');
+        PutUInt32(h, 0, aCentral ? 0x02014B50 : 0x04034B50);
+        const int at = aCentral ? 6 : 4; // version needed onwards
+        PutUInt16(h, at, 20);
+        PutUInt16(h, at + 4, 8); // deflated
+        PutUInt32(h, at + 10, crc);
+        PutUInt32(h, at + 14, quint32(deflated.size()));
+        PutUInt32(h, at + 18, quint32(data.size()));
+        PutUInt16(h, at + 22, quint16(name.size()));
+        return h + name;
+    };
+    const QByteArray local = header(false) + deflated;
+    const QByteArray central = header(true);
+    QByteArray end(22, '\0');
+    PutUInt32(end, 0, 0x06054B50);
+    PutUInt16(end, 8, 1);
+    PutUInt16(end, 10, 1);
+    PutUInt32(end, 12, quint32(central.size()));
+    PutUInt32(end, 16, quint32(local.size()));
+    return local + central + end;
+}
+
+QByteArray Workbook(const FixtureDir &aDir) {
+    TDatasetStub data({{"Name"}, {"Ort"}}, {{"Müller", "Köln"}, {"Schulz", "Bonn"}});
+    const QString path = aDir.Path(QStringLiteral("kunden.xlsx"));
+    auto exporter = CreateExportStream(path);
+    exporter->Open(FileItem(path));
+    exporter->Prepare(&data);
+    for (data.MoveTo(0); !data.Eof(); data.Next())
+        exporter->WriteRecord(&data);
+    exporter->Close();
+    return FileBytes(path);
+}
+
+QByteArray Pdf(const FixtureDir &aDir) {
+    const QString path = aDir.Path(QStringLiteral("liste.pdf"));
+    cairo_surface_t *surface = cairo_pdf_surface_create(QFile::encodeName(path).constData(), 595, 842);
+    cairo_t *canvas = cairo_create(surface);
+    cairo_move_to(canvas, 50, 50);
+    cairo_show_text(canvas, "MUELLER;KOELN;12345");
+    cairo_destroy(canvas);
+    cairo_surface_destroy(surface);
+    return FileBytes(path);
+}
+
+QByteArray Png(const FixtureDir &aDir) {
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 64);
+    cairo_t *canvas = cairo_create(surface);
+    cairo_pattern_t *gradient = cairo_pattern_create_linear(0, 0, 64, 64);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, 0.1, 0.3, 0.9);
+    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.9, 0.8, 0.1);
+    cairo_set_source(canvas, gradient);
+    cairo_paint(canvas);
+    cairo_pattern_destroy(gradient);
+    cairo_destroy(canvas);
+    const QString path = aDir.Path(QStringLiteral("logo.png"));
+    cairo_surface_write_to_png(surface, QFile::encodeName(path).constData());
+    cairo_surface_destroy(surface);
+    return FileBytes(path);
+}
+
+// Each line written with the zero byte that ends a string in C: text of one
+// byte per character, not UTF-16, whatever line-end units the zeros make.
+QByteArray LinesEndingInZeroBytes(const FixtureDir &) {
+    return QByteArray("M\xFCller;K\xF6ln\r\n\0Schulz;Bonn\r\n\0", 28).repeated(10);
+}
+
+struct BinaryCase {
+    const char *name;
+    QByteArray (*bytes)(const FixtureDir &);
+};
+
+class BinaryRenamed : public testing::TestWithParam<BinaryCase> {};
+
+TEST_P(BinaryRenamed, RefusedAsNoText) {
+    FixtureDir dir;
+    const QByteArray bytes = GetParam().bytes(dir);
+    ASSERT_GT(bytes.size(), 60);
+    const QString path = dir.Write(QStringLiteral("daten.csv"), bytes);
+    EXPECT_FALSE(ProbeTextFile(path).Unicode);
+    const QString message =
+        QStringLiteral(
+            "Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes) und kann nicht importiert "
+            "werden.")
+            .arg(path);
+    auto stream = CreateImportStream(path);
+    EXPECT_EQ(RaisedMessage([&] { stream->Open(Descriptor(path)); }), message);
+    EXPECT_EQ(RaisedMessage([&] { stream->AnalyzeFile(path); }), message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BinaryRenamed,
+    testing::Values(BinaryCase{"dbase_table", DbaseTable}, BinaryCase{"numbers_of_16_bits", Numbers16},
+                    BinaryCase{"numbers_of_32_bits", Numbers32}, BinaryCase{"zip_archive", ZipArchive},
+                    BinaryCase{"xlsx", Workbook}, BinaryCase{"pdf", Pdf}, BinaryCase{"png", Png},
+                    BinaryCase{"text_lines_ending_in_zero_bytes", LinesEndingInZeroBytes}),
+    [](const testing::TestParamInfo<BinaryCase> &i) { return std::string(i.param.name); });
+
+} // namespace
