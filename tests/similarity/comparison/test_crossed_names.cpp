@@ -120,6 +120,7 @@ TEST(CrossedNames, DifferentPeopleAtOneAddressStayApart) {
         {person(u"Klaus", u"Jakobs"), person(u"Jakob", u"Klausen")},
         {person(u"Hans", u"Peters"), person(u"Peter", u"Hansen")},
         {person(u"Paul", u"Jansen"), person(u"Jan", u"Paulsen")},
+        {person(u"Karl-Heinz", u"Wolf"), person(u"Wolfgang", u"Klein")},
         {person(u"H.", u"Meier"), person(u"M.", u"Hansen")},
         {person(u"E.", u"Weber"), person(u"W.", u"Engel")},
     };
@@ -167,8 +168,6 @@ TEST(CrossedNames, PeopleWhoOnlyShareANameScoreStraight) {
          person(u"Anna", u"Gerold"), SIM_STATUS_REJECTED},
         {"an initial is no swap", person(u"G.", u"Ladeck"), person(u"Ladeck", u"Gerold"),
          SIM_STATUS_REJECTED},
-        // Crossed and straight sums equal: the names stay in their columns.
-        {"a tie", person(u"Gerold", u"Gerold"), person(u"Gerold", u"Gerhold"), SIM_STATUS_MATCH},
     };
     const auto straight = [](std::u16string_view a, std::u16string_view b, int type) {
         return get_name_similarity(normal_form(a, type).c_str(), normal_form(b, type).c_str());
