@@ -56,7 +56,7 @@ std::vector<std::int64_t> WriteAddresses(TDedupDatabase &aProject, int aCount) {
         // Phone and e-mail are the person's own; a third of the duplicates keep
         // one of them (the e-mail in capitals). Written as the import keeps them.
         const int kept = duplicate ? int(a.id % 3) : 3;
-        QString phone = NormalizePhone(QString(), QString(), Text(a.phone));
+        QString phone = NormalizePhone(QString(), QString(), Text(a.phone), true);
         QString mail = NormalizeEMail(Text(a.email));
         if (kept == 1)
             mail = mail.toUpper();

@@ -29,7 +29,24 @@ float best_word_match(text long_side, text short_side, float start) noexcept {
     return result;
 }
 
+bool initials_only(text name) noexcept {
+    std::size_t pos = 0;
+    for (text word = next_word(name, pos); !word.empty(); word = next_word(name, pos)) {
+        if (word.size() > 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool same_whole_name(text a, text b) noexcept {
+    if (initials_only(a) || initials_only(b))
+        return false;
+    const text shorter = a.size() <= b.size() ? a : b;
+    const text longer = a.size() <= b.size() ? b : a;
+    return shorter.size() == longer.size() || !longer.starts_with(shorter) || longer[shorter.size()] == u' ';
+}
 
 float name_similarity(text a, text b) noexcept {
     return name_similarity(profiled_text{a}, profiled_text{b});

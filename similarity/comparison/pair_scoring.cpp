@@ -46,14 +46,28 @@ name_pair with_initial(name_pair names, text first_a, text first_b) noexcept {
     return names;
 }
 
-// The same for the crossed pair (a's first name against b's last name, a's last
-// against b's first), where either record may be the one entered the wrong
-// way round, so the initial may stand on either side.
-name_pair with_crossed_initial(name_pair crossed, text first_a, text last_a, text first_b,
-                               text last_b) noexcept {
-    crossed = with_initial(crossed, first_a, last_b);
-    const name_pair mirrored = with_initial({crossed.last, crossed.first}, last_a, first_b);
-    return {mirrored.last, mirrored.first};
+// Names entered in each other's columns: a's first name against b's last name
+// and a's last against b's first. Taken only where it looks like a swap and
+// does better than the straight pair: on a tie the names stay in their own
+// columns. Left alone where no set still open could hold it.
+bool crossed_pair_wins(profiled_text first_a, profiled_text last_a, profiled_text first_b,
+                       profiled_text last_b, float straight, const threshold_check &thresholds,
+                       name_pair &crossed) noexcept {
+    // Bounds rule out most pairs before any measure runs.
+    const float bound_last = name_similarity_bound(last_a, first_b);
+    if (!thresholds.open_set_holds(SIM_ATTR_LAST_NAME, bound_last))
+        return false;
+    const float bound_first = name_similarity_bound(first_a, last_b);
+    if (!(bound_first + bound_last > straight) ||
+        !thresholds.open_set_holds(SIM_ATTR_FIRST_NAME, bound_first, SIM_ATTR_LAST_NAME, bound_last))
+        return false;
+    // "Hans Peters" and "Peter Hansen" are two people, not one entered the
+    // wrong way round.
+    if (!same_whole_name(first_a.s, last_b.s) || !same_whole_name(last_a.s, first_b.s))
+        return false;
+    crossed = {name_similarity(first_a, last_b), name_similarity(last_a, first_b)};
+    return crossed.first + crossed.last > straight &&
+           thresholds.open_set_holds(SIM_ATTR_FIRST_NAME, crossed.first, SIM_ATTR_LAST_NAME, crossed.last);
 }
 
 name_pair compare_names(const prepared_address &a, const prepared_address &b,
@@ -62,47 +76,20 @@ name_pair compare_names(const prepared_address &a, const prepared_address &b,
     const profiled_text first_b = b.first_name();
     const profiled_text last_a = a.last_name();
     const profiled_text last_b = b.last_name();
-    const auto crossed_initial = [&](name_pair crossed) {
-        return with_crossed_initial(crossed, first_a.s, last_a.s, first_b.s, last_b.s);
-    };
 
     name_pair names{name_similarity(first_a, first_b), name_similarity(last_a, last_b)};
-    bool crossed = false;
     const float straight = names.first + names.last;
+    name_pair crossed{};
+    bool crossed_wins = false;
     if (straight < 0.0f) {
         // A name slot holding an unknown id: the crossed pair is always asked.
-        const name_pair cross{name_similarity(first_a, last_b), name_similarity(last_a, first_b)};
-        if (cross.first + cross.last >= straight) {
-            names = cross;
-            crossed = true;
-        }
+        crossed = {name_similarity(first_a, last_b), name_similarity(last_a, first_b)};
+        crossed_wins = crossed.first + crossed.last > straight;
     } else if (straight < 2.0f && !thresholds.all_violated() && !first_a.s.empty() && !first_b.s.empty() &&
                !last_a.s.empty() && !last_b.s.empty()) {
-        // Names entered in each other's columns. The crossed pair is taken when
-        // its sum is at least the straight one and a set still open would hold
-        // it; bounds rule out most pairs before any measure runs.
-        const float bound_last = name_similarity_bound(last_a, first_b);
-        // An initial may raise it (below).
-        const bool last_may_hold = thresholds.open_set_holds(SIM_ATTR_LAST_NAME, bound_last) ||
-                                   (last_a.s[0] == first_b.s[0] && either_prefix(last_a.s, first_b.s) &&
-                                    thresholds.open_set_holds(SIM_ATTR_LAST_NAME, limits::contained));
-        if (last_may_hold) {
-            const float bound_first = name_similarity_bound(first_a, last_b);
-            const name_pair bound = crossed_initial({bound_first, bound_last});
-            if (bound_first + bound_last >= straight &&
-                thresholds.open_set_holds(SIM_ATTR_FIRST_NAME, bound.first, SIM_ATTR_LAST_NAME, bound.last)) {
-                const name_pair cross{name_similarity(first_a, last_b), name_similarity(last_a, first_b)};
-                const name_pair held = crossed_initial(cross);
-                if (cross.first + cross.last >= straight &&
-                    thresholds.open_set_holds(SIM_ATTR_FIRST_NAME, held.first, SIM_ATTR_LAST_NAME,
-                                              held.last)) {
-                    names = cross;
-                    crossed = true;
-                }
-            }
-        }
+        crossed_wins = crossed_pair_wins(first_a, last_a, first_b, last_b, straight, thresholds, crossed);
     }
-    names = crossed ? crossed_initial(names) : with_initial(names, first_a.s, first_b.s);
+    names = crossed_wins ? crossed : with_initial(names, first_a.s, first_b.s);
 
     const bool both_first = !first_a.s.empty() && !first_b.s.empty();
     const bool both_last = !last_a.s.empty() && !last_b.s.empty();

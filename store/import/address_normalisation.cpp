@@ -133,6 +133,12 @@ QString DropBracketedTrunkZero(const QString &aText) {
     return text.remove(bracket, 3);
 }
 
+// Whether a text's phone characters begin with an international prefix.
+bool HasCountryPrefix(const QString &aText) {
+    const QString chars = KeepPhoneChars(aText);
+    return chars.startsWith(u'+') || chars.startsWith(QStringLiteral("00"));
+}
+
 } // namespace
 
 QStringView TrimControlsView(QStringView aText) {
@@ -205,10 +211,15 @@ void TakeCountryPrefix(QString &aText, QString &aCountry) {
     }
 }
 
-QString NormalizePhone(const QString &aCountry, const QString &aArea, const QString &aNumber) {
+QString NormalizePhone(const QString &aCountry, const QString &aArea, const QString &aNumber,
+                       bool aGermanAddress) {
     QString country = CanonicalCountry(KeepPhoneChars(aCountry));
-    QString area = KeepPhoneChars(DropBracketedTrunkZero(aArea));
-    QString number = KeepPhoneChars(DropBracketedTrunkZero(aNumber));
+    // An area field that carries the country or the trunk mark is read with
+    // the number as one text, as that text in the number field alone: which
+    // field a list puts "+49 (0)" in must not change the key.
+    const bool areaLeads = HasCountryPrefix(aArea) || aArea.contains(QStringLiteral("(0)"));
+    QString area = areaLeads ? QString() : KeepPhoneChars(DropBracketedTrunkZero(aArea));
+    QString number = KeepPhoneChars(DropBracketedTrunkZero(areaLeads ? aArea + u' ' + aNumber : aNumber));
 
     // The text the country came from, when it was not given in its own field.
     const QString *countryFrom = nullptr;
@@ -224,15 +235,16 @@ QString NormalizePhone(const QString &aCountry, const QString &aArea, const QStr
         countryFrom = nullptr;
     QString &national = area.isEmpty() ? number : area;
     bool afterPrefix = countryFrom == &national;
-    if (!country.isEmpty() && !afterPrefix) {
+    if (!country.isEmpty()) {
         // A country found before the national number and repeated at its
         // start: the repetition goes. Another country written with "+" is the
         // number's own; "00" and digits that differ may be a trunk zero
-        // written twice and stay as they are.
+        // written twice and stay as they are, and so does "00" right after a
+        // prefix ("+49 004931": the trunk zero of 04931 twice).
         QString rest = national;
         QString repeated;
         TakeCountryPrefix(rest, repeated);
-        if (!repeated.isEmpty() && (repeated == country || national.startsWith(u'+'))) {
+        if (!repeated.isEmpty() && (national.startsWith(u'+') || (!afterPrefix && repeated == country))) {
             country = repeated;
             national = rest;
             afterPrefix = true;
@@ -254,6 +266,10 @@ QString NormalizePhone(const QString &aCountry, const QString &aArea, const QStr
     QString result = area + number;
     if (result.size() <= 4)
         return QString();
+    // A number written without its country at a German address is German:
+    // it gets the key it has written with +49.
+    if (country.isEmpty() && aGermanAddress)
+        country = QStringLiteral("0049");
     if (!country.isEmpty())
         result += u' ' + country;
     return result;

@@ -25,7 +25,10 @@ QString KeepPhoneChars(const QString &aText);
 void TakeCountryPrefix(QString &aText, QString &aCountry);
 // The phone key: national number with its leading zero, then a blank and the
 // country as "00" + digits when one is known; empty for 4 digits or fewer.
-QString NormalizePhone(const QString &aCountry, const QString &aArea, const QString &aNumber);
+// aGermanAddress: the address's country is Germany or not given, so a number
+// without a country of its own is taken as German ("0049").
+QString NormalizePhone(const QString &aCountry, const QString &aArea, const QString &aNumber,
+                       bool aGermanAddress = false);
 // The e-mail key, or empty text when aText is no plausible address.
 QString NormalizeEMail(const QString &aText);
 

@@ -600,12 +600,16 @@ void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStr
     aValues.SetAsString(aPlan.intPhone, empty);
     aValues.SetAsString(aPlan.company, std::move(company));
 
+    // Without a country the address is taken as German.
+    const QString country = CleanedParam(aValues, aPlan.country);
     if (aPlan.phoneNumber >= 0) {
         const QString number = CleanedParam(aValues, aPlan.phoneNumber);
-        if (!number.isEmpty())
+        if (!number.isEmpty()) {
+            const bool german = country.isEmpty() || CountryToCode(country) == u"DEU";
             aValues.SetAsString(aPlan.intPhone,
                                 NormalizePhone(CleanedParam(aValues, aPlan.countryCode),
-                                               CleanedParam(aValues, aPlan.areaCode), number));
+                                               CleanedParam(aValues, aPlan.areaCode), number, german));
+        }
     }
 
     if (aPlan.eMail >= 0) {
@@ -615,10 +619,8 @@ void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStr
     }
 
     if (aPlan.street >= 0) {
-        const QString country = CleanedParam(aValues, aPlan.country);
         const QString code = country.isEmpty() ? QString() : CountryToCode(country);
         aValues.SetAsString(aPlan.intCountry, code);
-        // Without a country the address is taken as German.
         const int countryClass = country.isEmpty() ? 1 : CountryClass(code);
         if (countryClass != 0)
             SplitStreetNumber(aValues, aPlan.street, aPlan.hno, countryClass);

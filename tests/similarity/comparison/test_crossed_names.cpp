@@ -1,6 +1,7 @@
 // First and last name entered in each other's columns: the pair scores as it
 // would entered the right way round (first and last name weigh the same by
-// default), while people who merely share a name score as before.
+// default), while people who merely share a name, or whose names only begin
+// like each other's, score as before.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -38,6 +39,25 @@ TSimResult compare(const address_text &a, const address_text &b) {
     return *calculate_similarity(&ra, &rb);
 }
 
+// The precisions the user picks from, as the duplicate search hands them to
+// the library: the built-in matrix's one column as the only threshold set, and
+// its minimum similarity.
+struct precision {
+    const char *name;
+    TSimThresholds set;
+    float min_similarity;
+};
+const precision precisions[] = {
+    {"highest", {SIM_THRESHOLDS_SIZE, 0.75f, 0.8f, 0.85f, 0.85f, 0.8f, 0.5f, 0.75f, 0.8f, 0.55f}, 0.9f},
+    {"middle", {SIM_THRESHOLDS_SIZE, 0.65f, 0.8f, 0.8f, 0.85f, 0.75f, 0.3f, 0.7f, 0.75f, 0.8f}, 0.86f},
+    {"lowest", {SIM_THRESHOLDS_SIZE, 0.55f, 0.8f, 0.75f, 0.85f, 0.75f, 0.25f, 0.55f, 0.55f, 0.55f}, 0.84f},
+};
+
+// Whether the search could mark the pair: accepted and similar enough.
+bool marked(const TSimResult &r, const precision &p) {
+    return r.Status == SIM_STATUS_MATCH && r.similarity >= p.min_similarity;
+}
+
 void expect_same_scores(const TSimResult &got, const TSimResult &expected) {
     EXPECT_EQ(got.Status, expected.Status);
     EXPECT_FLOAT_EQ(got.similarity, expected.similarity);
@@ -61,7 +81,6 @@ const crossed_case crossed_cases[] = {
      person(u"Hans-Peter", u"Müller")},
     {"swapped, one first name of two", person(u"Hans Peter", u"Müller"), person(u"Mueller", u"Hans"),
      person(u"Hans", u"Mueller")},
-    {"swapped initial", person(u"G.", u"Ladeck"), person(u"Ladeck", u"Gerold"), person(u"Gerold", u"Ladeck")},
     {"company with its contact swapped", person(u"Gerold", u"Ladeck", u"Ladeck Bau GmbH"),
      person(u"Ladeck", u"Gerold", u"Ladeck Bau"), person(u"Gerold", u"Ladeck", u"Ladeck Bau")},
 };
@@ -80,6 +99,52 @@ TEST(CrossedNames, SwappedNamesScoreAsEnteredStraight) {
             std::swap(mirrored.sim_first_name, mirrored.sim_last_name);
             expect_same_scores(compare(c.crossed, c.a), mirrored);
         }
+    }
+    for (const precision &p : precisions) {
+        session open(&p.set, 1, true);
+        for (const crossed_case &c : crossed_cases) {
+            SCOPED_TRACE(std::string(c.why) + ", " + p.name + " precision");
+            EXPECT_TRUE(marked(compare(c.a, c.crossed), p));
+            EXPECT_TRUE(marked(compare(c.crossed, c.a), p));
+        }
+    }
+}
+
+// Two people at one address whose names are made from each other's, as names
+// in the north are: a crossed pair that only shares beginnings ("Hans" and
+// "Hansen") or initials is no swap, however close the measure puts it.
+TEST(CrossedNames, DifferentPeopleAtOneAddressStayApart) {
+    const std::pair<address_text, address_text> pairs[] = {
+        {person(u"Peter", u"Hansen"), person(u"Hans", u"Petersen")},
+        {person(u"Jan", u"Hansen"), person(u"Hans", u"Jansen")},
+        {person(u"Klaus", u"Jakobs"), person(u"Jakob", u"Klausen")},
+        {person(u"Hans", u"Peters"), person(u"Peter", u"Hansen")},
+        {person(u"Paul", u"Jansen"), person(u"Jan", u"Paulsen")},
+        {person(u"Karl-Heinz", u"Wolf"), person(u"Wolfgang", u"Klein")},
+        {person(u"H.", u"Meier"), person(u"M.", u"Hansen")},
+        {person(u"E.", u"Weber"), person(u"W.", u"Engel")},
+    };
+    const auto names = [](const address_text &x) {
+        return std::string(x.first_name.begin(), x.first_name.end()) + " " +
+               std::string(x.last_name.begin(), x.last_name.end());
+    };
+    for (const precision &p : precisions) {
+        for (const bool fast : {true, false}) {
+            session open(&p.set, 1, fast);
+            for (const auto &[a, b] : pairs) {
+                SCOPED_TRACE(std::string(p.name) + " precision, " + (fast ? "fast: " : "complete: ") +
+                             names(a) + " / " + names(b));
+                EXPECT_FALSE(marked(compare(a, b), p));
+                EXPECT_FALSE(marked(compare(b, a), p));
+            }
+        }
+    }
+    // The program's own sets, with which the pair details score a pair.
+    session open(builtin_sets, 2, true);
+    for (const auto &[a, b] : pairs) {
+        SCOPED_TRACE("built-in sets: " + names(a) + " / " + names(b));
+        EXPECT_EQ(compare(a, b).Status, SIM_STATUS_REJECTED);
+        EXPECT_EQ(compare(b, a).Status, SIM_STATUS_REJECTED);
     }
 }
 
@@ -101,6 +166,8 @@ TEST(CrossedNames, PeopleWhoOnlyShareANameScoreStraight) {
          person(u"Ladeck", u"Anna"), SIM_STATUS_REJECTED},
         {"another person whose last name is a's first name", person(u"Gerold", u"Ladeck"),
          person(u"Anna", u"Gerold"), SIM_STATUS_REJECTED},
+        {"an initial is no swap", person(u"G.", u"Ladeck"), person(u"Ladeck", u"Gerold"),
+         SIM_STATUS_REJECTED},
     };
     const auto straight = [](std::u16string_view a, std::u16string_view b, int type) {
         return get_name_similarity(normal_form(a, type).c_str(), normal_form(b, type).c_str());
@@ -111,6 +178,26 @@ TEST(CrossedNames, PeopleWhoOnlyShareANameScoreStraight) {
         EXPECT_EQ(r.Status, c.status);
         EXPECT_FLOAT_EQ(r.sim_first_name, straight(c.a.first_name, c.b.first_name, SIM_ATTR_FIRST_NAME));
         EXPECT_FLOAT_EQ(r.sim_last_name, straight(c.a.last_name, c.b.last_name, SIM_ATTR_LAST_NAME));
+    }
+}
+
+// Crossed and straight sums equal, where no threshold set stands in the way:
+// the names stay in their own columns.
+TEST(CrossedNames, TieKeepsTheStraightPair) {
+    session open;
+    const std::pair<address_text, address_text> ties[] = {
+        {person(u"Hans", u"Hans"), person(u"Hans", u"Hansen")},
+        {person(u"Meier", u"Meier"), person(u"Hans", u"Meier")},
+        {person(u"Gerold", u"Gerold"), person(u"Gerold", u"Gerhold")},
+    };
+    for (const auto &[a, b] : ties) {
+        SCOPED_TRACE(std::string(b.first_name.begin(), b.first_name.end()) + " " +
+                     std::string(b.last_name.begin(), b.last_name.end()));
+        const TSimResult r = compare(a, b);
+        EXPECT_FLOAT_EQ(r.sim_first_name, name_similarity(normal_form(a.first_name, SIM_ATTR_FIRST_NAME),
+                                                          normal_form(b.first_name, SIM_ATTR_FIRST_NAME)));
+        EXPECT_FLOAT_EQ(r.sim_last_name, name_similarity(normal_form(a.last_name, SIM_ATTR_LAST_NAME),
+                                                         normal_form(b.last_name, SIM_ATTR_LAST_NAME)));
     }
 }
 

@@ -89,6 +89,7 @@ TEST(AddressNormalisation, TakeCountryPrefix) {
 TEST(AddressNormalisation, NormalizePhone) {
     struct Case {
         const char16_t *country, *area, *number, *expected;
+        bool german = false;
     } const cases[] = {
         {u"", u"", u"+49 30 1234567", u"0301234567 0049"},
         {u"", u"", u"0049 30 1234567", u"0301234567 0049"},
@@ -108,19 +109,27 @@ TEST(AddressNormalisation, NormalizePhone) {
         {u"", u"", u"", u""},
         // Only two digits follow a prefix: a three-digit code leaves one behind.
         {u"", u"", u"+352 123456", u"02123456 0035"},
+        // At an address in Germany or without a country a number without one is German.
+        {u"", u"030", u"1234567", u"0301234567 0049", true},
+        {u"", u"", u"301234567", u"0301234567 0049", true},
+        {u"", u"", u"+43 1 1234567", u"011234567 0043", true},
+        {u"", u"", u"1234", u"01234 0049", true},
+        {u"", u"", u"123", u"", true},
     };
     for (const auto &c : cases) {
         const QString got = NormalizePhone(QString::fromUtf16(c.country), QString::fromUtf16(c.area),
-                                           QString::fromUtf16(c.number));
+                                           QString::fromUtf16(c.number), c.german);
         EXPECT_EQ(got, QString::fromUtf16(c.expected)) << QString::fromUtf16(c.number).toStdString();
     }
 }
 
 // The phone pass joins every two addresses whose keys are equal, so every
 // spelling of one number must give one key, and two numbers never one key.
+// german: the address is in Germany or gives no country.
 TEST(AddressNormalisation, PhoneKeysJoinSpellingsOfOneNumberOnly) {
     struct Spelling {
         const char16_t *country, *area, *number;
+        bool german = false;
     };
     const std::vector<std::vector<Spelling>> numbers = {
         {
@@ -138,27 +147,49 @@ TEST(AddressNormalisation, PhoneKeysJoinSpellingsOfOneNumberOnly) {
             {u"49", u"(0)221", u"1234567"},
             {u"", u"+49 (0) 0221", u"1234567"},
             {u"", u"+49", u"0221 1234567"},
+            // "(0)" and the repeated country in the area field as in the number field.
+            {u"", u"+49 (0)", u"0221 1234567"},
+            {u"49", u"(0)", u"0221 1234567"},
+            {u"49", u"+49 (0)", u"0221 1234567"},
+            {u"", u"0049 (0)", u"221 1234567"},
+            {u"", u"+49", u"00221 1234567"},
+            {u"", u"+49", u"+49 221 1234567"},
+            {u"", u"+49", u"(0) 0221 1234567"},
+            // Written without the country at a German address.
+            {u"", u"", u"0221 1234567", true},
+            {u"", u"(0221)", u"123 45 67", true},
+            {u"", u"", u"+49 221 1234567", true},
+            {u"", u"+49 (0)", u"0221 1234567", true},
         },
+        // Without a country at an address abroad: another number.
         {{u"", u"", u"0221 1234567"}, {u"", u"", u"(0) 0221 1234567"}, {u"", u"(0221)", u"123 45 67"}},
         {{u"", u"", u"+49(0)0540 28950"}, {u"", u"", u"+49 540 28950"}, {u"49", u"0540", u"28950"}},
         {{u"", u"", u"+49(0)0190 28950"}, {u"", u"", u"+49 190 28950"}},
         {{u"", u"", u"+49(0)0221 28950"}, {u"0049", u"", u"0221 28950"}},
         {{u"", u"", u"+49(0)0211 28950"}},
-        {{u"", u"", u"+43 (0) 0221 28950"}, {u"49", u"", u"+43 221 28950"}}, // the number's own country
+        {{u"", u"", u"+43 (0) 0221 28950"},
+         {u"49", u"", u"+43 221 28950"}, // the number's own country
+         {u"", u"+43 (0)", u"0221 28950"},
+         {u"", u"", u"+43 221 28950", true}},
         {{u"49", u"", u"0044 20 28950"}},
         {{u"49", u"", u"0033 20 28950"}},
         // A German area code that begins like the country: no repetition.
-        {{u"", u"", u"+49 (0) 04931 28950"}, {u"49", u"", u"04931 28950"}},
-        {{u"", u"", u"+49 31 28950"}},
+        {{u"", u"", u"+49 (0) 04931 28950"},
+         {u"49", u"", u"04931 28950"},
+         {u"", u"+49 (0)", u"04931 28950"},
+         {u"", u"", u"04931 28950", true}},
+        {{u"", u"", u"+49 31 28950"}, {u"", u"", u"031 28950", true}},
+        {{u"", u"", u"031 28950"}},
     };
     std::map<QString, std::size_t> numberOfKey;
     for (std::size_t n = 0; n < numbers.size(); ++n) {
         for (const Spelling &s : numbers[n]) {
             const QString key = NormalizePhone(QString::fromUtf16(s.country), QString::fromUtf16(s.area),
-                                               QString::fromUtf16(s.number));
+                                               QString::fromUtf16(s.number), s.german);
             const std::string spelling = QString::fromUtf16(s.country).toStdString() + " | " +
                                          QString::fromUtf16(s.area).toStdString() + " | " +
-                                         QString::fromUtf16(s.number).toStdString();
+                                         QString::fromUtf16(s.number).toStdString() +
+                                         (s.german ? " (German address)" : "");
             ASSERT_FALSE(key.isEmpty()) << spelling;
             const auto [known, added] = numberOfKey.emplace(key, n);
             EXPECT_EQ(known->second, n)

@@ -193,18 +193,23 @@ TEST_F(ImportTest, AddressListRowByRow) {
 }
 
 TEST_F(ImportTest, EMailAndPhoneKeepTheirTextAndFeedTheComparisonCleaned) {
-    TvtImportFields fields =
-        Mapping({{1, "_VT_IMPAREACODE_"}, {2, "_VT_IMPPHONENUMBER_"}, {3, "_VT_IMPEMAIL_"}});
-    auto stream =
-        OpenCsv({QStringLiteral("Vorwahl;Telefon;EMail"), QStringLiteral("-0721;5555 12;_info@firma.de"),
-                 QStringLiteral(";n/a;k.A."), QStringLiteral(";+49 30 1234;.x@y-z.de")});
+    TvtImportFields fields = Mapping(
+        {{1, "_VT_IMPAREACODE_"}, {2, "_VT_IMPPHONENUMBER_"}, {3, "_VT_IMPEMAIL_"}, {4, "_VT_COUNTRY_"}});
+    // A number without its country is German at an address in Germany or
+    // without a country, and stays without one abroad.
+    auto stream = OpenCsv({QStringLiteral("Vorwahl;Telefon;EMail;Land"),
+                           QStringLiteral("-0721;5555 12;_info@firma.de;"), QStringLiteral(";n/a;k.A.;"),
+                           QStringLiteral(";+49 30 1234;.x@y-z.de;A"), QStringLiteral("030;1234567;;A"),
+                           QStringLiteral("030;1234567;;D")});
     ASSERT_TRUE(Import(*stream, fields, imOverride));
     EXPECT_EQ(
         Rows(QStringLiteral("SELECT _VT_IMPAREACODE_, _VT_IMPPHONENUMBER_, _VT_IMPEMAIL_, _VT_INTPHONE_, "
                             "_VT_INTEMAIL_ FROM TABLE01 ORDER BY _VT_ID_")),
-        (QStringList{QStringLiteral("-0721|5555 12|_info@firma.de|0721555512|info@firma.de"),
+        (QStringList{QStringLiteral("-0721|5555 12|_info@firma.de|0721555512 0049|info@firma.de"),
                      QStringLiteral("<null>|n/a|k.A.||"),
-                     QStringLiteral("<null>|+49 30 1234|.x@y-z.de|0301234 0049|x@y-z.de")}));
+                     QStringLiteral("<null>|+49 30 1234|.x@y-z.de|0301234 0049|x@y-z.de"),
+                     QStringLiteral("030|1234567|<null>|0301234567|"),
+                     QStringLiteral("030|1234567|<null>|0301234567 0049|")}));
 }
 
 TEST_F(ImportTest, PriorityOfTheImport) {

@@ -106,7 +106,7 @@ TEST_F(XLSImportTest, WorkbookAndItsExportGiveTheRowsOfTheCsv) {
     const QStringList expected = ImportRows(*csv);
     ASSERT_EQ(expected.size(), 4);
     EXPECT_EQ(expected[0], QStringLiteral("K-001|Müller GmbH|Hans|Müller|Hauptstraße|12a|10115|Berlin|"
-                                          "0301234567|3|01.01.2020"));
+                                          "0301234567 0049|3|01.01.2020"));
 
     auto xls = Open(Path("adressen.xls"));
     EXPECT_EQ(ImportRows(*xls), expected);
