@@ -8,6 +8,7 @@
 #include "importing/import_files_page.h"
 #include "messages/ade_message_server.h"
 #include "project/dedup_database.h"
+#include "project/storage_failure.h"
 #include "projects/overview_page.h"
 #include "projects/welcome_page.h"
 #include "review/review_actions.h"
@@ -43,7 +44,7 @@ constexpr int cClientHeight = 692;
 constexpr int cMessagePanelHeight = 96;
 
 QString ErrorText(const std::exception &aError) {
-    return QString::fromUtf8(aError.what());
+    return UserErrorText(aError);
 }
 
 // Nothing saved or confirmed yet: an empty descriptor, so that an export
