@@ -103,7 +103,10 @@ void TvtStateManager::StoreValue(int aID, const QString &aValue) {
     rows->First();
     if (rows->RecordCount() == 1 && rows->FieldByName(cValue).AsString() == aValue)
         return;
-    db.Execute(QStringLiteral("SAVEPOINT VT_STATE_VALUE"));
+    // Its own transaction when the caller has none: a commit refused (the file
+    // held by a reader) is then rolled back whole and leaves no lock behind.
+    const bool own = !db.InTransaction();
+    db.Execute(own ? QStringLiteral("BEGIN TRANSACTION") : QStringLiteral("SAVEPOINT VT_STATE_VALUE"));
     try {
         if (rows->IsEmpty()) {
             ExecuteBound(db, QStringLiteral("INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) VALUES (?, ?)"),
@@ -115,11 +118,15 @@ void TvtStateManager::StoreValue(int aID, const QString &aValue) {
             ExecuteBound(db, QStringLiteral("DELETE FROM PROJECTSTATE WHERE PSTVALUEID = ? AND PSTID <> ?"),
                          {aID, key});
         }
-        db.Execute(QStringLiteral("RELEASE VT_STATE_VALUE"));
+        db.Execute(own ? QStringLiteral("COMMIT TRANSACTION") : QStringLiteral("RELEASE VT_STATE_VALUE"));
     } catch (...) {
         try {
-            db.Execute(QStringLiteral("ROLLBACK TO VT_STATE_VALUE"));
-            db.Execute(QStringLiteral("RELEASE VT_STATE_VALUE"));
+            if (own) {
+                db.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+            } else {
+                db.Execute(QStringLiteral("ROLLBACK TO VT_STATE_VALUE"));
+                db.Execute(QStringLiteral("RELEASE VT_STATE_VALUE"));
+            }
         } catch (...) {
             // The write's own failure is the one to report.
         }

@@ -323,7 +323,8 @@ void TMainForm::UpdatePageButtons(TWizardPageId aPage) {
             const SQLite3Datasets::TMemDataset &projects = fDBProject->Projects();
             const bool current = projects.Active() && projects.RecordCount() > 0;
             OverviewPage().SetProjectButtonsEnabled(current);
-            SetNextEnabled(aPage, current);
+            // A row whose project could not be opened leads nowhere.
+            SetNextEnabled(aPage, current && fDBDedup && fDBDedup->Connected());
         } else {
             SetNextEnabled(aPage, false);
         }
@@ -421,14 +422,12 @@ bool TMainForm::OverviewNextClicked() {
     DatasourcePage().ResetSource();
     DedupPage().ResetProgress();
     DedupPage().RestoreLastRun();
-    if (!fDBDedup)
+    if (!fDBDedup || !fDBDedup->Connected())
         return false;
     fMessageList->clear();
     const QString file = fDBProject ? fDBProject->Filename() : fDBDedup->Filename();
     AddMessage(QStringLiteral("Datenbank \"%1\" ausgewählt").arg(file), 0, TADEMessageState::msStarting);
     RefreshMessages();
-    if (!fDBDedup->Connected())
-        return false;
     if (fDBDedup->HasImport()) {
         ImportFilesPage().ImportsAfterScroll();
         SetNextEnabled(TWizardPageId::Datasource, true);

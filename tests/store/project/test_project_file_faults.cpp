@@ -94,6 +94,7 @@ TEST_F(ProjectFileFaults, EachFaultIsToldInGermanNamingTheFile) {
     const FaultCase cases[] = {
         {"disk full", "Auf dem Datenträger ist nicht genug Platz frei", "database or disk is full"},
         {"read-only file", "kann nicht geändert werden", "attempt to write a readonly database"},
+        {"deleted while open", "kann nicht geändert werden", "attempt to write a readonly database"},
         {"read-only folder", "kann nicht geöffnet oder geschrieben werden", "unable to open database file"},
         {"damaged schema", "ist beschädigt oder keine Projektdatei", "database disk image is malformed"},
         {"damaged addresses", "ist beschädigt oder keine Projektdatei", ""},
@@ -131,6 +132,13 @@ TEST_F(ProjectFileFaults, EachFaultIsToldInGermanNamingTheFile) {
                 QFile::setPermissions(file, QFileDevice::ReadOwner);
             }
             fProject.OpenDatabase(file);
+            text =
+                UserText([&] { fProject.State()->SetValueAsString(sidProjectName, QStringLiteral("Neu")); });
+            fProject.Close();
+        } else if (name == "deleted while open") {
+            file = StoredProject(plain, own);
+            fProject.OpenDatabase(file);
+            QFile::remove(file);
             text =
                 UserText([&] { fProject.State()->SetValueAsString(sidProjectName, QStringLiteral("Neu")); });
             fProject.Close();
