@@ -1,6 +1,7 @@
 #include "child_process.h"
 #include "project_test_support.h"
 
+#include "project/project_files.h"
 #include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
 
@@ -230,6 +231,9 @@ TEST_F(ProjectFileFaults, ASecondProgramIsRefusedTheProjectWhileTheFirstHasItOpe
     ASSERT_TRUE(first.Write("durchgeführt\n"));
     ASSERT_TRUE(first.WaitForLine("geschrieben", 10000)) << first.Errors().toStdString();
     EXPECT_EQ(UserText([&] { fProject.OpenDatabase(file); }), ProjectFileInUseText(file));
+    // Nor may a copy of another project take its place under the first program.
+    const QString other = StoredProject(fDir.path(), QStringLiteral("andere"));
+    EXPECT_EQ(UserText([&] { CopyProjectFile(other, file); }), ProjectFileInUseText(file));
 
     first.CloseInput();
     ASSERT_TRUE(first.Finish(20000));
