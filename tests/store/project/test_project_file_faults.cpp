@@ -1,6 +1,7 @@
 #include "child_process.h"
 #include "project_test_support.h"
 
+#include "datasets/sqlite_mem_dataset.h"
 #include "project/project_files.h"
 #include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
@@ -116,7 +117,7 @@ TEST_F(ProjectFileFaults, EachFaultIsToldInGermanNamingTheFile) {
             file = StoredProject(diskDir, own);
             fProject.OpenDatabase(file);
             if (!disk.Mounted()) // a file system of our own could not be had: SQLite's own page limit
-                fProject.Execute(QStringLiteral("PRAGMA max_page_count = 40"));
+                fProject.RunQuery(QStringLiteral("PRAGMA max_page_count = 40"));
             fProject.Execute(QStringLiteral("CREATE TABLE BALLAST(X BLOB)"));
             text = UserText([&] {
                 fProject.Execute(
@@ -144,10 +145,15 @@ TEST_F(ProjectFileFaults, EachFaultIsToldInGermanNamingTheFile) {
                 UserText([&] { fProject.State()->SetValueAsString(sidProjectName, QStringLiteral("Neu")); });
             fProject.Close();
         } else if (name == "read-only folder") {
-            if (!disk.MakeReadOnly())
-                continue;
+            if (!disk.MakeReadOnly()) {
+                if (geteuid() == 0)
+                    continue;
+                QFile::setPermissions(diskDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            }
             file = diskDir + QStringLiteral("/neu.sdb");
             text = UserText([&] { fProject.OpenDatabase(file); });
+            QFile::setPermissions(diskDir,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         } else if (name == "damaged schema") {
             file = StoredProject(plain, own);
             // Pages in the middle of the schema overwritten, as a bad disk leaves them.
