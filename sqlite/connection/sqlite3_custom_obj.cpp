@@ -52,8 +52,10 @@ void TSQLite3CustomObj::CheckError(int aCode) const {
     const TSQLite3Database *db = GetDatabase();
     QString text;
     QString detail;
+    QString file;
     int code = aCode;
     if (db) {
+        file = db->Filename();
         const TSQLiteApi &api = db->Api();
         if (const char *libraryText = api.errstr(aCode))
             text = TrimText(QString::fromUtf8(libraryText));
@@ -66,7 +68,9 @@ void TSQLite3CustomObj::CheckError(int aCode) const {
     }
     if (text.isEmpty())
         text = SQLite3Resultset::ESQLiteException::FallbackText(aCode);
-    throw SQLite3Resultset::ESQLiteException(text, code, detail);
+    SQLite3Resultset::ESQLiteException error(text, code, detail);
+    error.SetFileName(file);
+    throw error;
 }
 
 bool TSQLite3CustomObj::CheckResult(int aCode, bool aRaise) const {

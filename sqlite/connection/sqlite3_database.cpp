@@ -47,8 +47,10 @@ bool TSQLite3Database::OpenDatabase(const QString &aFilename) {
         const QString detail = raw ? QString::fromUtf8(fApi->errmsg(raw)) : QString();
         if (raw)
             fApi->close_v2(raw);
-        throw SQLite3::ESQLiteException(
+        SQLite3::ESQLiteException error(
             QStringLiteral("SQLite: ") + SQLite3::ESQLiteException::ResourceText(rc), rc, detail);
+        error.SetFileName(aFilename);
+        throw error;
     }
     if (!raw)
         throw SQLite3Resultset::ESQLiteException(QStringLiteral("Database \"%1\" not found!").arg(aFilename));

@@ -7,9 +7,11 @@
 struct TSQLiteApi;
 struct sqlite3;
 
-// Common base of the layer's SQLite failures. The message is the text the user
-// sees; ErrorCode (the full, possibly extended result code) and Detail (the
-// connection's sqlite3_errmsg at the time of the failure) are for the log.
+// Common base of the layer's SQLite failures. The message is SQLite's English
+// text; ErrorCode (the full, possibly extended result code), Detail (the
+// connection's sqlite3_errmsg at the time of the failure) and FileName (the
+// main file of the connection, empty when unknown) let the layers above tell
+// the user in their own words what happened to which file.
 class ESQLite3Error : public std::runtime_error {
 public:
     explicit ESQLite3Error(const QString &aMessage, int aErrorCode = 0, const QString &aDetail = {});
@@ -17,6 +19,8 @@ public:
     QString Message() const { return fMessage; }
     int ErrorCode() const { return fErrorCode; }
     QString Detail() const { return fDetail; }
+    QString FileName() const { return fFileName; }
+    void SetFileName(const QString &aFileName) { fFileName = aFileName; }
     // Message, result code and detail in one line for a log.
     QString LogText() const;
 
@@ -24,6 +28,7 @@ private:
     QString fMessage;
     int fErrorCode;
     QString fDetail;
+    QString fFileName;
 };
 
 namespace SQLite3 {

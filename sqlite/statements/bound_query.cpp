@@ -18,7 +18,9 @@ namespace {
     QString text = QString::fromUtf8(api.errstr(aCode)).trimmed();
     if (text.isEmpty())
         text = SQLite3Resultset::ESQLiteException::FallbackText(aCode);
-    throw SQLite3Resultset::ESQLiteException(text, aCode, QString::fromUtf8(api.errmsg(aDatabase.Handle())));
+    SQLite3Resultset::ESQLiteException error(text, aCode, QString::fromUtf8(api.errmsg(aDatabase.Handle())));
+    error.SetFileName(aDatabase.Filename());
+    throw error;
 }
 
 int ProgressCallback(void *aContext) {

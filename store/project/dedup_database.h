@@ -4,6 +4,7 @@
 #include "import/vetap_import_info.h"
 #include "project/address_dedub_mode.h"
 #include "project/dedup_action.h"
+#include "project/project_file_lock.h"
 #include "project/vetak_db_layer.h"
 #include "results/dub_view_option.h"
 #include "results/export_mode.h"
@@ -52,8 +53,12 @@ public:
     // ---------------------------------------------------------------------------
     // Lifecycle and schema (dedup_database_schema.cpp)
 
-    // Opens the file, creates missing tables, upgrades to the current version,
-    // loads the field map and the state. A failure closes the project again and
+    // Opens the file (a missing one is created as a new project), keeps other
+    // programs out of it, checks an existing file with SQLite's quick check
+    // before anything is written, creates missing tables, upgrades to the
+    // current version, loads the field map and the state. A file of 0 bytes,
+    // a damaged file and one another program has open are refused with an
+    // EStorageFailure naming the file. A failure closes the project again and
     // passes on; the upgrade resumes at the next open from the version written last.
     bool OpenDatabase(const QString &aFilename) override;
     // Frees state, field map and imports list and closes the connection, always.
@@ -383,6 +388,8 @@ private:
     void CreateMissingTables(const QStringList &aTables);
     void RunUpgradeStep(TSQLite3Database &aDatabase, const std::function<void()> &aChanges);
     void ResetRunSettings();
+    // SQLite's quick check of the open file, under the wait dialog.
+    void CheckFileIntact();
     // Frees the project's objects; the state store is freed without reporting.
     void ReleaseProjectObjects() noexcept;
     // Whether the connection lists the table (case of a-z ignored).
@@ -398,6 +405,8 @@ private:
     std::unique_ptr<TSQLiteMemDataset> fMappedFields;
     std::unique_ptr<TSQLiteMemDataset> fImports;
     std::unique_ptr<TvtStateManager> fState;
+    // Released only after the connection is closed (see TProjectFileLock).
+    TProjectFileLock fFileLock;
     QString fFilename;
     bool fDoIOSpeedTest = false;
     int fWindowCount = 1;

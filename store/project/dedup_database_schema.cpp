@@ -3,11 +3,16 @@
 #include "project/dedup_database.h"
 
 #include "connection/sqlite3_database.h"
+#include "connection/sqlite3_exception.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "project/project_columns.h"
+#include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
 #include "statements/bound_query.h"
+#include "statements/sqlite3_resultset.h"
 #include "text/german_format.h"
+
+#include <QFileInfo>
 
 #include <array>
 #include <exception>
@@ -20,6 +25,7 @@ struct TableStatement {
 };
 
 constexpr int cNewFilePageSize = 16384;
+constexpr int cSQLiteInterrupted = 9;
 
 // Created in this order when missing.
 constexpr std::array kTables{
@@ -229,9 +235,18 @@ void TDedupDatabase::CreateMissingTables(const QStringList &aTables) {
 }
 
 bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
+    const QFileInfo file(aFilename);
+    // SQLite takes an empty file for a new database and would build a new
+    // project into it: a project whose content was lost is told, not replaced.
+    if (file.isFile() && file.size() == 0)
+        throw EStorageFailure(EmptyProjectFileText(aFilename));
+    const bool existed = file.exists();
     if (!TveTAKDBLayer::OpenDatabase(aFilename))
         return false;
     try {
+        fFileLock.Acquire(aFilename);
+        if (existed)
+            CheckFileIntact();
         ResetRunSettings();
         QStringList tables;
         Connection().GetTablenames(tables);
@@ -246,10 +261,32 @@ bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
         // the next open resumes from there.
         ReleaseProjectObjects();
         TveTAKDBLayer::Close();
+        fFileLock.Release();
         throw;
     }
     fFilename = aFilename;
     return true;
+}
+
+void TDedupDatabase::CheckFileIntact() {
+    QStringList findings;
+    try {
+        TWaitDialogScope wait(*this);
+        const std::unique_ptr<TSQLite3Resultset> result =
+            Connection().RunQuery(QStringLiteral("PRAGMA quick_check"));
+        for (; result && !result->Eof() && findings.size() < 5; result->Next())
+            findings << result->GetField(0).AsString();
+    } catch (const ESQLite3Error &error) {
+        if ((error.ErrorCode() & 0xFF) == cSQLiteInterrupted)
+            throw EStorageFailure(
+                QStringLiteral(
+                    "Die Prüfung der Projektdatei \"%1\" wurde abgebrochen; das Projekt wurde nicht "
+                    "geöffnet.")
+                    .arg(Connection().Filename()));
+        throw;
+    }
+    if (findings != QStringList{QStringLiteral("ok")})
+        throw EStorageFailure(DamagedFileText(Connection().Filename(), findings.join(QLatin1Char('\n'))));
 }
 
 void TDedupDatabase::RunUpgradeStep(TSQLite3Database &aDatabase, const std::function<void()> &aChanges) {
@@ -354,6 +391,7 @@ void TDedupDatabase::ReleaseProjectObjects() noexcept {
 void TDedupDatabase::Close() {
     if (!Connected()) {
         ReleaseProjectObjects();
+        fFileLock.Release();
         return;
     }
     std::exception_ptr stateFailure;
@@ -366,6 +404,7 @@ void TDedupDatabase::Close() {
     }
     ReleaseProjectObjects();
     TveTAKDBLayer::Close();
+    fFileLock.Release();
     if (stateFailure)
         std::rethrow_exception(stateFailure);
 }

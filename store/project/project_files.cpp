@@ -3,6 +3,7 @@
 #include "connection/sqlite_api.h"
 #include "connection/sqlite_handles.h"
 #include "project/file_lock.h"
+#include "project/storage_failure.h"
 #include "settings/project_database.h"
 
 #include <QDir>
@@ -94,6 +95,10 @@ void CopyProjectFile(const QString &aSource, const QString &aTarget) {
         throw std::runtime_error("Ein Projekt kann nicht auf sich selbst kopiert werden!");
     if (!QFileInfo(aSource).isFile())
         RaiseCopyError(QStringLiteral("\"%1\" ist nicht vorhanden").arg(aSource));
+    // The copy takes the target's name: a program still working in the old
+    // file would lose what it writes from then on.
+    if (QFileInfo::exists(aTarget) && IsFileLocked(aTarget))
+        throw EStorageFailure(ProjectFileInUseText(aTarget));
     const QString temp = aTarget + QStringLiteral(".kopie");
     RemoveWithSideFiles(temp); // left over from an interrupted copy
     try {

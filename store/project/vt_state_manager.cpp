@@ -1,9 +1,12 @@
 #include "project/vt_state_manager.h"
 
+#include "connection/sqlite3_database.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "statements/bound_query.h"
 
 namespace {
 
+const QString cKey = QStringLiteral("PSTID");
 const QString cValueID = QStringLiteral("PSTVALUEID");
 const QString cValue = QStringLiteral("PSTVALUE");
 
@@ -89,24 +92,53 @@ bool TvtStateManager::ExistsValue(int aID) const {
 }
 
 void TvtStateManager::StoreValue(int aID, const QString &aValue) {
+    // The file, not the rows loaded when the project was opened, decides
+    // whether the id has a row: one written since is updated rather than
+    // joined by a second, and further rows of the id (left by two programs
+    // writing one file) go, so every reader finds the value just written.
+    TSQLite3Database &db = *fStates->Database();
+    const std::unique_ptr<TSQLiteMemDataset> rows = RunBoundQuery(
+        db, QStringLiteral("SELECT PSTID, PSTVALUE FROM PROJECTSTATE WHERE PSTVALUEID = ? ORDER BY PSTID"),
+        {aID});
+    rows->First();
+    if (rows->RecordCount() == 1 && rows->FieldByName(cValue).AsString() == aValue)
+        return;
+    // Its own transaction when the caller has none: a commit refused (the file
+    // held by a reader) is then rolled back whole and leaves no lock behind.
+    const bool own = !db.InTransaction();
+    db.Execute(own ? QStringLiteral("BEGIN TRANSACTION") : QStringLiteral("SAVEPOINT VT_STATE_VALUE"));
     try {
-        if (LocateID(aID)) {
-            if (fStates->FieldByName(cValue).AsString() == aValue)
-                return;
-            fStates->Edit();
-            fStates->FieldByName(cValue).SetAsString(aValue);
+        if (rows->IsEmpty()) {
+            ExecuteBound(db, QStringLiteral("INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) VALUES (?, ?)"),
+                         {aID, aValue});
         } else {
-            fStates->Append();
-            fStates->FieldByName(cValueID).SetAsInteger(aID);
-            fStates->FieldByName(cValue).SetAsString(aValue);
+            const qint64 key = rows->FieldByName(cKey).AsInteger();
+            ExecuteBound(db, QStringLiteral("UPDATE PROJECTSTATE SET PSTVALUE = ? WHERE PSTID = ?"),
+                         {aValue, key});
+            ExecuteBound(db, QStringLiteral("DELETE FROM PROJECTSTATE WHERE PSTVALUEID = ? AND PSTID <> ?"),
+                         {aID, key});
         }
-        fStates->Post();
+        db.Execute(own ? QStringLiteral("COMMIT TRANSACTION") : QStringLiteral("RELEASE VT_STATE_VALUE"));
     } catch (...) {
-        // The loaded rows keep what the table holds.
-        if (fStates->State() == SQLite3Datasets::dsEdit || fStates->State() == SQLite3Datasets::dsInsert)
-            fStates->Cancel();
+        try {
+            if (own) {
+                db.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+            } else {
+                db.Execute(QStringLiteral("ROLLBACK TO VT_STATE_VALUE"));
+                db.Execute(QStringLiteral("RELEASE VT_STATE_VALUE"));
+            }
+        } catch (...) {
+            // The write's own failure is the one to report.
+        }
         throw;
     }
+    ReloadRows();
+}
+
+void TvtStateManager::ReloadRows() {
+    const TSQLiteMemDataset fresh(nullptr, *fStates->Database(), fStates->Tablename(), fStates->KeyField());
+    fStates->Close();
+    fStates->AssignFrom(fresh);
 }
 
 void TvtStateManager::BeginUpdate() {

@@ -68,7 +68,8 @@ int IntegerFromStateText(const QString &aText);  // not a whole number: 0
 QString BooleanStateText(bool aValue);           // "1" / "0"
 bool BooleanFromStateText(const QString &aText); // exactly "1" is true
 
-// The project's key/value state over the loaded PROJECTSTATE rows. In direct
+// The project's key/value state: read from the PROJECTSTATE rows loaded at
+// opening (and again after each write), written by id into the file. In direct
 // mode every set is written through at once; inside BeginUpdate/EndUpdate the
 // sets are cached and written once by the outermost EndUpdate.
 class TvtStateManager {
@@ -129,6 +130,8 @@ public:
 
 private:
     void StoreValue(int aID, const QString &aValue);
+    // Loads the rows again after a write, so memory shows what the file holds.
+    void ReloadRows();
     // Moves the cursor to the first row of aID; false when there is none.
     bool LocateID(int aID) const;
 

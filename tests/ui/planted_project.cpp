@@ -1,6 +1,7 @@
 #include "planted_project.h"
 
 #include "../../bench/common/address_table.h"
+#include "connection/sqlite3_database.h"
 #include "project/dedup_database.h"
 #include "statements/sqlite3_resultset.h"
 
@@ -94,10 +95,12 @@ TPlantedGroups CreatePlantedProject(const QString &aFile, int aFillers) {
 }
 
 TPlantedGroups MarkedGroups(const QString &aFile) {
-    TDedupDatabase project;
-    project.OpenDatabase(aFile);
+    // A connection of its own, not a second project: the window under test
+    // keeps the project open, and a project file is open once at a time.
+    TSQLite3Database file;
+    file.OpenDatabase(aFile);
     std::map<int, std::set<int>> groups;
-    auto rows = project.Connection().RunQuery(QStringLiteral(
+    auto rows = file.RunQuery(QStringLiteral(
         "SELECT _VT_ID_, _VT_DUBHEADID_ FROM TABLE01 WHERE _VT_DUBHEADID_ IS NOT NULL ORDER BY _VT_ID_"));
     for (; rows && !rows->Eof(); rows->Next()) {
         const int id = int(rows->Fields(0).AsInteger());
@@ -105,7 +108,7 @@ TPlantedGroups MarkedGroups(const QString &aFile) {
         groups[head == 0 ? id : head].insert(id);
     }
     rows.reset();
-    project.Close();
+    file.Close();
     TPlantedGroups result;
     for (const auto &[head, members] : groups)
         result.insert(members);

@@ -6,9 +6,6 @@
 #include "project/file_lock.h"
 #include "settings/project_database.h"
 
-#include <QElapsedTimer>
-#include <QThread>
-
 const char *const kTwoImportsSQL = R"(
 INSERT INTO IMPORTS(IMPID, IMPPROJECTID, IMPTABLEID, IMPTABLENAME, IMPIMPORTDATE, IMPFILENAME, IMPPRIO,
                     IMPRECORDCOUNT, IMPCANCELED, IMPIMPORTNAME)
@@ -86,13 +83,13 @@ QStringList ProjectPagesTest::LogLines(int aCount) const {
 }
 
 ForeignWriter::ForeignWriter(const QString &aFile)
-    : fProcess(QStringLiteral("sqlite3"), {aFile}, {ChildProcess::Output::Captured, true}) {
-    if (!fProcess.Write("BEGIN EXCLUSIVE;\nCREATE TABLE FOREIGN_WRITER(A);\n"))
+    : fProcess(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), aFile},
+               {ChildProcess::Output::Captured, true}) {
+    // The tool says when it holds the file: the window's own hold on its open
+    // project makes the file look locked from here before that.
+    if (!fProcess.Write("BEGIN EXCLUSIVE;\nCREATE TABLE FOREIGN_WRITER(A);\nSELECT 'bereit';\n") ||
+        !fProcess.WaitForLine("bereit", 10000))
         return;
-    QElapsedTimer waited;
-    waited.start();
-    while (!IsFileLocked(aFile) && waited.elapsed() < 10000)
-        QThread::msleep(20);
     fHolding = IsFileLocked(aFile);
 }
 

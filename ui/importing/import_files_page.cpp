@@ -6,6 +6,7 @@
 #include "importing/import_edit_dialog.h"
 #include "project/dedup_database.h"
 #include "project/project_columns.h"
+#include "project/storage_failure.h"
 #include "shell/host.h"
 #include "shell/project_events.h"
 #include "shell/wizard_frame.h"
@@ -253,7 +254,7 @@ void TImportFilesPage::LoadImportOverview() {
             try {
                 ImportsAfterScroll();
             } catch (const std::exception &error) {
-                Host().AddLogMessage(QString::fromUtf8(error.what()));
+                Host().AddLogMessage(UserErrorText(error));
             }
         });
         if (isVisible())

@@ -8,6 +8,7 @@
 #include "importing/import_files_page.h"
 #include "messages/ade_message_server.h"
 #include "project/dedup_database.h"
+#include "project/storage_failure.h"
 #include "projects/overview_page.h"
 #include "projects/welcome_page.h"
 #include "review/review_actions.h"
@@ -43,7 +44,7 @@ constexpr int cClientHeight = 692;
 constexpr int cMessagePanelHeight = 96;
 
 QString ErrorText(const std::exception &aError) {
-    return QString::fromUtf8(aError.what());
+    return UserErrorText(aError);
 }
 
 // Nothing saved or confirmed yet: an empty descriptor, so that an export
@@ -352,7 +353,8 @@ void TMainForm::UpdatePageButtons(TWizardPageId aPage) {
             const SQLite3Datasets::TMemDataset &projects = fDBProject->Projects();
             const bool current = projects.Active() && projects.RecordCount() > 0;
             OverviewPage().SetProjectButtonsEnabled(current);
-            SetNextEnabled(aPage, current);
+            // A row whose project could not be opened leads nowhere.
+            SetNextEnabled(aPage, current && fDBDedup && fDBDedup->Connected());
         } else {
             SetNextEnabled(aPage, false);
         }
@@ -450,14 +452,12 @@ bool TMainForm::OverviewNextClicked() {
     DatasourcePage().ResetSource();
     DedupPage().ResetProgress();
     DedupPage().RestoreLastRun();
-    if (!fDBDedup)
+    if (!fDBDedup || !fDBDedup->Connected())
         return false;
     fMessageList->clear();
     const QString file = fDBProject ? fDBProject->Filename() : fDBDedup->Filename();
     AddMessage(QStringLiteral("Datenbank \"%1\" ausgewählt").arg(file), 0, TADEMessageState::msStarting);
     RefreshMessages();
-    if (!fDBDedup->Connected())
-        return false;
     if (fDBDedup->HasImport()) {
         ImportFilesPage().ImportsAfterScroll();
         SetNextEnabled(TWizardPageId::Datasource, true);

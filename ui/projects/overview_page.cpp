@@ -6,6 +6,7 @@
 #include "project/dedup_database.h"
 #include "project/project_columns.h"
 #include "project/project_files.h"
+#include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
 #include "projects/new_project_dialog.h"
 #include "settings/project_database.h"
@@ -206,16 +207,25 @@ void TOverviewPage::ProjectsAfterScroll() {
         // Opening would create a missing file: only a new project may get one,
         // not a listed project whose file has gone.
         if (!fMayCreateFile && !QFileInfo(file).isFile())
-            throw std::runtime_error("missing project file");
+            throw EStorageFailure(MissingFileText(file));
         project.OpenDatabase(file);
         if (project.Connected()) {
+            fRefusedFile.clear();
             Host().Events().ProjectOpened.Raise();
             project.State()->SetValueAsString(sidProjectName, name);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        // Not opened is not open: the wizard offers no way on into it.
+        project.Close();
         Host().AddLogMessage(QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(file));
+        Host().UpdatePageButtons(TWizardPageId::Overview);
+        if (fRefusedFile != file) {
+            fRefusedFile = file;
+            Host().ShowMessageDlg(UserErrorText(error, file), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        }
     }
     LoadImportOverview();
+    Host().UpdatePageButtons(TWizardPageId::Overview);
 }
 
 void TOverviewPage::LoadImportOverview() {

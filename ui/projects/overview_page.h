@@ -85,4 +85,7 @@ private:
     // Set while a new or copied project's row is opened: only then may a
     // missing file be created.
     bool fMayCreateFile = false;
+    // The file last refused, told once: opened again without the user's
+    // asking (the list reloaded), it does not raise its dialog anew.
+    QString fRefusedFile;
 };

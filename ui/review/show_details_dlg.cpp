@@ -2,6 +2,7 @@
 
 #include "datasets/sqlite_mem_dataset.h"
 #include "project/dedup_database.h"
+#include "project/storage_failure.h"
 #include "review/pair_colours.h"
 #include "shell/busy_state.h"
 #include "shell/host.h"
@@ -145,7 +146,7 @@ bool TShowDetailsDlg::ComparePair(bool aFirst) {
         score = TPairRescoring(fDatabase ? fDatabase->SimLibraryFile() : QString()).Score(row, fAddressMode);
     } catch (const std::exception &error) {
         // The records could not be built (a mode out of range, a priority that is no number).
-        fHost.ShowMessageDlg(QString::fromUtf8(error.what()), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        fHost.ShowMessageDlg(UserErrorText(error), TMsgDlgType::Error, TMsgDlgButtons::Ok);
         if (aFirst)
             return false;
         ShowRawTexts();

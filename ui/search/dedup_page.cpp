@@ -1,6 +1,7 @@
 #include "search/dedup_page.h"
 
 #include "project/dedup_database.h"
+#include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
 #include "search/dedup_options_page.h"
 #include "search/ovrride_dub_dlg.h"
@@ -358,7 +359,7 @@ void TDedupPage::ShowProjectFigures() {
         if (project && project->Connected())
             figures = project->CountProjectFigures();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = UserErrorText(error);
     } catch (...) {
         failure = QStringLiteral("Unbekannter Fehler");
     }
@@ -493,7 +494,7 @@ void TDedupPage::RunSearch() {
         project->ResetStatis(progress);
         completed = project->RunDedup(*matrix, progress);
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = UserErrorText(error);
     }
     ShowProjectFigures();
     Host().RefreshMessages();

@@ -8,6 +8,7 @@
 #include "preview/source_texts.h"
 #include "project/dedup_database.h"
 #include "project/project_columns.h"
+#include "project/storage_failure.h"
 #include "shell/busy_state.h"
 #include "shell/host.h"
 #include "shell/project_events.h"
@@ -241,6 +242,6 @@ void TDatasourcePage::ReloadAfterRollback() {
         Host().Events().ImportsChanged.Raise();
         Host().LoadFieldAliases(false);
     } catch (const std::exception &error) {
-        Host().AddLogMessage(QString::fromUtf8(error.what()));
+        Host().AddLogMessage(UserErrorText(error));
     }
 }

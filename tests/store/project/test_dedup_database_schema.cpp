@@ -195,9 +195,12 @@ TEST_F(ProjectSchema, CancelledCopyOfStepEightFailsOpenAndResumesLater) {
     RunFileScript(ProjectFile(),
                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                   "INSERT INTO TABLE01(_VT_IMPORTID_, _VT_LASTNAME_) SELECT 1, 'N' || i FROM n");
-    // Only the long copy runs with the cancel dialog's events.
+    // The check of the file at opening (a query) goes on; the long copy (run
+    // on the connection) is cancelled at its first progress call.
     int progressCalls = 0;
-    fProject.SetOnProgressCmd([&](TSQLite3CustomObj *) {
+    fProject.SetOnProgressCmd([&](TSQLite3CustomObj *aRunning) {
+        if (aRunning != &fProject.Connection())
+            return true;
         ++progressCalls;
         return false;
     });

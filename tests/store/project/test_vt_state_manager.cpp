@@ -2,6 +2,8 @@
 
 #include "project/vt_state_manager.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 struct ReadCase {
@@ -101,8 +103,10 @@ TEST_F(StateStore, FirstOfSeveralRowsOfOneIdCounts) {
                   "INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) VALUES (50, 'erste'), (50, 'zweite')");
     OpenProject();
     EXPECT_EQ(State().GetValueAsString(sidProjectName), "erste");
+    // The write leaves the id one row, so no reader can find the older text.
     State().SetValueAsString(sidProjectName, "neu");
-    EXPECT_EQ(StateRows(), (QStringList{"50|neu", "50|zweite"}));
+    EXPECT_EQ(StateRows(), QStringList{"50|neu"});
+    EXPECT_EQ(State().GetValueAsString(sidProjectName), "neu");
 }
 
 TEST_F(StateStore, CachedModeWritesOnceAtOutermostEndUpdate) {
@@ -171,11 +175,37 @@ TEST_F(StateStore, FailedDirectWriteLeavesLoadedRowsAsTheFile) {
     EXPECT_EQ(StateRows(), (QStringList{"504|10", "505|12:00:00"}));
 }
 
-TEST_F(StateStore, RowDeletedElsewhereFailsTheWrite) {
-    State().SetValueAsString(sidProtocolFile, "a.pdf");
-    RunFileScript(ProjectFile(), "DELETE FROM PROJECTSTATE");
-    EXPECT_THROW(State().SetValueAsString(sidProtocolFile, "b.pdf"), std::exception);
-    EXPECT_EQ(State().GetValueAsString(sidProtocolFile), "a.pdf");
+struct ElsewhereCase {
+    const char *name;
+    const char *script; // run on the file by another connection after the store loaded its rows
+};
+
+// Another writer changed the table after the store loaded it: the write goes
+// by what the file holds, one row per id, never a second row beside the first.
+const ElsewhereCase kElsewhereCases[] = {
+    {"deleted", "DELETE FROM PROJECTSTATE"},
+    {"added", "INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) VALUES (356, 'fremd')"},
+    {"added twice",
+     "INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) VALUES (356, 'x'), (550, 'y'), (356, 'z')"},
+    {"changed", "UPDATE PROJECTSTATE SET PSTVALUE = 'fremd'"},
+};
+
+TEST_F(StateStore, WritesGoByTheRowsTheFileHoldsNow) {
+    for (const ElsewhereCase &c : kElsewhereCases) {
+        SCOPED_TRACE(c.name);
+        RunFileScript(ProjectFile(), "DELETE FROM PROJECTSTATE");
+        Reopen();
+        State().SetValueAsString(sidProtocolFile, "a.pdf");
+        RunFileScript(ProjectFile(), QString::fromUtf8(c.script));
+        State().SetValueAsString(sidProtocolFile, "b.pdf");
+        State().SetValueAsString(sidStartedAt, "12:00:00 01.02.2026");
+        const QStringList rows = StateRows();
+        EXPECT_EQ(rows.filter(QRegularExpression("^550\\|")), QStringList{"550|b.pdf"});
+        EXPECT_EQ(rows.filter(QRegularExpression("^356\\|")), QStringList{"356|12:00:00 01.02.2026"});
+        EXPECT_EQ(State().GetValueAsString(sidProtocolFile), "b.pdf");
+        Reopen();
+        EXPECT_EQ(State().GetValueAsString(sidStartedAt), "12:00:00 01.02.2026");
+    }
 }
 
 struct DurationCase {

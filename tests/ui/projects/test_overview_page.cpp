@@ -9,10 +9,14 @@
 #include "projects/overview_page.h"
 #include "shell/wizard_frame.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -145,34 +149,95 @@ TEST_F(OverviewPageTest, DeleteIsRefusedWhileAnotherProgramHoldsTheFile) {
     EXPECT_EQ(LogLines(1), QStringList{QStringLiteral("Projekt \"Kunden\" in \"%1\" gelöscht").arg(file)});
 }
 
-TEST_F(OverviewPageTest, AProjectWhoseFileIsGoneOrDamagedShowsNothingStale) {
+// Run in a second process by the test below: another program with the project
+// open until its input closes.
+TEST(OverviewPageHolder, DISABLED_HoldProject) {
+    TDedupDatabase project;
+    project.OpenDatabase(qEnvironmentVariable("VETAK_HELD_PROJECT"));
+    std::cout << "offen" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+TEST_F(OverviewPageTest, AProjectThatCannotBeOpenedSaysWhyOnceAndLeadsNowhere) {
     const QString good = MakeProjectFile("gut");
+    const QString held = MakeProjectFile("belegt");
     const QString gone = fEnvironment.Root() + "/weg.sdb";
     const QString damaged = fEnvironment.Root() + "/kaputt.sdb";
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(8192, 'x'));
-    file.close();
-    AddProjects({{"Gut", good}, {"Weg", gone}, {"Kaputt", damaged}});
+    const QString empty = fEnvironment.Root() + "/leer.sdb";
+    const QString truncated = fEnvironment.Root() + "/halb.sdb";
+    const auto write = [](const QString &aFile, const QByteArray &aBytes) {
+        QFile file(aFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(aBytes);
+    };
+    write(damaged, QByteArray(8192, 'x'));
+    write(empty, {});
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    write(truncated, whole.readAll().left(5000));
+    whole.close();
+    qputenv("VETAK_HELD_PROJECT", QFile::encodeName(held));
+    ChildProcess other(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_also_run_disabled_tests"),
+                        QStringLiteral("--gtest_filter=OverviewPageHolder.DISABLED_HoldProject")},
+                       {ChildProcess::Output::Captured, true});
+    ASSERT_TRUE(other.WaitForLine("offen", 20000)) << other.Errors().toStdString();
+    AddProjects({{"Gut", good},
+                 {"Weg", gone},
+                 {"Kaputt", damaged},
+                 {"Leer", empty},
+                 {"Halb", truncated},
+                 {"Belegt", held}});
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     EXPECT_EQ(OpenFile(), good);
     EXPECT_EQ(Page().ImportOverview().RecordCount(), 2);
 
-    for (const QString &broken : {gone, damaged}) {
-        SCOPED_TRACE(broken.toStdString());
-        SelectProject(broken);
+    const struct {
+        QString file;
+        const char *why;
+    } cases[] = {
+        {gone, "wurde nicht gefunden"},
+        {damaged, "ist beschädigt oder keine Projektdatei"},
+        {empty, "ist leer (0 Bytes) oder beschädigt"},
+        {truncated, "ist beschädigt oder keine Projektdatei"},
+        {held, "wird bereits von einem anderen veTAK-Programm verwendet"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        fServices.fMessages.clear();
+        SelectProject(c.file);
         EXPECT_EQ(LogLines(1),
-                  QStringList{QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(broken)});
+                  QStringList{QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(c.file)});
+        ASSERT_EQ(fServices.MessageTexts().size(), 1);
+        const QString told = fServices.MessageTexts().first();
+        EXPECT_TRUE(told.contains(QStringLiteral("\"%1\"").arg(c.file))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.why))) << told.toStdString();
         EXPECT_EQ(OpenFile(), "<none>");
         EXPECT_EQ(Page().ImportOverview().RecordCount(), 0);
         EXPECT_EQ(Window().ImportFilesPage().ImportsGrid().model(), nullptr);
         Window().Wizard().SetActivePage(TWizardPageId::Overview);
+        EXPECT_FALSE(Window().Wizard().IsButtonEnabled(TWizardPageId::Overview, TWizardButton::Next));
         Window().Wizard().GoNext();
         EXPECT_EQ(Window().Wizard().ActivePage(), TWizardPageId::Overview);
+        EXPECT_EQ(LogLines(1),
+                  QStringList{QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(c.file)})
+            << "no database was chosen";
+        // The list reloaded without the user choosing anew tells it no second time.
+        Page().ProjectsAfterScroll();
+        EXPECT_EQ(fServices.MessageTexts().size(), 1);
     }
     EXPECT_FALSE(QFileInfo::exists(gone)) << "a listed project's missing file is not made anew";
+    EXPECT_EQ(QFileInfo(empty).size(), 0) << "an empty file is not made into a new project";
     SelectProject(good);
     EXPECT_EQ(Page().ImportOverview().RecordCount(), 2);
+    EXPECT_TRUE(Window().Wizard().IsButtonEnabled(TWizardPageId::Overview, TWizardButton::Next));
+
+    // Once the other program has let go, the project opens.
+    other.CloseInput();
+    ASSERT_TRUE(other.Finish(20000));
+    SelectProject(held);
+    EXPECT_EQ(OpenFile(), held);
 }
 
 TEST_F(OverviewPageTest, EmptyingAProjectEmptiesEveryListOfIt) {

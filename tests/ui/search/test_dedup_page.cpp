@@ -60,6 +60,8 @@ protected:
         Page().PassBox(TDedupPage::psEMail)->setChecked(true);
     }
     void OpenProject() {
+        // A project file is open once at a time: the window lets go of it first.
+        fWindow.SetDedupDatabase(nullptr);
         auto project = std::make_unique<TDedupDatabase>();
         ASSERT_TRUE(project->OpenDatabase(fFile));
         fWindow.SetDedupDatabase(std::move(project));
