@@ -3,9 +3,13 @@
 #include "report/sr_image.h"
 #include "report/sr_report.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -46,6 +50,28 @@ void SetColor(cairo_t *aCanvas, TColor aColor) {
 void WrapAt(PangoLayout *aLayout, double aWidth) {
     pango_layout_set_width(aLayout, static_cast<int>(aWidth * PANGO_SCALE));
     pango_layout_set_wrap(aLayout, PANGO_WRAP_WORD_CHAR);
+}
+
+// A text whose lines put a value behind a tab ("Leere Zeilen im Import: \t6")
+// lines its values up: one tab stop just past the longest text before a tab.
+// Pango's default stops of eight blanks leave them ragged.
+void AlignTabs(PangoLayout *aLayout, const QString &aText) {
+    if (!aText.contains(u'\t'))
+        return;
+    QStringList heads;
+    for (const QString &line : aText.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        if (const qsizetype tab = line.indexOf(u'\t'); tab >= 0)
+            heads << line.left(tab);
+    std::unique_ptr<PangoLayout, void (*)(gpointer)> probe(pango_layout_copy(aLayout), g_object_unref);
+    const QByteArray utf8 = heads.join(u'\n').toUtf8();
+    pango_layout_set_text(probe.get(), utf8.constData(), static_cast<int>(utf8.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(probe.get(), nullptr, &logical);
+    // A little room, or the longest line meets its stop and jumps to the next.
+    const int gap = 3 * PANGO_SCALE;
+    PangoTabArray *tabs = pango_tab_array_new_with_positions(1, FALSE, PANGO_TAB_LEFT, logical.width + gap);
+    pango_layout_set_tabs(aLayout, tabs);
+    pango_tab_array_free(tabs);
 }
 
 } // namespace
@@ -104,6 +130,7 @@ TPDFRender::TLayoutPtr TPDFRender::CreateLayout(const QString &aText, double aFo
     }
     const QByteArray utf8 = aText.toUtf8();
     pango_layout_set_text(layout.get(), utf8.constData(), static_cast<int>(utf8.size()));
+    AlignTabs(layout.get(), aText);
     return layout;
 }
 

@@ -158,6 +158,16 @@ TEST_F(MatchProtocol, DocumentsTheLastSearch) {
     EXPECT_EQ(text.count(QStringLiteral("Leere Zeilen im Import:")), 2)
         << "one set of counters per import with a step";
     EXPECT_FALSE(text.contains(QStringLiteral("Empty"))) << "no internal counter name";
+    // The counters' values stand in one column behind labels of any length.
+    const std::vector<TPdfWord> placed = PdfWords(filename);
+    const std::vector<TPdfWord> salutations = WordsOf(placed, QStringLiteral("12"));
+    const std::vector<TPdfWord> countries = WordsOf(placed, QStringLiteral("77"));
+    const std::vector<TPdfWord> houseNumbers = WordsOf(placed, QStringLiteral("9")); // the longest label
+    ASSERT_EQ(salutations.size(), 1u);
+    ASSERT_EQ(countries.size(), 1u);
+    ASSERT_EQ(houseNumbers.size(), 1u);
+    EXPECT_NEAR(salutations[0].XMin, countries[0].XMin, 0.5);
+    EXPECT_NEAR(houseNumbers[0].XMin, countries[0].XMin, 0.5);
     EXPECT_FALSE(text.contains(QStringLiteral("Other"))) << "only the import overview step is shown";
 
     EXPECT_TRUE(text.contains(QStringLiteral("Dubletten nach zugeordneter Tabelle")));
