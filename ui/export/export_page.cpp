@@ -9,6 +9,7 @@
 #include "messages/ade_message_server.h"
 #include "project/dedup_database.h"
 #include "project/file_lock.h"
+#include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
 #include "report/sr_image.h"
 #include "shell/host.h"
@@ -334,10 +335,9 @@ void TExportPage::StartExport() {
         SaveExportOptions();
     } catch (const std::exception &error) {
         const QString warning =
-            QStringLiteral(
-                "Warnung: Die Einstellungen dieses Exports konnten nicht in der Projektdatei \"%1\" "
-                "gespeichert werden: %2")
-                .arg(project->Filename(), QString::fromUtf8(error.what()));
+            QStringLiteral("Warnung: Die Einstellungen dieses Exports wurden nicht in der Projektdatei "
+                           "gespeichert. ") +
+            UserErrorText(error, project->Filename());
         AddMessage(warning, 0, TADEMessageState::msFailed);
         Host().RefreshMessages();
         dialog.AddWarning(warning);

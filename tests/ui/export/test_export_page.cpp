@@ -311,12 +311,14 @@ TEST_F(ExportPageTest, AProjectThatCannotTakeTheSettingsStillGetsItsExportReport
         EXPECT_EQ(fServices.MessageTexts(), QStringList());
         EXPECT_EQ(ExportedIDs(target), (QList<int>{1, 6, 7, 8}));
         EXPECT_EQ(Page().CounterLabel().text(), QStringLiteral("4"));
+        // Why, in German and naming the project file; SQLite's text only as the detail.
         const QString warning =
-            QStringLiteral(
-                "Warnung: Die Einstellungen dieses Exports konnten nicht in der Projektdatei \"%1\" "
-                "gespeichert werden: ")
+            QStringLiteral("Warnung: Die Einstellungen dieses Exports wurden nicht in der Projektdatei "
+                           "gespeichert. Die Datei \"%1\" ")
                 .arg(ProjectFile());
         EXPECT_TRUE(summaryWarning.startsWith(warning)) << summaryWarning.toStdString();
+        EXPECT_TRUE(summaryWarning.contains(QStringLiteral("Meldung von SQLite: ")))
+            << summaryWarning.toStdString();
         TADEMessageServer *log = GetMessageServer();
         ASSERT_GE(log->Count(), 2);
         EXPECT_TRUE(log->GetItem(0)->Caption().startsWith(warning))
