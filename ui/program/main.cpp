@@ -21,8 +21,7 @@ int main(int argc, char *argv[]) {
     // Held until the program ends.
     TSingleInstance instance;
     if (!instance.TryAcquire()) {
-        services.MessageDialog(nullptr, QString::fromUtf8(TSingleInstance::RefusalText), TMsgDlgType::Warning,
-                               TMsgDlgButtons::Ok);
+        services.MessageDialog(nullptr, instance.RefusalReason(), TMsgDlgType::Warning, TMsgDlgButtons::Ok);
         return 1;
     }
 

@@ -15,9 +15,14 @@ public:
     TSingleInstance();
     // True when this process now holds the lock; returns at once.
     bool TryAcquire();
+    // Why TryAcquire failed: another running program, or a lock file that
+    // cannot be written at all (a write-protected folder, a full disk), where
+    // no other program is to blame.
+    QString RefusalReason() const;
     // veTAKAppMutex.lock in $XDG_RUNTIME_DIR, else in the temporary folder.
     static QString LockFileName();
 
 private:
+    QString fFileName;
     QLockFile fLock;
 };

@@ -1,4 +1,5 @@
 #include "child_process.h"
+#include "disk_faults.h"
 #include "shell/single_instance.h"
 #include "ui_test_environment.h"
 
@@ -38,6 +39,7 @@ TEST(SingleInstance, LiveOwnerRefusesHoweverOldItsLockAndAKilledOneDoesNot) {
 
     TSingleInstance second;
     EXPECT_FALSE(second.TryAcquire());
+    EXPECT_EQ(second.RefusalReason(), QString::fromUtf8(TSingleInstance::RefusalText));
 
     // Older than any stale time, but its owner still runs.
     QFile lock(TSingleInstance::LockFileName());
@@ -60,6 +62,20 @@ TEST(SingleInstance, WithoutRuntimeFolderTheLockGoesToTemp) {
     EXPECT_TRUE(first.TryAcquire());
     TSingleInstance second;
     EXPECT_FALSE(second.TryAcquire());
+}
+
+// A folder that takes no lock file is no other program: the refusal says
+// which file could not be made instead of blaming a running veTAK.
+TEST(SingleInstance, AnUnwritableFolderIsNotTakenForARunningProgram) {
+    UiTestEnvironment environment;
+    const std::unique_ptr<DiskFault> readOnly = DiskFault::ReadOnly(environment.RuntimeDir());
+    TSingleInstance instance;
+    ASSERT_FALSE(instance.TryAcquire());
+    const QString reason = instance.RefusalReason();
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("Die Sperrdatei \"%1\" kann nicht angelegt werden.")
+                                      .arg(TSingleInstance::LockFileName())))
+        << reason.toStdString();
+    EXPECT_FALSE(reason.contains(QStringLiteral("Instanze")));
 }
 
 } // namespace
