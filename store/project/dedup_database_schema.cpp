@@ -25,7 +25,6 @@ struct TableStatement {
 };
 
 constexpr int cNewFilePageSize = 16384;
-constexpr int cSQLiteInterrupted = 9;
 
 // Created in this order when missing.
 constexpr std::array kTables{
@@ -272,12 +271,9 @@ void TDedupDatabase::CheckFileIntact() {
     QStringList findings;
     try {
         TWaitDialogScope wait(*this);
-        const std::unique_ptr<TSQLite3Resultset> result =
-            Connection().RunQuery(QStringLiteral("PRAGMA quick_check"));
-        for (; result && !result->Eof() && findings.size() < 5; result->Next())
-            findings << result->GetField(0).AsString();
+        findings = QuickCheckFindings(Connection());
     } catch (const ESQLite3Error &error) {
-        if ((error.ErrorCode() & 0xFF) == cSQLiteInterrupted)
+        if (IsInterrupt(error))
             throw EStorageFailure(
                 QStringLiteral(
                     "Die Prüfung der Projektdatei \"%1\" wurde abgebrochen; das Projekt wurde nicht "

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
 class ESQLite3Error;
+class TSQLite3Database;
 
 // A project file the store refuses or cannot use, told in German: what
 // happened to which file and what the user can do.
@@ -16,6 +18,19 @@ public:
 private:
     QString fMessage;
 };
+
+// What a failure of SQLite means for its file, by the primary result code;
+// None for the failures that are no trouble of the file (a cancel, a
+// constraint, a statement of the program).
+enum class TStorageTrouble { None, Full, ReadOnly, CannotOpen, Damaged, InUse, Unreadable };
+TStorageTrouble StorageTroubleOf(const ESQLite3Error &aError);
+// Whether the statement was stopped through the progress handler.
+bool IsInterrupt(const ESQLite3Error &aError);
+
+// SQLite's quick check of an open file: {"ok"} for a sound file, else its
+// first aMaxFindings findings. A file too damaged to be checked raises.
+QStringList QuickCheckFindings(TSQLite3Database &aDatabase, int aMaxFindings = 5);
+bool QuickCheckPasses(TSQLite3Database &aDatabase);
 
 // The one place where SQLite's failures become German for the user: full
 // disk, read-only file or folder, damaged file, file in use, unreadable disk.
@@ -35,3 +50,11 @@ QString EmptyProjectFileText(const QString &aFile);
 QString ProjectFileInUseText(const QString &aFile);
 // aFindings: what SQLite's check of the file reported.
 QString DamagedFileText(const QString &aFile, const QString &aFindings);
+
+// Why the projects database cannot be used, and what the user reads for it:
+// the text names the file and says that the project files are not touched;
+// aDetail (what the system or SQLite said) follows it.
+enum class TProjectDatabaseTrouble { InUse, Damaged, ReadOnly, Unavailable };
+TProjectDatabaseTrouble ProjectDatabaseTroubleOf(const ESQLite3Error &aError);
+QString ProjectDatabaseFailureText(TProjectDatabaseTrouble aTrouble, const QString &aFile,
+                                   const QString &aDetail = {});

@@ -42,29 +42,8 @@ const QByteArray kPlainHeader("SQLite format 3\0", 16);
 
 using TKind = EProjectDatabaseError::TKind;
 
-// What a failure of SQLite means for the projects database, by its primary code.
-TKind KindOf(const ESQLite3Error &aError) {
-    switch (aError.ErrorCode() & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return TKind::InUse;
-    case SQLITE_READONLY:
-        return TKind::ReadOnly;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return TKind::Damaged;
-    default:
-        return TKind::Unavailable;
-    }
-}
-
 // The companions SQLite keeps beside a database file.
 const char *const kCompanions[] = {"-journal", "-wal", "-shm"};
-
-bool QuickCheckPasses(TSQLite3Database &aDatabase) {
-    std::unique_ptr<TSQLite3Resultset> check = aDatabase.RunQuery(QStringLiteral("PRAGMA quick_check"));
-    return check && !check->Eof() && check->Fields(0).AsString() == QLatin1String("ok");
-}
 
 } // namespace
 
@@ -115,7 +94,7 @@ TProjectDatabase::TProjectDatabase(const QString &aPrefix) : fProjectFile(FileNa
         // Another program that started at the same moment won the file, or
         // the damage lies in a page the first look did not read. Other
         // failures (a full disk) pass on as they are.
-        const TKind kind = KindOf(e);
+        const TKind kind = ProjectDatabaseTroubleOf(e);
         if (kind != TKind::Unavailable)
             Raise(kind, e.Message());
         throw;
@@ -171,7 +150,7 @@ bool TProjectDatabase::OpenEncrypted() {
         fDatabase->Close();
         if ((e.ErrorCode() & 0xFF) == SQLITE_NOTADB)
             return false;
-        Raise(KindOf(e), e.Message());
+        Raise(ProjectDatabaseTroubleOf(e), e.Message());
     } catch (const std::exception &e) {
         fDatabase->Close();
         Raise(TKind::Unavailable, QString::fromUtf8(e.what()));
@@ -183,8 +162,8 @@ bool TProjectDatabase::OpenEncrypted() {
         sound = QuickCheckPasses(*fDatabase);
     } catch (const ESQLite3Error &e) {
         fDatabase->Close();
-        if (KindOf(e) != TKind::Damaged)
-            Raise(KindOf(e), e.Message());
+        if (ProjectDatabaseTroubleOf(e) != TKind::Damaged)
+            Raise(ProjectDatabaseTroubleOf(e), e.Message());
     }
     if (!sound) {
         fDatabase->Close();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/storage_failure.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -9,7 +11,7 @@
 // reach. The project files themselves are separate files and never touched.
 class EProjectDatabaseError : public std::runtime_error {
 public:
-    enum class TKind { InUse, Damaged, ReadOnly, Unavailable };
+    using TKind = TProjectDatabaseTrouble;
 
     // aDetail: what the system or SQLite said, shown after the text.
     EProjectDatabaseError(TKind aKind, const QString &aFile, const QString &aDetail = {});
@@ -17,8 +19,6 @@ public:
     TKind Kind() const { return fKind; }
     QString File() const { return fFile; }
     QString Message() const { return fMessage; }
-
-    static QString Text(TKind aKind, const QString &aFile, const QString &aDetail);
 
 private:
     TKind fKind;
