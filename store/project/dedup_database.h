@@ -55,7 +55,8 @@ public:
 
     // Opens the file (a missing one is created as a new project), keeps other
     // programs out of it, checks an existing file with SQLite's quick check
-    // before anything is written, creates missing tables, upgrades to the
+    // before anything is written (unless the installed TCheckedFiles finds it
+    // as it was left after its last passing check), creates missing tables, upgrades to the
     // current version, loads the field map and the state. A file of 0 bytes,
     // a damaged file and one another program has open are refused with an
     // EStorageFailure naming the file. A failure closes the project again and
@@ -408,6 +409,9 @@ private:
     // Released only after the connection is closed (see TProjectFileLock).
     TProjectFileLock fFileLock;
     QString fFilename;
+    // Opened after a passing check (or as a new file): a clean close may
+    // remember the state the program leaves it in.
+    bool fLeftSound = false;
     bool fDoIOSpeedTest = false;
     int fWindowCount = 1;
     int fSearchEnv = 25;

@@ -5,6 +5,7 @@
 #include "connection/sqlite3_database.h"
 #include "connection/sqlite3_exception.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "project/checked_files.h"
 #include "project/project_columns.h"
 #include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -244,7 +246,8 @@ bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
         return false;
     try {
         fFileLock.Acquire(aFilename);
-        if (existed)
+        // Only now, with other programs kept out, does an unchanged state mean a sound file.
+        if (existed && !(TCheckedFiles::Installed() && TCheckedFiles::Installed()->Unchanged(aFilename)))
             CheckFileIntact();
         ResetRunSettings();
         QStringList tables;
@@ -264,6 +267,9 @@ bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
         throw;
     }
     fFilename = aFilename;
+    fLeftSound = true;
+    if (TCheckedFiles *checked = TCheckedFiles::Installed())
+        checked->Remember(aFilename);
     return true;
 }
 
@@ -385,6 +391,7 @@ void TDedupDatabase::ReleaseProjectObjects() noexcept {
 }
 
 void TDedupDatabase::Close() {
+    const bool leftSound = std::exchange(fLeftSound, false);
     if (!Connected()) {
         ReleaseProjectObjects();
         fFileLock.Release();
@@ -400,6 +407,11 @@ void TDedupDatabase::Close() {
     }
     ReleaseProjectObjects();
     TveTAKDBLayer::Close();
+    // The program's own writes are in the file and nobody else's could be yet:
+    // the next open, in this run or the next, need not check it again.
+    if (leftSound && !stateFailure)
+        if (TCheckedFiles *checked = TCheckedFiles::Installed())
+            checked->Remember(fFilename);
     fFileLock.Release();
     if (stateFailure)
         std::rethrow_exception(stateFailure);

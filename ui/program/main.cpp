@@ -2,6 +2,7 @@
 #include "program/database_prompts_registration.h"
 #include "program/import_frames_registration.h"
 #include "program/main_form.h"
+#include "project/checked_files.h"
 #include "shell/qt_translations.h"
 #include "shell/services.h"
 #include "shell/single_instance.h"
@@ -29,6 +30,8 @@ int main(int argc, char *argv[]) {
     InitUiResources();
     RegisterImportFrames();
     RegisterDatabasePrompts(services);
+    // A project selected again, unchanged since its last check, opens without the check.
+    TCheckedFiles::Install(std::make_unique<TCheckedFiles>(TCheckedFiles::DefaultStoreFile()));
 
     TMainForm window(services);
     window.show();
