@@ -4,6 +4,7 @@
 #include "connection/sqlite3_database.h"
 #include "disk_faults.h"
 #include "fake_ui_services.h"
+#include "message_log_probe.h"
 #include "pdf_probe.h"
 #include "results_project.h"
 #include "ui_test_environment.h"
@@ -195,6 +196,7 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         const char *target;
         std::function<void()> prepare;
         const char *message;
+        bool protocol = false;
     };
     bool busySeen = false;
     QString toldOnClose;
@@ -202,10 +204,6 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
     // A disk of its own that the export fills, where the tests may mount one.
     ASSERT_TRUE(QDir().mkpath(Target("voll")));
     const std::unique_ptr<DiskFault> smallDisk = DiskFault::SmallDisk(Target("voll"), 16 * 1024);
-    const QString fullDiskMessage =
-        QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: Auf dem Datenträger ist kein "
-                       "Speicherplatz mehr frei.")
-            .arg(Target("voll/liste.csv"));
     std::vector<Case> cases = {
         {"cancelled after 617 addresses", "liste.csv",
          [&] {
@@ -231,16 +229,34 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
          [&] { fWindow->DedupDatabase()->Execute(QStringLiteral("DELETE FROM FIELDS")); },
          "Keine Exportfelder angegeben!"},
     };
-    const QByteArray fullDisk = fullDiskMessage.toUtf8();
-    const QByteArray fullDiskWorkbook =
-        QStringLiteral("Die Excel-Datei \"%1\" kann nicht geschrieben werden: Auf dem Datenträger ist kein "
-                       "Speicherplatz mehr frei.")
-            .arg(Target("voll/liste.xlsx"))
-            .toUtf8();
+    // Each writer says why in German, naming the chosen file.
+    const QString fullDisk = QStringLiteral("Auf dem Datenträger ist kein Speicherplatz mehr frei.");
+    const QStringList earlierOnDisk{"bericht.pdf", "liste.csv", "liste.xls", "liste.xlsx"};
+    std::vector<QByteArray> fullDiskMessages;
     if (smallDisk->Mounted()) {
-        cases.insert(cases.begin() + 1, Case{"a full disk", "voll/liste.csv", [] {}, fullDisk.constData()});
-        cases.insert(cases.begin() + 2,
-                     Case{"a full disk, workbook", "voll/liste.xlsx", [] {}, fullDiskWorkbook.constData()});
+        const struct {
+            const char *name;
+            const char *target;
+            const char *message;
+            bool protocol;
+        } fullDiskCases[] = {
+            {"a full disk", "voll/liste.csv", "Die Datei \"%1\" konnte nicht geschrieben werden: %2", false},
+            {"a full disk, workbook", "voll/liste.xlsx",
+             "Die Excel-Datei \"%1\" kann nicht geschrieben werden: %2", false},
+            {"a full disk, Excel 97 workbook", "voll/liste.xls",
+             "Die Excel-Datei \"%1\" kann nicht geschrieben werden: %2", false},
+            {"a full disk, protocol", "voll/bericht.pdf",
+             "Die Datei \"%1\" konnte nicht geschrieben werden: %2", true},
+        };
+        fullDiskMessages.reserve(std::size(fullDiskCases));
+        for (const auto &c : fullDiskCases) {
+            fullDiskMessages.push_back(QString::fromUtf8(c.message).arg(Target(c.target), fullDisk).toUtf8());
+            // Before the last case, which takes the field map away.
+            cases.insert(cases.end() - 1,
+                         Case{c.name, c.target, [] {}, fullDiskMessages.back().constData(), c.protocol});
+        }
+        for (const QString &earlier : earlierOnDisk)
+            Write(Target("voll/") + earlier, "alt");
     }
     Write(Target("liste.csv"), "alt");
     Write(Target("liste.fail"), "alt");
@@ -249,20 +265,39 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         fServices.fMessages.clear();
         fServices.fAnswers = {TModalResult::Yes};
         c.prepare();
-        Page().ExportFile().setText(Target(c.target));
-        fWindow->RunAction([this] { Page().StartExport(); });
+        const MessageLogProbe log;
+        if (c.protocol) {
+            fWindow->RunAction([&] { Page().WriteProtocol(Target(c.target)); });
+        } else {
+            Page().ExportFile().setText(Target(c.target));
+            fWindow->RunAction([this] { Page().StartExport(); });
+        }
         ASSERT_FALSE(fServices.MessageTexts().isEmpty());
-        EXPECT_TRUE(fServices.MessageTexts().last().contains(QString::fromUtf8(c.message)))
-            << fServices.MessageTexts().last().toStdString();
+        const QString told = fServices.MessageTexts().last();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.message))) << told.toStdString();
         EXPECT_EQ(Bytes(Target("liste.csv")), "alt");
         EXPECT_EQ(Bytes(Target("liste.fail")), "alt");
         EXPECT_EQ(OtherFiles(), (QStringList{"liste.csv", "liste.fail", "voll.csv"}));
-        EXPECT_EQ(QDir(Target("voll")).entryList(QDir::Files | QDir::Hidden), QStringList());
-        // The log does not end as if the export had gone through.
-        const QString newest = GetMessageServer()->GetItem(0)->Caption();
-        EXPECT_FALSE(newest.startsWith(QStringLiteral("Export beendet")) ||
-                     newest.endsWith(QStringLiteral("abgeschlossen")))
-            << newest.toStdString();
+        if (smallDisk->Mounted()) {
+            EXPECT_EQ(QDir(Target("voll")).entryList(QDir::Files | QDir::Hidden), earlierOnDisk);
+            for (const QString &earlier : earlierOnDisk)
+                EXPECT_EQ(Bytes(Target("voll/") + earlier), "alt") << earlier.toStdString();
+        }
+        // The log tells nothing as done, and a failure once, as the dialog told it, naming the file.
+        for (const QString &line : log.Lines())
+            EXPECT_FALSE(line.startsWith(QStringLiteral("Export beendet")) ||
+                         line.endsWith(QStringLiteral("abgeschlossen")) ||
+                         line.endsWith(QStringLiteral("gespeichert")))
+                << line.toStdString();
+        const QStringList failures = log.FailureLines();
+        if (&c == &cases[0]) {
+            EXPECT_EQ(failures, QStringList());
+        } else {
+            EXPECT_EQ(failures.size(), 1) << log.Lines().join(u'\n').toStdString();
+            const QString failure = failures.value(0);
+            EXPECT_TRUE(failure.contains(u'"' + Target(c.target) + u'"')) << failure.toStdString();
+            EXPECT_TRUE(failure.endsWith(told)) << failure.toStdString();
+        }
         EXPECT_EQ(State(sidExportCount), QString());
         EXPECT_FALSE(fWindow->Busy());
     }
