@@ -6,7 +6,6 @@
 #include "csv/ade_csv_exporter.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "export/export_dlg.h"
-#include "messages/ade_message_server.h"
 #include "project/dedup_database.h"
 #include "project/file_lock.h"
 #include "project/storage_failure.h"
@@ -345,8 +344,7 @@ void TExportPage::ExportInto(const QString &aFileName) {
             QStringLiteral("Warnung: Die Einstellungen dieses Exports wurden nicht in der Projektdatei "
                            "gespeichert. ") +
             UserErrorText(error, project->Filename());
-        AddMessage(warning, 0, TADEMessageState::msFailed);
-        Host().RefreshMessages();
+        LogFailure(Host(), warning);
         dialog.AddWarning(warning);
     }
     dialog.ShowSummary();

@@ -4,6 +4,8 @@
 #include "project/storage_failure.h"
 #include "shell/host.h"
 
+namespace {
+
 QString FailureLogText(const std::exception_ptr &aError, const QString &aFailed, const QString &aFile) {
     // The texts of the window's error dialog.
     QString text;
@@ -18,6 +20,8 @@ QString FailureLogText(const std::exception_ptr &aError, const QString &aFailed,
         return text;
     return aFailed + QStringLiteral(": ") + text;
 }
+
+} // namespace
 
 void LogFailure(TUiHost &aHost, const std::exception_ptr &aError, const QString &aFailed,
                 const QString &aFile) {

@@ -9,11 +9,9 @@
 
 class TUiHost;
 
-// The log's line for aError: the text the dialog shows where it names aFile,
-// else aFailed (what failed, naming aFile) followed by that text as the reason.
-QString FailureLogText(const std::exception_ptr &aError, const QString &aFailed, const QString &aFile);
-
-// Adds FailureLogText as a failed line and redraws the message list.
+// Adds a failed line for aError and redraws the message list: the text the
+// error dialog shows where it names aFile, else aFailed (what failed, naming
+// aFile) followed by that text as the reason.
 void LogFailure(TUiHost &aHost, const std::exception_ptr &aError, const QString &aFailed,
                 const QString &aFile);
 // Adds aText, which names its file, as a failed line.

@@ -352,7 +352,8 @@ TEST(DatasourcePage, AFailedImportStandsInTheLogOnceNamingItsSource) {
              project->OpenDatabase(aWalk.projectFile);
              aWalk.window->SetDedupDatabase(std::move(project));
          },
-         "schreibgeschützt"},
+         // Read-only or, without the right to mount, a folder that takes no journal.
+         "geschützt/projekt.sdb\" kann nicht "},
         {"the field map refused after the addresses",
          [](PageWalk &aWalk, const QString &) {
              aWalk.File(QStringLiteral("CREATE TRIGGER fields_refused BEFORE INSERT ON FIELDS BEGIN "
