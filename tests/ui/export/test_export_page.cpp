@@ -150,8 +150,14 @@ TEST_F(ExportPageTest, EveryKindWritesItsAddressesAndTheStateRemembersThePage) {
             EXPECT_NE(progress, nullptr);
             return int(QDialog::Accepted);
         };
+        const MessageLogProbe log;
         Page().StartExport();
         EXPECT_EQ(ExportedIDs(Target("liste.csv")), c.ids);
+        // Told as done once the file is in place, last.
+        EXPECT_EQ(
+            log.Lines().mid(log.Lines().size() - 2),
+            (QStringList{QStringLiteral("Export beendet, %1 Adressen exportiert").arg(c.ids.size()),
+                         QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(Target("liste.csv"))}));
         // A header line, ";" for a .csv file, names and values in double quotes.
         EXPECT_TRUE(Bytes(Target("liste.csv")).startsWith("\"Interne_ID\";\"Vorname\";"));
         EXPECT_EQ(Page().CounterLabel().text(), QString::number(c.ids.size()));
@@ -486,9 +492,11 @@ TEST_F(ExportPageTest, ExistingTargetsAreReplacedOnlyWhenTheUserAgrees) {
 }
 
 TEST_F(ExportPageTest, TheProtocolIsWrittenAsPdfAndOpenedUnlessRefusedOrLocked) {
+    const MessageLogProbe saved;
     Page().WriteProtocol(Target("bericht.html"));
     const QString pdf = Target("bericht.pdf");
     ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(saved.Lines(), QStringList{QStringLiteral("Protokoll in Datei \"%1\" gespeichert").arg(pdf)});
     ASSERT_EQ(fServices.fOpenedUrls.size(), 1u);
     EXPECT_EQ(fServices.fOpenedUrls[0], QUrl::fromLocalFile(pdf));
     EXPECT_TRUE(RunPdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
@@ -526,10 +534,12 @@ TEST_F(ExportPageTest, TheProtocolIsWrittenAsPdfAndOpenedUnlessRefusedOrLocked) 
          pdf});
     ASSERT_TRUE(holder.WaitForLine("ok", 10000)) << holder.Errors().toStdString();
     fServices.fAnswers = {TModalResult::Yes};
+    const MessageLogProbe refused;
     Page().WriteProtocol(pdf);
     holder.Kill();
     EXPECT_TRUE(fServices.MessageTexts().last().endsWith(
         QStringLiteral("ist zur Zeit geöffnet und kann nicht überschrieben werden!")));
+    EXPECT_EQ(refused.FailureLines(), QStringList{fServices.MessageTexts().last()});
     EXPECT_EQ(Bytes(pdf), written);
     EXPECT_EQ(fServices.fOpenedUrls.size(), 1u);
 }
