@@ -1,13 +1,10 @@
 #include "csv/ade_csv_exporter.h"
 
 #include "streams/exchange_dataset.h"
+#include "streams/file_write.h"
 #include "streams/system_error_text.h"
 #include "text/german_number.h"
 #include "text/single_byte_code_page.h"
-
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace {
 
@@ -58,7 +55,7 @@ void TADECSVExporter::DoOpen(const QString &aDescriptor) {
     // descriptor itself to learn the system's reason when that fails.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw EADEError(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
-                            .arg(ShownFilename(fParser->Filename()), file->errorString()));
+                            .arg(ShownFilename(fParser->Filename()), FileErrorText(*file)));
     fWriter = std::move(file);
     fBuffer.clear();
     fBuffer.reserve(cWriteBufferSize + 1024);
@@ -191,22 +188,7 @@ QStringList TADECSVExporter::Warnings() const {
 }
 
 void TADECSVExporter::Flush(QFile &aFile) {
-    // A full disk takes part of a write without complaint; only the next
-    // write of the rest tells why.
-    const char *data = fBuffer.constData();
-    qsizetype left = fBuffer.size();
-    int error = 0;
-    while (left > 0) {
-        const ssize_t written = ::write(aFile.handle(), data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            error = written < 0 ? errno : ENOSPC;
-            break;
-        }
-        data += written;
-        left -= written;
-    }
+    const int error = WriteFully(aFile.handle(), fBuffer.constData(), fBuffer.size());
     fBuffer.resize(0);
     if (error != 0)
         throw EADEError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")

@@ -1,5 +1,7 @@
 #include "csv/csv_custom_reader.h"
 
+#include "streams/system_error_text.h"
+
 TCSVCustomReader::TCSVCustomReader() : fChars(new char16_t[kBlockSize + 2]) {}
 
 TCSVCustomReader::~TCSVCustomReader() = default;
@@ -38,7 +40,7 @@ void TCSVCustomReader::Open(const QString &aFilename) {
 void TCSVCustomReader::OpenFile(QFile &aFile, QIODevice::OpenMode aMode) {
     if (!aFile.open(aMode))
         throw EADEError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2")
-                            .arg(aFile.fileName(), aFile.errorString()));
+                            .arg(aFile.fileName(), FileErrorText(aFile)));
 }
 
 void TCSVCustomReader::Close() {

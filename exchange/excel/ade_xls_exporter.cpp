@@ -21,6 +21,11 @@ constexpr double cNumberLimit = 9223372036854775807.0;
 } // namespace
 
 TADEXLSExporter::~TADEXLSExporter() {
+    // A failed WriteRecord has told its caller already; nothing is saved.
+    if (fFailed) {
+        Discard();
+        return;
+    }
     // A destructor cannot raise: a workbook that could not be saved here
     // reaches the user through the message log. Callers that care call Close.
     try {

@@ -4,13 +4,14 @@
 
 #include "excel/gsf_object.h"
 #include "streams/ade_base.h"
+#include "streams/file_write.h"
+#include "streams/system_error_text.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
 #include <cmath>
@@ -292,25 +293,25 @@ void TBiff8Writer::Save() {
     QByteArray stream = WorkbookStream();
     if (stream.size() < 4096)
         stream.append(4096 - stream.size(), '\0');
-    auto fail = [this](const char *aDetail) {
-        throw EADEError(QStringLiteral("Die Excel-Datei \"%1\" kann nicht geschrieben werden: %2")
-                            .arg(fShownName, QString::fromUtf8(aDetail)));
-    };
-    GError *error = nullptr;
-    TGsfPtr<GsfOutput> sink(gsf_output_stdio_new(QFile::encodeName(fFilename).constData(), &error));
-    const TGErrorPtr sinkError(error);
-    if (!sink)
-        fail(sinkError ? sinkError->message : "");
+    // The OLE2 file is built in memory and written here, so that a failure
+    // keeps the system's reason.
+    TGsfPtr<GsfOutput> sink(gsf_output_memory_new());
     TGsfPtr<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
     TGsfPtr<GsfOutput> workbook(gsf_outfile_new_child(GSF_OUTFILE(ole.get()), "Workbook", FALSE));
-    if (!workbook)
-        fail("OLE2");
-    const bool written = gsf_output_write(workbook.get(), static_cast<size_t>(stream.size()),
-                                          reinterpret_cast<const guint8 *>(stream.constData()));
-    // Closing the OLE2 file closes its sink, which is where a full disk shows.
-    const bool closed = gsf_output_close(workbook.get()) && gsf_output_close(GSF_OUTPUT(ole.get()));
-    if (!written || !closed || !gsf_output_is_closed(sink.get())) {
-        const GError *reason = gsf_output_error(sink.get());
-        fail(reason ? reason->message : "OLE2");
-    }
+    const bool built = workbook &&
+                       gsf_output_write(workbook.get(), static_cast<size_t>(stream.size()),
+                                        reinterpret_cast<const guint8 *>(stream.constData())) &&
+                       gsf_output_close(workbook.get()) && gsf_output_close(GSF_OUTPUT(ole.get()));
+    auto fail = [this](const QString &aReason) {
+        throw EADEError(QStringLiteral("Die Excel-Datei \"%1\" kann nicht geschrieben werden: %2")
+                            .arg(fShownName, aReason));
+    };
+    // Memory is all that building it in memory can run out of.
+    if (!built)
+        fail(QStringLiteral("Es ist nicht genug Arbeitsspeicher frei."));
+    const QByteArrayView file(
+        reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()))),
+        qsizetype(gsf_output_size(sink.get())));
+    if (const int error = WriteWholeFile(fFilename, file))
+        fail(SystemErrorText(error));
 }

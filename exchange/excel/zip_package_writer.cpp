@@ -3,8 +3,6 @@
 #include "streams/ade_base.h"
 #include "streams/system_error_text.h"
 
-#include <cerrno>
-
 #include <algorithm>
 #include <limits>
 #include <thread>
@@ -46,19 +44,14 @@ struct TDeflater {
     TDeflater &operator=(const TDeflater &) = delete;
 };
 
-// Qt marks a full disk as a resource error and keeps only the system's text.
-QString WriteFailure(const QFile &aFile) {
-    return aFile.error() == QFileDevice::ResourceError ? SystemErrorText(ENOSPC) : aFile.errorString();
-}
-
 } // namespace
 
 TZipPackageWriter::TZipPackageWriter(const QString &aFilename, const QString &aDisplayName)
     : fFile(aFilename), fDisplayName(aDisplayName),
       fThreads(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) {
     if (!fFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EADEError(
-            QStringLiteral("Die Excel-Datei \"%1\" kann nicht angelegt werden.").arg(aDisplayName));
+        throw EADEError(QStringLiteral("Die Excel-Datei \"%1\" kann nicht angelegt werden: %2")
+                            .arg(aDisplayName, FileErrorText(fFile)));
 }
 
 TZipPackageWriter::~TZipPackageWriter() {
@@ -84,13 +77,13 @@ void TZipPackageWriter::Write(const char *aData, qint64 aSize) {
         written = more < 0 ? more : written + more;
     }
     if (written != aSize)
-        Fail(WriteFailure(fFile));
+        Fail(FileErrorText(fFile));
     fOffset += quint64(aSize);
 }
 
 void TZipPackageWriter::WriteAt(quint64 aOffset, const QByteArray &aData) {
     if (!fFile.seek(qint64(aOffset)) || fFile.write(aData) != aData.size() || !fFile.seek(qint64(fOffset)))
-        Fail(WriteFailure(fFile));
+        Fail(FileErrorText(fFile));
 }
 
 // The fields the local and the central header of an entry share, from its
@@ -260,6 +253,6 @@ void TZipPackageWriter::Finish() {
     Write(out.constData(), out.size());
     CheckSize(fOffset);
     if (!fFile.flush())
-        Fail(WriteFailure(fFile));
+        Fail(FileErrorText(fFile));
     fFile.close();
 }

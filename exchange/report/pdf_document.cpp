@@ -1,8 +1,9 @@
 #include "report/pdf_document.h"
 
-#include <QSaveFile>
-
 #include "streams/ade_base.h"
+#include "streams/file_write.h"
+#include "streams/replacing_file.h"
+#include "streams/system_error_text.h"
 
 #include <stdexcept>
 
@@ -74,8 +75,11 @@ void TPdfDocument::SaveToFile(const QString &aFilename) {
         fFinished = true;
         CheckStatus();
     }
-    QSaveFile file(aFilename);
-    if (!file.open(QIODevice::WriteOnly) || file.write(fData) != fData.size() || !file.commit())
+    // As an export's file: beside the target under a locked temporary name,
+    // and over it only when complete.
+    TReplacingFile target(aFilename);
+    if (const int error = WriteWholeFile(target.TemporaryName(), fData))
         throw EADEError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
-                            .arg(aFilename, file.errorString()));
+                            .arg(aFilename, SystemErrorText(error)));
+    target.Commit();
 }

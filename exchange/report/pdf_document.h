@@ -40,7 +40,9 @@ public:
     void SetSubject(const QString &aSubject);
     void SetCreationDate(const QDateTime &aDate);
 
-    // Completes the document; no page can be added afterwards.
+    // Completes the document; no page can be added afterwards. Raises
+    // EADEError naming aFilename and the reason in German; an earlier file
+    // of that name then stays as it was, and nothing is left beside it.
     void SaveToFile(const QString &aFilename);
 
 private:

@@ -102,7 +102,7 @@ TReplacingFile::TReplacingFile(const QString &aTarget) : fTarget(QFileInfo(aTarg
                                          QStringLiteral(".vetak-XXXXXX") + Extension(target));
     reserve->setAutoRemove(false);
     if (!reserve->open())
-        CannotCreate(aTarget, reserve->errorString());
+        CannotCreate(aTarget, FileErrorText(*reserve));
     fTemporary = reserve->fileName();
     // A file system without locks still takes the export; its leftovers
     // then stay, as nothing tells them from a live export's file.

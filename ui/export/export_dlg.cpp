@@ -102,8 +102,6 @@ bool TExportDlg::RunExport(TDedupDatabase *aDatabase, int aExportID, TExportStre
     const QStringList warnings = aExportTo->Warnings();
     fWarnings->setText(warnings.join(u'\n'));
     fWarnings->setVisible(!warnings.isEmpty());
-    fHost.AddLogMessage(
-        QStringLiteral("Export beendet, %1 Adressen exportiert").arg(FormatGroupedInteger(aCounter)));
     return true;
 }
 

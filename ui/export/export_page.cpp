@@ -6,12 +6,12 @@
 #include "csv/ade_csv_exporter.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "export/export_dlg.h"
-#include "messages/ade_message_server.h"
 #include "project/dedup_database.h"
 #include "project/file_lock.h"
 #include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
 #include "report/sr_image.h"
+#include "shell/failure_log.h"
 #include "shell/host.h"
 #include "shell/wizard_frame.h"
 #include "streams/ade_base.h"
@@ -240,25 +240,36 @@ bool TExportPage::MayOverwrite(const QString &aFileName) {
                               TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
         return false;
     if (IsFileLocked(aFileName)) {
-        Host().ShowMessageDlg(
+        const QString text =
             QStringLiteral("Die Datei \"%1\" ist zur Zeit geöffnet und kann nicht überschrieben werden!")
-                .arg(aFileName),
-            TMsgDlgType::Warning, TMsgDlgButtons::Ok);
+                .arg(aFileName);
+        LogFailure(Host(), text);
+        Host().ShowMessageDlg(text, TMsgDlgType::Warning, TMsgDlgButtons::Ok);
         return false;
     }
     return true;
 }
 
 void TExportPage::StartExport() {
-    TDedupDatabase *project = ConnectedProject(Host());
-    if (!project)
+    if (!ConnectedProject(Host()))
         return;
+    const QString fileName = fExportFile->text().trimmed();
+    try {
+        ExportInto(fileName);
+    } catch (...) {
+        LogFailure(Host(), std::current_exception(),
+                   QStringLiteral("Export in Datei \"%1\" fehlgeschlagen").arg(fileName), fileName);
+        throw;
+    }
+}
+
+void TExportPage::ExportInto(const QString &aFileName) {
+    TDedupDatabase *project = ConnectedProject(Host());
     fCounter->clear();
     fStart->clear();
     fEnd->clear();
     const int importID = SelectedImportID();
-    const QString fileName = fExportFile->text().trimmed();
-    std::unique_ptr<TExportStream> created = CreateExportStream(fileName);
+    std::unique_ptr<TExportStream> created = CreateExportStream(aFileName);
 
     // Header, double quotes, TAB (";" for a .csv file) unless saved options say otherwise.
     TDescriptorParser options;
@@ -266,20 +277,21 @@ void TExportPage::StartExport() {
     options.SetTextQualifier(u'"');
     options.SetCharset(QString());
     options.SetFieldDelimiter(
-        QFileInfo(fileName).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 ? u';' : u'\t');
+        QFileInfo(aFileName).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 ? u';'
+                                                                                               : u'\t');
     options.Parse(ExportOptionsDescriptor(Host().ExportOptions()));
-    options.SetFilename(fileName);
+    options.SetFilename(aFileName);
     if (dynamic_cast<TADECSVExporter *>(created.get())) {
         if (!fFileOptionsEditor || !fFileOptionsEditor(options))
             return;
-        options.SetFilename(fileName);
+        options.SetFilename(aFileName);
         Host().ResetExportOptions();
         Host().ExportOptions().Parse(ExportOptionsDescriptor(options));
     }
     // Asked before the target is touched, so a refusal leaves an earlier file alone.
     if (!project->HasExportFields(importID))
         throw EADEError(QStringLiteral("Keine Exportfelder angegeben!"));
-    if (!MayOverwrite(fileName))
+    if (!MayOverwrite(aFileName))
         return;
 
     TBusyGuard busy(Host().BusyState(),
@@ -291,16 +303,16 @@ void TExportPage::StartExport() {
     } lock{Host()};
     Host().Wizard().SetNavigationLocked(true);
 
-    TReplacingFile target(fileName);
+    TReplacingFile target(aFileName);
     options.SetFilename(target.TemporaryName());
     // Declared after the temporary file so that it goes first on every way
     // out: freeing a stream finishes its file, which must not come back to
     // life after the temporary file was removed.
     std::unique_ptr<TExportStream> stream = std::move(created);
-    stream->SetShownFilename(fileName);
+    stream->SetShownFilename(aFileName);
     stream->Open(options.Descriptor());
     TExportDlg dialog(Host(), &Host().Window());
-    Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" gestartet").arg(fileName));
+    Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" gestartet").arg(aFileName));
     int counter = 0;
     const bool done =
         dialog.RunExport(project, importID, stream.get(), counter, ExportMode(), ExportFields());
@@ -313,18 +325,12 @@ void TExportPage::StartExport() {
     }
     // The file is complete only once the stream has closed it; a failure here
     // (a full disk) is an error, never a finished export.
-    try {
-        stream->Close();
-        stream.reset();
-        target.Commit();
-    } catch (...) {
-        // The log has told the rows as exported: it must not end there.
-        AddMessage(QStringLiteral("Export in Datei \"%1\" fehlgeschlagen").arg(fileName), 0,
-                   TADEMessageState::msFailed);
-        Host().RefreshMessages();
-        throw;
-    }
-    Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(fileName));
+    stream->Close();
+    stream.reset();
+    target.Commit();
+    Host().AddLogMessage(
+        QStringLiteral("Export beendet, %1 Adressen exportiert").arg(FormatGroupedInteger(counter)));
+    Host().AddLogMessage(QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(aFileName));
     fStart->setText(FormatTimeDate(project->StartTime()));
     fEnd->setText(FormatTimeDate(project->EndTime()));
     fCounter->setText(FormatGroupedInteger(counter));
@@ -338,8 +344,7 @@ void TExportPage::StartExport() {
             QStringLiteral("Warnung: Die Einstellungen dieses Exports wurden nicht in der Projektdatei "
                            "gespeichert. ") +
             UserErrorText(error, project->Filename());
-        AddMessage(warning, 0, TADEMessageState::msFailed);
-        Host().RefreshMessages();
+        LogFailure(Host(), warning);
         dialog.AddWarning(warning);
     }
     dialog.ShowSummary();
@@ -422,6 +427,19 @@ void TExportPage::WriteProtocol(const QString &aFileName) {
     const QString fileName = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".pdf");
     if (!MayOverwrite(fileName))
         return;
+    try {
+        SaveProtocol(fileName);
+    } catch (...) {
+        LogFailure(
+            Host(), std::current_exception(),
+            QStringLiteral("Das Protokoll konnte nicht in der Datei \"%1\" gespeichert werden").arg(fileName),
+            fileName);
+        throw;
+    }
+}
+
+void TExportPage::SaveProtocol(const QString &aFileName) {
+    TDedupDatabase *project = ConnectedProject(Host());
     // The welcome page's logo, in the resolution for print; it lives as long as
     // the call that draws it.
     const QByteArray logoData = VetakLook::PrintPicture(QStringLiteral("logo"));
@@ -432,18 +450,23 @@ void TExportPage::WriteProtocol(const QString &aFileName) {
     bool written = false;
     try {
         TBusyGuard busy(Host().BusyState());
-        written = project->WritePDFProtocol(fileName);
+        written = project->WritePDFProtocol(aFileName);
     } catch (...) {
         project->SetLogoVETAK(nullptr);
         throw;
     }
     project->SetLogoVETAK(nullptr);
     if (!written) {
-        Host().ShowMessageDlg(QStringLiteral("Fehler beim erstellen der Protokolldatei aufgetreten!"),
-                              TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        const QString text = QStringLiteral("Fehler beim erstellen der Protokolldatei aufgetreten!");
+        LogFailure(Host(),
+                   QStringLiteral("Das Protokoll konnte nicht in der Datei \"%1\" gespeichert werden: ")
+                           .arg(aFileName) +
+                       text);
+        Host().ShowMessageDlg(text, TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return;
     }
-    fProtocolFile->setText(fileName);
-    if (QFileInfo::exists(fileName))
-        Host().Services().OpenUrl(QUrl::fromLocalFile(fileName));
+    Host().AddLogMessage(QStringLiteral("Protokoll in Datei \"%1\" gespeichert").arg(aFileName));
+    fProtocolFile->setText(aFileName);
+    if (QFileInfo::exists(aFileName))
+        Host().Services().OpenUrl(QUrl::fromLocalFile(aFileName));
 }

@@ -56,6 +56,8 @@ private:
     uDedubDatabase::TExportFields ExportFields() const;
     // Asks before an existing target is replaced and refuses a locked one.
     bool MayOverwrite(const QString &aFileName);
+    void ExportInto(const QString &aFileName);
+    void SaveProtocol(const QString &aFileName);
 
     QRadioButton *fKinds[4] = {};
     QComboBox *fExportTable = nullptr;

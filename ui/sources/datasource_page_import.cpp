@@ -10,6 +10,7 @@
 #include "project/project_columns.h"
 #include "project/storage_failure.h"
 #include "shell/busy_state.h"
+#include "shell/failure_log.h"
 #include "shell/host.h"
 #include "shell/project_events.h"
 #include "shell/wizard_frame.h"
@@ -97,7 +98,18 @@ void TDatasourcePage::ImportClicked() {
     bool done = false;
     {
         TImportLock lock(Host(), *this, *fPreviewViewer);
-        done = RunImportRoad(dialog, fields, mode, prio, pool);
+        try {
+            done = RunImportRoad(dialog, fields, mode, prio, pool);
+        } catch (...) {
+            const bool fromFile = fImporter->Options() != nullptr;
+            const QString source = fromFile ? fImporter->Options()->Filename() : editImpTable->text();
+            LogFailure(Host(), std::current_exception(),
+                       (fromFile ? QStringLiteral("Import aus der Datei \"%1\" fehlgeschlagen")
+                                 : QStringLiteral("Import aus der Tabelle \"%1\" fehlgeschlagen"))
+                           .arg(source),
+                       source);
+            throw;
+        }
     }
     if (!done)
         return;
@@ -152,6 +164,8 @@ bool TDatasourcePage::RunImportRoad(TImportDlg &aDialog, const TvtImportFields &
             return false;
         }
     }
+    // Told as done only once it is in the file.
+    aDialog.LogImported();
     // The committed file is what memory shows from here on.
     project.ReloadFieldMap();
     project.LoadImports();

@@ -99,12 +99,9 @@ bool TImportDlg::RunImport(const QString &aName, const QString &aDescription, in
         return false;
     labImportEnd->setText(QStringLiteral("Import beendet um ") + Stamp(aProject.EndTime()));
     // Empty lines are read but never stored: the rows stored are the addresses imported.
-    AddMessage(QStringLiteral("Import beendet, %1 Adressen importiert")
-                   .arg(FormatGroupedInteger(aProject.RecordsImported())),
-               0, TADEMessageState::msStarting);
-    QStringList notes = aSource.ReadingNotes();
-    for (const QString &note : notes)
-        AddMessage(note, 0, TADEMessageState::msStarting);
+    fImported = aProject.RecordsImported();
+    fReadingNotes = aSource.ReadingNotes();
+    QStringList notes = fReadingNotes;
     // The project wrote its own notes to the message log already.
     if (const TVetapImportInfo *info = aProject.ImportInfo())
         notes << info->ValueNotes();
@@ -114,6 +111,13 @@ bool TImportDlg::RunImport(const QString &aName, const QString &aDescription, in
     if (!notes.isEmpty())
         resize(width(), std::max(height(), heightForWidth(width())));
     return true;
+}
+
+void TImportDlg::LogImported() const {
+    AddMessage(QStringLiteral("Import beendet, %1 Adressen importiert").arg(FormatGroupedInteger(fImported)),
+               0, TADEMessageState::msStarting);
+    for (const QString &note : fReadingNotes)
+        AddMessage(note, 0, TADEMessageState::msStarting);
 }
 
 bool TImportDlg::ImportIdle(void *aSender, int aPos) {

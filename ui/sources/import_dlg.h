@@ -3,6 +3,7 @@
 #include "import/import_mode.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     bool RunImport(const QString &aName, const QString &aDescription, int &aImportID,
                    const TvtImportFields &aImportFields, TImportStream &aSource, TDedupDatabase &aProject,
                    TImportMode aMode, int aPrio, const QString &aTableID);
+    // Into the message log: the addresses imported and the reading notes of
+    // the last RunImport, once its transaction is committed.
+    void LogImported() const;
     // Progress callback of the import; lets the window take the cancel click.
     bool ImportIdle(void *aSender, int aPos);
     // After the import: the button closes the dialog.
@@ -57,4 +61,6 @@ private:
     TDedupDatabase *fDBDedub = nullptr;
     // The counters of columns no source field was mapped to, shown as such.
     std::vector<QLabel *> fNotMapped;
+    int fImported = 0;
+    QStringList fReadingNotes;
 };

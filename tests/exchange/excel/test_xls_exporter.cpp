@@ -1,6 +1,8 @@
 #include "dataset_stub.h"
 #include "excel/ade_xls_exporter.h"
+#include "excel/biff8_writer.h"
 #include "excel/xls_stream.h"
+#include "excel/xlsx_writer.h"
 #include "fixture_files.h"
 #include "python_script.h"
 #include "stream_reading.h"
@@ -379,6 +381,33 @@ TEST(XLSExporter, TargetsThatCannotBeWritten) {
         EXPECT_NO_THROW(exporter->Close());
     }
     EXPECT_EQ(FileBytes(readOnly), QByteArray("alt"));
+}
+
+TEST(XLSExporter, AFullDiskNamesTheChosenFileAndTheReasonInGerman) {
+    // /dev/full takes no byte and says why, as a disk that has filled up.
+    const struct {
+        const char *name;
+        std::function<std::unique_ptr<TWorkbookWriter>()> writer;
+    } cases[] = {
+        {"xls", [] { return std::make_unique<TBiff8Writer>("/dev/full", "/daten/liste.xls"); }},
+        {"xlsx", [] { return std::make_unique<TXLSXWriter>("/dev/full", "/daten/liste.xlsx"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TWorkbookWriter> writer = c.writer();
+        for (int row = 0; row < 2000; ++row)
+            writer->WriteText(row, 0, QStringLiteral("Müller %1").arg(row));
+        try {
+            writer->Save();
+            ADD_FAILURE() << "no error";
+        } catch (const EADEError &e) {
+            EXPECT_EQ(
+                e.Message(),
+                QStringLiteral("Die Excel-Datei \"/daten/liste.%1\" kann nicht geschrieben werden: Auf dem "
+                               "Datenträger ist kein Speicherplatz mehr frei.")
+                    .arg(QString::fromLatin1(c.name)));
+        }
+    }
 }
 
 TEST(XLSExporter, DestructionSavesAndReplaces) {

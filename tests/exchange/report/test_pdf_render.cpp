@@ -344,9 +344,9 @@ TEST_F(PdfRenderTest, FailedSaveLeavesNoFileAndKeepsAnOldOne) {
         render.PDF()->SaveToFile(missingFolder);
         FAIL() << "saving into a missing folder succeeded";
     } catch (const EADEError &error) {
-        EXPECT_TRUE(error.Message().startsWith(
-            QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden").arg(missingFolder)))
-            << error.what();
+        EXPECT_EQ(error.Message(), QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: Der Ordner "
+                                                  "oder die Datei existiert nicht mehr.")
+                                       .arg(missingFolder));
     }
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
     EXPECT_TRUE(QDir(fDir.path()).entryList(QDir::Files).isEmpty());

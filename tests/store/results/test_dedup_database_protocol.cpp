@@ -307,20 +307,25 @@ TEST_F(MatchProtocol, FileThatCannotBeWrittenRaisesAndLeavesNothing) {
     int waitDialogsClosed = 0;
     fProject.SetOnEndCmd([&](TSQLite3CustomObj *aObj) { waitDialogsClosed += aObj == nullptr ? 1 : 0; });
     ASSERT_TRUE(QDir(fDir.path()).mkdir(QStringLiteral("ordner.pdf")));
-    const QStringList targets{fDir.filePath(QStringLiteral("fehlt/protokoll.pdf")),
-                              fDir.filePath(QStringLiteral("ordner.pdf"))};
-    for (const QString &target : targets) {
+    const struct {
+        QString target;
+        const char *reason;
+    } cases[] = {
+        {fDir.filePath(QStringLiteral("fehlt/protokoll.pdf")),
+         "Der Ordner oder die Datei existiert nicht mehr."},
+        {fDir.filePath(QStringLiteral("ordner.pdf")), "Das Ziel ist keine Datei."},
+    };
+    for (const auto &c : cases) {
         try {
-            fProject.WritePDFProtocol(target);
-            ADD_FAILURE() << "no error for " << target.toStdString();
+            fProject.WritePDFProtocol(c.target);
+            ADD_FAILURE() << "no error for " << c.target.toStdString();
         } catch (const EADEError &error) {
-            EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Die Datei \"") + target +
-                                                   QStringLiteral("\" konnte nicht geschrieben werden")))
-                << error.Message().toStdString();
+            EXPECT_EQ(error.Message(), QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
+                                           .arg(c.target, QString::fromUtf8(c.reason)));
         }
     }
-    EXPECT_FALSE(QFileInfo::exists(targets[0]));
-    EXPECT_TRUE(QFileInfo(targets[1]).isDir());
+    EXPECT_FALSE(QFileInfo::exists(cases[0].target));
+    EXPECT_TRUE(QFileInfo(cases[1].target).isDir());
     EXPECT_EQ(QDir(fDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("projekt.sdb")})
         << "no temporary file is left behind";
     EXPECT_EQ(StoredProtocolFile(), QStringLiteral("alt.pdf"));

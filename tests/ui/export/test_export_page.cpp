@@ -4,6 +4,7 @@
 #include "connection/sqlite3_database.h"
 #include "disk_faults.h"
 #include "fake_ui_services.h"
+#include "message_log_probe.h"
 #include "pdf_probe.h"
 #include "results_project.h"
 #include "ui_test_environment.h"
@@ -149,8 +150,14 @@ TEST_F(ExportPageTest, EveryKindWritesItsAddressesAndTheStateRemembersThePage) {
             EXPECT_NE(progress, nullptr);
             return int(QDialog::Accepted);
         };
+        const MessageLogProbe log;
         Page().StartExport();
         EXPECT_EQ(ExportedIDs(Target("liste.csv")), c.ids);
+        // Told as done once the file is in place, last.
+        EXPECT_EQ(
+            log.Lines().mid(log.Lines().size() - 2),
+            (QStringList{QStringLiteral("Export beendet, %1 Adressen exportiert").arg(c.ids.size()),
+                         QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(Target("liste.csv"))}));
         // A header line, ";" for a .csv file, names and values in double quotes.
         EXPECT_TRUE(Bytes(Target("liste.csv")).startsWith("\"Interne_ID\";\"Vorname\";"));
         EXPECT_EQ(Page().CounterLabel().text(), QString::number(c.ids.size()));
@@ -195,6 +202,7 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         const char *target;
         std::function<void()> prepare;
         const char *message;
+        bool protocol = false;
     };
     bool busySeen = false;
     QString toldOnClose;
@@ -202,10 +210,6 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
     // A disk of its own that the export fills, where the tests may mount one.
     ASSERT_TRUE(QDir().mkpath(Target("voll")));
     const std::unique_ptr<DiskFault> smallDisk = DiskFault::SmallDisk(Target("voll"), 16 * 1024);
-    const QString fullDiskMessage =
-        QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: Auf dem Datenträger ist kein "
-                       "Speicherplatz mehr frei.")
-            .arg(Target("voll/liste.csv"));
     std::vector<Case> cases = {
         {"cancelled after 617 addresses", "liste.csv",
          [&] {
@@ -231,16 +235,34 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
          [&] { fWindow->DedupDatabase()->Execute(QStringLiteral("DELETE FROM FIELDS")); },
          "Keine Exportfelder angegeben!"},
     };
-    const QByteArray fullDisk = fullDiskMessage.toUtf8();
-    const QByteArray fullDiskWorkbook =
-        QStringLiteral("Die Excel-Datei \"%1\" kann nicht geschrieben werden: Auf dem Datenträger ist kein "
-                       "Speicherplatz mehr frei.")
-            .arg(Target("voll/liste.xlsx"))
-            .toUtf8();
+    // Each writer says why in German, naming the chosen file.
+    const QString fullDisk = QStringLiteral("Auf dem Datenträger ist kein Speicherplatz mehr frei.");
+    const QStringList earlierOnDisk{"bericht.pdf", "liste.csv", "liste.xls", "liste.xlsx"};
+    std::vector<QByteArray> fullDiskMessages;
     if (smallDisk->Mounted()) {
-        cases.insert(cases.begin() + 1, Case{"a full disk", "voll/liste.csv", [] {}, fullDisk.constData()});
-        cases.insert(cases.begin() + 2,
-                     Case{"a full disk, workbook", "voll/liste.xlsx", [] {}, fullDiskWorkbook.constData()});
+        const struct {
+            const char *name;
+            const char *target;
+            const char *message;
+            bool protocol;
+        } fullDiskCases[] = {
+            {"a full disk", "voll/liste.csv", "Die Datei \"%1\" konnte nicht geschrieben werden: %2", false},
+            {"a full disk, workbook", "voll/liste.xlsx",
+             "Die Excel-Datei \"%1\" kann nicht geschrieben werden: %2", false},
+            {"a full disk, Excel 97 workbook", "voll/liste.xls",
+             "Die Excel-Datei \"%1\" kann nicht geschrieben werden: %2", false},
+            {"a full disk, protocol", "voll/bericht.pdf",
+             "Die Datei \"%1\" konnte nicht geschrieben werden: %2", true},
+        };
+        fullDiskMessages.reserve(std::size(fullDiskCases));
+        for (const auto &c : fullDiskCases) {
+            fullDiskMessages.push_back(QString::fromUtf8(c.message).arg(Target(c.target), fullDisk).toUtf8());
+            // Before the last case, which takes the field map away.
+            cases.insert(cases.end() - 1,
+                         Case{c.name, c.target, [] {}, fullDiskMessages.back().constData(), c.protocol});
+        }
+        for (const QString &earlier : earlierOnDisk)
+            Write(Target("voll/") + earlier, "alt");
     }
     Write(Target("liste.csv"), "alt");
     Write(Target("liste.fail"), "alt");
@@ -249,20 +271,39 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         fServices.fMessages.clear();
         fServices.fAnswers = {TModalResult::Yes};
         c.prepare();
-        Page().ExportFile().setText(Target(c.target));
-        fWindow->RunAction([this] { Page().StartExport(); });
+        const MessageLogProbe log;
+        if (c.protocol) {
+            fWindow->RunAction([&] { Page().WriteProtocol(Target(c.target)); });
+        } else {
+            Page().ExportFile().setText(Target(c.target));
+            fWindow->RunAction([this] { Page().StartExport(); });
+        }
         ASSERT_FALSE(fServices.MessageTexts().isEmpty());
-        EXPECT_TRUE(fServices.MessageTexts().last().contains(QString::fromUtf8(c.message)))
-            << fServices.MessageTexts().last().toStdString();
+        const QString told = fServices.MessageTexts().last();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.message))) << told.toStdString();
         EXPECT_EQ(Bytes(Target("liste.csv")), "alt");
         EXPECT_EQ(Bytes(Target("liste.fail")), "alt");
         EXPECT_EQ(OtherFiles(), (QStringList{"liste.csv", "liste.fail", "voll.csv"}));
-        EXPECT_EQ(QDir(Target("voll")).entryList(QDir::Files | QDir::Hidden), QStringList());
-        // The log does not end as if the export had gone through.
-        const QString newest = GetMessageServer()->GetItem(0)->Caption();
-        EXPECT_FALSE(newest.startsWith(QStringLiteral("Export beendet")) ||
-                     newest.endsWith(QStringLiteral("abgeschlossen")))
-            << newest.toStdString();
+        if (smallDisk->Mounted()) {
+            EXPECT_EQ(QDir(Target("voll")).entryList(QDir::Files | QDir::Hidden), earlierOnDisk);
+            for (const QString &earlier : earlierOnDisk)
+                EXPECT_EQ(Bytes(Target("voll/") + earlier), "alt") << earlier.toStdString();
+        }
+        // The log tells nothing as done, and a failure once, as the dialog told it, naming the file.
+        for (const QString &line : log.Lines())
+            EXPECT_FALSE(line.startsWith(QStringLiteral("Export beendet")) ||
+                         line.endsWith(QStringLiteral("abgeschlossen")) ||
+                         line.endsWith(QStringLiteral("gespeichert")))
+                << line.toStdString();
+        const QStringList failures = log.FailureLines();
+        if (&c == &cases[0]) {
+            EXPECT_EQ(failures, QStringList());
+        } else {
+            EXPECT_EQ(failures.size(), 1) << log.Lines().join(u'\n').toStdString();
+            const QString failure = failures.value(0);
+            EXPECT_TRUE(failure.contains(u'"' + Target(c.target) + u'"')) << failure.toStdString();
+            EXPECT_TRUE(failure.endsWith(told)) << failure.toStdString();
+        }
         EXPECT_EQ(State(sidExportCount), QString());
         EXPECT_FALSE(fWindow->Busy());
     }
@@ -451,9 +492,11 @@ TEST_F(ExportPageTest, ExistingTargetsAreReplacedOnlyWhenTheUserAgrees) {
 }
 
 TEST_F(ExportPageTest, TheProtocolIsWrittenAsPdfAndOpenedUnlessRefusedOrLocked) {
+    const MessageLogProbe saved;
     Page().WriteProtocol(Target("bericht.html"));
     const QString pdf = Target("bericht.pdf");
     ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(saved.Lines(), QStringList{QStringLiteral("Protokoll in Datei \"%1\" gespeichert").arg(pdf)});
     ASSERT_EQ(fServices.fOpenedUrls.size(), 1u);
     EXPECT_EQ(fServices.fOpenedUrls[0], QUrl::fromLocalFile(pdf));
     EXPECT_TRUE(RunPdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
@@ -491,10 +534,12 @@ TEST_F(ExportPageTest, TheProtocolIsWrittenAsPdfAndOpenedUnlessRefusedOrLocked) 
          pdf});
     ASSERT_TRUE(holder.WaitForLine("ok", 10000)) << holder.Errors().toStdString();
     fServices.fAnswers = {TModalResult::Yes};
+    const MessageLogProbe refused;
     Page().WriteProtocol(pdf);
     holder.Kill();
     EXPECT_TRUE(fServices.MessageTexts().last().endsWith(
         QStringLiteral("ist zur Zeit geöffnet und kann nicht überschrieben werden!")));
+    EXPECT_EQ(refused.FailureLines(), QStringList{fServices.MessageTexts().last()});
     EXPECT_EQ(Bytes(pdf), written);
     EXPECT_EQ(fServices.fOpenedUrls.size(), 1u);
 }

@@ -12,7 +12,9 @@
 #include "database/mysql_database.h"
 #include "database_fixture.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "disk_faults.h"
 #include "fake_ui_services.h"
+#include "message_log_probe.h"
 #include "preview/db_import_helper.h"
 #include "program/main_form.h"
 #include "project/dedup_database.h"
@@ -326,6 +328,64 @@ TEST(DatasourcePage, FailureAfterTheFieldMapRollsEverythingBack) {
     EXPECT_EQ(walk.Page().Preview().Mapping().AvailableCount(), int(FixedFieldTargets.size()));
     EXPECT_EQ(walk.window->Wizard().ActivePage(), TWizardPageId::Datasource);
     EXPECT_FALSE(walk.window->Busy());
+}
+
+TEST(DatasourcePage, AFailedImportStandsInTheLogOnceNamingItsSource) {
+    std::unique_ptr<DiskFault> readOnly;
+    struct Case {
+        const char *name;
+        // After the preview is shown.
+        std::function<void(PageWalk &, const QString &aCsv)> fault;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"write-protected project",
+         [&](PageWalk &aWalk, const QString &) {
+             // A folder of its own, so that the window's other files stay writable.
+             const QString folder = aWalk.environment.Root() + QStringLiteral("/geschützt");
+             ASSERT_TRUE(QDir().mkpath(folder));
+             aWalk.window->SetDedupDatabase(nullptr);
+             ASSERT_TRUE(QFile::rename(aWalk.projectFile, folder + QStringLiteral("/projekt.sdb")));
+             aWalk.projectFile = folder + QStringLiteral("/projekt.sdb");
+             readOnly = DiskFault::ReadOnly(folder);
+             auto project = std::make_unique<TDedupDatabase>();
+             project->OpenDatabase(aWalk.projectFile);
+             aWalk.window->SetDedupDatabase(std::move(project));
+         },
+         // Read-only or, without the right to mount, a folder that takes no journal.
+         "geschützt/projekt.sdb\" kann nicht "},
+        {"the field map refused after the addresses",
+         [](PageWalk &aWalk, const QString &) {
+             aWalk.File(QStringLiteral("CREATE TRIGGER fields_refused BEFORE INSERT ON FIELDS BEGIN "
+                                       "SELECT RAISE(ABORT, 'Feldzuordnung gesperrt'); END;"));
+         },
+         "constraint failed"},
+        {"the source gone since its preview", [](PageWalk &, const QString &aCsv) { QFile::remove(aCsv); },
+         "kann nicht geöffnet werden. Der Ordner oder die Datei existiert nicht mehr."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PageWalk walk;
+        const QString csv = GermanCsv(walk.environment, "kunden.csv", 40);
+        walk.ChooseFile(csv);
+        ASSERT_TRUE(walk.Page().HasPreview());
+        c.fault(walk, csv);
+        const MessageLogProbe log;
+        walk.StartImport();
+        ASSERT_FALSE(walk.services.fMessages.empty());
+        const QString told = walk.services.fMessages.back().fText;
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        // Once, as the dialog told it, naming the source; nothing told as imported.
+        const QStringList failures = log.FailureLines();
+        EXPECT_EQ(failures.size(), 1) << log.Lines().join(u'\n').toStdString();
+        EXPECT_TRUE(failures.value(0).contains(u'"' + csv + u'"')) << failures.value(0).toStdString();
+        EXPECT_TRUE(failures.value(0).endsWith(told)) << failures.value(0).toStdString();
+        for (const QString &line : log.Lines())
+            EXPECT_FALSE(line.startsWith(QStringLiteral("Import beendet"))) << line.toStdString();
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM IMPORTS")), QStringLiteral("0"));
+        walk.window.reset();
+        readOnly.reset();
+    }
 }
 
 TEST(DatasourcePage, SecondStartDuringTheImportIsRefused) {

@@ -1,0 +1,18 @@
+#pragma once
+
+// A failure the user is told in a dialog stays in the message log as well,
+// which the user reads back later.
+
+#include <QString>
+
+#include <exception>
+
+class TUiHost;
+
+// Adds a failed line for aError and redraws the message list: the text the
+// error dialog shows where it names aFile, else aFailed (what failed, naming
+// aFile) followed by that text as the reason.
+void LogFailure(TUiHost &aHost, const std::exception_ptr &aError, const QString &aFailed,
+                const QString &aFile);
+// Adds aText, which names its file, as a failed line.
+void LogFailure(TUiHost &aHost, const QString &aText);
