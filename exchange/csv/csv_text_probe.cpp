@@ -47,7 +47,6 @@ struct TUTF16Fit {
     qsizetype Units = 0;
     qsizetype NoText = 0;
     qsizetype NulUnits = 0;
-    qsizetype LineEndUnits = 0;
     // A CR or LF byte as the high byte of a unit. Letters such as 上 (U+4E0A)
     // or ญ (U+0E0D) hold theirs in the low byte.
     bool LineEndByteHigh = false;
@@ -60,15 +59,15 @@ struct TUTF16Fit {
     bool LinesAgree = true;
     bool DecodesAsText() const { return Units > 0 && NoText * 50 <= Units; }
     // UTF-16 of mostly non-Latin text has few zero bytes: its line ends,
-    // delimiters and digits carry them. One-byte text with a zero at its line
-    // ends can make line-end units, but never without leaving a line-end byte
-    // in a high byte (CR LF always does, LF wherever a line's length changes
-    // parity), and its other units are pairs of text bytes: so it never holds
-    // a control byte in a high byte, nor delimiter units on every line. A unit
-    // 0 (the reserved bytes of a dBase header, the high half of a small
-    // binary number) rules UTF-16 out.
+    // delimiters and digits carry them, in the high bytes. One-byte text with
+    // a zero at its line ends can make line-end units, but never without
+    // leaving a line-end byte in a high byte (CR LF always does, LF wherever
+    // a line's length changes parity), and its other units are pairs of text
+    // bytes: so it never holds a control byte in a high byte, nor delimiter
+    // units on every line. A unit 0 (the reserved bytes of a dBase header,
+    // the high half of a small binary number) rules UTF-16 out.
     bool SparseText() const {
-        if (!DecodesAsText() || NulUnits > 0 || LineEndUnits == 0 || LineEndByteHigh)
+        if (!DecodesAsText() || NulUnits > 0 || LineEndByteHigh)
             return false;
         return ControlHighUnits >= std::max<qsizetype>(Lines, 1) || (Lines >= 2 && LinesAgree);
     }
@@ -88,7 +87,6 @@ TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
         if (high > 0 && high < 0x20 && high != '\t' && !IsLineEnd(high))
             ++fit.ControlHighUnits;
         if (unit == u'\n' || unit == u'\r') {
-            ++fit.LineEndUnits;
             // CR LF ends one line; empty lines say nothing.
             if (unit == u'\r' && u + 1 < fit.Units && UnitAt(aBytes, 2 * (u + 1), aBigEndian) == u'\n')
                 continue;
@@ -146,10 +144,12 @@ TTextProbe ProbeTextFile(const QString &aFilename) {
             const TUTF16Fit be = FitsUTF16(head, true);
             const bool denseLE = LooksLikeUTF16(zerosOdd, zerosEven, units);
             const bool denseBE = LooksLikeUTF16(zerosEven, zerosOdd, units);
-            // Sparse text fits one order at most: its line-end units put their
-            // line-end bytes in high bytes when read in the other.
-            const bool isLE = denseLE ? le.DecodesAsText() : !denseBE && le.SparseText();
-            const bool isBE = denseBE ? be.DecodesAsText() : !denseLE && !isLE && be.SparseText();
+            // Sparse text: the order that puts more zeros in the high bytes
+            // (一, U+4E00, has one in the low byte).
+            const bool isLE =
+                denseLE ? le.DecodesAsText() : !denseBE && zerosOdd > zerosEven && le.SparseText();
+            const bool isBE =
+                denseBE ? be.DecodesAsText() : !denseLE && zerosEven > zerosOdd && be.SparseText();
             if (isLE || isBE) {
                 probe.Unicode = true;
                 probe.Encoding = isLE ? TTextEncoding::UTF16LE : TTextEncoding::UTF16BE;

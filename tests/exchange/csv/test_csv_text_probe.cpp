@@ -112,6 +112,8 @@ const char16_t *const kRussianColumn = u"ФИО\nАлександр Волков
 const char16_t *const kSerbianColumn = u"Име и презиме\nЊегош Љубичић\nЉиљана Њежић\nМиљан Пањковић\n";
 const char16_t *const kArabicColumn = u"الاسم\nجمال حجازي\nخديجة الجزار\n";
 const char16_t *const kThaiColumn = u"ชื่อ\nชาญ ชัยชนะ\nญาดา ชื่นชม\nกมล วิฬาร์\n";
+// One line without a line end.
+const char16_t *const kCyrillicLine = u"Иванов;Пётр";
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, Utf16WithoutMark,
@@ -136,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptCase{"arabic_column_le", QStringEncoder::Utf16LE, kArabicColumn},
                     ScriptCase{"arabic_column_be", QStringEncoder::Utf16BE, kArabicColumn},
                     ScriptCase{"thai_column_le", QStringEncoder::Utf16LE, kThaiColumn},
-                    ScriptCase{"thai_column_be", QStringEncoder::Utf16BE, kThaiColumn}),
+                    ScriptCase{"thai_column_be", QStringEncoder::Utf16BE, kThaiColumn},
+                    ScriptCase{"cyrillic_line_le", QStringEncoder::Utf16LE, kCyrillicLine},
+                    ScriptCase{"cyrillic_line_be", QStringEncoder::Utf16BE, kCyrillicLine}),
     [](const testing::TestParamInfo<ScriptCase> &i) { return std::string(i.param.name); });
 
 QByteArray FileBytes(const QString &aPath) {
