@@ -22,6 +22,10 @@ bool IsFieldDelimiter(char16_t aUnit) {
     return aUnit == u'\t' || aUnit == u';' || aUnit == u',' || aUnit == u'|';
 }
 
+bool IsLineEnd(unsigned aByte) {
+    return aByte == '\n' || aByte == '\r';
+}
+
 bool IsNoText(char16_t aUnit) {
     if (aUnit < 0x20)
         return aUnit != u'\t' && aUnit != u'\n' && aUnit != u'\r';
@@ -36,41 +40,36 @@ bool IsNoText(char16_t aUnit) {
     }
 }
 
-// How the sample reads as UTF-16: units that no text has (stray surrogate
-// halves among them), line ends and delimiters, how many of the bytes of line
-// ends stand in line-end units, and whether the lines agree.
+// How the sample reads as UTF-16 in one byte order.
 struct TUTF16Fit {
     // Longer lines are no address list's: the units only happen to hold line ends.
     static constexpr qsizetype kLongestLine = 1000;
     qsizetype Units = 0;
     qsizetype NoText = 0;
     qsizetype NulUnits = 0;
-    qsizetype Structure = 0;
-    qsizetype LineEndUnits = 0;
-    qsizetype LineEndBytes = 0;
-    qsizetype DelimiterUnits = 0;
-    qsizetype DelimiterBytes = 0;
+    // A CR or LF byte as the high byte of a unit. Letters such as 上 (U+4E0A)
+    // or ญ (U+0E0D) hold theirs in the low byte.
+    bool LineEndByteHigh = false;
+    // Units whose high byte is a control byte other than tab, LF and CR: the
+    // letters of Greek, Cyrillic, Hebrew, Arabic, Thai.
+    qsizetype ControlHighUnits = 0;
     // Lines ended by a line-end unit, and whether each of them is short and
-    // holds as many delimiter units as the first.
+    // holds as many delimiter units as the first, at least one.
     qsizetype Lines = 0;
     bool LinesAgree = true;
     bool DecodesAsText() const { return Units > 0 && NoText * 50 <= Units; }
-    // UTF-16 of mostly non-Latin text has few zero bytes: only its line
-    // ends, delimiters and digits carry them. Nothing else vouches for the
-    // units, so a unit 0 (the reserved bytes of a dBase header, the high half
-    // of a small binary number) rules it out. Its line-end bytes stand in
-    // line-end units, or in letters such as 上 (U+4E0A) or ช (U+0E0A): then
-    // its lines, cut at line-end units, hold the same number of delimiters.
-    // Text of one byte per character with a stray zero has its line-end
-    // bytes inside other units and at most a line or so cut by a unit; with
-    // a zero on every line (strings written with their terminator) its
-    // delimiters still stand in no unit, though there is one a line.
+    // UTF-16 of mostly non-Latin text has few zero bytes: its line ends,
+    // delimiters and digits carry them, in the high bytes. One-byte text with
+    // a zero at its line ends can make line-end units, but never without
+    // leaving a line-end byte in a high byte (CR LF always does, LF wherever
+    // a line's length changes parity), and its other units are pairs of text
+    // bytes: so it never holds a control byte in a high byte, nor delimiter
+    // units on every line. A unit 0 (the reserved bytes of a dBase header,
+    // the high half of a small binary number) rules UTF-16 out.
     bool SparseText() const {
-        if (!DecodesAsText() || NulUnits > 0 || Structure == 0)
+        if (!DecodesAsText() || NulUnits > 0 || LineEndByteHigh)
             return false;
-        if (DelimiterUnits == 0 && DelimiterBytes >= std::max<qsizetype>(Lines, 1))
-            return false;
-        return LineEndUnits * 2 >= LineEndBytes || (Lines >= 2 && LinesAgree);
+        return ControlHighUnits >= std::max<qsizetype>(Lines, 1) || (Lines >= 2 && LinesAgree);
     }
 };
 
@@ -83,16 +82,18 @@ TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
     qsizetype firstLineDelimiters = -1;
     for (qsizetype u = 0; u < fit.Units; ++u) {
         const char16_t unit = UnitAt(aBytes, 2 * u, aBigEndian);
+        const unsigned high = unit >> 8;
+        fit.LineEndByteHigh = fit.LineEndByteHigh || IsLineEnd(high);
+        if (high > 0 && high < 0x20 && high != '\t' && !IsLineEnd(high))
+            ++fit.ControlHighUnits;
         if (unit == u'\n' || unit == u'\r') {
-            ++fit.Structure;
-            ++fit.LineEndUnits;
             // CR LF ends one line; empty lines say nothing.
             if (unit == u'\r' && u + 1 < fit.Units && UnitAt(aBytes, 2 * (u + 1), aBigEndian) == u'\n')
                 continue;
             if (lineUnits > 0) {
                 if (firstLineDelimiters < 0)
                     firstLineDelimiters = delimiters;
-                fit.LinesAgree = fit.LinesAgree && delimiters == firstLineDelimiters &&
+                fit.LinesAgree = fit.LinesAgree && delimiters > 0 && delimiters == firstLineDelimiters &&
                                  lineUnits <= TUTF16Fit::kLongestLine;
                 ++fit.Lines;
             }
@@ -113,16 +114,8 @@ TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
             if (unit == 0)
                 ++fit.NulUnits;
         } else if (IsFieldDelimiter(unit)) {
-            ++fit.Structure;
-            ++fit.DelimiterUnits;
             ++delimiters;
         }
-    }
-    for (const char byte : aBytes) {
-        if (byte == '\n' || byte == '\r')
-            ++fit.LineEndBytes;
-        else if (IsFieldDelimiter(char16_t(byte)))
-            ++fit.DelimiterBytes;
     }
     return fit;
 }
@@ -151,9 +144,12 @@ TTextProbe ProbeTextFile(const QString &aFilename) {
             const TUTF16Fit be = FitsUTF16(head, true);
             const bool denseLE = LooksLikeUTF16(zerosOdd, zerosEven, units);
             const bool denseBE = LooksLikeUTF16(zerosEven, zerosOdd, units);
+            // Sparse text: the order that puts more zeros in the high bytes
+            // (一, U+4E00, has one in the low byte).
             const bool isLE =
-                denseLE ? le.DecodesAsText() : !denseBE && le.SparseText() && le.Structure >= be.Structure;
-            const bool isBE = denseBE ? be.DecodesAsText() : !denseLE && !isLE && be.SparseText();
+                denseLE ? le.DecodesAsText() : !denseBE && zerosOdd > zerosEven && le.SparseText();
+            const bool isBE =
+                denseBE ? be.DecodesAsText() : !denseLE && zerosEven > zerosOdd && be.SparseText();
             if (isLE || isBE) {
                 probe.Unicode = true;
                 probe.Encoding = isLE ? TTextEncoding::UTF16LE : TTextEncoding::UTF16BE;

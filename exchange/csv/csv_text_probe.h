@@ -6,8 +6,8 @@
 
 // What the start of a file says before it is read as text: a byte-order
 // mark, UTF-16 written without one (zero bytes in every other place, or
-// sparse zero bytes in units that decode as text), zero bytes that no text
-// has, or no text at all.
+// sparse zero bytes in text whose units one-byte text cannot make), zero
+// bytes that no text has, or no text at all.
 struct TTextProbe {
     bool Empty = false;     // no byte after the mark
     bool ZeroBytes = false; // zero bytes after the mark

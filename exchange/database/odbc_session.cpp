@@ -2,6 +2,7 @@
 
 #include "database/ade_types.h"
 #include "database/connection_string.h"
+#include "database/mariadb_charset.h"
 
 #include <algorithm>
 #include <atomic>
@@ -117,11 +118,12 @@ void TOdbcConnection::Open(const QString &aConnectionString, bool aNarrow, const
     // DB ("Ø", "Ù", "Ú", "Û" and many more) is taken for the first half of a
     // surrogate pair, so the length it reports falls one short per such
     // character and a long value loses its end. Its bytes come in the
-    // connection's character set with the right length, so when that is
-    // UTF-8 the values are fetched as bytes.
-    fUtf8Values =
-        fNarrow || (InfoText(SQL_DRIVER_NAME).contains(QLatin1String("maodbc"), Qt::CaseInsensitive) &&
-                    InfoText(SQL_COLLATION_SEQ).startsWith(QLatin1String("utf8"), Qt::CaseInsensitive));
+    // connection's character set with the right length, so its values are
+    // fetched as bytes and decoded here, whatever that character set.
+    if (fNarrow)
+        fValueEncoding = "UTF-8";
+    else if (InfoText(SQL_DRIVER_NAME).contains(QLatin1String("maodbc"), Qt::CaseInsensitive))
+        fValueEncoding = MariaDBCharsetEncoding(InfoText(SQL_COLLATION_SEQ));
 }
 
 QString TOdbcConnection::InfoText(SQLUSMALLINT aInfo) const {
@@ -197,6 +199,8 @@ void TOdbcConnection::Check(SQLRETURN aResult, SQLSMALLINT aType, SQLHANDLE aHan
 }
 
 TOdbcStatement::TOdbcStatement(TOdbcConnection &aConnection) : fConnection(aConnection) {
+    if (!fConnection.ValueEncoding().isEmpty())
+        fDecoder = QStringDecoder(fConnection.ValueEncoding().constData());
     fConnection.Check(SQLAllocHandle(SQL_HANDLE_STMT, fConnection.Handle(), &fStmt), SQL_HANDLE_DBC,
                       fConnection.Handle());
 }
@@ -328,13 +332,13 @@ void TOdbcStatement::GetText(int aColumn, QString &aValue) {
     aValue.truncate(0);
     if (fBuffer.size() < kValueBufferSize)
         fBuffer.assign(kValueBufferSize, 0);
-    if (fConnection.Utf8Values())
-        GetUtf8(aColumn, aValue);
+    if (fDecoder.isValid())
+        GetBytes(aColumn, aValue);
     else
         GetWide(aColumn, aValue);
 }
 
-void TOdbcStatement::GetUtf8(int aColumn, QString &aValue) {
+void TOdbcStatement::GetBytes(int aColumn, QString &aValue) {
     fPieces.truncate(0);
     for (;;) {
         SQLLEN indicator = 0;
@@ -348,7 +352,7 @@ void TOdbcStatement::GetUtf8(int aColumn, QString &aValue) {
         if (result == SQL_SUCCESS && indicator != SQL_NO_TOTAL)
             got = std::min(size_t(indicator), got);
         if (result == SQL_SUCCESS && fPieces.isEmpty()) {
-            aValue = QString::fromUtf8(fBuffer.data(), qsizetype(got));
+            Decode(QByteArrayView(fBuffer.data(), qsizetype(got)), aValue);
             return;
         }
         // A part may end inside a character: the parts are decoded together.
@@ -356,7 +360,14 @@ void TOdbcStatement::GetUtf8(int aColumn, QString &aValue) {
         if (result == SQL_SUCCESS)
             break;
     }
-    aValue = QString::fromUtf8(fPieces);
+    Decode(fPieces, aValue);
+}
+
+void TOdbcStatement::Decode(QByteArrayView aBytes, QString &aValue) {
+    fDecoder.resetState();
+    aValue.resize(fDecoder.requiredSpace(aBytes.size()));
+    const QChar *end = fDecoder.appendToBuffer(aValue.data(), aBytes);
+    aValue.truncate(end - aValue.constData());
 }
 
 void TOdbcStatement::GetWide(int aColumn, QString &aValue) {

@@ -3,6 +3,7 @@
 #include "database/ade_dataset.h"
 
 #include <QString>
+#include <QStringDecoder>
 #include <QVariant>
 
 #include <sql.h>
@@ -25,8 +26,9 @@ public:
     // Connects without any prompt of the driver; aSecret is hidden in errors.
     void Open(const QString &aConnectionString, bool aNarrow, const QString &aSecret);
     bool Narrow() const { return fNarrow; }
-    // Values are fetched as UTF-8 bytes rather than as UTF-16 (see Open).
-    bool Utf8Values() const { return fUtf8Values; }
+    // The encoding in which values are fetched as bytes (see Open); empty
+    // where they are fetched as UTF-16.
+    const QByteArray &ValueEncoding() const { return fValueEncoding; }
     SQLHDBC Handle() const { return fDbc; }
 
     QString InfoText(SQLUSMALLINT aInfo) const;
@@ -45,7 +47,7 @@ private:
     SQLHDBC fDbc = SQL_NULL_HDBC;
     bool fOpen = false;
     bool fNarrow = false;
-    bool fUtf8Values = false;
+    QByteArray fValueEncoding;
     QString fSecret;
 };
 
@@ -82,14 +84,17 @@ public:
     void GetText(int aColumn, QString &aValue);
 
 private:
-    void GetUtf8(int aColumn, QString &aValue);
+    void GetBytes(int aColumn, QString &aValue);
     void GetWide(int aColumn, QString &aValue);
+    void Decode(QByteArrayView aBytes, QString &aValue);
 
     TOdbcConnection &fConnection;
     SQLHSTMT fStmt = SQL_NULL_HSTMT;
     // Zero wherever no value was written, so a value ends at a terminator.
     std::vector<char> fBuffer;
     QByteArray fPieces;
+    // Invalid where values come as UTF-16.
+    QStringDecoder fDecoder;
     std::vector<QString> fParamTexts;
     std::vector<QByteArray> fParamBytes;
     std::vector<SQLLEN> fParamLengths;

@@ -12,13 +12,14 @@ class TPVAvailableField;
 // KEY is a target and each item a column name. Letter case does not matter
 // anywhere; one folding serves both sides, so "Straße" meets [Strasse].
 //
-// Proposals are made in two passes over all columns, left to right: first
-// every column whose name equals an item exactly, then every column still
-// free whose name contains an item. Each pass skips rules whose target a
-// column already holds. So an exact name always wins over a containment
-// elsewhere ("Hausnummer" keeps the house number from "Kundennr", "ID" the key
-// from "Provider"), and a second column like an earlier one falls through to
-// the next rule (Firma1, Firma2, Firma3).
+// Each target goes to the column that matches it best: an exact name before
+// a name that only contains an item, an earlier item of the rule before a
+// later one, and only then the column further left. A column turned away
+// takes the next rule it matches, exact names first, each in rule order. So
+// "HNr" keeps the house number from a running number "Nr" whatever their
+// order, an exact name wins over a containment elsewhere ("Hausnummer" over
+// "Kundennr", "ID" over "Provider"), and a second column like an earlier one
+// falls through to the next rule (Firma1, Firma2, Firma3).
 class TAutoAssignRules {
 public:
     explicit TAutoAssignRules(const QStringList &aLines);

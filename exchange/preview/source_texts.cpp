@@ -14,7 +14,12 @@ QString DatabaseSourceDescription(const QString &aConnectionString, const QStrin
         }
         return QString();
     };
-    const QString server = first({"Data Source", "Source", "Server", "DBQ"});
+    QString server = first({"Data Source", "Source", "Server", "DBQ"});
+    // An ODBC string gives the port apart; written as the MySQL key list
+    // writes it, two servers on one host stay apart.
+    const QString port = first({"Port"});
+    if (!server.isEmpty() && !port.isEmpty() && !server.endsWith(u':' + port))
+        server += u':' + port;
     const QString catalog = first({"Initial Catalog", "Catalog", "Database"});
     if (catalog.isEmpty())
         return QStringLiteral("DB: \"%1\" aus %2").arg(aTable, server);

@@ -8,7 +8,7 @@
 // catalog when it is empty or absent. Names are compared without regard to
 // case. A MySQL key list names its server Source and its database Catalog,
 // an ODBC string Server (or the file DBQ) and Database: those serve when the
-// ADO names are absent.
+// ADO names are absent; a Port item joins the server as "server:port".
 QString DatabaseSourceDescription(const QString &aConnectionString, const QString &aTable);
 
 // A database description as the user reads it: "<table> aus <source>";

@@ -38,13 +38,16 @@ inline constexpr std::array<TFieldTarget, 20> FixedFieldTargets{{
     {"_VT_IMPEMAIL_", "E-Mail", false},
 }};
 
-// "target=[name],[name],...": the first rule whose name matches a source
-// column assigns its target. The texts stand as users' files have long been
-// matched against them (blanks and the spelling "Orstvorwahl" included).
+// "target=[name],[name],...": each target goes to the source column that
+// matches one of its names best, the names written from the most telling. The texts stand as users' files
+// have long been matched against them (blanks and the spelling "Orstvorwahl" included).
 inline constexpr std::array<const char *, 18> AutoAssignRules{{
-    "_VT_COMPANY1_=[Firma 1],[Firma1],[Firma],[Company1], [Company 1], [Name1], [Name 1], [Company]",
-    "_VT_COMPANY2_=[Firma 2],[Firma2],[Firma],[Company2], [Company 2], [Name2], [Name 2], [Company]",
-    "_VT_COMPANY3_=[Firma 3],[Firma3],[Firma],[Company3], [Company 3], [Name3], [Name 3], [Company]",
+    "_VT_COMPANY1_=[Firma 1],[Firma1],[Firma],[Firmenname],[Company1], [Company 1], [Name1], [Name 1], "
+    "[Company]",
+    "_VT_COMPANY2_=[Firma 2],[Firma2],[Firma],[Firmenname],[Company2], [Company 2], [Name2], [Name 2], "
+    "[Company]",
+    "_VT_COMPANY3_=[Firma 3],[Firma3],[Firma],[Firmenname],[Company3], [Company 3], [Name3], [Name 3], "
+    "[Company]",
     "_VT_SEXCODE_=[KORANREDE],[Anrede],[Sexcode]",
     "_VT_TITLE_=[KORTITEL],[Titel],[Title],[SAL],[SALUTATION]",
     "_VT_FIRSTNAME_=[KORVORNAME],[KORVNAME],[Vorname],[VNAME],[Firstname],[Forename],[Prename],[FNAME],["

@@ -1,6 +1,6 @@
 // Files without a byte-order mark: UTF-16 text in any script is read in
 // either byte order and with either line end; binary files renamed to .csv
-// are refused before anything is read.
+// and one-byte text with zero bytes are refused before anything is read.
 #include "csv/csv_text_probe.h"
 #include "dataset_stub.h"
 #include "dbf_builder.h"
@@ -9,6 +9,7 @@
 #include "streams/export_format.h"
 #include "streams/export_stream.h"
 #include "streams/import_format.h"
+#include "text/single_byte_code_page.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 // fontconfig, loaded for the text of the PDF sample, loses one small block
 // while it parses its configuration; only leaks inside it are ignored.
@@ -34,6 +36,44 @@ QString Descriptor(const QString &aPath) {
     return FileItem(aPath) + QStringLiteral("/HEADER=Y/FIELDCHAR=#59");
 }
 
+// Proposed as UTF-16 in its byte order and read value for value; aText's
+// lines are ended by "\n", its values by ";".
+void ExpectReadAsUTF16(const FixtureDir &aDir, QStringEncoder::Encoding aEncoding, const QString &aText,
+                       const char *aLineEnd) {
+    std::vector<QStringList> lines;
+    for (const QString &line : aText.split(u'\n', Qt::SkipEmptyParts))
+        lines.push_back(line.split(u';'));
+    const TTextEncoding expected =
+        aEncoding == QStringEncoder::Utf16LE ? TTextEncoding::UTF16LE : TTextEncoding::UTF16BE;
+    const QString path =
+        aDir.Write(QStringLiteral("liste.csv"),
+                   QStringEncoder(aEncoding)(QString(aText).replace(u'\n', QString::fromLatin1(aLineEnd))));
+    const TTextProbe probe = ProbeTextFile(path);
+    EXPECT_TRUE(probe.Unicode);
+    EXPECT_EQ(probe.Encoding, expected);
+    auto stream = CreateImportStream(path);
+    stream->AnalyzeFile(path);
+    EXPECT_TRUE(stream->Descriptor().contains(QStringLiteral("CHARSET=UTF16")))
+        << stream->Descriptor().toStdString();
+    stream->Open(Descriptor(path));
+    const StreamContent content = ReadContent(*stream);
+    EXPECT_EQ(content.fields, lines.front());
+    EXPECT_EQ(content.records, std::vector<QStringList>(lines.begin() + 1, lines.end()));
+}
+
+// Refused for its zero bytes, by the probe, on opening and when guessing options.
+void ExpectRefused(const QString &aPath) {
+    EXPECT_FALSE(ProbeTextFile(aPath).Unicode);
+    const QString message =
+        QStringLiteral(
+            "Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes) und kann nicht importiert "
+            "werden.")
+            .arg(aPath);
+    auto stream = CreateImportStream(aPath);
+    EXPECT_EQ(RaisedMessage([&] { stream->Open(Descriptor(aPath)); }), message);
+    EXPECT_EQ(RaisedMessage([&] { stream->AnalyzeFile(aPath); }), message);
+}
+
 struct ScriptCase {
     const char *name;
     QStringEncoder::Encoding encoding;
@@ -42,32 +82,12 @@ struct ScriptCase {
 
 class Utf16WithoutMark : public testing::TestWithParam<ScriptCase> {};
 
-// With LF and with CR LF: proposed as UTF-16 and read value for value.
 TEST_P(Utf16WithoutMark, ReadInItsByteOrder) {
     const ScriptCase &c = GetParam();
-    const QString text = QString::fromUtf16(c.text);
-    std::vector<QStringList> lines;
-    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts))
-        lines.push_back(line.split(u';'));
-    const TTextEncoding expected =
-        c.encoding == QStringEncoder::Utf16LE ? TTextEncoding::UTF16LE : TTextEncoding::UTF16BE;
     FixtureDir dir;
     for (const char *lineEnd : {"\n", "\r\n"}) {
         SCOPED_TRACE(lineEnd[1] ? "CR LF" : "LF");
-        const QString path =
-            dir.Write(QStringLiteral("liste.csv"),
-                      QStringEncoder(c.encoding)(QString(text).replace(u'\n', QString::fromLatin1(lineEnd))));
-        const TTextProbe probe = ProbeTextFile(path);
-        EXPECT_TRUE(probe.Unicode);
-        EXPECT_EQ(probe.Encoding, expected);
-        auto stream = CreateImportStream(path);
-        stream->AnalyzeFile(path);
-        EXPECT_TRUE(stream->Descriptor().contains(QStringLiteral("CHARSET=UTF16")))
-            << stream->Descriptor().toStdString();
-        stream->Open(Descriptor(path));
-        const StreamContent content = ReadContent(*stream);
-        EXPECT_EQ(content.fields, lines.front());
-        EXPECT_EQ(content.records, std::vector<QStringList>(lines.begin() + 1, lines.end()));
+        ExpectReadAsUTF16(dir, c.encoding, QString::fromUtf16(c.text), lineEnd);
     }
 }
 
@@ -85,25 +105,43 @@ const char16_t *const kJapanese =
     u"氏名;住所\n山田太郎;東京都千代田区丸の内1-1\n佐藤花子;大阪府大阪市北区梅田2-4\n鈴木一郎;上海市長寧区\n";
 const char16_t *const kThai = u"ชื่อ;จังหวัด\nสมชาย ใจดี;ชลบุรี\nหญิง สุขใจ;เชียงใหม่\nชาญ ชัยชนะ;ลำพูน\n"
                               u"ญาดา ชื่นชม;ชุมพร\n";
+// One column, no delimiter unit: letters whose low byte is a delimiter or a
+// line-end byte. л (U+043B) holds ";", ج (U+062C) and ฬ (U+0E2C) ",",
+// Љ (U+0409) a tab, Њ (U+040A) and ช (U+0E0A) LF, ญ (U+0E0D) CR.
+const char16_t *const kRussianColumn = u"ФИО\nАлександр Волков\nОльга Павлова\nЛюдмила Белова\n";
+const char16_t *const kSerbianColumn = u"Име и презиме\nЊегош Љубичић\nЉиљана Њежић\nМиљан Пањковић\n";
+const char16_t *const kArabicColumn = u"الاسم\nجمال حجازي\nخديجة الجزار\n";
+const char16_t *const kThaiColumn = u"ชื่อ\nชาญ ชัยชนะ\nญาดา ชื่นชม\nกมล วิฬาร์\n";
+// One line without a line end.
+const char16_t *const kCyrillicLine = u"Иванов;Пётр";
 
-INSTANTIATE_TEST_SUITE_P(Scripts, Utf16WithoutMark,
-                         testing::Values(ScriptCase{"latin_le", QStringEncoder::Utf16LE, kLatin},
-                                         ScriptCase{"latin_be", QStringEncoder::Utf16BE, kLatin},
-                                         ScriptCase{"cyrillic_le", QStringEncoder::Utf16LE, kCyrillic},
-                                         ScriptCase{"cyrillic_be", QStringEncoder::Utf16BE, kCyrillic},
-                                         ScriptCase{"greek_le", QStringEncoder::Utf16LE, kGreek},
-                                         ScriptCase{"greek_be", QStringEncoder::Utf16BE, kGreek},
-                                         ScriptCase{"arabic_le", QStringEncoder::Utf16LE, kArabic},
-                                         ScriptCase{"arabic_be", QStringEncoder::Utf16BE, kArabic},
-                                         ScriptCase{"chinese_le", QStringEncoder::Utf16LE, kChinese},
-                                         ScriptCase{"chinese_be", QStringEncoder::Utf16BE, kChinese},
-                                         ScriptCase{"japanese_le", QStringEncoder::Utf16LE, kJapanese},
-                                         ScriptCase{"japanese_be", QStringEncoder::Utf16BE, kJapanese},
-                                         ScriptCase{"thai_le", QStringEncoder::Utf16LE, kThai},
-                                         ScriptCase{"thai_be", QStringEncoder::Utf16BE, kThai}),
-                         [](const testing::TestParamInfo<ScriptCase> &i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, Utf16WithoutMark,
+    testing::Values(ScriptCase{"latin_le", QStringEncoder::Utf16LE, kLatin},
+                    ScriptCase{"latin_be", QStringEncoder::Utf16BE, kLatin},
+                    ScriptCase{"cyrillic_le", QStringEncoder::Utf16LE, kCyrillic},
+                    ScriptCase{"cyrillic_be", QStringEncoder::Utf16BE, kCyrillic},
+                    ScriptCase{"greek_le", QStringEncoder::Utf16LE, kGreek},
+                    ScriptCase{"greek_be", QStringEncoder::Utf16BE, kGreek},
+                    ScriptCase{"arabic_le", QStringEncoder::Utf16LE, kArabic},
+                    ScriptCase{"arabic_be", QStringEncoder::Utf16BE, kArabic},
+                    ScriptCase{"chinese_le", QStringEncoder::Utf16LE, kChinese},
+                    ScriptCase{"chinese_be", QStringEncoder::Utf16BE, kChinese},
+                    ScriptCase{"japanese_le", QStringEncoder::Utf16LE, kJapanese},
+                    ScriptCase{"japanese_be", QStringEncoder::Utf16BE, kJapanese},
+                    ScriptCase{"thai_le", QStringEncoder::Utf16LE, kThai},
+                    ScriptCase{"thai_be", QStringEncoder::Utf16BE, kThai},
+                    ScriptCase{"russian_column_le", QStringEncoder::Utf16LE, kRussianColumn},
+                    ScriptCase{"russian_column_be", QStringEncoder::Utf16BE, kRussianColumn},
+                    ScriptCase{"serbian_column_le", QStringEncoder::Utf16LE, kSerbianColumn},
+                    ScriptCase{"serbian_column_be", QStringEncoder::Utf16BE, kSerbianColumn},
+                    ScriptCase{"arabic_column_le", QStringEncoder::Utf16LE, kArabicColumn},
+                    ScriptCase{"arabic_column_be", QStringEncoder::Utf16BE, kArabicColumn},
+                    ScriptCase{"thai_column_le", QStringEncoder::Utf16LE, kThaiColumn},
+                    ScriptCase{"thai_column_be", QStringEncoder::Utf16BE, kThaiColumn},
+                    ScriptCase{"cyrillic_line_le", QStringEncoder::Utf16LE, kCyrillicLine},
+                    ScriptCase{"cyrillic_line_be", QStringEncoder::Utf16BE, kCyrillicLine}),
+    [](const testing::TestParamInfo<ScriptCase> &i) { return std::string(i.param.name); });
 
 QByteArray FileBytes(const QString &aPath) {
     QFile file(aPath);
@@ -226,16 +264,7 @@ TEST_P(BinaryRenamed, RefusedAsNoText) {
     FixtureDir dir;
     const QByteArray bytes = GetParam().bytes(dir);
     ASSERT_GT(bytes.size(), 60);
-    const QString path = dir.Write(QStringLiteral("daten.csv"), bytes);
-    EXPECT_FALSE(ProbeTextFile(path).Unicode);
-    const QString message =
-        QStringLiteral(
-            "Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes) und kann nicht importiert "
-            "werden.")
-            .arg(path);
-    auto stream = CreateImportStream(path);
-    EXPECT_EQ(RaisedMessage([&] { stream->Open(Descriptor(path)); }), message);
-    EXPECT_EQ(RaisedMessage([&] { stream->AnalyzeFile(path); }), message);
+    ExpectRefused(dir.Write(QStringLiteral("daten.csv"), bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,5 +274,86 @@ INSTANTIATE_TEST_SUITE_P(
                     BinaryCase{"xlsx", Workbook}, BinaryCase{"pdf", Pdf}, BinaryCase{"png", Png},
                     BinaryCase{"text_lines_ending_in_zero_bytes", LinesEndingInZeroBytes}),
     [](const testing::TestParamInfo<BinaryCase> &i) { return std::string(i.param.name); });
+
+// A list of names each written with the zero byte that ends a string in C,
+// the zero before or after the line end, in UTF-8 or Windows-1252.
+QByteArray ZeroEndedList(const QStringList &aNames, bool aUTF8, const QByteArray &aLineEnd, bool aZeroAfter) {
+    const QByteArray zero(1, '\0');
+    QByteArray bytes;
+    for (const QString &name : aNames) {
+        bytes += aUTF8 ? name.toUtf8() : TSingleByteCodePage::Find(1252)->Encode(name);
+        bytes += aZeroAfter ? aLineEnd + zero : zero + aLineEnd;
+    }
+    return bytes;
+}
+
+TEST(ZeroEndedLines, RefusedWhateverUnitsTheZerosMake) {
+    struct Case {
+        const char *name;
+        const char *names; // ";" separated
+        bool utf8;
+        const char *lineEnd;
+        bool zeroAfter;
+    };
+    const Case cases[] = {
+        {"five_names_utf8_crlf", "Zoë Hoffmann;Klaus Hoffmann;Günther Becker;Klaus Koch;Jo Koch", true,
+         "\r\n", false},
+        {"two_names_windows_crlf_zero_after", "Jörg Maier;Anna Bäcker", false, "\r\n", true},
+        {"twelve_names_utf8_lf",
+         "Zoë Hoffmann;Klaus Hoffmann;Günther Becker;Klaus Koch;Jo Koch;Uwe Lange;Maria Groß;"
+         "Sören Brandt;Jürgen Weiß;Lea Schäfer;Till Öztürk;Ida Krüger",
+         true, "\n", false},
+        {"three_names_windows_lf_zero_after", "Günther Becker;Jo Koch;Maria Groß", false, "\n", true},
+        // Lines of even length: the zero and the LF make a line-end unit on every line.
+        {"line_end_unit_on_every_line_zero_before", "Jörg Maier;Anna Weber;Paul Braun", false, "\n", false},
+        {"line_end_unit_on_every_line_zero_after", "Klaus Koch;Anna Weber;Emma Huber;Paul Braun", true, "\n",
+         true},
+    };
+    FixtureDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(
+            dir.Write(QStringLiteral("namen.txt"),
+                      ZeroEndedList(QString::fromUtf8(c.names).split(u';'), c.utf8, c.lineEnd, c.zeroAfter)));
+    }
+}
+
+// Seeded lists of 2 to 12 names: one-byte text with zero-ended lines is
+// refused, one-column UTF-16 without a mark read name for name.
+TEST(ZeroEndedLines, GeneratedListsRefusedOrReadAsWritten) {
+    const QStringList german = QStringLiteral("Zoë Hoffmann;Klaus Hoffmann;Günther Becker;Klaus Koch;Jo Koch;"
+                                              "Uwe Lange;Maria Groß;Sören Brandt;Jürgen Weiß;Lea Schäfer;"
+                                              "Till Öztürk;Ida Krüger;Anna Weber;Paul Braun")
+                                   .split(u';');
+    const QStringList foreign =
+        QStringLiteral("Александр Волков;Ольга Павлова;Людмила Белова;Његош Љубичић;"
+                       "Σωκράτης Παπαδόπουλος;Γεωργία Νικολάου;جمال حجازي;خديجة الجزار;"
+                       "ชาญ ชัยชนะ;ญาดา ชื่นชม;กมล วิฬาร์;Йоханнес Мюллер")
+            .split(u';');
+    std::mt19937 random(20240611);
+    auto pick = [&random](const QStringList &aPool) {
+        QStringList names;
+        const int count = std::uniform_int_distribution<int>(2, 12)(random);
+        for (int i = 0; i < count; ++i)
+            names << aPool[std::uniform_int_distribution<qsizetype>(0, aPool.size() - 1)(random)];
+        return names;
+    };
+    auto coin = [&random] { return std::bernoulli_distribution(0.5)(random); };
+    FixtureDir dir;
+    for (int n = 0; n < 300; ++n) {
+        const bool utf8 = coin(), crlf = coin(), zeroAfter = coin();
+        const QStringList names = pick(german);
+        SCOPED_TRACE(names.join(u'|').toStdString() + (utf8 ? " UTF-8" : " Windows-1252") +
+                     (crlf ? " CR LF" : " LF") + (zeroAfter ? " zero after" : " zero before"));
+        ExpectRefused(dir.Write(QStringLiteral("namen.txt"),
+                                ZeroEndedList(names, utf8, crlf ? "\r\n" : "\n", zeroAfter)));
+    }
+    for (int n = 0; n < 100; ++n) {
+        const QStringEncoder::Encoding encoding = coin() ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE;
+        const QString text = QStringLiteral("Name\n") + pick(foreign).join(u'\n') + u'\n';
+        SCOPED_TRACE(text.toStdString());
+        ExpectReadAsUTF16(dir, encoding, text, coin() ? "\r\n" : "\n");
+    }
+}
 
 } // namespace

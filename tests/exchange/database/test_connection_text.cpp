@@ -3,8 +3,11 @@
 #include "database/ade_meta_fields.h"
 #include "database/ade_types.h"
 #include "database/connection_string.h"
+#include "database/mariadb_charset.h"
 #include "database/mysql_session.h"
 #include "database/sql_names.h"
+
+#include <QStringDecoder>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,36 @@ TEST(NamedParams, MarkersOutsideQuotesOnly) {
         EXPECT_EQ(parsed.Segments.join(u'|'), QString::fromUtf8(c.segments)) << c.sql;
         EXPECT_EQ(parsed.Names.join(u','), QString::fromUtf8(c.names)) << c.sql;
     }
+}
+
+// The character set of a MariaDB connection, named by its collation, decodes
+// the bytes of its values; MariaDB's latin1 is Windows-1252.
+TEST(MariaDBCharset, DecodesTheConnectionsBytes) {
+    const struct {
+        const char *collation;
+        const char *bytes;
+        const char16_t *text;
+    } cases[] = {
+        {"latin1_swedish_ci", "S\xF8ren \xD8rsted \x80 \x9F", u"Søren Ørsted € Ÿ"},
+        {"utf8mb4_general_ci", "S\xC3\xB8ren \xF0\x9F\x98\x80", u"Søren 😀"},
+        {"utf8mb3_unicode_ci", "\xC3\x98", u"Ø"},
+        {"cp1251_general_ci", "\xC6\xE0\xED\xED\xE0", u"Жанна"},
+        {"latin2_general_ci",
+         "\xA3\xF3"
+         "d\xBC",
+         u"Łódź"},
+        {"koi8r_general_ci", "\xF6", u"Ж"},
+        {"cp850", "K\x94ln", u"Köln"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray encoding = MariaDBCharsetEncoding(QLatin1String(c.collation));
+        ASSERT_FALSE(encoding.isEmpty()) << c.collation;
+        EXPECT_EQ(QStringDecoder(encoding.constData())(QByteArray(c.bytes)).operator QString(),
+                  QString::fromUtf16(c.text))
+            << c.collation;
+    }
+    for (const char *none : {"binary", "", "gibtsnicht_ci"})
+        EXPECT_TRUE(MariaDBCharsetEncoding(QLatin1String(none)).isEmpty()) << none;
 }
 
 } // namespace

@@ -310,6 +310,64 @@ TEST_F(OdbcMariaDBTest, LettersBeyondLatinArriveWholeAsTheMySQLSourceReadsThem) 
     mysql->Execute(QStringLiteral("DROP TABLE ") + mysql->QuoteName(table));
 }
 
+// MariaDB's driver miscounts the UTF-16 of letters whose low byte is D8 to
+// DB (Ø, Ù, Ú, Û); on a connection in Latin-1, as older data sources of
+// Latin-1 databases have it, and in UTF-8, names and long values dense in
+// them arrive whole, as the MySQL source reads them.
+TEST_F(OdbcMariaDBTest, ValuesArriveWholeInEveryConnectionCharacterSet) {
+    const QString dense = QStringLiteral("ØÙÚÛ ");
+    const struct {
+        QString name, notiz;
+    } rows[] = {
+        {QStringLiteral("Søren Ørsted"), dense.repeated(1000) + QStringLiteral("Ende")},
+        {QStringLiteral("Úrsula Ùlfsdóttir-Øye"), dense.repeated(2100) + QStringLiteral("Ende")},
+        {QStringLiteral("Ø"), QStringLiteral("ÛÛ")},
+    };
+    ASSERT_EQ(rows[0].notiz.size(), 5004);
+    ASSERT_EQ(rows[1].notiz.size(), 10504);
+    auto mysql = CreateMySQLDatabase(MySQLDescription(fServer));
+    ASSERT_TRUE(mysql);
+    const QString table = Table("dicht");
+    mysql->Execute(QStringLiteral("DROP TABLE IF EXISTS ") + mysql->QuoteName(table));
+    mysql->Execute(QStringLiteral("CREATE TABLE %1 (id INT, name VARCHAR(40), notiz MEDIUMTEXT) "
+                                  "DEFAULT CHARSET=utf8mb4")
+                       .arg(mysql->QuoteName(table)));
+    for (size_t i = 0; i < std::size(rows); ++i)
+        mysql->Execute(QStringLiteral("INSERT INTO %1 VALUES (%2, '%3', '%4')")
+                           .arg(mysql->QuoteName(table))
+                           .arg(i)
+                           .arg(rows[i].name, rows[i].notiz));
+
+    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY id");
+    for (const char *charset : {"latin1", "utf8mb4"}) {
+        auto odbcDb = CreateADODatabase(
+            OdbcConnectionString(fServer) + QStringLiteral(";CHARSET=") + QLatin1String(charset), false);
+        ASSERT_TRUE(odbcDb);
+        for (bool preview : {false, true}) {
+            SCOPED_TRACE(std::string(charset) + (preview ? " preview" : " import"));
+            auto odbc = TADEADOStream::Create(*odbcDb);
+            auto reference = TADEADOStream::Create(*mysql);
+            odbc->Open(sql.arg(odbcDb->QuoteName(table)), preview);
+            reference->Open(sql.arg(mysql->QuoteName(table)), preview);
+            for (const auto &row : rows) {
+                ASSERT_FALSE(odbc->Eof());
+                ASSERT_FALSE(reference->Eof());
+                for (const auto &[field, stored] :
+                     {std::pair{"name", &row.name}, std::pair{"notiz", &row.notiz}}) {
+                    const QString read = odbc->FieldByName(QLatin1String(field))->AsString();
+                    EXPECT_EQ(read, *stored)
+                        << field << ": " << read.size() << " of " << stored->size() << " characters";
+                    EXPECT_EQ(reference->FieldByName(QLatin1String(field))->AsString(), read) << field;
+                }
+                odbc->Next();
+                reference->Next();
+            }
+            EXPECT_TRUE(odbc->Eof());
+        }
+    }
+    mysql->Execute(QStringLiteral("DROP TABLE ") + mysql->QuoteName(table));
+}
+
 class AccessFileTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -51,6 +51,13 @@ const ProposalCase kCases[] = {
      "_VT_SEXCODE_;_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_COMPANY1_;_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_"
      "LOCATION1_;"
      "_VT_COUNTRY_;_VT_IMPPHONENUMBER_;_VT_IMPEMAIL_"},
+    // mended: a running number "Nr" first took the house number from "HNr"
+    {"running_number_before_house_number", "Nr;Name;Vorname;Str;HNr;PLZ;Wohnort",
+     "-;_VT_LASTNAME_;_VT_FIRSTNAME_;_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"house_number_before_running_number", "HNr;Nr", "_VT_HNO_;-"},
+    // mended: "Firmenname" took the last name through [Name]
+    {"company_name", "Firmenname;Strasse;Ort", "_VT_COMPANY1_;_VT_STREET1_;_VT_LOCATION1_"},
+    {"company_name_beside_last_name", "Nachname;Firmenname", "_VT_LASTNAME_;_VT_COMPANY1_"},
     {"no_rule_matches", "Bemerkung;Umsatz", "-;-"},
     {"priority_with_umlaut", "PRIORITÄT", "_VT_PRIO_"},
 };
@@ -104,6 +111,17 @@ TEST(AutoAssignRules, OwnRules) {
         {"short_item_ending_a_word", {QStringLiteral("A=[Nr]")}, "KundenNr", "-"},
         {"short_item_inside_a_word", {QStringLiteral("A=[HNo]")}, "XHNOX", "-"},
         {"four_letters_inside_a_word", {QStringLiteral("A=[Haus]")}, "Kundenhaus", "A"},
+        // A target goes to the column of its earlier item, whatever the
+        // column order; an exact name comes before any containment.
+        {"earlier_item_wins_from_the_right", {QStringLiteral("A=[Haus Nr],[Nr]")}, "Nr;Haus Nr", "-;A"},
+        {"exact_name_before_earlier_item_contained",
+         {QStringLiteral("A=[Hausnummer],[Nr]")},
+         "Hausnummer 2;Nr",
+         "-;A"},
+        {"turned_away_column_takes_its_next_rule",
+         {QStringLiteral("A=[Haus Nr],[Nr]"), QStringLiteral("IGNORE=[Nr]")},
+         "Nr;Haus Nr",
+         "IGNORE;A"},
     };
     for (const Case &c : cases) {
         TPreviewMapping mapping;

@@ -36,8 +36,12 @@ TEST(SourceTexts, DatabaseDescriptions) {
         {"data source=srv;initial catalog=", "DB: \"Kunden\" aus srv", "Kunden aus srv"},
         {"Driver=MDBTools;DBQ=/daten/a.mdb", "DB: \"Kunden\" aus /daten/a.mdb", "Kunden aus /daten/a.mdb"},
         {"DSN=nur", "DB: \"Kunden\" aus ", "Kunden"},
-        {"Driver={MariaDB Unicode};Server=db;Port=3306;Database=crm;UID=a", "DB: \"Kunden\" aus db.crm",
-         "Kunden aus db.crm"},
+        // An ODBC source names its port as the MySQL source does.
+        {"Driver={MariaDB Unicode};Server=db;Port=3306;Database=crm;UID=a", "DB: \"Kunden\" aus db:3306.crm",
+         "Kunden aus db:3306.crm"},
+        {"Driver={MariaDB Unicode};Server=127.0.0.1;Port=34517;Database=adressen",
+         "DB: \"Kunden\" aus 127.0.0.1:34517.adressen", "Kunden aus 127.0.0.1:34517.adressen"},
+        {"Server=db:3306;Port=3306;Database=crm", "DB: \"Kunden\" aus db:3306.crm", "Kunden aus db:3306.crm"},
         {"Source=127.0.0.1;ID=vetak;Password=x;Catalog=vetak_test;",
          "DB: \"Kunden\" aus 127.0.0.1.vetak_test", "Kunden aus 127.0.0.1.vetak_test"},
         // The port is part of the server, not the end of a drive name.
@@ -54,6 +58,9 @@ TEST(SourceTexts, DatabaseDescriptions) {
     EXPECT_EQ(DatabaseSourceName(DatabaseSourceDescription(QStringLiteral("Server=db;Database=crm"),
                                                            QStringLiteral("Alt \"aus\" 2020"))),
               QStringLiteral("Alt \"aus\" 2020 aus db.crm"));
+    // Stored before the port was named.
+    EXPECT_EQ(DatabaseSourceName(QStringLiteral("DB: \"Kunden\" aus db.crm")),
+              QStringLiteral("Kunden aus db.crm"));
     EXPECT_TRUE(DatabaseSourceName(QStringLiteral("FILE: /daten/DB: Kunden.csv")).isNull());
     EXPECT_EQ(FileSourceDescription(QStringLiteral("/home/a/kunden.csv")),
               QStringLiteral("FILE: /home/a/kunden.csv"));

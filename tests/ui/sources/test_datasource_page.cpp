@@ -568,7 +568,10 @@ TEST(DatasourcePage, MariaDBTableThroughTheServerDialog) {
                 .arg(table, server->Host)
                 .arg(server->Port)
                 .arg(server->Database)},
-        {0, QStringLiteral("DB: \"%1\" aus %2.%3").arg(table, server->Host, server->Database)},
+        {0, QStringLiteral("DB: \"%1\" aus %2:%3.%4")
+                .arg(table, server->Host)
+                .arg(server->Port)
+                .arg(server->Database)},
     };
     for (const Kind &kind : kinds) {
         PageWalk walk;
