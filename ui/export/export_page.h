@@ -70,4 +70,5 @@ private:
     QLabel *fStart = nullptr;
     QLabel *fEnd = nullptr;
     TFileOptionsEditor fFileOptionsEditor;
+    bool fRestoring = false;
 };
