@@ -2,6 +2,13 @@
 
 #include "connection/sqlite3_exception.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <unistd.h>
+
 namespace {
 
 // SQLite's primary result codes that are the file's trouble.
@@ -20,6 +27,21 @@ QString WithDetail(const QString &aText, const QString &aDetail) {
     return aText + QStringLiteral("\n\nMeldung von SQLite: ") + aDetail.trimmed();
 }
 
+// SQLite tells a write that the file or its disk refuses as an I/O failure,
+// and its error number may be gone by the time it reports: asking the system
+// whether the file and its folder (where the journal goes) may be written
+// tells a read-only mount, a file marked unchangeable and rights taken away
+// while it was open from a disk that failed.
+bool WriteProtected(const QString &aFile) {
+    if (aFile.isEmpty())
+        return false;
+    for (const QString &path : {aFile, QFileInfo(aFile).absolutePath()})
+        if (::access(QFile::encodeName(path).constData(), W_OK) != 0 &&
+            (errno == EROFS || errno == EPERM || errno == EACCES))
+            return true;
+    return false;
+}
+
 QString DamagedText(const QString &aFile) {
     return QStringLiteral("Die Datei \"%1\" ist beschädigt oder keine Projektdatei von veTAK. "
                           "Bitte verwenden Sie eine Sicherungskopie der Datei oder legen Sie ein "
@@ -34,8 +56,19 @@ EStorageFailure::EStorageFailure(const QString &aMessage)
 
 QString StorageFailureText(const ESQLite3Error &aError, const QString &aFile) {
     const QString file = aFile.isEmpty() ? aError.FileName() : aFile;
+    const QString detail = aError.Detail().isEmpty() ? aError.Message() : aError.Detail();
+    const int primary = aError.ErrorCode() & 0xFF;
+    if ((primary == cIOError || primary == cCantOpen) && WriteProtected(file))
+        return WithDetail(
+            QStringLiteral(
+                "Die Datei \"%1\" kann nicht geändert werden: Sie oder ihr Datenträger ist "
+                "schreibgeschützt, zum Beispiel weil der Datenträger nur zum Lesen eingebunden ist "
+                "oder die Datei gegen Änderungen gesperrt wurde. Bitte geben Sie die Datei und "
+                "ihren Ordner zum Schreiben frei und wiederholen Sie dann den Vorgang.")
+                .arg(file),
+            detail);
     QString text;
-    switch (aError.ErrorCode() & 0xFF) {
+    switch (primary) {
     case cFull:
         text = QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei, um \"%1\" zu schreiben. "
                               "Bitte schaffen Sie Platz auf dem Datenträger dieser Datei und auf dem "
@@ -70,7 +103,7 @@ QString StorageFailureText(const ESQLite3Error &aError, const QString &aFile) {
     default:
         return {};
     }
-    return WithDetail(text.arg(file), aError.Detail().isEmpty() ? aError.Message() : aError.Detail());
+    return WithDetail(text.arg(file), detail);
 }
 
 QString UserErrorText(const std::exception &aError, const QString &aFile) {

@@ -497,13 +497,21 @@ std::optional<TWizardPageId> TMainForm::Route(TWizardPageId aFrom, bool aForward
     }
     if (aFrom != TWizardPageId::Datasource && aFrom != TWizardPageId::DedupOptions)
         return std::nullopt;
-    if (!fDBDedup->HasImport())
+    try {
+        if (!fDBDedup->HasImport())
+            return TWizardPageId::Overview;
+        const TSQLiteMemDataset *imports = fDBDedup->Imports();
+        if (imports != nullptr && imports->Active() && imports->RecordCount() > 0 &&
+            !ImportFilesPage().HasImportedData())
+            ImportFilesPage().ImportsAfterScroll();
+        return TWizardPageId::ImportFiles;
+    } catch (const std::exception &error) {
+        // Back always leaves: a project that can no longer be read, say after a
+        // save its disk refused, is left for the projects page, where another
+        // project can be chosen.
+        ShowMessageDlg(ErrorText(error), TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return TWizardPageId::Overview;
-    const TSQLiteMemDataset *imports = fDBDedup->Imports();
-    if (imports != nullptr && imports->Active() && imports->RecordCount() > 0 &&
-        !ImportFilesPage().HasImportedData())
-        ImportFilesPage().ImportsAfterScroll();
-    return TWizardPageId::ImportFiles;
+    }
 }
 
 void TMainForm::ExitClicked() {
