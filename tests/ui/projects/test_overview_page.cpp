@@ -22,6 +22,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,21 +50,26 @@ protected:
     }
     QString File(const QString &aName) const { return fEnvironment.ProjectsFolder() + u'/' + aName; }
 
-    // Files the store refuses beside aGood: damaged, empty, cut short.
-    struct RefusedFiles {
-        QString damaged, empty, truncated;
+    // Files the store refuses, with what the message says of each: damaged,
+    // empty and cut short, written beside aGood, and aHeld once another
+    // program holds it.
+    struct RefusedFile {
+        QString file;
+        const char *why;
     };
-    RefusedFiles WriteRefusedFiles(const QString &aGood) const {
-        const RefusedFiles files{fEnvironment.Root() + "/kaputt.sdb", fEnvironment.Root() + "/leer.sdb",
-                                 fEnvironment.Root() + "/halb.sdb"};
+    std::vector<RefusedFile> WriteRefusedFiles(const QString &aGood, const QString &aHeld) const {
+        const std::vector<RefusedFile> files{
+            {fEnvironment.Root() + "/kaputt.sdb", "ist beschädigt oder keine Projektdatei"},
+            {fEnvironment.Root() + "/leer.sdb", "ist leer (0 Bytes) oder beschädigt"},
+            {fEnvironment.Root() + "/halb.sdb", "ist beschädigt oder keine Projektdatei"},
+            {aHeld, "wird bereits von einem anderen veTAK-Programm verwendet"}};
         QFile whole(aGood);
         EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
-        for (const auto &[file, bytes] :
-             {std::pair{files.damaged, QByteArray(8192, 'x')}, std::pair{files.empty, QByteArray()},
-              std::pair{files.truncated, whole.readAll().left(5000)}}) {
-            QFile out(file);
+        const QByteArray bytes[] = {QByteArray(8192, 'x'), QByteArray(), whole.readAll().left(5000)};
+        for (int i = 0; i < 3; ++i) {
+            QFile out(files[std::size_t(i)].file);
             EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(bytes);
+            out.write(bytes[i]);
         }
         return files;
     }
@@ -219,7 +225,9 @@ TEST_F(OverviewPageTest, AProjectThatCannotBeOpenedSaysWhyOnceAndLeadsNowhere) {
     const QString good = MakeProjectFile("gut");
     const QString held = MakeProjectFile("belegt");
     const QString gone = fEnvironment.Root() + "/weg.sdb";
-    const auto [damaged, empty, truncated] = WriteRefusedFiles(good);
+    std::vector<RefusedFile> cases = WriteRefusedFiles(good, held);
+    const QString damaged = cases[0].file, empty = cases[1].file, truncated = cases[2].file;
+    cases.insert(cases.begin(), {gone, "wurde nicht gefunden"});
     const std::unique_ptr<ChildProcess> holder = HoldProject(held);
     ASSERT_FALSE(HasFailure());
     ChildProcess &other = *holder;
@@ -233,17 +241,7 @@ TEST_F(OverviewPageTest, AProjectThatCannotBeOpenedSaysWhyOnceAndLeadsNowhere) {
     EXPECT_EQ(OpenFile(), good);
     EXPECT_EQ(Page().ImportOverview().RecordCount(), 2);
 
-    const struct {
-        QString file;
-        const char *why;
-    } cases[] = {
-        {gone, "wurde nicht gefunden"},
-        {damaged, "ist beschädigt oder keine Projektdatei"},
-        {empty, "ist leer (0 Bytes) oder beschädigt"},
-        {truncated, "ist beschädigt oder keine Projektdatei"},
-        {held, "wird bereits von einem anderen veTAK-Programm verwendet"},
-    };
-    for (const auto &c : cases) {
+    for (const RefusedFile &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         fServices.fMessages.clear();
         SelectProject(c.file);
@@ -285,23 +283,14 @@ TEST_F(OverviewPageTest, AProjectThatCannotBeOpenedSaysWhyOnceAndLeadsNowhere) {
 TEST_F(OverviewPageTest, ANewProjectOntoARefusedFileGetsNoRow) {
     const QString good = MakeProjectFile("gut");
     const QString held = MakeProjectFile("belegt");
-    const auto [damaged, empty, truncated] = WriteRefusedFiles(good);
+    const std::vector<RefusedFile> cases = WriteRefusedFiles(good, held);
     const std::unique_ptr<ChildProcess> holder = HoldProject(held);
     ASSERT_FALSE(HasFailure());
     AddProjects({{"Gut", good}});
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     ASSERT_EQ(OpenFile(), good);
 
-    const struct {
-        QString file;
-        const char *why;
-    } cases[] = {
-        {damaged, "ist beschädigt oder keine Projektdatei"},
-        {empty, "ist leer (0 Bytes) oder beschädigt"},
-        {truncated, "ist beschädigt oder keine Projektdatei"},
-        {held, "wird bereits von einem anderen veTAK-Programm verwendet"},
-    };
-    for (const auto &c : cases) {
+    for (const RefusedFile &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         fServices.fMessages.clear();
         const QByteArray before = [&] {
