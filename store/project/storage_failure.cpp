@@ -1,13 +1,7 @@
 #include "project/storage_failure.h"
 
 #include "connection/sqlite3_exception.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-
-#include <unistd.h>
+#include "project/write_protection.h"
 
 namespace {
 
@@ -21,25 +15,20 @@ constexpr int cFull = 13;
 constexpr int cCantOpen = 14;
 constexpr int cNotADatabase = 26;
 
+// SQLite tells a write that the file or its disk refuses as an I/O failure,
+// and its error number is often gone by the time it reports: the system,
+// asked again, tells a write protection from a disk that failed.
+int PrimaryCode(const ESQLite3Error &aError) {
+    const int primary = aError.ErrorCode() & 0xFF;
+    if ((primary == cIOError || primary == cCantOpen) && RefusesWrites(aError.FileName()))
+        return cReadOnly;
+    return primary;
+}
+
 QString WithDetail(const QString &aText, const QString &aDetail) {
     if (aDetail.trimmed().isEmpty())
         return aText;
     return aText + QStringLiteral("\n\nMeldung von SQLite: ") + aDetail.trimmed();
-}
-
-// SQLite tells a write that the file or its disk refuses as an I/O failure,
-// and its error number may be gone by the time it reports: asking the system
-// whether the file and its folder (where the journal goes) may be written
-// tells a read-only mount, a file marked unchangeable and rights taken away
-// while it was open from a disk that failed.
-bool WriteProtected(const QString &aFile) {
-    if (aFile.isEmpty())
-        return false;
-    for (const QString &path : {aFile, QFileInfo(aFile).absolutePath()})
-        if (::access(QFile::encodeName(path).constData(), W_OK) != 0 &&
-            (errno == EROFS || errno == EPERM || errno == EACCES))
-            return true;
-    return false;
 }
 
 QString DamagedText(const QString &aFile) {
@@ -56,19 +45,8 @@ EStorageFailure::EStorageFailure(const QString &aMessage)
 
 QString StorageFailureText(const ESQLite3Error &aError, const QString &aFile) {
     const QString file = aFile.isEmpty() ? aError.FileName() : aFile;
-    const QString detail = aError.Detail().isEmpty() ? aError.Message() : aError.Detail();
-    const int primary = aError.ErrorCode() & 0xFF;
-    if ((primary == cIOError || primary == cCantOpen) && WriteProtected(file))
-        return WithDetail(
-            QStringLiteral(
-                "Die Datei \"%1\" kann nicht geändert werden: Sie oder ihr Datenträger ist "
-                "schreibgeschützt, zum Beispiel weil der Datenträger nur zum Lesen eingebunden ist "
-                "oder die Datei gegen Änderungen gesperrt wurde. Bitte geben Sie die Datei und "
-                "ihren Ordner zum Schreiben frei und wiederholen Sie dann den Vorgang.")
-                .arg(file),
-            detail);
     QString text;
-    switch (primary) {
+    switch (PrimaryCode(aError)) {
     case cFull:
         text = QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei, um \"%1\" zu schreiben. "
                               "Bitte schaffen Sie Platz auf dem Datenträger dieser Datei und auf dem "
@@ -76,10 +54,10 @@ QString StorageFailureText(const ESQLite3Error &aError, const QString &aFile) {
                               "Was bereits gespeichert war, ist erhalten geblieben.");
         break;
     case cReadOnly:
-        text = QStringLiteral("Die Datei \"%1\" kann nicht geändert werden: Sie ist schreibgeschützt, oder "
-                              "sie wurde gelöscht oder ersetzt, während das Projekt geöffnet war. Bitte "
-                              "geben Sie die Datei und ihren Ordner zum Schreiben frei, wählen Sie das "
-                              "Projekt erneut aus und wiederholen Sie den Vorgang.");
+        text = QStringLiteral("Die Datei \"%1\" kann nicht geändert werden: Sie oder ihr Datenträger ist "
+                              "schreibgeschützt, oder sie wurde gelöscht oder ersetzt, während das Projekt "
+                              "geöffnet war. Bitte geben Sie die Datei und ihren Ordner zum Schreiben "
+                              "frei, wählen Sie das Projekt erneut aus und wiederholen Sie den Vorgang.");
         break;
     case cCantOpen:
         text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet oder geschrieben werden. Bitte prüfen "
@@ -103,7 +81,7 @@ QString StorageFailureText(const ESQLite3Error &aError, const QString &aFile) {
     default:
         return {};
     }
-    return WithDetail(text.arg(file), detail);
+    return WithDetail(text.arg(file), aError.Detail().isEmpty() ? aError.Message() : aError.Detail());
 }
 
 QString UserErrorText(const std::exception &aError, const QString &aFile) {
