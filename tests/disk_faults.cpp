@@ -2,8 +2,12 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::unique_ptr<DiskFault> DiskFault::SmallDisk(const QString &aFolder, qint64 aBytes) {
     std::unique_ptr<DiskFault> fault(new DiskFault(aFolder));
@@ -29,8 +33,36 @@ std::unique_ptr<DiskFault> DiskFault::ReadOnly(const QString &aFolder) {
     return fault;
 }
 
+namespace {
+
+bool SetUnchangeable(const QByteArray &aFile, bool aOn) {
+    const int fd = ::open(aFile.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = aOn ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+std::unique_ptr<DiskFault> DiskFault::Unchangeable(const QString &aFile) {
+    std::unique_ptr<DiskFault> fault(new DiskFault(aFile));
+    fault->fUnchangeable = SetUnchangeable(QFile::encodeName(aFile), true);
+    if (!fault->fUnchangeable)
+        return nullptr;
+    return fault;
+}
+
 DiskFault::~DiskFault() {
     const QByteArray folder = QFile::encodeName(fFolder);
+    if (fUnchangeable)
+        SetUnchangeable(folder, false);
     if (fMounted)
         ::umount2(folder.constData(), MNT_DETACH);
     if (fChmodded)

@@ -17,7 +17,11 @@ public:
     // its permissions take away writing (which the owner of the files keeps
     // only as root).
     static std::unique_ptr<DiskFault> ReadOnly(const QString &aFolder);
-    // Unmounts, or gives the folder its permissions back.
+    // aFile marked unchangeable (the immutable attribute) while it stays
+    // open elsewhere; null without the right to set it or on a file system
+    // without it.
+    static std::unique_ptr<DiskFault> Unchangeable(const QString &aFile);
+    // Unmounts, or gives the folder its permissions or the file its attribute back.
     ~DiskFault();
     DiskFault(const DiskFault &) = delete;
     DiskFault &operator=(const DiskFault &) = delete;
@@ -30,5 +34,6 @@ private:
     QString fFolder;
     bool fMounted = false;
     bool fChmodded = false;
+    bool fUnchangeable = false;
     unsigned fMode = 0;
 };

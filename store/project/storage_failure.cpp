@@ -2,14 +2,21 @@
 
 #include "connection/sqlite3_database.h"
 #include "connection/sqlite3_exception.h"
+#include "project/write_protection.h"
 #include "statements/sqlite3_resultset.h"
 
 #include <sqlite3.h>
 
 namespace {
 
+// SQLite tells a write that the file or its disk refuses as an I/O failure,
+// and its error number is often gone by the time it reports: the system,
+// asked again, tells a write protection from a disk that failed.
 int PrimaryCode(const ESQLite3Error &aError) {
-    return aError.ErrorCode() & 0xFF;
+    const int primary = aError.ErrorCode() & 0xFF;
+    if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && RefusesWrites(aError.FileName()))
+        return SQLITE_READONLY;
+    return primary;
 }
 
 QString WithDetail(const QString &aText, const QString &aDetail) {
@@ -79,10 +86,10 @@ QString StorageFailureText(const ESQLite3Error &aError, const QString &aFile) {
                               "Was bereits gespeichert war, ist erhalten geblieben.");
         break;
     case TStorageTrouble::ReadOnly:
-        text = QStringLiteral("Die Datei \"%1\" kann nicht geändert werden: Sie ist schreibgeschützt, oder "
-                              "sie wurde gelöscht oder ersetzt, während das Projekt geöffnet war. Bitte "
-                              "geben Sie die Datei und ihren Ordner zum Schreiben frei, wählen Sie das "
-                              "Projekt erneut aus und wiederholen Sie den Vorgang.");
+        text = QStringLiteral("Die Datei \"%1\" kann nicht geändert werden: Sie oder ihr Datenträger ist "
+                              "schreibgeschützt, oder sie wurde gelöscht oder ersetzt, während das Projekt "
+                              "geöffnet war. Bitte geben Sie die Datei und ihren Ordner zum Schreiben "
+                              "frei, wählen Sie das Projekt erneut aus und wiederholen Sie den Vorgang.");
         break;
     case TStorageTrouble::CannotOpen:
         text = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet oder geschrieben werden. Bitte prüfen "

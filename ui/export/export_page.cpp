@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -83,8 +84,11 @@ TExportPage::TExportPage(TUiHost &aHost, QWidget *aParent)
     for (int i = 0; i < 4; ++i) {
         fKinds[i] = new QRadioButton(QString::fromUtf8(kKinds[i].caption), kinds);
         kindLayout->addWidget(fKinds[i]);
-        connect(fKinds[i], &QRadioButton::clicked, this,
-                [this] { Host().RunAction([this] { RefreshImports(); }); });
+        // toggled, not clicked: a screen reader's toggle action clicks nothing.
+        connect(fKinds[i], &QRadioButton::toggled, this, [this](bool aChecked) {
+            if (aChecked && !fRestoring)
+                Host().RunAction([this] { RefreshImports(); });
+        });
     }
     fKinds[0]->setChecked(true);
     layout->addWidget(kinds);
@@ -393,6 +397,7 @@ void TExportPage::LoadExportOptions() {
     if (!project || !project->State())
         return;
     const TvtStateManager &state = *project->State();
+    const QScopedValueRollback restoring(fRestoring, true);
     RefreshImports();
     const int importID = state.GetValueAsInteger(sidExportImport);
     if (importID > 0) {

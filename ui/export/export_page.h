@@ -72,4 +72,5 @@ private:
     QLabel *fStart = nullptr;
     QLabel *fEnd = nullptr;
     TFileOptionsEditor fFileOptionsEditor;
+    bool fRestoring = false;
 };

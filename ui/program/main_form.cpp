@@ -265,8 +265,17 @@ void TMainForm::CreateStores() {
         fDBProject = OpenProjectDatabase();
         if (!fDBProject) {
             // Declined: the damaged file stays for the user to look after.
-            fStartupFailed = true;
-            fWizard->SetButtonVisible(TWizardPageId::Welcome, TWizardButton::Next, false);
+            const QString file = TProjectDatabase::FileName();
+            StopStartup(
+                QStringLiteral(
+                    "veTAK kann ohne seine Projektdatenbank nicht weiterarbeiten: sie enthält die "
+                    "Liste Ihrer Projekte und Ihre eigenen Vergleichsmatrizen. Die Projektdatenbank "
+                    "\"%1\" ist beschädigt und wurde nicht beiseitegelegt.\n\n"
+                    "So können Sie weiterarbeiten: Starten Sie veTAK erneut und antworten Sie auf die "
+                    "Frage nach der beschädigten Projektdatenbank mit \"Ja\". Oder verschieben Sie "
+                    "die Datei \"%1\" selbst an einen anderen Ort und starten Sie veTAK danach "
+                    "erneut. Ihre Projektdateien sind davon nicht betroffen.")
+                    .arg(file));
             return;
         }
         AddLogMessage(QStringLiteral("Projektdatenbank \"%1\" geladen").arg(fDBProject->ProjectFile()));
@@ -301,10 +310,18 @@ void TMainForm::CreateStores() {
         });
         OverviewPage().ProjectsAfterScroll();
     } catch (const std::exception &error) {
-        fStartupFailed = true;
         ShowMessageDlg(ErrorText(error), TMsgDlgType::Error, TMsgDlgButtons::Ok);
-        fWizard->SetButtonVisible(TWizardPageId::Welcome, TWizardButton::Next, false);
+        StopStartup(ErrorText(error));
     }
+}
+
+void TMainForm::StopStartup(const QString &aWhy) {
+    // Told where it stays in view: the welcome page, which is all that is
+    // left, and the log, which the user reads back later.
+    fStartupFailed = true;
+    fWizard->SetButtonVisible(TWizardPageId::Welcome, TWizardButton::Next, false);
+    fWelcomePage->ShowStartupProblem(aWhy);
+    AddLogMessage(QString(aWhy).replace(QStringLiteral("\n\n"), QStringLiteral(" ")).replace(u'\n', u' '));
 }
 
 void TMainForm::ResetExportOptions() {
@@ -480,13 +497,21 @@ std::optional<TWizardPageId> TMainForm::Route(TWizardPageId aFrom, bool aForward
     }
     if (aFrom != TWizardPageId::Datasource && aFrom != TWizardPageId::DedupOptions)
         return std::nullopt;
-    if (!fDBDedup->HasImport())
+    try {
+        if (!fDBDedup->HasImport())
+            return TWizardPageId::Overview;
+        const TSQLiteMemDataset *imports = fDBDedup->Imports();
+        if (imports != nullptr && imports->Active() && imports->RecordCount() > 0 &&
+            !ImportFilesPage().HasImportedData())
+            ImportFilesPage().ImportsAfterScroll();
+        return TWizardPageId::ImportFiles;
+    } catch (const std::exception &error) {
+        // Back always leaves: a project that can no longer be read, say after a
+        // save its disk refused, is left for the projects page, where another
+        // project can be chosen.
+        ShowMessageDlg(ErrorText(error), TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return TWizardPageId::Overview;
-    const TSQLiteMemDataset *imports = fDBDedup->Imports();
-    if (imports != nullptr && imports->Active() && imports->RecordCount() > 0 &&
-        !ImportFilesPage().HasImportedData())
-        ImportFilesPage().ImportsAfterScroll();
-    return TWizardPageId::ImportFiles;
+    }
 }
 
 void TMainForm::ExitClicked() {

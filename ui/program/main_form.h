@@ -117,6 +117,8 @@ private:
     // The projects database; a damaged one is set aside for a new list when
     // the user agrees. None when he does not.
     std::unique_ptr<TProjectDatabase> OpenProjectDatabase();
+    // No way past the welcome page: why, on the page and in the log.
+    void StopStartup(const QString &aWhy);
     void ActivePageChanged(TWizardPageId aPage);
     void SetNextEnabled(TWizardPageId aPage, bool aEnabled);
     void ExitClicked();

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -125,7 +126,7 @@ void TOverviewPage::BuildLayout() {
     fExportMode = new QCheckBox(QStringLiteral("Erweiterte Einstellungsmöglichkeiten anzeigen"));
     fShowExtOptions = new QCheckBox(QStringLiteral("Erweiterte Einstellungen freischalten"));
     fShowExtOptions->setChecked(true);
-    connect(fShowExtOptions, &QCheckBox::clicked, this,
+    connect(fShowExtOptions, &QCheckBox::toggled, this,
             [this](bool aChecked) { Host().Events().ExtendedOptionsToggled.Raise(aChecked); });
     fExportMode->hide();
     fShowExtOptions->hide();
@@ -290,6 +291,24 @@ void TOverviewPage::AddProjectRow(const QString &aName, const QString &aFile) {
             TMsgDlgType::Warning, TMsgDlgButtons::Ok);
         return;
     }
+    // A file the project cannot open gets no row and is not told as created:
+    // it is tried before the row is written, and a file the trial made goes
+    // again with its row. The open project stays open.
+    const bool existed = QFileInfo::exists(aFile);
+    try {
+        TDedupDatabase trial;
+        if (!trial.OpenDatabase(aFile))
+            throw EStorageFailure(
+                QStringLiteral("Die Projektdatei \"%1\" konnte nicht geöffnet werden.").arg(aFile));
+    } catch (const std::exception &error) {
+        if (!existed)
+            QFile::remove(aFile);
+        Host().AddLogMessage(
+            QStringLiteral("Neues Projekt \"%1\" nicht erstellt: \"%2\" konnte nicht geöffnet werden!")
+                .arg(aName, aFile));
+        Host().ShowMessageDlg(UserErrorText(error, aFile), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        return;
+    }
     TFlagScope mayCreate(fMayCreateFile);
     projects.DisableControls();
     try {
@@ -302,6 +321,8 @@ void TOverviewPage::AddProjectRow(const QString &aName, const QString &aFile) {
     } catch (...) {
         projects.Cancel();
         projects.EnableControls();
+        if (!existed)
+            QFile::remove(aFile);
         throw;
     }
     Host().AddLogMessage(QStringLiteral("Neues Projekt \"%1\" in \"%2\" erstellt").arg(aName, aFile));

@@ -43,9 +43,16 @@ QString TWelcomePage::Subtitle() const {
         "Daten auswählen, zuordnen, importieren, deduplizieren und exportieren mit wenig Aufwand. ");
 }
 
+namespace {
+
+const char *const cLogoHtml =
+    "<br><center><img src=\"sorvia\" border=\"0\" width=\"220\" height=\"136\"></center>";
+
+} // namespace
+
 QString TWelcomePage::WelcomeHtml(const QString &aPlaceholder) {
-    return QStringLiteral(
-               "<br><center><img src=\"sorvia\" border=\"0\" width=\"220\" height=\"136\"></center>"
+    return QString::fromLatin1(cLogoHtml) +
+           QStringLiteral(
                "Wir freuen uns, Ihnen unsere neue, leistungsstarke Software vorstellen zu dürfen, mit der "
                "Sie "
                "schnell und einfach doppelte Einträge in Ihrem Adressbestand ausfindig machen können."
@@ -56,7 +63,16 @@ QString TWelcomePage::WelcomeHtml(const QString &aPlaceholder) {
                "<li>Schnittstelle zu Programmen für die Korrektur von Postadressen</li>"
                "<li>Geokodierung und Filialzuordnung</li></ul>"
                "<br>%1<br>Besuchen Sie unsere Webseite unter <a href=\"%2\">%2</a>")
-        .arg(aPlaceholder, QString::fromLatin1(cMakerWebSite));
+               .arg(aPlaceholder, QString::fromLatin1(cMakerWebSite));
+}
+
+void TWelcomePage::ShowStartupProblem(const QString &aText) {
+    QString paragraphs;
+    for (const QString &paragraph : aText.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts))
+        paragraphs += QStringLiteral("<p style=\"color:#a00000\"><b>%1</b></p>")
+                          .arg(paragraph.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+    // The page has no room to scroll: the reason and the logo only.
+    fBrowser->setHtml(paragraphs + QString::fromLatin1(cLogoHtml));
 }
 
 void TWelcomePage::LinkClicked(const QUrl &aLink) {

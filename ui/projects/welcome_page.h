@@ -16,6 +16,8 @@ public:
     TWelcomeBrowser &Browser() const { return *fBrowser; }
     // The page's text with its one placeholder filled.
     static QString WelcomeHtml(const QString &aPlaceholder);
+    // The page as a start-up that cannot go on shows it: why, above the rest.
+    void ShowStartupProblem(const QString &aText);
 
 private:
     void LinkClicked(const QUrl &aLink);

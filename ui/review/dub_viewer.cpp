@@ -76,7 +76,7 @@ TDubViewer::TDubViewer(TUiHost &aHost, QWidget *aParent) : QDialog(aParent), fHo
                 fRemove->setEnabled(false);
                 Refilter();
             }));
-    connect(fDisable100, &QCheckBox::clicked, this, run([this] { Refilter(); }));
+    connect(fDisable100, &QCheckBox::toggled, this, run([this] { Refilter(); }));
     connect(details, &QPushButton::clicked, this, run([this] { ShowDetails(); }));
     connect(showDetails, &QAction::triggered, this, run([this] { ShowDetails(); }));
     connect(fGrid, &QTableView::doubleClicked, this, run([this] { ShowDetails(); }));

@@ -40,7 +40,7 @@ TSimReportViewer::TSimReportViewer(TUiHost &aHost, QWidget *aParent) : QDialog(a
     bottom->addWidget(close);
     layout->addLayout(bottom);
 
-    connect(fShowPrio, &QCheckBox::clicked, this, [this] { fHost.RunAction([this] { ShowPrioChanged(); }); });
+    connect(fShowPrio, &QCheckBox::toggled, this, [this] { fHost.RunAction([this] { ShowPrioChanged(); }); });
     connect(details, &QPushButton::clicked, this, [this] { fHost.RunAction([this] { DrillDown(); }); });
     connect(fGrid, &QTableView::doubleClicked, this, [this] { fHost.RunAction([this] { DrillDown(); }); });
     connect(remove, &QPushButton::clicked, this, [this] { fHost.RunAction([this] { RemoveDubInfo(); }); });

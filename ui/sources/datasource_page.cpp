@@ -85,9 +85,13 @@ void TDatasourcePage::BuildLayout() {
     kindLayout->addWidget(rbDBImport);
     kindLayout->addWidget(rbQueryImport);
     kindLayout->addStretch();
+    // toggled, not clicked: a screen reader's toggle action clicks nothing. The
+    // button left reports too; the one taken shows its source.
     for (QRadioButton *button : {rbFileImport, rbDBImport, rbQueryImport})
-        connect(button, &QRadioButton::clicked, this,
-                [this] { Host().RunAction([this] { SourceKindClicked(); }); });
+        connect(button, &QRadioButton::toggled, this, [this](bool aChecked) {
+            if (aChecked)
+                Host().RunAction([this] { SourceKindClicked(); });
+        });
 
     jvwImportPreview = new QStackedWidget(this);
     auto *filePage = new QWidget(jvwImportPreview);

@@ -97,7 +97,7 @@ TEST_F(ProjectFileFaults, EachFaultIsToldInGermanNamingTheFile) {
         {"disk full", "Auf dem Datenträger ist nicht genug Platz frei", "database or disk is full"},
         {"read-only file", "kann nicht geändert werden", "attempt to write a readonly database"},
         {"deleted while open", "kann nicht geändert werden", "attempt to write a readonly database"},
-        {"read-only folder", "kann nicht geöffnet oder geschrieben werden", "unable to open database file"},
+        {"read-only folder", "ihr Datenträger ist schreibgeschützt", "unable to open database file"},
         {"damaged schema", "ist beschädigt oder keine Projektdatei", "database disk image is malformed"},
         {"damaged addresses", "ist beschädigt oder keine Projektdatei", ""},
         {"not SQLite", "ist beschädigt oder keine Projektdatei", "file is not a database"},

@@ -24,6 +24,7 @@
 #include "streams/import_format.h"
 #include "streams/import_stream.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -187,6 +188,30 @@ TEST_F(ExportPageTest, EveryKindWritesItsAddressesAndTheStateRemembersThePage) {
                                                         QStringLiteral("15:34:53 13:12:2026"));
     Page().LoadExportOptions();
     EXPECT_EQ(Page().StartLabel().text(), QStringLiteral("15:34:53 13.12.2026"));
+}
+
+// A screen reader picks the kind through the button's toggle action, which
+// clicks nothing: the list of imports is read again all the same, and
+// restoring the stored kind reads it once.
+TEST_F(ExportPageTest, TheKindTakenThroughTheAccessibilityActionRereadsTheImports) {
+    const TExportMode modes[] = {TExportMode::emDublicatesOnly, TExportMode::emAll,
+                                 TExportMode::emAllWithoutDublicates};
+    int renamed = 0;
+    for (const TExportMode mode : modes) {
+        SCOPED_TRACE(int(mode));
+        const QString name = QStringLiteral("umbenannt%1").arg(++renamed);
+        fWindow->DedupDatabase()->Execute(
+            QStringLiteral("UPDATE IMPORTS SET IMPFILENAME = 'CSV:%1.csv' WHERE IMPID = (SELECT MIN(IMPID) "
+                           "FROM IMPORTS)")
+                .arg(name));
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(&Page().KindButton(mode));
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->actionInterface(), nullptr);
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        ASSERT_TRUE(Page().KindButton(mode).isChecked());
+        EXPECT_TRUE(Page().Imports().itemText(1).contains(name))
+            << Page().Imports().itemText(1).toStdString();
+    }
 }
 
 TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {

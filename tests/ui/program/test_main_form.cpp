@@ -111,8 +111,22 @@ TEST(MainFormStartup, ADamagedProjectsDatabaseIsSetAsideWhenTheUserAgrees) {
             window.UpdatePageButtons(TWizardPageId::Overview);
             EXPECT_FALSE(window.Wizard().IsButtonEnabled(TWizardPageId::Overview, TWizardButton::Next));
             EXPECT_TRUE(window.Wizard().Button(TWizardButton::Cancel)->isVisibleTo(&window));
+            // Why the window goes no further, and what to do: on the page and in the log.
+            const QString page = window.WelcomePage().Browser().toPlainText();
+            for (const QString &part :
+                 {QStringLiteral("veTAK kann ohne seine Projektdatenbank nicht weiterarbeiten"),
+                  QStringLiteral("Die Projektdatenbank \"%1\" ist beschädigt und wurde nicht beiseitegelegt")
+                      .arg(file),
+                  QStringLiteral("mit \"Ja\""),
+                  QStringLiteral("verschieben Sie die Datei \"%1\"").arg(file)}) {
+                EXPECT_TRUE(page.contains(part)) << part.toStdString();
+                EXPECT_TRUE(NewestLogLine().contains(part)) << part.toStdString();
+            }
+            EXPECT_EQ(services.fMessages.size(), 1U) << "the answer asks no second question";
             services.fAnswers = {TModalResult::Yes};
             window.show();
+            window.grab().save(ScreenshotFolder() +
+                               QStringLiteral("/welcome_projects_database_declined.png"));
             EXPECT_TRUE(window.close());
             continue;
         }

@@ -1,16 +1,25 @@
 // ctest-labels: no-asan no-tsan
 // The window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
 #include "datasets/sqlite_mem_dataset.h"
+#include "disk_faults.h"
 #include "fake_ui_services.h"
 #include "main_window_fixture.h"
 #include "messages/ade_message_server.h"
 #include "program/main_form.h"
 #include "project/dedup_database.h"
+#include "search/dedup_options_page.h"
 #include "settings/project_database.h"
 #include "shell/wizard_frame.h"
 #include "ui_test_environment.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QRadioButton>
+
+#include <functional>
+#include <iostream>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +141,71 @@ TEST(MainFormNavigation, FailingActionReachesTheUserAndTheWindowStaysUsable) {
     EXPECT_FALSE(window.Busy());
     window.Wizard().Button(TWizardButton::Next)->click();
     EXPECT_EQ(window.Wizard().ActivePage(), P::Overview);
+}
+
+} // namespace
+
+namespace {
+
+// A project that becomes write-protected while it is open: a save tells the
+// write protection, not a lost disk, and the buttons still lead away, also
+// when the refused save left the project unreadable (its journal cannot be
+// played back into an unchangeable file).
+TEST(MainFormNavigation, WriteProtectionWhileOpenIsNamedAndBackStillLeaves) {
+    struct Fault {
+        const char *name;
+        std::function<std::unique_ptr<DiskFault>(const QString &aFile)> make;
+        P backTo;
+    };
+    const Fault faults[] = {
+        {"unchangeable file", [](const QString &aFile) { return DiskFault::Unchangeable(aFile); },
+         P::Overview},
+        {"read-only folder",
+         [](const QString &aFile) { return DiskFault::ReadOnly(QFileInfo(aFile).absolutePath()); },
+         P::ImportFiles},
+    };
+    for (const Fault &fault : faults) {
+        SCOPED_TRACE(fault.name);
+        UiTestEnvironment environment;
+        AddProjectRows(1);
+        FakeUiServices services;
+        TMainForm window(services);
+        const QString folder = environment.Root() + QStringLiteral("/schutz");
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/p.sdb");
+        window.SetDedupDatabase(MakeProject(K::WithImports, file));
+        window.Wizard().SetActivePage(P::DedupOptions);
+        std::unique_ptr<DiskFault> protection = fault.make(file);
+        if (!protection) {
+            std::cerr << fault.name << ": not available without the right to set it" << std::endl;
+            continue;
+        }
+
+        window.DedupOptionsPage().PrecisionButton(-3)->click();
+        ASSERT_FALSE(services.fMessages.empty()) << "the refused save is told";
+        const std::pair<TWizardButton, P> steps[] = {
+            {TWizardButton::Next, P::Dedup},
+            {TWizardButton::Back, P::DedupOptions},
+            {TWizardButton::Back, fault.backTo},
+        };
+        for (const auto &[button, to] : steps) {
+            window.Wizard().Button(button)->click();
+            EXPECT_EQ(window.Wizard().ActivePage(), to);
+        }
+        for (const FakeUiServices::Message &message : services.fMessages) {
+            EXPECT_TRUE(message.fText.contains(QStringLiteral("\"%1\" kann nicht geändert werden").arg(file)))
+                << message.fText.toStdString();
+            EXPECT_TRUE(message.fText.contains(QStringLiteral("schreibgeschützt")))
+                << message.fText.toStdString();
+        }
+
+        // Writable again: the choice is kept without a word.
+        protection.reset();
+        services.fMessages.clear();
+        window.Wizard().SetActivePage(P::DedupOptions);
+        window.DedupOptionsPage().PrecisionButton(-2)->click();
+        EXPECT_TRUE(services.fMessages.empty()) << services.fMessages.front().fText.toStdString();
+    }
 }
 
 } // namespace

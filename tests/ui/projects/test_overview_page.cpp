@@ -7,8 +7,12 @@
 #include "project_pages_fixture.h"
 #include "projects/new_project_dialog.h"
 #include "projects/overview_page.h"
+#include "search/dedup_options_page.h"
 #include "shell/wizard_frame.h"
 
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,7 +20,9 @@
 #include <QLineEdit>
 
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,41 @@ protected:
         return project && project->Connected() ? project->Filename() : QStringLiteral("<none>");
     }
     QString File(const QString &aName) const { return fEnvironment.ProjectsFolder() + u'/' + aName; }
+
+    // Files the store refuses, with what the message says of each: damaged,
+    // empty and cut short, written beside aGood, and aHeld once another
+    // program holds it.
+    struct RefusedFile {
+        QString file;
+        const char *why;
+    };
+    std::vector<RefusedFile> WriteRefusedFiles(const QString &aGood, const QString &aHeld) const {
+        const std::vector<RefusedFile> files{
+            {fEnvironment.Root() + "/kaputt.sdb", "ist beschädigt oder keine Projektdatei"},
+            {fEnvironment.Root() + "/leer.sdb", "ist leer (0 Bytes) oder beschädigt"},
+            {fEnvironment.Root() + "/halb.sdb", "ist beschädigt oder keine Projektdatei"},
+            {aHeld, "wird bereits von einem anderen veTAK-Programm verwendet"}};
+        QFile whole(aGood);
+        EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes[] = {QByteArray(8192, 'x'), QByteArray(), whole.readAll().left(5000)};
+        for (int i = 0; i < 3; ++i) {
+            QFile out(files[std::size_t(i)].file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes[i]);
+        }
+        return files;
+    }
+    // Another program with aFile open until its input closes.
+    static std::unique_ptr<ChildProcess> HoldProject(const QString &aFile) {
+        qputenv("VETAK_HELD_PROJECT", QFile::encodeName(aFile));
+        auto other = std::make_unique<ChildProcess>(
+            QCoreApplication::applicationFilePath(),
+            QStringList{QStringLiteral("--gtest_also_run_disabled_tests"),
+                        QStringLiteral("--gtest_filter=OverviewPageHolder.DISABLED_HoldProject")},
+            ChildProcess::Options{ChildProcess::Output::Captured, true});
+        EXPECT_TRUE(other->WaitForLine("offen", 20000)) << other->Errors().toStdString();
+        return other;
+    }
 };
 
 TEST_F(OverviewPageTest, CreateCopyRenameAndRemoveAProject) {
@@ -107,6 +148,27 @@ TEST_F(OverviewPageTest, CreateCopyRenameAndRemoveAProject) {
     EXPECT_EQ(fServices.fShownFolders, QStringList{kunden});
 }
 
+// The switch for the extended options follows a screen reader's toggle
+// action, which clicks nothing.
+TEST_F(OverviewPageTest, TheExtendedOptionsSwitchFollowsTheAccessibilityAction) {
+    OpenWindow();
+    QCheckBox *box = nullptr;
+    const QList<QCheckBox *> boxes = Page().findChildren<QCheckBox *>();
+    for (QCheckBox *candidate : boxes)
+        if (candidate->text() == QStringLiteral("Erweiterte Einstellungen freischalten"))
+            box = candidate;
+    ASSERT_NE(box, nullptr);
+    QAccessibleInterface *switchBox = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(switchBox, nullptr);
+    ASSERT_NE(switchBox->actionInterface(), nullptr);
+    const QWidget &matrix = *Window().DedupOptionsPage().MatrixChoice();
+    for (const bool shown : {false, true}) {
+        switchBox->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(Page().ShowExtOptions(), shown);
+        EXPECT_EQ(!matrix.isHidden(), shown);
+    }
+}
+
 TEST_F(OverviewPageTest, ProjectsDifferingOnlyInCaseStayApart) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     Create("Kunden");
@@ -163,26 +225,12 @@ TEST_F(OverviewPageTest, AProjectThatCannotBeOpenedSaysWhyOnceAndLeadsNowhere) {
     const QString good = MakeProjectFile("gut");
     const QString held = MakeProjectFile("belegt");
     const QString gone = fEnvironment.Root() + "/weg.sdb";
-    const QString damaged = fEnvironment.Root() + "/kaputt.sdb";
-    const QString empty = fEnvironment.Root() + "/leer.sdb";
-    const QString truncated = fEnvironment.Root() + "/halb.sdb";
-    const auto write = [](const QString &aFile, const QByteArray &aBytes) {
-        QFile file(aFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(aBytes);
-    };
-    write(damaged, QByteArray(8192, 'x'));
-    write(empty, {});
-    QFile whole(good);
-    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    write(truncated, whole.readAll().left(5000));
-    whole.close();
-    qputenv("VETAK_HELD_PROJECT", QFile::encodeName(held));
-    ChildProcess other(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_also_run_disabled_tests"),
-                        QStringLiteral("--gtest_filter=OverviewPageHolder.DISABLED_HoldProject")},
-                       {ChildProcess::Output::Captured, true});
-    ASSERT_TRUE(other.WaitForLine("offen", 20000)) << other.Errors().toStdString();
+    std::vector<RefusedFile> cases = WriteRefusedFiles(good, held);
+    const QString damaged = cases[0].file, empty = cases[1].file, truncated = cases[2].file;
+    cases.insert(cases.begin(), {gone, "wurde nicht gefunden"});
+    const std::unique_ptr<ChildProcess> holder = HoldProject(held);
+    ASSERT_FALSE(HasFailure());
+    ChildProcess &other = *holder;
     AddProjects({{"Gut", good},
                  {"Weg", gone},
                  {"Kaputt", damaged},
@@ -193,17 +241,7 @@ TEST_F(OverviewPageTest, AProjectThatCannotBeOpenedSaysWhyOnceAndLeadsNowhere) {
     EXPECT_EQ(OpenFile(), good);
     EXPECT_EQ(Page().ImportOverview().RecordCount(), 2);
 
-    const struct {
-        QString file;
-        const char *why;
-    } cases[] = {
-        {gone, "wurde nicht gefunden"},
-        {damaged, "ist beschädigt oder keine Projektdatei"},
-        {empty, "ist leer (0 Bytes) oder beschädigt"},
-        {truncated, "ist beschädigt oder keine Projektdatei"},
-        {held, "wird bereits von einem anderen veTAK-Programm verwendet"},
-    };
-    for (const auto &c : cases) {
+    for (const RefusedFile &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         fServices.fMessages.clear();
         SelectProject(c.file);
@@ -238,6 +276,49 @@ TEST_F(OverviewPageTest, AProjectThatCannotBeOpenedSaysWhyOnceAndLeadsNowhere) {
     ASSERT_TRUE(other.Finish(20000));
     SelectProject(held);
     EXPECT_EQ(OpenFile(), held);
+}
+
+// "Neues Projekt erstellen" onto a file the project refuses: no row, nothing
+// told as created, the reason named with the file, the open project kept.
+TEST_F(OverviewPageTest, ANewProjectOntoARefusedFileGetsNoRow) {
+    const QString good = MakeProjectFile("gut");
+    const QString held = MakeProjectFile("belegt");
+    const std::vector<RefusedFile> cases = WriteRefusedFiles(good, held);
+    const std::unique_ptr<ChildProcess> holder = HoldProject(held);
+    ASSERT_FALSE(HasFailure());
+    AddProjects({{"Gut", good}});
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    ASSERT_EQ(OpenFile(), good);
+
+    for (const RefusedFile &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        fServices.fMessages.clear();
+        const QByteArray before = [&] {
+            QFile file(c.file);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        Create(QStringLiteral("D"), c.file);
+        EXPECT_EQ(ProjectNames(), QStringList{"Gut"});
+        EXPECT_EQ(LogLines(1),
+                  QStringList{QStringLiteral(
+                                  "Neues Projekt \"D\" nicht erstellt: \"%1\" konnte nicht geöffnet werden!")
+                                  .arg(c.file)});
+        ASSERT_EQ(fServices.MessageTexts().size(), 1);
+        const QString told = fServices.MessageTexts().first();
+        EXPECT_TRUE(told.contains(QStringLiteral("\"%1\"").arg(c.file))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.why))) << told.toStdString();
+        EXPECT_EQ(OpenFile(), good);
+        QFile after(c.file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << "a refused file is left as it was";
+    }
+
+    // A new file still becomes a project, told as created once it is open.
+    const QString fresh = File("neu.sdb");
+    Create(QStringLiteral("Neu"), fresh);
+    EXPECT_EQ(ProjectNames(), (QStringList{"Gut", "Neu"}));
+    EXPECT_EQ(OpenFile(), fresh);
+    EXPECT_TRUE(LogLines(3).contains(QStringLiteral("Neues Projekt \"Neu\" in \"%1\" erstellt").arg(fresh)));
 }
 
 TEST_F(OverviewPageTest, EmptyingAProjectEmptiesEveryListOfIt) {

@@ -13,6 +13,7 @@
 #include "datasets/sqlite_mem_dataset.h"
 #include "project/dedup_database.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -111,6 +112,40 @@ TEST_F(ReviewDialogsTest, TheViewersSimilarityFilterAndFilterRow) {
     EXPECT_EQ(ShownMembers(viewer), (QStringList{"10", "5"}));
     viewer.SetColumnFilter(lastName, QString());
     EXPECT_EQ(ShownMembers(viewer), (QStringList{"3", "2", "9", "10", "5"}));
+}
+
+// A screen reader ticks a box through its toggle action, which clicks
+// nothing: the view follows it all the same.
+TEST_F(ReviewDialogsTest, TheViewersBoxesFollowTheAccessibilityAction) {
+    const auto toggle = [](QCheckBox &aBox) {
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(&aBox);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->actionInterface(), nullptr);
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    TDubViewer viewer(*fWindow, fWindow.get());
+    viewer.SetDatabase(&fProject, AllPairs());
+    TSimReportViewer report(*fWindow, fWindow.get());
+    report.SetConnection(&fProject, TAddressDeDUBMode::admCustomer, TDubViewOption::dvoReportBySimilarity);
+    ASSERT_NE(report.Statistics(), nullptr);
+    const auto hasPrio = [&] {
+        return report.Statistics()->FindField(QStringLiteral("KOPFPRIO")) != nullptr;
+    };
+    ASSERT_FALSE(hasPrio());
+
+    struct Case {
+        bool checked;
+        QStringList members;
+    };
+    for (const Case &c : {Case{true, {"2", "9", "10", "5"}}, Case{false, {"3", "2", "9", "10", "5"}}}) {
+        SCOPED_TRACE(c.checked);
+        toggle(viewer.Disable100());
+        toggle(report.ShowPrio());
+        ASSERT_EQ(viewer.Disable100().isChecked(), c.checked);
+        EXPECT_EQ(ShownMembers(viewer), c.members);
+        ASSERT_NE(report.Statistics(), nullptr);
+        EXPECT_EQ(hasPrio(), c.checked);
+    }
 }
 
 TEST_F(ReviewDialogsTest, ReleaseInTheDetailsChangesTheFileAndTheViewerRereads) {

@@ -31,6 +31,7 @@
 #include "streams/mem_table.h"
 #include "ui_test_environment.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -41,6 +42,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -441,6 +443,37 @@ TEST(DatasourcePage, SourceChangesClearThePreview) {
     }
     EXPECT_TRUE(
         walk.services.MessageTexts().contains(QStringLiteral("Dieses Importformat wird nicht unterstützt!")));
+}
+
+// A screen reader chooses the source kind through the button's toggle action,
+// which clicks nothing: the page follows it all the same.
+TEST(DatasourcePage, SourceKindFollowsTheAccessibilityAction) {
+    PageWalk walk;
+    walk.services.fDialogHandler = [](QDialog &) { return int(QDialog::Rejected); };
+    walk.ChooseFile(GermanCsv(walk.environment, "kunden.csv", 20));
+    ASSERT_TRUE(walk.Page().HasPreview());
+    QWidget *const filePage = walk.Page().jvwImportPreview->currentWidget();
+
+    struct Case {
+        QRadioButton *button;
+        bool databasePage;
+    };
+    for (const Case &c : {Case{walk.Page().rbDBImport, true}, Case{walk.Page().rbFileImport, false},
+                          Case{walk.Page().rbDBImport, true}}) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->actionInterface(), nullptr);
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        ASSERT_TRUE(c.button->isChecked());
+        EXPECT_EQ(walk.Page().jvwImportPreview->currentWidget() != filePage, c.databasePage);
+        EXPECT_EQ(walk.Page().editDBConString->isVisibleTo(walk.window.get()), c.databasePage);
+        EXPECT_FALSE(walk.Page().HasPreview());
+        EXPECT_TRUE(walk.Page().editFileImport->text().isEmpty());
+    }
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/datasource_kind_by_toggle_action.png"));
 }
 
 TEST(DatasourcePage, RegistryFilterInQtForm) {
