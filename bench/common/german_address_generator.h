@@ -38,6 +38,8 @@ public:
             Mutate(a);
             if (NamesSwapped(fCount))
                 SwapNames(a);
+            else
+                SwapWithAChange(a, fCount);
         } else
             a = Fresh(fCount);
         a.id = fCount;
@@ -152,7 +154,10 @@ private:
         // Phone and e-mail are the person's own, taken from the row number:
         // a duplicate that keeps them shares them with its original, and no
         // two strangers share one, as in a real list.
-        a.phone = std::string(city.area) + ' ' + std::to_string(Subscriber(aRow));
+        std::string area(city.area);
+        if (fDuplicatePercent > 0)
+            MoveInNeighbours(a, area, aRow);
+        a.phone = std::string(area) + ' ' + std::to_string(Subscriber(aRow));
         a.email = Ascii(a.firstName) + '.' + Ascii(a.lastName) + std::to_string(aRow % 1000) + "@beispiel" +
                   std::to_string(aRow / 1000) + ".de";
         return a;
@@ -201,6 +206,81 @@ private:
         std::swap(a.firstName, a.lastName);
         a.phone.clear();
         a.email.clear();
+    }
+
+    // Of the other duplicates, one in thirteen came in swapped with one name
+    // changed too: the first name cut to its initial (then in the last-name
+    // column), the last name cut to its initial (then in the first-name
+    // column), or the last name short of its last letter. Decided from the row
+    // number alone, like the plain swap.
+    void SwapWithAChange(GermanAddress &a, std::int64_t aRow) const {
+        std::uint64_t s = fState0 ^ (std::uint64_t(aRow) * 0xC2B2AE3D27D4EB4Full);
+        const std::uint64_t kind = SplitMix(s) % 40;
+        if (kind > 2 || a.firstName.empty() || a.lastName.empty())
+            return;
+        if (kind == 0)
+            a.firstName = Initial(a.firstName);
+        else if (kind == 1)
+            a.lastName = Initial(a.lastName);
+        else
+            a.lastName.resize(LastLetterAt(a.lastName));
+        SwapNames(a);
+    }
+
+    // Rows 2k-1 and 2k, in one pair of 250 where duplicates are planted, are
+    // two men at one address whose names cross only as the beginning of each
+    // other's, as names in the north do: "Peter Hansen" and "Hans Petersen",
+    // or "Peter Hansen" and "Hans Peter". Different people, never a duplicate.
+    void MoveInNeighbours(GermanAddress &a, std::string &aArea, std::int64_t aRow) const {
+        struct Name {
+            std::string_view given, patronym;
+        };
+        static constexpr std::array<Name, 8> names = {{{"Hans", "Hansen"},
+                                                       {"Peter", "Petersen"},
+                                                       {"Jens", "Jensen"},
+                                                       {"Nils", "Nilsen"},
+                                                       {"Jan", "Jansen"},
+                                                       {"Paul", "Paulsen"},
+                                                       {"Carsten", "Carstensen"},
+                                                       {"Martin", "Martinsen"}}};
+        const std::int64_t pair = (aRow + 1) / 2;
+        std::uint64_t s = fState0 ^ (std::uint64_t(pair) * 0xA24BAED4963EE407ull);
+        if (SplitMix(s) % 250 != 0)
+            return;
+        const std::size_t first = SplitMix(s) % names.size();
+        const Name &x = names[first];
+        const Name &y = names[(first + 1 + SplitMix(s) % (names.size() - 1)) % names.size()];
+        const bool bothCut = SplitMix(s) & 1;
+        a.salutation = "Herr";
+        a.company.clear();
+        if (aRow % 2 == 1) {
+            a.firstName = x.given;
+            a.lastName = y.patronym;
+            return;
+        }
+        a.firstName = y.given;
+        a.lastName = bothCut ? x.patronym : x.given;
+        const GermanAddress neighbour = Fresh(aRow - 1);
+        a.street = neighbour.street;
+        a.houseNo = neighbour.houseNo;
+        a.zip = neighbour.zip;
+        a.city = neighbour.city;
+        a.country = neighbour.country;
+        aArea = neighbour.phone.substr(0, neighbour.phone.find(' '));
+    }
+
+    // "G." for "Gotthilf"; the first letter may take two bytes.
+    static std::string Initial(const std::string &aName) {
+        const std::size_t length = static_cast<unsigned char>(aName[0]) >= 0xC0 ? 2 : 1;
+        return aName.substr(0, length) + '.';
+    }
+
+    // Where the last letter of a UTF-8 name begins.
+    static std::size_t LastLetterAt(const std::string &aName) {
+        std::size_t at = aName.size() - 1;
+        while (at > 0 && (static_cast<unsigned char>(aName[at]) & 0xC0) == 0x80)
+            --at;
+        return at;
     }
 
     // Mail addresses in ASCII: ä -> ae and so on, "-" and blanks dropped.
