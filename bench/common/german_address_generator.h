@@ -69,6 +69,49 @@ public:
         aOut += "\r\n";
     }
 
+    // A swapped entry with one name changed too: aKind 0 cuts the first name to
+    // its initial (which then stands in the last-name column), 1 the last name
+    // to its initial (then in the first-name column), 2 leaves the last name
+    // short of its last letter. Nothing happens where a name is missing.
+    static constexpr std::uint64_t kSwapChanges = 3;
+    static bool SwapWithAChange(std::string &aFirst, std::string &aLast, std::uint64_t aKind) {
+        if (aFirst.empty() || aLast.empty())
+            return false;
+        if (aKind == 0)
+            aFirst = Initial(aFirst);
+        else if (aKind == 1)
+            aLast = Initial(aLast);
+        else
+            aLast.resize(LastLetterAt(aLast));
+        std::swap(aFirst, aLast);
+        return true;
+    }
+
+    // Two men at one address whose names cross only as the beginning of each
+    // other's, as names in the north do: "Peter Hansen" and "Hans Petersen"
+    // (aBothCut), or "Peter Hansen" and "Hans Peter". Different people, never
+    // a duplicate. aPick below kNeighbourNames, aOther below kNeighbourNames - 1.
+    struct Neighbours {
+        std::string_view first[2], last[2];
+    };
+    static constexpr std::size_t kNeighbourNames = 8;
+    static Neighbours CrossingNeighbours(std::uint64_t aPick, std::uint64_t aOther, bool aBothCut) {
+        struct Name {
+            std::string_view given, patronym;
+        };
+        static constexpr std::array<Name, kNeighbourNames> names = {{{"Hans", "Hansen"},
+                                                                     {"Peter", "Petersen"},
+                                                                     {"Jens", "Jensen"},
+                                                                     {"Nils", "Nilsen"},
+                                                                     {"Jan", "Jansen"},
+                                                                     {"Paul", "Paulsen"},
+                                                                     {"Carsten", "Carstensen"},
+                                                                     {"Martin", "Martinsen"}}};
+        const Name &x = names[aPick];
+        const Name &y = names[(aPick + 1 + aOther) % kNeighbourNames];
+        return {{x.given, y.given}, {y.patronym, aBothCut ? x.patronym : x.given}};
+    }
+
 private:
     static std::uint64_t SplitMix(std::uint64_t &aState) {
         std::uint64_t z = (aState += 0x9E3779B97F4A7C15ull);
@@ -157,7 +200,7 @@ private:
         std::string area(city.area);
         if (fDuplicatePercent > 0)
             MoveInNeighbours(a, area, aRow);
-        a.phone = std::string(area) + ' ' + std::to_string(Subscriber(aRow));
+        a.phone = area + ' ' + std::to_string(Subscriber(aRow));
         a.email = Ascii(a.firstName) + '.' + Ascii(a.lastName) + std::to_string(aRow % 1000) + "@beispiel" +
                   std::to_string(aRow / 1000) + ".de";
         return a;
@@ -209,57 +252,33 @@ private:
     }
 
     // Of the other duplicates, one in thirteen came in swapped with one name
-    // changed too: the first name cut to its initial (then in the last-name
-    // column), the last name cut to its initial (then in the first-name
-    // column), or the last name short of its last letter. Decided from the row
-    // number alone, like the plain swap.
+    // changed too. Decided from the row number alone, like the plain swap.
     void SwapWithAChange(GermanAddress &a, std::int64_t aRow) const {
         std::uint64_t s = fState0 ^ (std::uint64_t(aRow) * 0xC2B2AE3D27D4EB4Full);
         const std::uint64_t kind = SplitMix(s) % 40;
-        if (kind > 2 || a.firstName.empty() || a.lastName.empty())
-            return;
-        if (kind == 0)
-            a.firstName = Initial(a.firstName);
-        else if (kind == 1)
-            a.lastName = Initial(a.lastName);
-        else
-            a.lastName.resize(LastLetterAt(a.lastName));
-        SwapNames(a);
+        if (kind < kSwapChanges && SwapWithAChange(a.firstName, a.lastName, kind)) {
+            a.phone.clear();
+            a.email.clear();
+        }
     }
 
     // Rows 2k-1 and 2k, in one pair of 250 where duplicates are planted, are
-    // two men at one address whose names cross only as the beginning of each
-    // other's, as names in the north do: "Peter Hansen" and "Hans Petersen",
-    // or "Peter Hansen" and "Hans Peter". Different people, never a duplicate.
+    // crossing neighbours.
     void MoveInNeighbours(GermanAddress &a, std::string &aArea, std::int64_t aRow) const {
-        struct Name {
-            std::string_view given, patronym;
-        };
-        static constexpr std::array<Name, 8> names = {{{"Hans", "Hansen"},
-                                                       {"Peter", "Petersen"},
-                                                       {"Jens", "Jensen"},
-                                                       {"Nils", "Nilsen"},
-                                                       {"Jan", "Jansen"},
-                                                       {"Paul", "Paulsen"},
-                                                       {"Carsten", "Carstensen"},
-                                                       {"Martin", "Martinsen"}}};
         const std::int64_t pair = (aRow + 1) / 2;
         std::uint64_t s = fState0 ^ (std::uint64_t(pair) * 0xA24BAED4963EE407ull);
         if (SplitMix(s) % 250 != 0)
             return;
-        const std::size_t first = SplitMix(s) % names.size();
-        const Name &x = names[first];
-        const Name &y = names[(first + 1 + SplitMix(s) % (names.size() - 1)) % names.size()];
-        const bool bothCut = SplitMix(s) & 1;
+        const std::uint64_t pick = SplitMix(s) % kNeighbourNames;
+        const std::uint64_t other = SplitMix(s) % (kNeighbourNames - 1);
+        const Neighbours names = CrossingNeighbours(pick, other, SplitMix(s) & 1);
+        const std::size_t which = aRow % 2 == 1 ? 0 : 1;
         a.salutation = "Herr";
         a.company.clear();
-        if (aRow % 2 == 1) {
-            a.firstName = x.given;
-            a.lastName = y.patronym;
+        a.firstName = names.first[which];
+        a.lastName = names.last[which];
+        if (which == 0)
             return;
-        }
-        a.firstName = y.given;
-        a.lastName = bothCut ? x.patronym : x.given;
         const GermanAddress neighbour = Fresh(aRow - 1);
         a.street = neighbour.street;
         a.houseNo = neighbour.houseNo;
