@@ -56,10 +56,13 @@ name_pair with_crossed_initial(name_pair crossed, text first_a, text last_a, tex
     return {mirrored.last, mirrored.first};
 }
 
-// A bound of one crossed name, raised where an initial might be.
+// A bound of one crossed name, raised where an initial might be. Asked for
+// almost every pair, whose names mostly differ in their first letter.
 float crossed_bound(profiled_text x, profiled_text y) noexcept {
     const float bound = name_similarity_bound(x, y);
-    return either_prefix(x.s, y.s) ? std::max(bound, limits::contained) : bound;
+    if (bound >= limits::contained || x.s[0] != y.s[0] || !either_prefix(x.s, y.s))
+        return bound;
+    return limits::contained;
 }
 
 // A swap keeps one name whole; the other may be whole too, cut to its
