@@ -38,6 +38,8 @@ public:
             Mutate(a);
             if (NamesSwapped(fCount))
                 SwapNames(a);
+            else
+                SwapWithAChange(a, fCount);
         } else
             a = Fresh(fCount);
         a.id = fCount;
@@ -65,6 +67,49 @@ public:
                 aOut += '"';
         }
         aOut += "\r\n";
+    }
+
+    // A swapped entry with one name changed too: aKind 0 cuts the first name to
+    // its initial (which then stands in the last-name column), 1 the last name
+    // to its initial (then in the first-name column), 2 leaves the last name
+    // short of its last letter. Nothing happens where a name is missing.
+    static constexpr std::uint64_t kSwapChanges = 3;
+    static bool SwapWithAChange(std::string &aFirst, std::string &aLast, std::uint64_t aKind) {
+        if (aFirst.empty() || aLast.empty())
+            return false;
+        if (aKind == 0)
+            aFirst = Initial(aFirst);
+        else if (aKind == 1)
+            aLast = Initial(aLast);
+        else
+            aLast.resize(LastLetterAt(aLast));
+        std::swap(aFirst, aLast);
+        return true;
+    }
+
+    // Two men at one address whose names cross only as the beginning of each
+    // other's, as names in the north do: "Peter Hansen" and "Hans Petersen"
+    // (aBothCut), or "Peter Hansen" and "Hans Peter". Different people, never
+    // a duplicate. aPick below kNeighbourNames, aOther below kNeighbourNames - 1.
+    struct Neighbours {
+        std::string_view first[2], last[2];
+    };
+    static constexpr std::size_t kNeighbourNames = 8;
+    static Neighbours CrossingNeighbours(std::uint64_t aPick, std::uint64_t aOther, bool aBothCut) {
+        struct Name {
+            std::string_view given, patronym;
+        };
+        static constexpr std::array<Name, kNeighbourNames> names = {{{"Hans", "Hansen"},
+                                                                     {"Peter", "Petersen"},
+                                                                     {"Jens", "Jensen"},
+                                                                     {"Nils", "Nilsen"},
+                                                                     {"Jan", "Jansen"},
+                                                                     {"Paul", "Paulsen"},
+                                                                     {"Carsten", "Carstensen"},
+                                                                     {"Martin", "Martinsen"}}};
+        const Name &x = names[aPick];
+        const Name &y = names[(aPick + 1 + aOther) % kNeighbourNames];
+        return {{x.given, y.given}, {y.patronym, aBothCut ? x.patronym : x.given}};
     }
 
 private:
@@ -152,7 +197,10 @@ private:
         // Phone and e-mail are the person's own, taken from the row number:
         // a duplicate that keeps them shares them with its original, and no
         // two strangers share one, as in a real list.
-        a.phone = std::string(city.area) + ' ' + std::to_string(Subscriber(aRow));
+        std::string area(city.area);
+        if (fDuplicatePercent > 0)
+            MoveInNeighbours(a, area, aRow);
+        a.phone = area + ' ' + std::to_string(Subscriber(aRow));
         a.email = Ascii(a.firstName) + '.' + Ascii(a.lastName) + std::to_string(aRow % 1000) + "@beispiel" +
                   std::to_string(aRow / 1000) + ".de";
         return a;
@@ -201,6 +249,57 @@ private:
         std::swap(a.firstName, a.lastName);
         a.phone.clear();
         a.email.clear();
+    }
+
+    // Of the other duplicates, one in thirteen came in swapped with one name
+    // changed too. Decided from the row number alone, like the plain swap.
+    void SwapWithAChange(GermanAddress &a, std::int64_t aRow) const {
+        std::uint64_t s = fState0 ^ (std::uint64_t(aRow) * 0xC2B2AE3D27D4EB4Full);
+        const std::uint64_t kind = SplitMix(s) % 40;
+        if (kind < kSwapChanges && SwapWithAChange(a.firstName, a.lastName, kind)) {
+            a.phone.clear();
+            a.email.clear();
+        }
+    }
+
+    // Rows 2k-1 and 2k, in one pair of 250 where duplicates are planted, are
+    // crossing neighbours.
+    void MoveInNeighbours(GermanAddress &a, std::string &aArea, std::int64_t aRow) const {
+        const std::int64_t pair = (aRow + 1) / 2;
+        std::uint64_t s = fState0 ^ (std::uint64_t(pair) * 0xA24BAED4963EE407ull);
+        if (SplitMix(s) % 250 != 0)
+            return;
+        const std::uint64_t pick = SplitMix(s) % kNeighbourNames;
+        const std::uint64_t other = SplitMix(s) % (kNeighbourNames - 1);
+        const Neighbours names = CrossingNeighbours(pick, other, SplitMix(s) & 1);
+        const std::size_t which = aRow % 2 == 1 ? 0 : 1;
+        a.salutation = "Herr";
+        a.company.clear();
+        a.firstName = names.first[which];
+        a.lastName = names.last[which];
+        if (which == 0)
+            return;
+        const GermanAddress neighbour = Fresh(aRow - 1);
+        a.street = neighbour.street;
+        a.houseNo = neighbour.houseNo;
+        a.zip = neighbour.zip;
+        a.city = neighbour.city;
+        a.country = neighbour.country;
+        aArea = neighbour.phone.substr(0, neighbour.phone.find(' '));
+    }
+
+    // "G." for "Gotthilf"; the first letter may take two bytes.
+    static std::string Initial(const std::string &aName) {
+        const std::size_t length = static_cast<unsigned char>(aName[0]) >= 0xC0 ? 2 : 1;
+        return aName.substr(0, length) + '.';
+    }
+
+    // Where the last letter of a UTF-8 name begins.
+    static std::size_t LastLetterAt(const std::string &aName) {
+        std::size_t at = aName.size() - 1;
+        while (at > 0 && (static_cast<unsigned char>(aName[at]) & 0xC0) == 0x80)
+            --at;
+        return at;
     }
 
     // Mail addresses in ASCII: ä -> ae and so on, "-" and blanks dropped.

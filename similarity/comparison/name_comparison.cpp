@@ -40,12 +40,16 @@ bool initials_only(text name) noexcept {
 
 } // namespace
 
-bool same_whole_name(text a, text b) noexcept {
-    if (initials_only(a) || initials_only(b))
-        return false;
+name_crossing cross_names(text a, text b) noexcept {
     const text shorter = a.size() <= b.size() ? a : b;
     const text longer = a.size() <= b.size() ? b : a;
-    return shorter.size() == longer.size() || !longer.starts_with(shorter) || longer[shorter.size()] == u' ';
+    if (initials_only(longer))
+        return name_crossing::none;
+    if (initials_only(shorter))
+        return longer.starts_with(shorter) ? name_crossing::initial : name_crossing::none;
+    if (shorter.size() == longer.size() || !longer.starts_with(shorter) || longer[shorter.size()] == u' ')
+        return name_crossing::whole;
+    return longer.size() - shorter.size() == 1 ? name_crossing::cut : name_crossing::none;
 }
 
 float name_similarity(text a, text b) noexcept {

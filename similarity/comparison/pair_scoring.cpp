@@ -46,26 +46,51 @@ name_pair with_initial(name_pair names, text first_a, text first_b) noexcept {
     return names;
 }
 
-// Names entered in each other's columns: a's first name against b's last name
-// and a's last against b's first. Taken only where it looks like a swap and
-// does better than the straight pair: on a tie the names stay in their own
-// columns. Left alone where no set still open could hold it.
+// The same for the crossed pair (a's first name against b's last name, a's last
+// against b's first): either record may be the one entered the wrong way
+// round, so the initial may stand in either column.
+name_pair with_crossed_initial(name_pair crossed, text first_a, text last_a, text first_b,
+                               text last_b) noexcept {
+    crossed = with_initial(crossed, first_a, last_b);
+    const name_pair mirrored = with_initial({crossed.last, crossed.first}, last_a, first_b);
+    return {mirrored.last, mirrored.first};
+}
+
+// A bound of one crossed name, raised where an initial might be. Asked for
+// almost every pair, whose names mostly differ in their first letter.
+float crossed_bound(profiled_text x, profiled_text y) noexcept {
+    const float bound = name_similarity_bound(x, y);
+    if (bound >= limits::contained || x.s[0] != y.s[0] || !either_prefix(x.s, y.s))
+        return bound;
+    return limits::contained;
+}
+
+// A swap keeps one name whole; the other may be whole too, cut to its
+// initial or short of a letter. "Peter Hansen" and "Hans Peter" are two
+// people: "hans" only begins "hansen".
+bool looks_like_swap(name_crossing x, name_crossing y) noexcept {
+    return x != name_crossing::none && y != name_crossing::none &&
+           (x == name_crossing::whole || y == name_crossing::whole);
+}
+
+// Names entered in each other's columns, taken only where it looks like a
+// swap and does better than the straight pair: on a tie the names stay in
+// their own columns. Left alone where no set still open could hold it.
 bool crossed_pair_wins(profiled_text first_a, profiled_text last_a, profiled_text first_b,
                        profiled_text last_b, float straight, const threshold_check &thresholds,
                        name_pair &crossed) noexcept {
     // Bounds rule out most pairs before any measure runs.
-    const float bound_last = name_similarity_bound(last_a, first_b);
+    const float bound_last = crossed_bound(last_a, first_b);
     if (!thresholds.open_set_holds(SIM_ATTR_LAST_NAME, bound_last))
         return false;
-    const float bound_first = name_similarity_bound(first_a, last_b);
+    const float bound_first = crossed_bound(first_a, last_b);
     if (!(bound_first + bound_last > straight) ||
         !thresholds.open_set_holds(SIM_ATTR_FIRST_NAME, bound_first, SIM_ATTR_LAST_NAME, bound_last))
         return false;
-    // "Hans Peters" and "Peter Hansen" are two people, not one entered the
-    // wrong way round.
-    if (!same_whole_name(first_a.s, last_b.s) || !same_whole_name(last_a.s, first_b.s))
+    if (!looks_like_swap(cross_names(first_a.s, last_b.s), cross_names(last_a.s, first_b.s)))
         return false;
-    crossed = {name_similarity(first_a, last_b), name_similarity(last_a, first_b)};
+    crossed = with_crossed_initial({name_similarity(first_a, last_b), name_similarity(last_a, first_b)},
+                                   first_a.s, last_a.s, first_b.s, last_b.s);
     return crossed.first + crossed.last > straight &&
            thresholds.open_set_holds(SIM_ATTR_FIRST_NAME, crossed.first, SIM_ATTR_LAST_NAME, crossed.last);
 }
@@ -77,19 +102,22 @@ name_pair compare_names(const prepared_address &a, const prepared_address &b,
     const profiled_text last_a = a.last_name();
     const profiled_text last_b = b.last_name();
 
-    name_pair names{name_similarity(first_a, first_b), name_similarity(last_a, last_b)};
-    const float straight = names.first + names.last;
+    const name_pair raw{name_similarity(first_a, first_b), name_similarity(last_a, last_b)};
+    name_pair names = with_initial(raw, first_a.s, first_b.s);
     name_pair crossed{};
     bool crossed_wins = false;
-    if (straight < 0.0f) {
+    if (raw.first + raw.last < 0.0f) {
         // A name slot holding an unknown id: the crossed pair is always asked.
         crossed = {name_similarity(first_a, last_b), name_similarity(last_a, first_b)};
-        crossed_wins = crossed.first + crossed.last > straight;
-    } else if (straight < 2.0f && !thresholds.all_violated() && !first_a.s.empty() && !first_b.s.empty() &&
-               !last_a.s.empty() && !last_b.s.empty()) {
-        crossed_wins = crossed_pair_wins(first_a, last_a, first_b, last_b, straight, thresholds, crossed);
+        crossed_wins = crossed.first + crossed.last > raw.first + raw.last;
+    } else if (raw.first + raw.last < 2.0f && !thresholds.all_violated() && !first_a.s.empty() &&
+               !first_b.s.empty() && !last_a.s.empty() && !last_b.s.empty()) {
+        // Both sides as they would be kept, an initial raised on either.
+        crossed_wins = crossed_pair_wins(first_a, last_a, first_b, last_b, names.first + names.last,
+                                         thresholds, crossed);
     }
-    names = crossed_wins ? crossed : with_initial(names, first_a.s, first_b.s);
+    if (crossed_wins)
+        names = crossed;
 
     const bool both_first = !first_a.s.empty() && !first_b.s.empty();
     const bool both_last = !last_a.s.empty() && !last_b.s.empty();

@@ -66,6 +66,47 @@ void Change(PlantedAddress &a, Random &aRandom) {
     }
 }
 
+using Generator = vetak::bench::GermanAddressGenerator;
+
+// One copy in twelve was entered with first and last name in each other's
+// columns and one of them changed too; without phone or e-mail, only the names
+// and the place can find it.
+void SwapWithAChange(PlantedAddress &a, Random &aKinds) {
+    const std::uint64_t kind = aKinds.Below(12 * Generator::kSwapChanges);
+    if (kind >= Generator::kSwapChanges)
+        return;
+    std::string first = a.vorname.toStdString();
+    std::string last = a.nachname.toStdString();
+    if (!Generator::SwapWithAChange(first, last, kind))
+        return;
+    a.vorname = QString::fromStdString(first);
+    a.nachname = QString::fromStdString(last);
+    a.telefon.clear();
+    a.email.clear();
+}
+
+// Beside one original in a hundred live two other men whose names cross only
+// as the beginning of each other's.
+std::vector<PlantedAddress> CrossingNeighbours(const PlantedAddress &aOriginal, Random &aKinds) {
+    if (aKinds.Below(100) != 0)
+        return {};
+    const std::uint64_t pick = aKinds.Below(Generator::kNeighbourNames);
+    const std::uint64_t other = aKinds.Below(Generator::kNeighbourNames - 1);
+    const Generator::Neighbours names = Generator::CrossingNeighbours(pick, other, aKinds.Below(2) == 0);
+    std::vector<PlantedAddress> rows;
+    for (int i = 0; i < 2; ++i) {
+        PlantedAddress a = aOriginal;
+        a.firma.clear();
+        a.anrede = QStringLiteral("Herr");
+        a.vorname = QString::fromUtf8(names.first[i].data(), qsizetype(names.first[i].size()));
+        a.nachname = QString::fromUtf8(names.last[i].data(), qsizetype(names.last[i].size()));
+        a.telefon.clear();
+        a.email.clear();
+        rows.push_back(std::move(a));
+    }
+    return rows;
+}
+
 QString Quoted(const QString &aValue) {
     if (!aValue.contains(u';') && !aValue.contains(u'"'))
         return aValue;
@@ -98,6 +139,9 @@ const QStringList &PlantedListHeader() {
 std::vector<PlantedAddress> PlantedAddressList(int aOriginals, int aCopyPercent, std::uint64_t aSeed) {
     vetak::bench::GermanAddressGenerator generator(aSeed);
     Random random(aSeed ^ 0x5EEDull);
+    // The kinds added later draw from a stream of their own, so that the
+    // earlier kinds come out as they always did.
+    Random kinds(aSeed ^ 0xC2055ull);
     std::vector<PlantedAddress> originals;
     originals.reserve(std::size_t(aOriginals));
     for (int i = 0; i < aOriginals; ++i) {
@@ -119,6 +163,7 @@ std::vector<PlantedAddress> PlantedAddressList(int aOriginals, int aCopyPercent,
             Change(copy, random);
             if (random.Below(2) == 0)
                 Change(copy, random);
+            SwapWithAChange(copy, kinds);
             copies.emplace(i + random.Below(std::uint64_t(aOriginals) / 4 + 1),
                            std::pair{i, std::move(copy)});
         }
@@ -133,6 +178,9 @@ std::vector<PlantedAddress> PlantedAddressList(int aOriginals, int aCopyPercent,
     auto next = copies.begin();
     for (std::size_t i = 0; i < originals.size(); ++i) {
         idOf[i] = add(originals[i]);
+        if (aCopyPercent > 0)
+            for (PlantedAddress &neighbour : CrossingNeighbours(originals[i], kinds))
+                add(std::move(neighbour));
         for (; next != copies.end() && next->first <= i; ++next) {
             PlantedAddress copy = next->second.second;
             copy.copyOf = idOf[next->second.first];

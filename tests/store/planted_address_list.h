@@ -27,7 +27,9 @@ struct PlantedAddress {
 const QStringList &PlantedListHeader();
 
 // aOriginals different addresses and, for aCopyPercent of them, one or two
-// copies each; copies are spread over the list. Ids are "K" + a running number.
+// copies each; copies are spread over the list. With copies, one original in
+// a hundred has two more people at its address whose names cross only as the
+// beginning of each other's. Ids are "K" + a running number.
 std::vector<PlantedAddress> PlantedAddressList(int aOriginals, int aCopyPercent, std::uint64_t aSeed);
 
 // Two ids of the same address, the earlier row first (ids sort as text in row order).

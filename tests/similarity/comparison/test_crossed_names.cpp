@@ -1,7 +1,8 @@
 // First and last name entered in each other's columns: the pair scores as it
 // would entered the right way round (first and last name weigh the same by
-// default), while people who merely share a name, or whose names only begin
-// like each other's, score as before.
+// default), also with one name cut to its initial or short of a letter,
+// while people who merely share a name, or whose names only begin like each
+// other's, score as before.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -81,6 +82,14 @@ const crossed_case crossed_cases[] = {
      person(u"Hans-Peter", u"Müller")},
     {"swapped, one first name of two", person(u"Hans Peter", u"Müller"), person(u"Mueller", u"Hans"),
      person(u"Hans", u"Mueller")},
+    {"swapped, the first name cut to its initial", person(u"Gotthilf", u"Naser"), person(u"Naser", u"G."),
+     person(u"G.", u"Naser")},
+    {"swapped against an entry with the initial", person(u"G.", u"Naser"), person(u"Naser", u"Gotthilf"),
+     person(u"Gotthilf", u"Naser")},
+    {"swapped, the last name short of its last letter", person(u"Hans-Peter", u"Vogel"),
+     person(u"Voge", u"Hans-Peter"), person(u"Hans-Peter", u"Voge")},
+    {"swapped, the first name short of its last letter", person(u"Gerold", u"Ladeck"),
+     person(u"Ladeck", u"Gerol"), person(u"Gerol", u"Ladeck")},
     {"company with its contact swapped", person(u"Gerold", u"Ladeck", u"Ladeck Bau GmbH"),
      person(u"Ladeck", u"Gerold", u"Ladeck Bau"), person(u"Gerold", u"Ladeck", u"Ladeck Bau")},
 };
@@ -123,6 +132,9 @@ TEST(CrossedNames, DifferentPeopleAtOneAddressStayApart) {
         {person(u"Karl-Heinz", u"Wolf"), person(u"Wolfgang", u"Klein")},
         {person(u"H.", u"Meier"), person(u"M.", u"Hansen")},
         {person(u"E.", u"Weber"), person(u"W.", u"Engel")},
+        // One name crosses whole, the other only as the start of a longer surname.
+        {person(u"Peter", u"Hansen"), person(u"Hans", u"Peter")},
+        {person(u"Jens", u"Martin"), person(u"Martin", u"Jensen")},
     };
     const auto names = [](const address_text &x) {
         return std::string(x.first_name.begin(), x.first_name.end()) + " " +
@@ -166,8 +178,8 @@ TEST(CrossedNames, PeopleWhoOnlyShareANameScoreStraight) {
          person(u"Ladeck", u"Anna"), SIM_STATUS_REJECTED},
         {"another person whose last name is a's first name", person(u"Gerold", u"Ladeck"),
          person(u"Anna", u"Gerold"), SIM_STATUS_REJECTED},
-        {"an initial is no swap", person(u"G.", u"Ladeck"), person(u"Ladeck", u"Gerold"),
-         SIM_STATUS_REJECTED},
+        {"an initial that begins no name of the other is no swap", person(u"H.", u"Ladeck"),
+         person(u"Ladeck", u"Gerold"), SIM_STATUS_REJECTED},
     };
     const auto straight = [](std::u16string_view a, std::u16string_view b, int type) {
         return get_name_similarity(normal_form(a, type).c_str(), normal_form(b, type).c_str());
