@@ -379,6 +379,14 @@ public:
     // ---------------------------------------------------------------------------
     // Views and export: their own files.
 
+    // Phone keys (phone_key_renewal.cpp). A project records the rule its
+    // keys were made by; a new one takes today's.
+    static constexpr int cPhoneKeyRule = 1;
+    bool PhoneKeysOutdated() const;
+    // Makes every key that today's rule gives otherwise from the phone parts
+    // as imported; returns the rows changed.
+    int RenewPhoneKeys(TSQLite3Database &aDatabase);
+
 protected:
     // The upgrade steps; returns the schema version reached.
     int UpgradeDatabase(TSQLite3Database &aDatabase, bool aHasTable01);
@@ -427,6 +435,13 @@ private:
     bool fUseEMail = false;
     int fDefaultPrio = 2;
     bool fIgnoreSexcode = false;
+
+    // Renews the phone keys in one transaction under the wait dialog and
+    // records the rule, when the project records an earlier one. A cancel
+    // raises in German, naming the file, with aNotDone after it.
+    void RenewOutdatedPhoneKeys(const QString &aNotDone);
+    // The same; a file that cannot be written keeps its keys and opens.
+    void RenewPhoneKeysOnOpening();
 
     // Import helpers (dedup_database_import.cpp).
     struct TImportPlan;
