@@ -3,22 +3,23 @@
 #include "project/dedup_database.h"
 
 #include "connection/sqlite3_exception.h"
+#include "connection/sqlite_text_function.h"
 #include "connection/sqlite_transaction.h"
 #include "import/address_normalisation.h"
 #include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
-#include "statements/sqlite3_command.h"
-#include "statements/sqlite3_resultset.h"
-#include "statements/sqlite3_value.h"
 
 namespace {
 
 constexpr int cSQLiteReadOnly = 8;
 constexpr int cSQLiteInterrupted = 9;
 
-// What a key is made from, in the order read, and the key.
-constexpr const char *kColumns[] = {"_VT_ID_",          "_VT_COUNTRY_",        "_VT_IMPCOUNTRYCODE_",
-                                    "_VT_IMPAREACODE_", "_VT_IMPPHONENUMBER_", "_VT_INTPHONE_"};
+// The key of an address's country and phone parts as stored.
+bool PhoneKey(void *, const QStringView *aArgs, QString &aKey) {
+    const auto clean = [](QStringView aText) { return CleanFieldText(aText.toString()); };
+    aKey = AddressPhoneKey(clean(aArgs[0]), clean(aArgs[1]), clean(aArgs[2]), clean(aArgs[3]));
+    return true;
+}
 
 int PrimaryCode(const ESQLite3Error &aError) {
     return aError.ErrorCode() & 0xFF;
@@ -34,32 +35,16 @@ int TDedupDatabase::RenewPhoneKeys(TSQLite3Database &aDatabase) {
     // An address table made by hand may lack the phone columns: it has no keys to renew.
     QStringList present;
     aDatabase.GetFieldnames(QStringLiteral("TABLE01"), present);
-    QStringList columns;
-    for (const char *column : kColumns) {
-        columns << QLatin1String(column);
-        if (!present.contains(columns.last(), Qt::CaseInsensitive))
+    for (const char *column :
+         {"_VT_COUNTRY_", "_VT_IMPCOUNTRYCODE_", "_VT_IMPAREACODE_", "_VT_IMPPHONENUMBER_", "_VT_INTPHONE_"})
+        if (!present.contains(QLatin1String(column), Qt::CaseInsensitive))
             return 0;
-    }
-    // Read in the order of the rows and written by row id: the update touches
-    // no column the reading walks by.
-    const std::unique_ptr<TSQLite3Resultset> rows =
-        aDatabase.RunQuery(QStringLiteral("SELECT %1 FROM TABLE01 WHERE _VT_IMPPHONENUMBER_ <> ''")
-                               .arg(columns.join(QStringLiteral(", "))));
-    TSQLite3Command update(aDatabase);
-    update.Prepare(QStringLiteral("UPDATE TABLE01 SET _VT_INTPHONE_ = ? WHERE _VT_ID_ = ?"));
-    int changed = 0;
-    for (; rows && !rows->Eof(); rows->Next()) {
-        const QString key = AddressPhoneKey(
-            CleanFieldText(rows->GetField(1).AsString()), CleanFieldText(rows->GetField(2).AsString()),
-            CleanFieldText(rows->GetField(3).AsString()), CleanFieldText(rows->GetField(4).AsString()));
-        if (key == rows->GetField(5).AsString())
-            continue;
-        update.GetParam(0).SetAsString(key);
-        update.GetParam(1).SetAsInteger(rows->GetField(0).AsInteger());
-        update.Execute();
-        ++changed;
-    }
-    return changed;
+    // One statement, so the wait dialog sees it and can stop it.
+    const TSQLiteTextFunction function(aDatabase, "VT_PHONE_KEY", 4, &PhoneKey, nullptr);
+    return aDatabase.Execute(QStringLiteral(
+        "UPDATE TABLE01 SET _VT_INTPHONE_ = VT_PHONE_KEY(_VT_COUNTRY_, _VT_IMPCOUNTRYCODE_, "
+        "_VT_IMPAREACODE_, _VT_IMPPHONENUMBER_) WHERE _VT_IMPPHONENUMBER_ <> '' AND _VT_INTPHONE_ IS NOT "
+        "VT_PHONE_KEY(_VT_COUNTRY_, _VT_IMPCOUNTRYCODE_, _VT_IMPAREACODE_, _VT_IMPPHONENUMBER_)"));
 }
 
 void TDedupDatabase::RenewOutdatedPhoneKeys(const QString &aNotDone) {
