@@ -121,4 +121,34 @@ TEST_F(PhoneKeyRenewal, EarlierKeysAreMadeAgainOnceAndMeetAnAppendInThePhonePass
     EXPECT_EQ(PhonePairs(), QStringList(cPeople, QStringLiteral("1")));
 }
 
+// A renewal stopped in the wait dialog leaves the keys as they were and the
+// project closed, says so in German naming the file, and runs at the next opening.
+TEST_F(PhoneKeyRenewal, ACancelledRenewalIsToldAndRunsAtTheNextOpening) {
+    OpenProject();
+    ImportPeople(QStringLiteral("Altweg"), imOverride);
+    WriteKeysTheEarlierWay();
+    RunFileScript(
+        ProjectFile(),
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                       "INSERT INTO TABLE01(_VT_IMPPHONENUMBER_, _VT_INTPHONE_) "
+                       "SELECT '040 ' || (100000 + i), '040' || (100000 + i) FROM n"));
+    const QStringList earlier = Keys();
+    fProject.SetOnProgressCmd(
+        [&](TSQLite3CustomObj *aRunning) { return aRunning != &fProject.Connection(); });
+    const QString message = ThrownMessage<std::exception>([&] { fProject.OpenDatabase(ProjectFile()); });
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("Die Aufbereitung der Telefonnummern in der Projektdatei \"%1\" "
+                                          "wurde abgebrochen; das Projekt wurde nicht geöffnet.")
+                               .arg(ProjectFile())))
+        << message.toStdString();
+    EXPECT_FALSE(fProject.Connected());
+    EXPECT_EQ(Keys(), earlier);
+    EXPECT_EQ(KeyRule(), QStringLiteral("<no row>"));
+
+    fProject.SetOnProgressCmd({});
+    OpenProject();
+    EXPECT_EQ(Keys().filter(QStringLiteral(" 0049")).size(), cPeople + 20000);
+    EXPECT_EQ(KeyRule(), QString::number(TDedupDatabase::cPhoneKeyRule));
+}
+
 } // namespace
