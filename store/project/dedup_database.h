@@ -376,16 +376,17 @@ public:
     bool SortInDatabase() const { return fSortInDatabase; }
     void SetSortInDatabase(bool aValue) { fSortInDatabase = aValue; }
 
-    // ---------------------------------------------------------------------------
-    // Views and export: their own files.
-
     // Phone keys (phone_key_renewal.cpp). A project records the rule its
-    // keys were made by; a new one takes today's.
+    // keys were made by; the import that makes the address table
+    // records today's.
     static constexpr int cPhoneKeyRule = 1;
     bool PhoneKeysOutdated() const;
     // Makes every key that today's rule gives otherwise from the phone parts
     // as imported; returns the rows changed.
     int RenewPhoneKeys(TSQLite3Database &aDatabase);
+
+    // ---------------------------------------------------------------------------
+    // Views and export: their own files.
 
 protected:
     // The upgrade steps; returns the schema version reached.

@@ -71,7 +71,7 @@ public:
     // Which attributes the library compared for aResult, by its rule: texts on
     // both sides (a first or last name on one side counts as 0 where both
     // sides have a name), the salutation only where the names do not agree
-    // completely. A field left out shows as its 0.
+    // completely. A field left out keeps a 0 that says nothing.
     static std::array<bool, 9> UsedAttributes(const TSimAddress &aHead, const TSimAddress &aMember,
                                               const TSimResult &aResult);
 
