@@ -100,7 +100,10 @@ TEST_F(PhoneKeyRenewal, EarlierKeysAreMadeAgainOnceAndMeetAnAppendInThePhonePass
     ASSERT_EQ(today.size(), cPeople);
     EXPECT_EQ(today.filter(QStringLiteral(" 0049")).size(), cPeople);
     WriteKeysTheEarlierWay();
-    ASSERT_TRUE(Keys().filter(QStringLiteral(" 0049")).isEmpty());
+    // As the earlier version keyed "030" "1234560" and "0221 / 987651" at a German address or one without a
+    // country.
+    ASSERT_EQ(Keys(), (QStringList{"0301234560", "0221987651", "0301234562", "0221987653", "0301234564",
+                                   "0221987655", "0301234566", "0221987657", "0301234568", "0221987659"}));
 
     OpenProject();
     EXPECT_EQ(Keys(), today);
