@@ -275,6 +275,14 @@ QString NormalizePhone(const QString &aCountry, const QString &aArea, const QStr
     return result;
 }
 
+QString AddressPhoneKey(const QString &aAddressCountry, const QString &aCountryCode, const QString &aArea,
+                        const QString &aNumber) {
+    if (aNumber.isEmpty())
+        return QString();
+    const bool german = aAddressCountry.isEmpty() || CountryToCode(aAddressCountry) == u"DEU";
+    return NormalizePhone(aCountryCode, aArea, aNumber, german);
+}
+
 QString NormalizeEMail(const QString &aText) {
     QString text = aText;
     text.remove(u' ');

@@ -29,6 +29,11 @@ void TakeCountryPrefix(QString &aText, QString &aCountry);
 // without a country of its own is taken as German ("0049").
 QString NormalizePhone(const QString &aCountry, const QString &aArea, const QString &aNumber,
                        bool aGermanAddress = false);
+// The phone key of an address from its cleaned values: the address's country
+// and the phone parts as imported. A number without a country of its own at an
+// address in Germany or without a country is German. Empty without a number.
+QString AddressPhoneKey(const QString &aAddressCountry, const QString &aCountryCode, const QString &aArea,
+                        const QString &aNumber);
 // The e-mail key, or empty text when aText is no plausible address.
 QString NormalizeEMail(const QString &aText);
 

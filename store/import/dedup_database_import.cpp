@@ -5,6 +5,7 @@
 #include "project/dedup_database.h"
 #include "project/early_writeback.h"
 #include "project/small_page_cache.h"
+#include "project/vt_state_manager.h"
 
 #include "connection/sqlite3_database.h"
 #include "datasets/sqlite_mem_dataset.h"
@@ -498,6 +499,9 @@ void TDedupDatabase::CreateAddressTable(const TvtImportFields &aImportFields, TI
         columns << QuoteName(target) + u' ' + ColumnTypeFor(aImportStream.GetFieldType(field->ImportField()));
     }
     Execute(QStringLiteral("CREATE TABLE ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) + u')');
+    // Its keys are made by today's rule: no later opening makes them again.
+    if (fState)
+        fState->SetValueAsInteger(sidPhoneKeyRule, cPhoneKeyRule);
 }
 
 void TDedupDatabase::AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream) {
@@ -604,12 +608,10 @@ void TDedupDatabase::PrepareRecord(const TImportPlan &aPlan, TImportStream &aStr
     const QString country = CleanedParam(aValues, aPlan.country);
     if (aPlan.phoneNumber >= 0) {
         const QString number = CleanedParam(aValues, aPlan.phoneNumber);
-        if (!number.isEmpty()) {
-            const bool german = country.isEmpty() || CountryToCode(country) == u"DEU";
+        if (!number.isEmpty())
             aValues.SetAsString(aPlan.intPhone,
-                                NormalizePhone(CleanedParam(aValues, aPlan.countryCode),
-                                               CleanedParam(aValues, aPlan.areaCode), number, german));
-        }
+                                AddressPhoneKey(country, CleanedParam(aValues, aPlan.countryCode),
+                                                CleanedParam(aValues, aPlan.areaCode), number));
     }
 
     if (aPlan.eMail >= 0) {

@@ -377,6 +377,15 @@ public:
     bool SortInDatabase() const { return fSortInDatabase; }
     void SetSortInDatabase(bool aValue) { fSortInDatabase = aValue; }
 
+    // Phone keys (phone_key_renewal.cpp). A project records the rule its
+    // keys were made by; the import that makes the address table
+    // records today's.
+    static constexpr int cPhoneKeyRule = 1;
+    bool PhoneKeysOutdated() const;
+    // Makes every key that today's rule gives otherwise from the phone parts
+    // as imported; returns the rows changed.
+    int RenewPhoneKeys(TSQLite3Database &aDatabase);
+
     // ---------------------------------------------------------------------------
     // Views and export: their own files.
 
@@ -431,6 +440,13 @@ private:
     bool fUseEMail = false;
     int fDefaultPrio = 2;
     bool fIgnoreSexcode = false;
+
+    // Renews the phone keys in one transaction under the wait dialog and
+    // records the rule, when the project records an earlier one. A cancel
+    // raises in German, naming the file, with aNotDone after it.
+    void RenewOutdatedPhoneKeys(const QString &aNotDone);
+    // The same; a file that cannot be written keeps its keys and opens.
+    void RenewPhoneKeysOnOpening();
 
     // Import helpers (dedup_database_import.cpp).
     struct TImportPlan;

@@ -11,6 +11,9 @@ class TSQLiteMemDataset;
 // last runs in PROJECTSTATE. This is the complete list.
 enum TvtStateID : int {
     sidProjectName = 50,
+    // The rule the phone keys were made by (cPhoneKeyRule); without it, an
+    // earlier one.
+    sidPhoneKeyRule = 60,
     // Deduplication mode: the four radio buttons of one group, plus the option
     // to join company and last name fields (restored only with sidModeCompanyOnly).
     sidModeCompanyOnly = 100,

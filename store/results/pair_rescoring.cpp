@@ -30,6 +30,17 @@ int WholeNumber(const QString &aText) {
     return value;
 }
 
+// Whether a field holds more than blanks.
+bool HasText(const TSimChar *aField) {
+    for (; *aField; ++aField)
+        if (*aField != u' ')
+            return true;
+    return false;
+}
+
+// Both names this similar: the library leaves the salutation out.
+constexpr float cNamesIdentical = 0.999f;
+
 } // namespace
 
 TSimThresholds TPairRescoring::Thresholds() {
@@ -101,6 +112,25 @@ std::array<bool, 9> TPairRescoring::ComparedAttributes(TAddressDeDUBMode aMode) 
     return {company, person, person, lastName, true, true, true, true, true};
 }
 
+std::array<bool, 9> TPairRescoring::UsedAttributes(const TSimAddress &aHead, const TSimAddress &aMember,
+                                                   const TSimResult &aResult) {
+    const auto fields = [](const TSimAddress &a) {
+        return std::array<bool, 9>{HasText(a.company),   HasText(a.title),  HasText(a.first_name),
+                                   HasText(a.last_name), HasText(a.street), HasText(a.street_nr),
+                                   HasText(a.zip_code),  HasText(a.city),   HasText(a.country)};
+    };
+    const std::array<bool, 9> head = fields(aHead), member = fields(aMember);
+    std::array<bool, 9> used{};
+    for (std::size_t i = 0; i < used.size(); ++i)
+        used[i] = head[i] && member[i];
+    const bool names = (head[2] || head[3]) && (member[2] || member[3]);
+    used[2] = names && (head[2] || member[2]);
+    used[3] = names && (head[3] || member[3]);
+    used[1] = used[1] && names &&
+              !(aResult.sim_first_name >= cNamesIdentical && aResult.sim_last_name >= cNamesIdentical);
+    return used;
+}
+
 TPairScore TPairRescoring::Score(const TPairColumn &aRow, TAddressDeDUBMode aFallbackMode) const {
     TPairScore score;
     score.Head = BuildAddress(aRow, QStringLiteral("K_"), aFallbackMode);
@@ -134,6 +164,7 @@ TPairScore TPairRescoring::Score(const TPairColumn &aRow, TAddressDeDUBMode aFal
         score.Attributes = {result->sim_company,   result->sim_title,  result->sim_first_name,
                             result->sim_last_name, result->sim_street, result->sim_street_nr,
                             result->sim_zip_code,  result->sim_city,   result->sim_country};
+        score.Used = UsedAttributes(head, member, *result);
         score.Overall = result->similarity;
         score.Scored = true;
     } catch (const std::exception &error) {

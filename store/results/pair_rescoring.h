@@ -40,6 +40,8 @@ struct TPairScore {
     // Set only when the library compared the pair (status 0 or 1).
     bool Scored = false;
     TAttributeScores Attributes{};
+    // Which attributes the comparison used; the others have no similarity.
+    std::array<bool, 9> Used{};
     float Overall = 0;
     // Why nothing was scored: the library's message, a bad mode, a bad status.
     QString Error;
@@ -66,6 +68,12 @@ public:
     // Which of the nine attributes a mode fills and so compares; the others
     // stay empty in the records.
     static std::array<bool, 9> ComparedAttributes(TAddressDeDUBMode aMode);
+    // Which attributes the library compared for aResult, by its rule: texts on
+    // both sides (a first or last name on one side counts as 0 where both
+    // sides have a name), the salutation only where the names do not agree
+    // completely. A field left out keeps a 0 that says nothing.
+    static std::array<bool, 9> UsedAttributes(const TSimAddress &aHead, const TSimAddress &aMember,
+                                              const TSimResult &aResult);
 
     // The one threshold set of the comparison.
     static TSimThresholds Thresholds();

@@ -237,13 +237,16 @@ void TShowDetailsDlg::ShowResult(const TPairScore &aScore) {
         for (int i = 0; i < 9; ++i)
             fRows[std::size_t(kFirstAttributeRow + i)].fEdits[side]->setText(FieldText(fields[i]));
     }
-    // What the mode leaves out shows as stored, without a similarity.
+    // What the mode leaves out shows as stored; it and what the comparison
+    // did not use (an empty side, the salutation beside equal names) have no
+    // similarity: a 0 there would read as "different".
     const std::array<bool, 9> compared = TPairRescoring::ComparedAttributes(aScore.Member.Mode);
     for (int i = 0; i < 9; ++i) {
         TRow &row = fRows[std::size_t(kFirstAttributeRow + i)];
-        if (!compared[std::size_t(i)]) {
+        if (!compared[std::size_t(i)])
             for (int side = 0; side < 2; ++side)
                 row.fEdits[side]->setText(StoredText(i, side));
+        if (!aScore.Used[std::size_t(i)]) {
             ShowUncompared(row);
             continue;
         }

@@ -169,7 +169,8 @@ TEST_F(ProjectQueries, FailedDeleteImportsLeavesFileAndMemoryAsTheyWere) {
     TSQLiteMemDataset *imports = fProject.Imports();
     EXPECT_THROW(fProject.DeleteImports(), std::exception);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TABLE01"), "8");
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PROJECTSTATE"), "2");
+    // The two values and the rule of the phone keys, recorded when it was opened.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PROJECTSTATE"), "3");
     EXPECT_EQ(fProject.Imports(), imports);
     EXPECT_EQ(imports->RecordCount(), 2);
     EXPECT_EQ(fProject.MappedFields()->RecordCount(), 9);

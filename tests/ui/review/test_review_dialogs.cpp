@@ -252,7 +252,15 @@ TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared)
         TDubViewOptions options;
         const char *row, *head, *member;
         bool compared;
+        const char *change = "";      // on rows 1 and 3 before the case
+        const char *figure = nullptr; // the similarity shown, where it matters
     };
+    // Salutation and country: equal values never show 0,00, empty ones nothing;
+    // beside equal names the library leaves the salutation out.
+    const char *const herr = "_VT_SEXCODE_ = 'Herr'";
+    const char *const herrOtherName = "_VT_SEXCODE_ = 'Herr', _VT_FIRSTNAME_ = CASE _VT_ID_ WHEN 3 THEN "
+                                      "'Hanns' ELSE 'Hans' END";
+    const char *const land = "_VT_COUNTRY_ = 'Deutschland'";
     const Case cases[] = {
         {"company, private addresses", 1, {}, "Firma", "Girschner AG", "Girschner AG", false},
         {"last name, private addresses", 1, {}, "Nachname", "Müller", "Müller", true},
@@ -263,9 +271,36 @@ TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared)
         {"first name, companies only", 2, {}, "Vorname", "Hans", "Hans", false},
         {"last name, households", 5, {}, "Nachname", "Müller", "Müller", true},
         {"company, households", 5, {}, "Firma", "Girschner AG", "Girschner AG", false},
+        {"salutation beside equal names, private addresses", 1, {}, "Anrede", "Herr", "Herr", false, herr},
+        {"salutation, private addresses", 1, {}, "Anrede", "Herr", "Herr", true, herrOtherName, "1,00"},
+        {"salutation, companies with contacts", 3, {}, "Anrede", "Herr", "Herr", true, herrOtherName, "1,00"},
+        {"salutation, companies only", 2, {}, "Anrede", "Herr", "Herr", false, herrOtherName},
+        {"salutation, last name and company", 4, {}, "Anrede", "Herr", "Herr", false, herrOtherName},
+        {"salutation, households", 5, {}, "Anrede", "Herr", "Herr", false, herrOtherName},
+        {"salutation on one side",
+         1,
+         {},
+         "Anrede",
+         "",
+         "Herr",
+         false,
+         "_VT_SEXCODE_ = CASE _VT_ID_ WHEN 3 "
+         "THEN 'Herr' END"},
+        {"empty countries, private addresses", 1, {}, "Land", "", "", false},
+        {"empty countries, companies only", 2, {}, "Land", "", "", false},
+        {"country, private addresses", 1, {}, "Land", "Deutschland", "Deutschland", true, land, "1,00"},
+        {"country, companies only", 2, {}, "Land", "Deutschland", "Deutschland", true, land, "1,00"},
+        {"country, companies with contacts", 3, {}, "Land", "Deutschland", "Deutschland", true, land, "1,00"},
+        {"country, last name and company", 4, {}, "Land", "Deutschland", "Deutschland", true, land, "1,00"},
+        {"country, households", 5, {}, "Land", "Deutschland", "Deutschland", true, land, "1,00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_SEXCODE_ = NULL, _VT_COUNTRY_ = NULL, "
+                                        "_VT_FIRSTNAME_ = 'Hans' WHERE _VT_ID_ IN (1, 3)"));
+        if (*c.change)
+            fProject.Execute(QStringLiteral("UPDATE TABLE01 SET %1 WHERE _VT_ID_ IN (1, 3)")
+                                 .arg(QString::fromUtf8(c.change)));
         fProject.Execute(
             QStringLiteral("UPDATE TABLE01 SET _VT_ADDRESSMODE_ = %1 WHERE _VT_ID_ = 3").arg(c.mode));
         TDubViewer viewer(*fWindow, fWindow.get());
@@ -279,6 +314,9 @@ TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared)
         EXPECT_EQ(details.Edit(row, 0)->text().trimmed(), QString::fromUtf8(c.head));
         EXPECT_EQ(details.Edit(row, 1)->text().trimmed(), QString::fromUtf8(c.member));
         EXPECT_EQ(!details.Edit(row, 2)->text().isEmpty(), c.compared);
+        if (c.figure) {
+            EXPECT_EQ(details.Edit(row, 2)->text(), QString::fromUtf8(c.figure));
+        }
         const QColor window = details.palette().color(QPalette::Base);
         for (int column = 0; column < 3; ++column)
             EXPECT_EQ(details.Edit(row, column)->palette().color(QPalette::Base) != window, c.compared)
