@@ -11,18 +11,11 @@
 
 namespace {
 
-constexpr int cSQLiteReadOnly = 8;
-constexpr int cSQLiteInterrupted = 9;
-
 // The key of an address's country and phone parts as stored.
 bool PhoneKey(void *, const QStringView *aArgs, QString &aKey) {
     const auto clean = [](QStringView aText) { return CleanFieldText(aText.toString()); };
     aKey = AddressPhoneKey(clean(aArgs[0]), clean(aArgs[1]), clean(aArgs[2]), clean(aArgs[3]));
     return true;
-}
-
-int PrimaryCode(const ESQLite3Error &aError) {
-    return aError.ErrorCode() & 0xFF;
 }
 
 } // namespace
@@ -58,7 +51,7 @@ void TDedupDatabase::RenewOutdatedPhoneKeys(const QString &aNotDone) {
         fState->SetValueAsInteger(sidPhoneKeyRule, cPhoneKeyRule);
         transaction.Commit();
     } catch (const ESQLite3Error &error) {
-        if (PrimaryCode(error) == cSQLiteInterrupted)
+        if (IsInterrupt(error))
             throw EStorageFailure(
                 QStringLiteral("Die Aufbereitung der Telefonnummern in der Projektdatei \"%1\" wurde "
                                "abgebrochen; %2")
@@ -73,7 +66,7 @@ void TDedupDatabase::RenewPhoneKeysOnOpening() {
     } catch (const ESQLite3Error &error) {
         // A file that cannot be written opens with the keys it has, to be
         // looked at; a search renews them first or says why it cannot.
-        if (PrimaryCode(error) != cSQLiteReadOnly)
+        if (StorageTroubleOf(error) != TStorageTrouble::ReadOnly)
             throw;
     }
 }
