@@ -335,8 +335,9 @@ public:
     // file written and the state unchanged, when aFilename is empty or the
     // project has no import. A failure raises after the clean-up; the file is
     // replaced only once the whole document is written. Records the file name
-    // in the state.
-    bool WritePDFProtocol(const QString &aFilename);
+    // in the state; where the project cannot take it and aNotRecorded is given,
+    // the protocol still counts as written and aNotRecorded says why in German.
+    bool WritePDFProtocol(const QString &aFilename, QString *aNotRecorded = nullptr);
     // The kind of search named in the protocol, from the mode the last search
     // stored in the state.
     QString ProtocolSearchKind() const;

@@ -2,7 +2,9 @@
 
 #include "project/dedup_database.h"
 
+#include "connection/sqlite3_exception.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
 #include "report/pdf_render.h"
 #include "report/sr_image.h"
@@ -195,7 +197,7 @@ QString TDedupDatabase::ProtocolSearchKind() const {
     return QStringLiteral("Privatadresse");
 }
 
-bool TDedupDatabase::WritePDFProtocol(const QString &aFilename) {
+bool TDedupDatabase::WritePDFProtocol(const QString &aFilename, QString *aNotRecorded) {
     TWaitDialogScope wait(*this);
     // HasImport reads the file, so a list loaded before the last import or
     // removal cannot mislead it, and it makes sure there is an address table.
@@ -259,6 +261,14 @@ bool TDedupDatabase::WritePDFProtocol(const QString &aFilename) {
     render.RenderReport(report);
     document.SaveToFile(aFilename);
 
-    fState->SetValueAsString(sidProtocolFile, aFilename);
+    // The file is in place: a project that cannot record its name now
+    // (write-protected, full, in use) costs only the name.
+    try {
+        fState->SetValueAsString(sidProtocolFile, aFilename);
+    } catch (const ESQLite3Error &error) {
+        if (!aNotRecorded)
+            throw;
+        *aNotRecorded = UserErrorText(error, Filename());
+    }
     return true;
 }

@@ -453,9 +453,10 @@ void TExportPage::SaveProtocol(const QString &aFileName) {
         logo.emplace(TSRImage::FromPngData(logoData));
     project->SetLogoVETAK(logo ? &*logo : nullptr);
     bool written = false;
+    QString notRecorded;
     try {
         TBusyGuard busy(Host().BusyState());
-        written = project->WritePDFProtocol(aFileName);
+        written = project->WritePDFProtocol(aFileName, &notRecorded);
     } catch (...) {
         project->SetLogoVETAK(nullptr);
         throw;
@@ -471,6 +472,13 @@ void TExportPage::SaveProtocol(const QString &aFileName) {
         return;
     }
     Host().AddLogMessage(QStringLiteral("Protokoll in Datei \"%1\" gespeichert").arg(aFileName));
+    if (!notRecorded.isEmpty()) {
+        const QString warning =
+            QStringLiteral("Warnung: Der Name des Protokolls wurde nicht in der Projektdatei gespeichert. ") +
+            notRecorded;
+        LogFailure(Host(), warning);
+        Host().ShowMessageDlg(warning, TMsgDlgType::Warning, TMsgDlgButtons::Ok);
+    }
     fProtocolFile->setText(aFileName);
     if (QFileInfo::exists(aFileName))
         Host().Services().OpenUrl(QUrl::fromLocalFile(aFileName));

@@ -359,6 +359,7 @@ TEST_F(ExportPageTest, AProjectThatCannotTakeTheSettingsStillGetsItsExportReport
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(target);
+        QFile::remove(elsewhere.filePath(QStringLiteral("bericht.pdf")));
         // A window of its own: the settings that one could not save stay
         // pending in its project.
         fWindow.reset();
@@ -392,6 +393,29 @@ TEST_F(ExportPageTest, AProjectThatCannotTakeTheSettingsStillGetsItsExportReport
         EXPECT_EQ(log->GetItem(1)->Caption(),
                   QStringLiteral("Export in Datei \"%1\" abgeschlossen").arg(target));
         EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"netto.csv"});
+
+        // The protocol likewise: it is in place and told as saved; only its
+        // name is missing from the project, and that is told as a warning. A
+        // window of its own, where no settings wait to be saved.
+        readOnly.reset();
+        holder.reset();
+        fWindow.reset();
+        OpenInWindow();
+        c.fault();
+        const QString pdf = elsewhere.filePath(QStringLiteral("bericht.pdf"));
+        fServices.fMessages.clear();
+        const MessageLogProbe protocol;
+        EXPECT_TRUE(fWindow->RunAction([&] { Page().WriteProtocol(pdf); }));
+        EXPECT_TRUE(QFile::exists(pdf));
+        const QString protocolWarning =
+            QStringLiteral("Warnung: Der Name des Protokolls wurde nicht in der Projektdatei gespeichert. "
+                           "Die Datei \"%1\" ")
+                .arg(ProjectFile());
+        ASSERT_EQ(fServices.MessageTexts().size(), 1);
+        EXPECT_TRUE(fServices.MessageTexts()[0].startsWith(protocolWarning))
+            << fServices.MessageTexts()[0].toStdString();
+        EXPECT_EQ(protocol.FailureLines(), fServices.MessageTexts());
+        EXPECT_EQ(protocol.Lines().first(), QStringLiteral("Protokoll in Datei \"%1\" gespeichert").arg(pdf));
         readOnly.reset();
         holder.reset();
     }
