@@ -1,5 +1,7 @@
 #include "program/main_form.h"
 
+#include "shell/failure_log.h"
+
 #include "common/cancel_dialog.h"
 #include "common/look.h"
 #include "datasets/sqlite_mem_dataset.h"
@@ -331,14 +333,19 @@ void TMainForm::ResetExportOptions() {
 bool TMainForm::RunAction(const std::function<void()> &aAction) {
     if (Busy())
         return false;
+    // What the dialog tells stays in the log, which the user reads back later.
+    const int logged = MessageLogLength();
+    QString failure;
     try {
         aAction();
         return true;
     } catch (const std::exception &error) {
-        ShowMessageDlg(ErrorText(error), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        failure = ErrorText(error);
     } catch (...) {
-        ShowMessageDlg(QStringLiteral("Unbekannter Fehler"), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        failure = QStringLiteral("Unbekannter Fehler");
     }
+    LogFailureOnce(*this, logged, failure);
+    ShowMessageDlg(failure, TMsgDlgType::Error, TMsgDlgButtons::Ok);
     return false;
 }
 
@@ -509,6 +516,7 @@ std::optional<TWizardPageId> TMainForm::Route(TWizardPageId aFrom, bool aForward
         // Back always leaves: a project that can no longer be read, say after a
         // save its disk refused, is left for the projects page, where another
         // project can be chosen.
+        LogFailure(*this, ErrorText(error));
         ShowMessageDlg(ErrorText(error), TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return TWizardPageId::Overview;
     }

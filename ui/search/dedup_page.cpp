@@ -5,6 +5,7 @@
 #include "project/vt_state_manager.h"
 #include "search/dedup_options_page.h"
 #include "search/ovrride_dub_dlg.h"
+#include "shell/failure_log.h"
 #include "shell/host.h"
 #include "shell/wizard_frame.h"
 #include "text/german_number.h"
@@ -500,6 +501,7 @@ void TDedupPage::RunSearch() {
     Host().RefreshMessages();
     if (failure) {
         Host().Services().Beep();
+        LogFailure(Host(), *failure);
         Host().ShowMessageDlg(*failure, TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return;
     }

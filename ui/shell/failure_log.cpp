@@ -1,5 +1,6 @@
 #include "shell/failure_log.h"
 
+#include "messages/ade_message_data.h"
 #include "messages/ade_message_server.h"
 #include "project/storage_failure.h"
 #include "shell/host.h"
@@ -31,4 +32,18 @@ void LogFailure(TUiHost &aHost, const std::exception_ptr &aError, const QString 
 void LogFailure(TUiHost &aHost, const QString &aText) {
     AddMessage(aText, 0, TADEMessageState::msFailed);
     aHost.RefreshMessages();
+}
+
+int MessageLogLength() {
+    const TADEMessageServer *log = GetMessageServer();
+    return log ? log->Count() : 0;
+}
+
+void LogFailureOnce(TUiHost &aHost, int aLength, const QString &aText) {
+    const TADEMessageServer *log = GetMessageServer();
+    // Index 0 is the newest line.
+    for (int i = 0; log && i < log->Count() - aLength; ++i)
+        if (log->GetItem(i)->State() == TADEMessageState::msFailed)
+            return;
+    LogFailure(aHost, aText);
 }

@@ -16,3 +16,8 @@ void LogFailure(TUiHost &aHost, const std::exception_ptr &aError, const QString 
                 const QString &aFile);
 // Adds aText, which names its file, as a failed line.
 void LogFailure(TUiHost &aHost, const QString &aText);
+// The number of lines the message log holds now.
+int MessageLogLength();
+// Adds aText as a failed line unless one was added since the log held
+// aLength lines: a step that logged its own failure is not told twice.
+void LogFailureOnce(TUiHost &aHost, int aLength, const QString &aText);

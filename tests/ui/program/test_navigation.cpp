@@ -4,6 +4,7 @@
 #include "disk_faults.h"
 #include "fake_ui_services.h"
 #include "main_window_fixture.h"
+#include "messages/ade_message_data.h"
 #include "messages/ade_message_server.h"
 #include "program/main_form.h"
 #include "project/dedup_database.h"
@@ -130,17 +131,48 @@ TEST(MainFormNavigation, NothingMovesWhileAnOperationRuns) {
     EXPECT_EQ(ran, 0);
 }
 
-TEST(MainFormNavigation, FailingActionReachesTheUserAndTheWindowStaysUsable) {
-    UiTestEnvironment environment;
-    FakeUiServices services;
-    TMainForm window(services);
-    EXPECT_FALSE(window.RunAction([] { throw std::runtime_error("Datei nicht gefunden"); }));
-    ASSERT_EQ(services.fMessages.size(), 1U);
-    EXPECT_EQ(services.fMessages[0].fText, QStringLiteral("Datei nicht gefunden"));
-    EXPECT_EQ(services.fMessages[0].fType, TMsgDlgType::Error);
-    EXPECT_FALSE(window.Busy());
-    window.Wizard().Button(TWizardButton::Next)->click();
-    EXPECT_EQ(window.Wizard().ActivePage(), P::Overview);
+// The failed lines of the message log added since it held aLength lines, oldest first.
+QStringList FailedLinesSince(int aLength) {
+    TADEMessageServer *log = GetMessageServer();
+    QStringList lines;
+    for (int i = log->Count() - aLength - 1; i >= 0; --i)
+        if (log->GetItem(i)->State() == TADEMessageState::msFailed)
+            lines << log->GetItem(i)->Caption();
+    return lines;
+}
+
+TEST(MainFormNavigation, FailingActionReachesTheUserAndTheLogOnceAndTheWindowStaysUsable) {
+    struct Case {
+        const char *name;
+        std::function<void()> action;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"a failure", [] { throw std::runtime_error("Datei nicht gefunden"); },
+         QStringLiteral("Datei nicht gefunden")},
+        {"a failure the action logged itself",
+         [] {
+             AddMessage(QStringLiteral("Export in Datei \"x.csv\" fehlgeschlagen: Datei nicht gefunden"), 0,
+                        TADEMessageState::msFailed);
+             throw std::runtime_error("Datei nicht gefunden");
+         },
+         QStringLiteral("Export in Datei \"x.csv\" fehlgeschlagen: Datei nicht gefunden")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UiTestEnvironment environment;
+        FakeUiServices services;
+        TMainForm window(services);
+        const int before = GetMessageServer()->Count();
+        EXPECT_FALSE(window.RunAction(c.action));
+        ASSERT_EQ(services.fMessages.size(), 1U);
+        EXPECT_EQ(services.fMessages[0].fText, QStringLiteral("Datei nicht gefunden"));
+        EXPECT_EQ(services.fMessages[0].fType, TMsgDlgType::Error);
+        EXPECT_EQ(FailedLinesSince(before), QStringList{c.logged});
+        EXPECT_FALSE(window.Busy());
+        window.Wizard().Button(TWizardButton::Next)->click();
+        EXPECT_EQ(window.Wizard().ActivePage(), P::Overview);
+    }
 }
 
 } // namespace
@@ -181,6 +213,7 @@ TEST(MainFormNavigation, WriteProtectionWhileOpenIsNamedAndBackStillLeaves) {
             continue;
         }
 
+        const int logged = GetMessageServer()->Count();
         window.DedupOptionsPage().PrecisionButton(-3)->click();
         ASSERT_FALSE(services.fMessages.empty()) << "the refused save is told";
         const std::pair<TWizardButton, P> steps[] = {
@@ -198,6 +231,11 @@ TEST(MainFormNavigation, WriteProtectionWhileOpenIsNamedAndBackStillLeaves) {
             EXPECT_TRUE(message.fText.contains(QStringLiteral("schreibgeschützt")))
                 << message.fText.toStdString();
         }
+        // Each message stands in the log as well, once.
+        QStringList told;
+        for (const FakeUiServices::Message &message : services.fMessages)
+            told << message.fText;
+        EXPECT_EQ(FailedLinesSince(logged), told);
 
         // Writable again: the choice is kept without a word.
         protection.reset();
