@@ -3,6 +3,7 @@
 // cancelling from inside the search's callback, what stays refused while it
 // runs, a run to its end, the keep-or-delete question and the stored options.
 
+#include "disk_faults.h"
 #include "fake_ui_services.h"
 #include "messages/ade_message_data.h"
 #include "messages/ade_message_server.h"
@@ -183,6 +184,36 @@ TEST_F(DedupPageTest, CancelFromInsideTheSearchThenARunToTheEnd) {
     for (const auto &[result, id] : results)
         EXPECT_EQ(Page().ResultLabel(result)->text(), State(id)) << result;
     EXPECT_TRUE(Navigable());
+}
+
+TEST_F(DedupPageTest, AFailedSearchIsToldAndStandsInTheLogOnce) {
+    // The project file turns unchangeable before the search (its options
+    // cannot be stored) or while it runs (its marks cannot be written).
+    for (const bool whileRunning : {false, true}) {
+        SCOPED_TRACE(whileRunning ? "while it runs" : "before it starts");
+        std::unique_ptr<DiskFault> fault;
+        if (!whileRunning) {
+            fault = DiskFault::Unchangeable(fFile);
+            if (!fault)
+                GTEST_SKIP() << "an unchangeable file needs the right to set its attribute";
+        }
+        const int before = GetMessageServer()->Count();
+        Start([&] {
+            if (!fault)
+                fault = DiskFault::Unchangeable(fFile);
+        });
+        ASSERT_TRUE(fault);
+        EXPECT_TRUE(LastMessage().contains(QStringLiteral("schreibgeschützt")))
+            << LastMessage().toStdString();
+        QStringList failed;
+        for (int i = GetMessageServer()->Count() - before - 1; i >= 0; --i)
+            if (GetMessageServer()->GetItem(i)->State() == TADEMessageState::msFailed)
+                failed << GetMessageServer()->GetItem(i)->Caption();
+        EXPECT_EQ(failed, QStringList{LastMessage()});
+        EXPECT_FALSE(fWindow.Busy());
+        fault.reset();
+        OpenProject();
+    }
 }
 
 TEST_F(DedupPageTest, EarlierMarksAreKeptDeletedOrLeftAloneOnAbbruch) {
