@@ -4,6 +4,7 @@
 #include "disk_faults.h"
 #include "fake_ui_services.h"
 #include "main_window_fixture.h"
+#include "message_log_probe.h"
 #include "messages/ade_message_data.h"
 #include "messages/ade_message_server.h"
 #include "program/main_form.h"
@@ -131,16 +132,6 @@ TEST(MainFormNavigation, NothingMovesWhileAnOperationRuns) {
     EXPECT_EQ(ran, 0);
 }
 
-// The failed lines of the message log added since it held aLength lines, oldest first.
-QStringList FailedLinesSince(int aLength) {
-    TADEMessageServer *log = GetMessageServer();
-    QStringList lines;
-    for (int i = log->Count() - aLength - 1; i >= 0; --i)
-        if (log->GetItem(i)->State() == TADEMessageState::msFailed)
-            lines << log->GetItem(i)->Caption();
-    return lines;
-}
-
 TEST(MainFormNavigation, FailingActionReachesTheUserAndTheLogOnceAndTheWindowStaysUsable) {
     struct Case {
         const char *name;
@@ -163,12 +154,12 @@ TEST(MainFormNavigation, FailingActionReachesTheUserAndTheLogOnceAndTheWindowSta
         UiTestEnvironment environment;
         FakeUiServices services;
         TMainForm window(services);
-        const int before = GetMessageServer()->Count();
+        const MessageLogProbe log;
         EXPECT_FALSE(window.RunAction(c.action));
         ASSERT_EQ(services.fMessages.size(), 1U);
         EXPECT_EQ(services.fMessages[0].fText, QStringLiteral("Datei nicht gefunden"));
         EXPECT_EQ(services.fMessages[0].fType, TMsgDlgType::Error);
-        EXPECT_EQ(FailedLinesSince(before), QStringList{c.logged});
+        EXPECT_EQ(log.FailureLines(), QStringList{c.logged});
         EXPECT_FALSE(window.Busy());
         window.Wizard().Button(TWizardButton::Next)->click();
         EXPECT_EQ(window.Wizard().ActivePage(), P::Overview);
@@ -213,7 +204,7 @@ TEST(MainFormNavigation, WriteProtectionWhileOpenIsNamedAndBackStillLeaves) {
             continue;
         }
 
-        const int logged = GetMessageServer()->Count();
+        const MessageLogProbe log;
         window.DedupOptionsPage().PrecisionButton(-3)->click();
         ASSERT_FALSE(services.fMessages.empty()) << "the refused save is told";
         const std::pair<TWizardButton, P> steps[] = {
@@ -235,7 +226,7 @@ TEST(MainFormNavigation, WriteProtectionWhileOpenIsNamedAndBackStillLeaves) {
         QStringList told;
         for (const FakeUiServices::Message &message : services.fMessages)
             told << message.fText;
-        EXPECT_EQ(FailedLinesSince(logged), told);
+        EXPECT_EQ(log.FailureLines(), told);
 
         // Writable again: the choice is kept without a word.
         protection.reset();

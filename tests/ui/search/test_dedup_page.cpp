@@ -5,6 +5,7 @@
 
 #include "disk_faults.h"
 #include "fake_ui_services.h"
+#include "message_log_probe.h"
 #include "messages/ade_message_data.h"
 #include "messages/ade_message_server.h"
 #include "planted_project.h"
@@ -197,7 +198,7 @@ TEST_F(DedupPageTest, AFailedSearchIsToldAndStandsInTheLogOnce) {
             if (!fault)
                 GTEST_SKIP() << "an unchangeable file needs the right to set its attribute";
         }
-        const int before = GetMessageServer()->Count();
+        const MessageLogProbe log;
         Start([&] {
             if (!fault)
                 fault = DiskFault::Unchangeable(fFile);
@@ -205,11 +206,7 @@ TEST_F(DedupPageTest, AFailedSearchIsToldAndStandsInTheLogOnce) {
         ASSERT_TRUE(fault);
         EXPECT_TRUE(LastMessage().contains(QStringLiteral("schreibgeschützt")))
             << LastMessage().toStdString();
-        QStringList failed;
-        for (int i = GetMessageServer()->Count() - before - 1; i >= 0; --i)
-            if (GetMessageServer()->GetItem(i)->State() == TADEMessageState::msFailed)
-                failed << GetMessageServer()->GetItem(i)->Caption();
-        EXPECT_EQ(failed, QStringList{LastMessage()});
+        EXPECT_EQ(log.FailureLines(), QStringList{LastMessage()});
         EXPECT_FALSE(fWindow.Busy());
         fault.reset();
         OpenProject();
