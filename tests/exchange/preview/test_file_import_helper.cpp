@@ -3,24 +3,15 @@
 #include "fixture_files.h"
 #include "preview/db_import_helper.h"
 #include "preview/file_import_helper.h"
+#include "special_files.h"
 #include "streams/ade_base.h"
 #include "streams/descriptor_parser.h"
 #include "streams/import_stream.h"
 #include "streams/mem_table.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
 #include <functional>
-
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -112,39 +103,6 @@ TEST(FileImportHelper, UnsupportedExtensionLeavesNoStream) {
     EXPECT_EQ(helper.Stream(), nullptr);
 }
 
-// Ends the program after some seconds: a source that blocks in opening a FIFO
-// or reads a device without end fails the test instead of hanging it.
-class HangGuard {
-public:
-    explicit HangGuard(unsigned aSeconds) {
-        std::signal(SIGALRM, [](int) {
-            constexpr char text[] = "a special file as source blocked or was read without end\n";
-            (void)!::write(STDERR_FILENO, text, sizeof text - 1);
-            ::_exit(1);
-        });
-        ::alarm(aSeconds);
-    }
-    ~HangGuard() { ::alarm(0); }
-    HangGuard(const HangGuard &) = delete;
-    HangGuard &operator=(const HangGuard &) = delete;
-};
-
-// A Unix socket bound at aPath; the file stays when the socket is closed.
-bool MakeSocket(const QString &aPath) {
-    const QByteArray name = QFile::encodeName(aPath);
-    sockaddr_un address{};
-    if (size_t(name.size()) >= sizeof address.sun_path)
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
-}
-
 // The message that aRead raised, or that it raised none.
 std::string Refusal(const std::function<void()> &aRead) {
     try {
@@ -160,17 +118,14 @@ std::string Refusal(const std::function<void()> &aRead) {
 TEST(FileImportHelper, SpecialFilesAreRefusedBeforeTheyAreOpened) {
     struct Case {
         const char *name;
-        std::function<bool(const QString &)> make;
-        const char *kind;
+        TSpecialFile kind;
+        const char *told;
     };
     const Case cases[] = {
-        {"fifo",
-         [](const QString &aPath) { return ::mkfifo(QFile::encodeName(aPath).constData(), 0600) == 0; },
-         "eine benannte Pipe (FIFO)"},
-        {"link_to_dev_zero",
-         [](const QString &aPath) { return QFile::link(QStringLiteral("/dev/zero"), aPath); }, "ein Gerät"},
-        {"folder", [](const QString &aPath) { return QDir().mkdir(aPath); }, "ein Ordner"},
-        {"socket", MakeSocket, "ein Socket"},
+        {"fifo", TSpecialFile::Fifo, "eine benannte Pipe (FIFO)"},
+        {"link_to_dev_zero", TSpecialFile::DeviceLink, "ein Gerät"},
+        {"folder", TSpecialFile::Folder, "ein Ordner"},
+        {"socket", TSpecialFile::Socket, "ein Socket"},
     };
     const HangGuard guard(30);
     for (const Case &c : cases) {
@@ -178,13 +133,13 @@ TEST(FileImportHelper, SpecialFilesAreRefusedBeforeTheyAreOpened) {
         FixtureDir dir;
         const auto expected = [&](const QString &aPath) {
             return QStringLiteral("\"%1\" kann nicht gelesen werden: das ist %2, keine gewöhnliche Datei.")
-                .arg(aPath, QString::fromUtf8(c.kind))
+                .arg(aPath, QString::fromUtf8(c.told))
                 .toStdString();
         };
         for (const char *suffix : {".csv", ".txt", ".dbf", ".xls"}) {
             SCOPED_TRACE(suffix);
             const QString path = dir.Path(QStringLiteral("quelle") + QLatin1String(suffix));
-            ASSERT_TRUE(c.make(path));
+            ASSERT_TRUE(MakeSpecialFile(c.kind, path));
             // Chosen by its name: no stream is left.
             TFileImportHelper chosen;
             EXPECT_EQ(Refusal([&] { chosen.OpenFile(path); }), expected(path));
@@ -203,7 +158,7 @@ TEST(FileImportHelper, SpecialFilesAreRefusedBeforeTheyAreOpened) {
         }
         // An Access file is a database source.
         const QString access = dir.Path(QStringLiteral("quelle.mdb"));
-        ASSERT_TRUE(c.make(access));
+        ASSERT_TRUE(MakeSpecialFile(c.kind, access));
         TDBImportHelper database;
         EXPECT_EQ(Refusal([&] {
                       database.Connect(QStringLiteral("ADO:") + AccessConnectionString(access), false);
@@ -217,7 +172,7 @@ TEST(FileImportHelper, SpecialFilesAreRefusedBeforeTheyAreOpened) {
         table.rows = {"Meier          1"};
         const QString dbf = dir.Write(QStringLiteral("memo.dbf"), table.Bytes());
         const QString memo = dir.Path(QStringLiteral("memo.dbt"));
-        ASSERT_TRUE(c.make(memo));
+        ASSERT_TRUE(MakeSpecialFile(c.kind, memo));
         TFileImportHelper withMemo;
         withMemo.OpenFile(dbf);
         EXPECT_EQ(Refusal([&] { withMemo.Stream()->PreviewData(withMemo.Options()->Descriptor(), 100); }),
