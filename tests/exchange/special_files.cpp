@@ -45,6 +45,12 @@ bool MakeSpecialFile(TSpecialFile aKind, const QString &aPath) {
     return false;
 }
 
+QString SpecialFileRefusal(TSpecialFile aKind, const QString &aPath) {
+    const char *kinds[] = {"eine benannte Pipe (FIFO)", "ein Gerät", "ein Ordner", "ein Socket"};
+    return QStringLiteral("\"%1\" kann nicht gelesen werden: das ist %2, keine gewöhnliche Datei.")
+        .arg(aPath, QString::fromUtf8(kinds[int(aKind)]));
+}
+
 HangGuard::HangGuard(unsigned aSeconds) {
     std::signal(SIGALRM, [](int) {
         constexpr char text[] = "a special file as source blocked or was read without end\n";

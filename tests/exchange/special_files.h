@@ -13,6 +13,9 @@ enum class TSpecialFile {
 // Makes aKind at aPath; false when the system refused.
 bool MakeSpecialFile(TSpecialFile aKind, const QString &aPath);
 
+// What a source tells of aPath, made as aKind, when it refuses it.
+QString SpecialFileRefusal(TSpecialFile aKind, const QString &aPath);
+
 // Ends the program after aSeconds with a message: a test that opens a FIFO or
 // reads a device without end fails instead of hanging.
 class HangGuard {

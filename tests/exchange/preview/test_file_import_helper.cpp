@@ -116,30 +116,19 @@ std::string Refusal(const std::function<void()> &aRead) {
 // Only regular files are read as sources: every way a file source is opened
 // refuses a folder, a FIFO, a device or a socket by its name, before it opens it.
 TEST(FileImportHelper, SpecialFilesAreRefusedBeforeTheyAreOpened) {
-    struct Case {
-        const char *name;
-        TSpecialFile kind;
-        const char *told;
-    };
-    const Case cases[] = {
-        {"fifo", TSpecialFile::Fifo, "eine benannte Pipe (FIFO)"},
-        {"link_to_dev_zero", TSpecialFile::DeviceLink, "ein Gerät"},
-        {"folder", TSpecialFile::Folder, "ein Ordner"},
-        {"socket", TSpecialFile::Socket, "ein Socket"},
-    };
+    const TSpecialFile kinds[] = {TSpecialFile::Fifo, TSpecialFile::DeviceLink, TSpecialFile::Folder,
+                                  TSpecialFile::Socket};
     const HangGuard guard(30);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const TSpecialFile kind : kinds) {
+        SCOPED_TRACE(int(kind));
         FixtureDir dir;
         const auto expected = [&](const QString &aPath) {
-            return QStringLiteral("\"%1\" kann nicht gelesen werden: das ist %2, keine gewöhnliche Datei.")
-                .arg(aPath, QString::fromUtf8(c.told))
-                .toStdString();
+            return SpecialFileRefusal(kind, aPath).toStdString();
         };
         for (const char *suffix : {".csv", ".txt", ".dbf", ".xls"}) {
             SCOPED_TRACE(suffix);
             const QString path = dir.Path(QStringLiteral("quelle") + QLatin1String(suffix));
-            ASSERT_TRUE(MakeSpecialFile(c.kind, path));
+            ASSERT_TRUE(MakeSpecialFile(kind, path));
             // Chosen by its name: no stream is left.
             TFileImportHelper chosen;
             EXPECT_EQ(Refusal([&] { chosen.OpenFile(path); }), expected(path));
@@ -158,7 +147,7 @@ TEST(FileImportHelper, SpecialFilesAreRefusedBeforeTheyAreOpened) {
         }
         // An Access file is a database source.
         const QString access = dir.Path(QStringLiteral("quelle.mdb"));
-        ASSERT_TRUE(MakeSpecialFile(c.kind, access));
+        ASSERT_TRUE(MakeSpecialFile(kind, access));
         TDBImportHelper database;
         EXPECT_EQ(Refusal([&] {
                       database.Connect(QStringLiteral("ADO:") + AccessConnectionString(access), false);
@@ -172,7 +161,7 @@ TEST(FileImportHelper, SpecialFilesAreRefusedBeforeTheyAreOpened) {
         table.rows = {"Meier          1"};
         const QString dbf = dir.Write(QStringLiteral("memo.dbf"), table.Bytes());
         const QString memo = dir.Path(QStringLiteral("memo.dbt"));
-        ASSERT_TRUE(MakeSpecialFile(c.kind, memo));
+        ASSERT_TRUE(MakeSpecialFile(kind, memo));
         TFileImportHelper withMemo;
         withMemo.OpenFile(dbf);
         EXPECT_EQ(Refusal([&] { withMemo.Stream()->PreviewData(withMemo.Options()->Descriptor(), 100); }),

@@ -451,33 +451,22 @@ TEST(DatasourcePage, SourceChangesClearThePreview) {
 TEST(DatasourcePage, SpecialFileRefusedAndThePageStaysUsable) {
     PageWalk walk;
     const HangGuard guard(60);
-    struct Case {
-        const char *file;
-        TSpecialFile kind;
-        const char *told;
+    const std::pair<const char *, TSpecialFile> cases[] = {
+        {"kunden.csv", TSpecialFile::Fifo},    {"null.txt", TSpecialFile::DeviceLink},
+        {"ordner.csv", TSpecialFile::Folder},  {"mappe.xls", TSpecialFile::Fifo},
+        {"tabelle.dbf", TSpecialFile::Socket}, {"daten.mdb", TSpecialFile::Fifo},
     };
-    const Case cases[] = {
-        {"kunden.csv", TSpecialFile::Fifo, "eine benannte Pipe (FIFO)"},
-        {"null.txt", TSpecialFile::DeviceLink, "ein Gerät"},
-        {"ordner.csv", TSpecialFile::Folder, "ein Ordner"},
-        {"mappe.xls", TSpecialFile::Fifo, "eine benannte Pipe (FIFO)"},
-        {"tabelle.dbf", TSpecialFile::Socket, "ein Socket"},
-        {"daten.mdb", TSpecialFile::Fifo, "eine benannte Pipe (FIFO)"},
-    };
-    for (const Case &c : cases) {
-        const QString path = walk.environment.Root() + u'/' + QString::fromLatin1(c.file);
-        ASSERT_TRUE(MakeSpecialFile(c.kind, path)) << c.file;
+    for (const auto &[file, kind] : cases) {
+        const QString path = walk.environment.Root() + u'/' + QString::fromLatin1(file);
+        ASSERT_TRUE(MakeSpecialFile(kind, path)) << file;
         walk.ChooseFile(path);
-        ASSERT_FALSE(walk.services.fMessages.empty()) << c.file;
+        ASSERT_FALSE(walk.services.fMessages.empty()) << file;
         const FakeUiServices::Message told = walk.services.fMessages.back();
-        EXPECT_EQ(told.fText,
-                  QStringLiteral("\"%1\" kann nicht gelesen werden: das ist %2, keine gewöhnliche Datei.")
-                      .arg(path, QString::fromUtf8(c.told)))
-            << c.file;
-        EXPECT_EQ(told.fType, TMsgDlgType::Error) << c.file;
-        EXPECT_FALSE(walk.Page().HasPreview()) << c.file;
-        EXPECT_FALSE(walk.Page().btnImport->isEnabled()) << c.file;
-        EXPECT_TRUE(walk.Page().editFileImport->text().isEmpty()) << c.file;
+        EXPECT_EQ(told.fText, SpecialFileRefusal(kind, path)) << file;
+        EXPECT_EQ(told.fType, TMsgDlgType::Error) << file;
+        EXPECT_FALSE(walk.Page().HasPreview()) << file;
+        EXPECT_FALSE(walk.Page().btnImport->isEnabled()) << file;
+        EXPECT_TRUE(walk.Page().editFileImport->text().isEmpty()) << file;
     }
     // The refusal as the window shows it.
     QTimer::singleShot(0, [] {
