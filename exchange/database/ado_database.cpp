@@ -7,6 +7,7 @@
 #include "database/mariadb_charset.h"
 #include "database/odbc_session.h"
 #include "database/sql_names.h"
+#include "streams/regular_file.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -149,6 +150,7 @@ void OpenAccessFile(TOdbcConnection &aConnection, const QString &aConnectionStri
                     const QString &aPassword) {
     if (!aFile.isEmpty() && !QFileInfo::exists(aFile))
         throw EADEDatabaseError(QStringLiteral("Die Access-Datei \"%1\" wurde nicht gefunden.").arg(aFile));
+    RequireRegularFile(aFile);
     ReadingAccess(aFile, [&] {
         aConnection.Open(aConnectionString, true, aPassword);
         // Every Access file lists at least its system tables: none means
