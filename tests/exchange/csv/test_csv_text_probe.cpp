@@ -4,6 +4,7 @@
 #include "csv/csv_text_probe.h"
 #include "dataset_stub.h"
 #include "dbf_builder.h"
+#include "encoded_lists.h"
 #include "fixture_files.h"
 #include "stream_reading.h"
 #include "streams/export_format.h"
@@ -353,6 +354,47 @@ TEST(ZeroEndedLines, GeneratedListsRefusedOrReadAsWritten) {
         const QString text = QStringLiteral("Name\n") + pick(foreign).join(u'\n') + u'\n';
         SCOPED_TRACE(text.toStdString());
         ExpectReadAsUTF16(dir, encoding, text, coin() ? "\r\n" : "\n");
+    }
+}
+
+// Generated lists: UTF-16 without a mark in the letters of every block is
+// read in its byte order value for value; one-byte lists with zero bytes
+// before, after or between their values are refused, never read as UTF-16.
+TEST(GeneratedLists, UTF16ReadAsWrittenOneByteRefused) {
+    FixtureDir dir;
+    const QString path = dir.Path(QStringLiteral("liste.csv"));
+    std::vector<EncodedList> lists = UTF16Lists();
+    for (EncodedList &list : ZeroByteLists())
+        lists.push_back(std::move(list));
+    for (const EncodedList &list : lists) {
+        SCOPED_TRACE(list.name.toStdString());
+        dir.Write(QStringLiteral("liste.csv"), list.bytes);
+        if (!list.utf16) {
+            ExpectRefused(path);
+            continue;
+        }
+        const TTextProbe probe = ProbeTextFile(path);
+        ASSERT_TRUE(probe.Unicode);
+        EXPECT_EQ(probe.Encoding, list.bigEndian ? TTextEncoding::UTF16BE : TTextEncoding::UTF16LE);
+        auto stream = CreateImportStream(path);
+        stream->Open(FileItem(path) + QStringLiteral("/FIELDCHAR=#59"));
+        EXPECT_EQ(ReadContent(*stream).records, list.lines);
+    }
+}
+
+// Two ideographs whose bytes read as one-byte words too: the guess leaves the
+// file to the charset, which reads it in the order that decodes.
+TEST(UndecidedUTF16, ReadInItsOrderWhenTheUserChoosesUTF16) {
+    FixtureDir dir;
+    for (const QStringEncoder::Encoding encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+        const QString path = dir.Write(QStringLiteral("namen.txt"),
+                                       QStringEncoder(encoding)(QStringLiteral("\u4D56\u3DDD\n")));
+        SCOPED_TRACE(encoding == QStringEncoder::Utf16LE ? "LE" : "BE");
+        auto stream = CreateImportStream(path);
+        stream->Open(FileItem(path) + QStringLiteral("/CHARSET=UTF16"));
+        const StreamContent content = ReadContent(*stream);
+        EXPECT_EQ(content.fields, QStringList{QStringLiteral("Feld1")});
+        EXPECT_EQ(content.records, std::vector<QStringList>{{QStringLiteral("\u4D56\u3DDD")}});
     }
 }
 
