@@ -145,6 +145,8 @@ bool ReadsAsOneByteWords(const QByteArray &aBytes) {
     // often the kind changed.
     qsizetype run = 0, switches = 0;
     bool digits = false;
+    // Text punctuation stands beside a word, not inside one ("Müller – Weber").
+    bool punctuationAfterWord = false;
     auto endRun = [&] {
         if (run >= 2 && switches <= 1)
             inWords += run;
@@ -153,11 +155,15 @@ bool ReadsAsOneByteWords(const QByteArray &aBytes) {
     };
     for (const QChar c : std::as_const(text)) {
         if (IsSeparator(c.unicode())) {
+            punctuationAfterWord = false;
             endRun();
             continue;
         }
         ++chars;
         if (c.isLetter() || c.isMark() || c.isDigit()) {
+            if (punctuationAfterWord)
+                ++odd;
+            punctuationAfterWord = false;
             const bool digit = c.isDigit();
             if (run > 0 && digit != digits)
                 ++switches;
@@ -165,6 +171,7 @@ bool ReadsAsOneByteWords(const QByteArray &aBytes) {
             ++run;
             continue;
         }
+        punctuationAfterWord = run > 0 && IsTextPunctuation(c.unicode());
         endRun();
         if (!(c.unicode() > 0x20 && c.unicode() < 0x7F) && !IsTextPunctuation(c.unicode()))
             ++odd;
