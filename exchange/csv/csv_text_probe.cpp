@@ -5,17 +5,14 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include <algorithm>
-#include <array>
 #include <bitset>
 #include <utility>
 
 namespace {
 
 // Zero bytes on one side of the 16-bit units only: UTF-16 of mostly Latin
-// text. Binary data has them on both sides.
-// Two zeros at least: a short line of one-byte text with one zero is no
-// such pattern.
+// text. Binary data has them on both sides; a short line of one-byte text
+// with one zero is no such pattern.
 bool LooksLikeUTF16(qsizetype aZerosHere, qsizetype aZerosThere, qsizetype aUnits) {
     return aUnits > 0 && aZerosHere >= 2 && aZerosHere * 2 >= aUnits && aZerosThere * 10 <= aZerosHere;
 }
