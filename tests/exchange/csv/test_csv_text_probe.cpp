@@ -362,13 +362,14 @@ TEST(ZeroEndedLines, GeneratedListsRefusedOrReadAsWritten) {
 // before, after or between their values are refused, never read as UTF-16.
 TEST(GeneratedLists, UTF16ReadAsWrittenOneByteRefused) {
     FixtureDir dir;
-    const QString path = dir.Path(QStringLiteral("liste.csv"));
     std::vector<EncodedList> lists = UTF16Lists();
     for (EncodedList &list : ZeroByteLists())
         lists.push_back(std::move(list));
+    int n = 0;
     for (const EncodedList &list : lists) {
         SCOPED_TRACE(list.name.toStdString());
-        dir.Write(QStringLiteral("liste.csv"), list.bytes);
+        // A new file each time: rewriting one makes the file system flush it.
+        const QString path = dir.Write(QStringLiteral("liste%1.csv").arg(++n), list.bytes);
         if (!list.utf16) {
             ExpectRefused(path);
             continue;
