@@ -375,7 +375,10 @@ TEST(GeneratedLists, UTF16ReadAsWrittenOneByteRefused) {
             continue;
         }
         const TTextProbe probe = ProbeTextFile(path);
-        ASSERT_TRUE(probe.Unicode);
+        if (!probe.Unicode) {
+            ADD_FAILURE() << "not read as UTF-16";
+            continue;
+        }
         EXPECT_EQ(probe.Encoding, list.bigEndian ? TTextEncoding::UTF16BE : TTextEncoding::UTF16LE);
         auto stream = CreateImportStream(path);
         stream->Open(FileItem(path) + QStringLiteral("/FIELDCHAR=#59"));
