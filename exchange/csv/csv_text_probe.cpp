@@ -225,9 +225,14 @@ TTextProbe ProbeTextFile(const QString &aFilename) {
         // has units of its own for them, unless it is one line (上, U+4E0A,
         // holds a line-feed byte). Where the one-byte reading makes words
         // too, only what one-byte text cannot show decides for UTF-16.
-        const bool lines = fit.LineEndUnits > 0 || head.count('\n') + head.count('\r') < 2;
-        if (fit.Clean() && lines && (fit.CrLfUnits > 0 || fit.OneScript() || !ReadsAsOneByteWords(head)))
-            (bigEndian ? isBE : isLE) = true;
+        const qsizetype lineEndBytes = head.count('\n') + head.count('\r');
+        const bool lines = fit.LineEndUnits > 0 || lineEndBytes < 2;
+        if (fit.Clean() && lines) {
+            if (fit.CrLfUnits > 0 || fit.OneScript() || !ReadsAsOneByteWords(head))
+                (bigEndian ? isBE : isLE) = true;
+            else
+                probe.MaybeUTF16 = fit.LineEndUnits == lineEndBytes;
+        }
     }
     if (isLE || isBE) {
         probe.Unicode = true;
@@ -241,6 +246,12 @@ void RefuseIfNotText(const TTextProbe &aProbe, const QString &aFilename, bool aR
     if (aProbe.Empty)
         throw EADEError(
             QStringLiteral("Die Datei \"%1\" ist leer und kann nicht importiert werden.").arg(aFilename));
+    if (aProbe.ZeroBytes && !aReadAsUTF16 && aProbe.MaybeUTF16)
+        throw EADEError(
+            QStringLiteral("Die Datei \"%1\" enthält Nullbytes: als Text mit einem Byte je Zeichen "
+                           "kann sie nicht importiert werden. Ist sie in UTF-16 gespeichert, wählen "
+                           "Sie bitte in den Dateioptionen den Zeichensatz UTF16.")
+                .arg(aFilename));
     if (aProbe.ZeroBytes && !aReadAsUTF16)
         throw EADEError(ZeroBytesMessage(aFilename, 0));
 }
