@@ -1,15 +1,20 @@
 #include "csv/csv_text_probe.h"
 
-#include <QFile>
+#include "text/single_byte_code_page.h"
 
-#include <algorithm>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <bitset>
+#include <utility>
 
 namespace {
 
 // Zero bytes on one side of the 16-bit units only: UTF-16 of mostly Latin
-// text. Binary data has them on both sides.
+// text. Binary data has them on both sides; a short line of one-byte text
+// with one zero is no such pattern.
 bool LooksLikeUTF16(qsizetype aZerosHere, qsizetype aZerosThere, qsizetype aUnits) {
-    return aUnits > 0 && aZerosHere * 2 >= aUnits && aZerosThere * 10 <= aZerosHere;
+    return aUnits > 0 && aZerosHere >= 2 && aZerosHere * 2 >= aUnits && aZerosThere * 10 <= aZerosHere;
 }
 
 char16_t UnitAt(const QByteArray &aBytes, qsizetype aIndex, bool aBigEndian) {
@@ -18,22 +23,15 @@ char16_t UnitAt(const QByteArray &aBytes, qsizetype aIndex, bool aBigEndian) {
     return static_cast<char16_t>(low | (high << 8));
 }
 
-bool IsFieldDelimiter(char16_t aUnit) {
-    return aUnit == u'\t' || aUnit == u';' || aUnit == u',' || aUnit == u'|';
-}
-
-bool IsLineEnd(unsigned aByte) {
-    return aByte == '\n' || aByte == '\r';
-}
-
-bool IsNoText(char16_t aUnit) {
-    if (aUnit < 0x20)
-        return aUnit != u'\t' && aUnit != u'\n' && aUnit != u'\r';
-    if (aUnit >= 0x7F && aUnit < 0xA0)
+bool IsNoText(char32_t aChar) {
+    if (aChar < 0x20)
+        return aChar != u'\t' && aChar != u'\n' && aChar != u'\r';
+    if (aChar >= 0x7F && aChar < 0xA0)
         return true;
-    switch (QChar::category(char32_t(aUnit))) {
+    switch (QChar::category(aChar)) {
     case QChar::Other_NotAssigned:
     case QChar::Other_PrivateUse:
+    case QChar::Other_Surrogate:
         return true;
     default:
         return false;
@@ -42,82 +40,141 @@ bool IsNoText(char16_t aUnit) {
 
 // How the sample reads as UTF-16 in one byte order.
 struct TUTF16Fit {
-    // Longer lines are no address list's: the units only happen to hold line ends.
-    static constexpr qsizetype kLongestLine = 1000;
     qsizetype Units = 0;
+    // Units that no text has: controls, unassigned and private characters,
+    // surrogate halves without their partner.
     qsizetype NoText = 0;
-    qsizetype NulUnits = 0;
-    // A CR or LF byte as the high byte of a unit. Letters such as 上 (U+4E0A)
-    // or ญ (U+0E0D) hold theirs in the low byte.
-    bool LineEndByteHigh = false;
-    // Units whose high byte is a control byte other than tab, LF and CR: the
-    // letters of Greek, Cyrillic, Hebrew, Arabic, Thai.
-    qsizetype ControlHighUnits = 0;
-    // Lines ended by a line-end unit, and whether each of them is short and
-    // holds as many delimiter units as the first, at least one.
-    qsizetype Lines = 0;
-    bool LinesAgree = true;
+    // Line ends written as the pair of units CR LF: one-byte text, whose CR
+    // and LF bytes stand side by side, cannot make it.
+    qsizetype CrLfUnits = 0;
+    qsizetype LineEndUnits = 0;
+    // The high and low bytes of the characters beyond Latin-1.
+    std::bitset<256> HighBytes;
+    std::bitset<256> LowBytes;
+    qsizetype Wide = 0;
     bool DecodesAsText() const { return Units > 0 && NoText * 50 <= Units; }
-    // UTF-16 of mostly non-Latin text has few zero bytes: its line ends,
-    // delimiters and digits carry them, in the high bytes. One-byte text with
-    // a zero at its line ends can make line-end units, but never without
-    // leaving a line-end byte in a high byte (CR LF always does, LF wherever
-    // a line's length changes parity), and its other units are pairs of text
-    // bytes: so it never holds a control byte in a high byte, nor delimiter
-    // units on every line. A unit 0 (the reserved bytes of a dBase header,
-    // the high half of a small binary number) rules UTF-16 out.
-    bool SparseText() const {
-        if (!DecodesAsText() || NulUnits > 0 || LineEndByteHigh)
-            return false;
-        return ControlHighUnits >= std::max<qsizetype>(Lines, 1) || (Lines >= 2 && LinesAgree);
+    bool Clean() const { return Units > 0 && NoText == 0; }
+    // The letters of one script share their high bytes (one or two blocks,
+    // or the few bytes of surrogate halves), while their low bytes vary.
+    // One-byte text read in pairs has the same kind of byte on both sides.
+    bool OneScript() const {
+        const auto high = static_cast<qsizetype>(HighBytes.count());
+        return Wide >= 4 && high <= 5 && static_cast<qsizetype>(LowBytes.count()) >= 2 * high + 2;
     }
 };
 
 TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
     TUTF16Fit fit;
     fit.Units = aBytes.size() / 2;
-    // The line being read: its units (line ends aside) and delimiters.
-    qsizetype lineUnits = 0;
-    qsizetype delimiters = 0;
-    qsizetype firstLineDelimiters = -1;
+    char16_t prev = 0;
     for (qsizetype u = 0; u < fit.Units; ++u) {
         const char16_t unit = UnitAt(aBytes, 2 * u, aBigEndian);
-        const unsigned high = unit >> 8;
-        fit.LineEndByteHigh = fit.LineEndByteHigh || IsLineEnd(high);
-        if (high > 0 && high < 0x20 && high != '\t' && !IsLineEnd(high))
-            ++fit.ControlHighUnits;
-        if (unit == u'\n' || unit == u'\r') {
-            // CR LF ends one line; empty lines say nothing.
-            if (unit == u'\r' && u + 1 < fit.Units && UnitAt(aBytes, 2 * (u + 1), aBigEndian) == u'\n')
-                continue;
-            if (lineUnits > 0) {
-                if (firstLineDelimiters < 0)
-                    firstLineDelimiters = delimiters;
-                fit.LinesAgree = fit.LinesAgree && delimiters > 0 && delimiters == firstLineDelimiters &&
-                                 lineUnits <= TUTF16Fit::kLongestLine;
-                ++fit.Lines;
-            }
-            lineUnits = 0;
-            delimiters = 0;
-            continue;
-        }
-        ++lineUnits;
+        char32_t c = unit;
         if (QChar::isHighSurrogate(unit)) {
             if (u + 1 == fit.Units) // cut off by the end of the sample
                 break;
-            if (QChar::isLowSurrogate(UnitAt(aBytes, 2 * (u + 1), aBigEndian)))
+            const char16_t next = UnitAt(aBytes, 2 * (u + 1), aBigEndian);
+            if (QChar::isLowSurrogate(next)) {
+                c = QChar::surrogateToUcs4(unit, next);
+                fit.HighBytes.set(next >> 8);
+                fit.LowBytes.set(next & 0xFF);
                 ++u;
-            else
-                ++fit.NoText;
-        } else if (QChar::isLowSurrogate(unit) || IsNoText(unit)) {
-            ++fit.NoText;
-            if (unit == 0)
-                ++fit.NulUnits;
-        } else if (IsFieldDelimiter(unit)) {
-            ++delimiters;
+            }
         }
+        if (IsNoText(c))
+            ++fit.NoText;
+        else if (c >= 0x100) {
+            ++fit.Wide;
+            fit.HighBytes.set(unit >> 8);
+            fit.LowBytes.set(unit & 0xFF);
+        }
+        if (unit == u'\n' || unit == u'\r')
+            ++fit.LineEndUnits;
+        if (unit == u'\n' && prev == u'\r')
+            ++fit.CrLfUnits;
+        prev = unit;
     }
     return fit;
+}
+
+bool IsSeparator(char16_t aChar) {
+    switch (aChar) {
+    case u'\t':
+    case u'\n':
+    case u'\r':
+    case u' ':
+    case 0xA0:
+    case u';':
+    case u',':
+    case u'|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Punctuation of one-byte text beyond ASCII: dashes, quotes, the ellipsis,
+// the middle dot and the euro sign.
+bool IsTextPunctuation(char16_t aChar) {
+    return (aChar >= 0x2013 && aChar <= 0x2014) || (aChar >= 0x2018 && aChar <= 0x201E) || aChar == 0x2026 ||
+           aChar == 0xB7 || aChar == 0x20AC;
+}
+
+// The bytes apart from the zeros read as one-byte text of words: UTF-8 when
+// they are valid UTF-8, else Windows-1252. A word is a run of two or more
+// letters, or of digits, or of letters then digits or digits then letters
+// ("12a"); the other characters are ASCII or text punctuation. UTF-16 read
+// byte by byte puts a high byte between its letters (a control byte, a tab
+// or a line end for the alphabets, a digit for kana) or breaks them up with
+// symbols and controls from its low bytes (ideographs, Hangul).
+bool ReadsAsOneByteWords(const QByteArray &aBytes) {
+    QByteArray bytes = aBytes;
+    bytes.removeIf([](char b) { return b == 0; });
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) {
+        const TSingleByteCodePage *windows = TSingleByteCodePage::Find(1252);
+        text.resize(bytes.size());
+        windows->Decode(bytes.constData(), bytes.size(), reinterpret_cast<char16_t *>(text.data()));
+    }
+    qsizetype chars = 0, odd = 0, inWords = 0;
+    // The run being read: its length, its kind (letter or digit) and how
+    // often the kind changed.
+    qsizetype run = 0, switches = 0;
+    bool digits = false;
+    // Text punctuation stands beside a word, not inside one ("Müller – Weber").
+    bool punctuationAfterWord = false;
+    auto endRun = [&] {
+        if (run >= 2 && switches <= 1)
+            inWords += run;
+        run = 0;
+        switches = 0;
+    };
+    for (const QChar c : std::as_const(text)) {
+        if (IsSeparator(c.unicode())) {
+            punctuationAfterWord = false;
+            endRun();
+            continue;
+        }
+        ++chars;
+        if (c.isLetter() || c.isMark() || c.isDigit()) {
+            if (punctuationAfterWord)
+                ++odd;
+            punctuationAfterWord = false;
+            const bool digit = c.isDigit();
+            if (run > 0 && digit != digits)
+                ++switches;
+            digits = digit;
+            ++run;
+            continue;
+        }
+        punctuationAfterWord = run > 0 && IsTextPunctuation(c.unicode());
+        endRun();
+        if (!(c.unicode() > 0x20 && c.unicode() < 0x7F) && !IsTextPunctuation(c.unicode()))
+            ++odd;
+    }
+    endRun();
+    return chars > 0 && odd * 50 <= chars && inWords * 2 >= chars;
 }
 
 } // namespace
@@ -130,33 +187,58 @@ TTextProbe ProbeTextFile(const QString &aFilename) {
     const TBOMProbe bom = TCSVUnicodeReader::ProbeBOM(head);
     const qsizetype start = bom.Length;
     probe.Empty = head.size() <= start;
+    probe.ZeroBytes = head.indexOf('\0', start) >= 0;
     if (bom.Found) {
         probe.Unicode = true;
         probe.Encoding = bom.Encoding;
-    } else {
-        qsizetype zerosEven = 0, zerosOdd = 0;
-        for (qsizetype i = 0; i < head.size(); ++i)
-            if (head[i] == 0)
-                ++(i % 2 ? zerosOdd : zerosEven);
-        const qsizetype units = head.size() / 2;
-        if (zerosEven + zerosOdd > 0) {
-            const TUTF16Fit le = FitsUTF16(head, false);
-            const TUTF16Fit be = FitsUTF16(head, true);
-            const bool denseLE = LooksLikeUTF16(zerosOdd, zerosEven, units);
-            const bool denseBE = LooksLikeUTF16(zerosEven, zerosOdd, units);
-            // Sparse text: the order that puts more zeros in the high bytes
-            // (一, U+4E00, has one in the low byte).
-            const bool isLE =
-                denseLE ? le.DecodesAsText() : !denseBE && zerosOdd > zerosEven && le.SparseText();
-            const bool isBE =
-                denseBE ? be.DecodesAsText() : !denseLE && zerosEven > zerosOdd && be.SparseText();
-            if (isLE || isBE) {
-                probe.Unicode = true;
-                probe.Encoding = isLE ? TTextEncoding::UTF16LE : TTextEncoding::UTF16BE;
-            }
+        probe.UTF16Order = bom.Encoding == TTextEncoding::UTF16BE ? bom.Encoding : TTextEncoding::UTF16LE;
+        return probe;
+    }
+    if (!probe.ZeroBytes)
+        return probe;
+    qsizetype zerosEven = 0, zerosOdd = 0;
+    for (qsizetype i = 0; i < head.size(); ++i)
+        if (head[i] == 0)
+            ++(i % 2 ? zerosOdd : zerosEven);
+    const qsizetype units = head.size() / 2;
+    const TUTF16Fit le = FitsUTF16(head, false);
+    const TUTF16Fit be = FitsUTF16(head, true);
+    const bool denseLE = LooksLikeUTF16(zerosOdd, zerosEven, units);
+    const bool denseBE = LooksLikeUTF16(zerosEven, zerosOdd, units);
+    bool isLE = false, isBE = false;
+    if (denseLE || denseBE) {
+        isLE = denseLE && le.DecodesAsText();
+        isBE = denseBE && be.DecodesAsText();
+    } else if (file.size() % 2 == 0) {
+        // Sparse zero bytes: UTF-16 of mostly non-Latin text, whose zeros are
+        // the high bytes of its line ends, delimiters and digits, or one-byte
+        // text with stray zeros. The order must decode without a fault; of
+        // two such, the one with CR LF units, else the one that puts more
+        // zeros in the high bytes (一, U+4E00, has one in the low byte).
+        const auto rank = [](const TUTF16Fit &aFit, qsizetype aHighZeros) {
+            return std::make_pair(aFit.CrLfUnits > 0, aHighZeros);
+        };
+        const bool bigEndian = be.Clean() && (!le.Clean() || rank(be, zerosEven) > rank(le, zerosOdd));
+        const TUTF16Fit &fit = bigEndian ? be : le;
+        probe.UTF16Order = bigEndian ? TTextEncoding::UTF16BE : TTextEncoding::UTF16LE;
+        // Lines of one-byte text put their line ends inside the units: UTF-16
+        // has units of its own for them, unless it is one line (上, U+4E0A,
+        // holds a line-feed byte). Where the one-byte reading makes words
+        // too, only what one-byte text cannot show decides for UTF-16.
+        const qsizetype lineEndBytes = head.count('\n') + head.count('\r');
+        const bool lines = fit.LineEndUnits > 0 || lineEndBytes < 2;
+        if (fit.Clean() && lines) {
+            if (fit.CrLfUnits > 0 || fit.OneScript() || !ReadsAsOneByteWords(head))
+                (bigEndian ? isBE : isLE) = true;
+            else
+                probe.MaybeUTF16 = fit.LineEndUnits == lineEndBytes;
         }
     }
-    probe.ZeroBytes = head.indexOf('\0', start) >= 0;
+    if (isLE || isBE) {
+        probe.Unicode = true;
+        probe.Encoding = isLE ? TTextEncoding::UTF16LE : TTextEncoding::UTF16BE;
+        probe.UTF16Order = probe.Encoding;
+    }
     return probe;
 }
 
@@ -164,6 +246,12 @@ void RefuseIfNotText(const TTextProbe &aProbe, const QString &aFilename, bool aR
     if (aProbe.Empty)
         throw EADEError(
             QStringLiteral("Die Datei \"%1\" ist leer und kann nicht importiert werden.").arg(aFilename));
+    if (aProbe.ZeroBytes && !aReadAsUTF16 && aProbe.MaybeUTF16)
+        throw EADEError(
+            QStringLiteral("Die Datei \"%1\" enthält Nullbytes: als Text mit einem Byte je Zeichen "
+                           "kann sie nicht importiert werden. Ist sie in UTF-16 gespeichert, wählen "
+                           "Sie bitte in den Dateioptionen den Zeichensatz UTF16.")
+                .arg(aFilename));
     if (aProbe.ZeroBytes && !aReadAsUTF16)
         throw EADEError(ZeroBytesMessage(aFilename, 0));
 }

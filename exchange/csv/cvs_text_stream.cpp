@@ -138,8 +138,9 @@ void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int) {
                                                                  : TReaderKind::UTF16BE;
     else if (is("UTF8"))
         fReaderKind = TReaderKind::UTF8;
-    else if (is("UTF16"))
-        fReaderKind = TReaderKind::UTF16LE;
+    else if (is("UTF16")) // without a mark, in the byte order the file decodes in
+        fReaderKind =
+            probe.UTF16Order == TTextEncoding::UTF16BE ? TReaderKind::UTF16BE : TReaderKind::UTF16LE;
     else if (is("MS-DOS"))
         fReaderKind = TReaderKind::Dos850;
     else if (fCharset.isEmpty() && TCSVUnicodeReader::IsUTF8Text(fFilename))

@@ -4,6 +4,7 @@
 #include "csv/csv_text_probe.h"
 #include "dataset_stub.h"
 #include "dbf_builder.h"
+#include "encoded_lists.h"
 #include "fixture_files.h"
 #include "stream_reading.h"
 #include "streams/export_format.h"
@@ -61,17 +62,31 @@ void ExpectReadAsUTF16(const FixtureDir &aDir, QStringEncoder::Encoding aEncodin
     EXPECT_EQ(content.records, std::vector<QStringList>(lines.begin() + 1, lines.end()));
 }
 
+// The refusals of zero bytes: as no text, or pointing to the charset UTF16
+// where every line end stands as a UTF-16 unit and the file decodes as such.
+enum class Refusal { NoText, MaybeUTF16, Either };
+
 // Refused for its zero bytes, by the probe, on opening and when guessing options.
-void ExpectRefused(const QString &aPath) {
+void ExpectRefused(const QString &aPath, Refusal aRefusal = Refusal::NoText) {
     EXPECT_FALSE(ProbeTextFile(aPath).Unicode);
-    const QString message =
+    const QString noText =
         QStringLiteral(
             "Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes) und kann nicht importiert "
             "werden.")
             .arg(aPath);
+    const QString maybeUTF16 =
+        QStringLiteral(
+            "Die Datei \"%1\" enthält Nullbytes: als Text mit einem Byte je Zeichen kann sie nicht "
+            "importiert werden. Ist sie in UTF-16 gespeichert, wählen Sie bitte in den Dateioptionen "
+            "den Zeichensatz UTF16.")
+            .arg(aPath);
     auto stream = CreateImportStream(aPath);
-    EXPECT_EQ(RaisedMessage([&] { stream->Open(Descriptor(aPath)); }), message);
-    EXPECT_EQ(RaisedMessage([&] { stream->AnalyzeFile(aPath); }), message);
+    const QString opening = RaisedMessage([&] { stream->Open(Descriptor(aPath)); });
+    if (aRefusal == Refusal::Either)
+        EXPECT_TRUE(opening == noText || opening == maybeUTF16) << opening.toStdString();
+    else
+        EXPECT_EQ(opening, aRefusal == Refusal::NoText ? noText : maybeUTF16);
+    EXPECT_EQ(RaisedMessage([&] { stream->AnalyzeFile(aPath); }), opening);
 }
 
 struct ScriptCase {
@@ -294,6 +309,7 @@ TEST(ZeroEndedLines, RefusedWhateverUnitsTheZerosMake) {
         bool utf8;
         const char *lineEnd;
         bool zeroAfter;
+        Refusal refusal = Refusal::NoText;
     };
     const Case cases[] = {
         {"five_names_utf8_crlf", "Zoë Hoffmann;Klaus Hoffmann;Günther Becker;Klaus Koch;Jo Koch", true,
@@ -305,7 +321,8 @@ TEST(ZeroEndedLines, RefusedWhateverUnitsTheZerosMake) {
          true, "\n", false},
         {"three_names_windows_lf_zero_after", "Günther Becker;Jo Koch;Maria Groß", false, "\n", true},
         // Lines of even length: the zero and the LF make a line-end unit on every line.
-        {"line_end_unit_on_every_line_zero_before", "Jörg Maier;Anna Weber;Paul Braun", false, "\n", false},
+        {"line_end_unit_on_every_line_zero_before", "Jörg Maier;Anna Weber;Paul Braun", false, "\n", false,
+         Refusal::MaybeUTF16},
         {"line_end_unit_on_every_line_zero_after", "Klaus Koch;Anna Weber;Emma Huber;Paul Braun", true, "\n",
          true},
     };
@@ -314,7 +331,8 @@ TEST(ZeroEndedLines, RefusedWhateverUnitsTheZerosMake) {
         SCOPED_TRACE(c.name);
         ExpectRefused(
             dir.Write(QStringLiteral("namen.txt"),
-                      ZeroEndedList(QString::fromUtf8(c.names).split(u';'), c.utf8, c.lineEnd, c.zeroAfter)));
+                      ZeroEndedList(QString::fromUtf8(c.names).split(u';'), c.utf8, c.lineEnd, c.zeroAfter)),
+            c.refusal);
     }
 }
 
@@ -346,13 +364,61 @@ TEST(ZeroEndedLines, GeneratedListsRefusedOrReadAsWritten) {
         SCOPED_TRACE(names.join(u'|').toStdString() + (utf8 ? " UTF-8" : " Windows-1252") +
                      (crlf ? " CR LF" : " LF") + (zeroAfter ? " zero after" : " zero before"));
         ExpectRefused(dir.Write(QStringLiteral("namen.txt"),
-                                ZeroEndedList(names, utf8, crlf ? "\r\n" : "\n", zeroAfter)));
+                                ZeroEndedList(names, utf8, crlf ? "\r\n" : "\n", zeroAfter)),
+                      Refusal::Either);
     }
     for (int n = 0; n < 100; ++n) {
         const QStringEncoder::Encoding encoding = coin() ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE;
         const QString text = QStringLiteral("Name\n") + pick(foreign).join(u'\n') + u'\n';
         SCOPED_TRACE(text.toStdString());
         ExpectReadAsUTF16(dir, encoding, text, coin() ? "\r\n" : "\n");
+    }
+}
+
+// Generated lists: UTF-16 without a mark in the letters of every block is
+// read in its byte order value for value; one-byte lists with zero bytes
+// before, after or between their values are refused, never read as UTF-16.
+TEST(GeneratedLists, UTF16ReadAsWrittenOneByteRefused) {
+    FixtureDir dir;
+    std::vector<EncodedList> lists = UTF16Lists();
+    for (EncodedList &list : ZeroByteLists())
+        lists.push_back(std::move(list));
+    int n = 0;
+    for (const EncodedList &list : lists) {
+        SCOPED_TRACE(list.name.toStdString());
+        // A new file each time: rewriting one makes the file system flush it.
+        const QString path = dir.Write(QStringLiteral("liste%1.csv").arg(++n), list.bytes);
+        if (!list.utf16) {
+            ExpectRefused(path, Refusal::Either);
+            continue;
+        }
+        const TTextProbe probe = ProbeTextFile(path);
+        if (!probe.Unicode) {
+            ADD_FAILURE() << "not read as UTF-16";
+            continue;
+        }
+        EXPECT_EQ(probe.Encoding, list.bigEndian ? TTextEncoding::UTF16BE : TTextEncoding::UTF16LE);
+        auto stream = CreateImportStream(path);
+        stream->Open(FileItem(path) + QStringLiteral("/FIELDCHAR=#59"));
+        EXPECT_EQ(ReadContent(*stream).records, list.lines);
+    }
+}
+
+// Two ideographs whose bytes read as one-byte words too: the guess leaves the
+// file to the charset, the refusal points to it, and the charset UTF16 reads
+// the file in the order that decodes.
+TEST(UndecidedUTF16, ReadInItsOrderWhenTheUserChoosesUTF16) {
+    FixtureDir dir;
+    for (const QStringEncoder::Encoding encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+        const QString path = dir.Write(QStringLiteral("namen.txt"),
+                                       QStringEncoder(encoding)(QStringLiteral("\u4D56\u3DDD\n")));
+        SCOPED_TRACE(encoding == QStringEncoder::Utf16LE ? "LE" : "BE");
+        ExpectRefused(path, Refusal::MaybeUTF16);
+        auto stream = CreateImportStream(path);
+        stream->Open(FileItem(path) + QStringLiteral("/CHARSET=UTF16"));
+        const StreamContent content = ReadContent(*stream);
+        EXPECT_EQ(content.fields, QStringList{QStringLiteral("Feld1")});
+        EXPECT_EQ(content.records, std::vector<QStringList>{{QStringLiteral("\u4D56\u3DDD")}});
     }
 }
 
