@@ -4,6 +4,7 @@
 #include "import/vetap_import_info.h"
 #include "project/address_dedub_mode.h"
 #include "project/dedup_action.h"
+#include "project/foreign_write_watch.h"
 #include "project/project_file_lock.h"
 #include "project/vetak_db_layer.h"
 #include "results/dub_view_option.h"
@@ -403,6 +404,8 @@ private:
     void CheckFileIntact();
     // Frees the project's objects; the state store is freed without reporting.
     void ReleaseProjectObjects() noexcept;
+    // Leaves the connection unwatched; called once it is closed.
+    void StopForeignWriteWatch() noexcept;
     // Whether the connection lists the table (case of a-z ignored).
     bool HasTable(const QString &aTable) const;
     // Runs aChanges in one transaction; the held imports list is dropped
@@ -420,8 +423,10 @@ private:
     TProjectFileLock fFileLock;
     QString fFilename;
     // Opened after a passing check (or as a new file): a clean close may
-    // remember the state the program leaves it in.
+    // remember the state the program leaves it in, unless someone else wrote
+    // to the file while it was open.
     bool fLeftSound = false;
+    TForeignWriteWatch fForeignWrites;
     bool fDoIOSpeedTest = false;
     int fWindowCount = 1;
     int fSearchEnv = 25;
