@@ -248,13 +248,16 @@ public:
     // The head/member pair view (K_ and D_ columns labelled from FIELDS), or with
     // dvoReportBySimilarity the count of pairs per similarity (and with dvoPrio
     // per head and member priority). Without aShowAllDublicates the pair view
-    // leaves out members of similarity 100. Null while no project or no address
-    // table exists; the caller owns the result.
+    // leaves out members of similarity 100. The phone columns show the phone as
+    // written (WrittenPhone); the keys follow hidden as K_PHONEKEY and
+    // D_PHONEKEY. Null while no project or no address table exists; the
+    // caller owns the result.
     std::unique_ptr<TSQLiteMemDataset> GetDuplicates(bool aShowAllDublicates, const TDubViewFilter &aWhere,
                                                      TDubViewOptions aMode);
     // The stored texts of the view columns aColumns of the address aID, in
-    // their order, for what a pair view left out; empty for a column the
-    // table lacks, for any other column and for an id not found.
+    // their order, for what a pair view left out (the phone as written, as
+    // the pair view shows it); empty for a column the table lacks, for any
+    // other column and for an id not found.
     QStringList AddressTexts(qint64 aID, const QStringList &aColumns);
     // What the address table holds now: its rows, the distinct heads named by
     // members, and the members that are no head themselves (as the match
