@@ -14,6 +14,7 @@ void TForeignWriteWatch::Start(const QString &aFile) noexcept {
     fHandle = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     // A file replaced or unlinked while open changes its link count (IN_ATTRIB).
     const uint32_t changes = IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+    fWatched = true;
     fForeign = fHandle < 0 || inotify_add_watch(fHandle, QFile::encodeName(aFile).constData(), changes) < 0;
 }
 
@@ -36,11 +37,13 @@ void TForeignWriteWatch::StatementEdge(bool aAfter) noexcept {
 bool TForeignWriteWatch::OnlyOwnWrites() noexcept {
     if (Drain())
         fForeign = true;
-    return !fForeign;
+    return fWatched && !fForeign;
 }
 
 void TForeignWriteWatch::Stop() noexcept {
     if (fHandle >= 0)
         ::close(fHandle);
     fHandle = -1;
+    fWatched = false;
+    fForeign = false;
 }

@@ -20,7 +20,8 @@ public:
     void Start(const QString &aFile) noexcept;
     // The statement edges of the connection (TSQLite3Database::SetOnStatementEdge).
     void StatementEdge(bool aAfter) noexcept;
-    // Whether every change since Start was the program's own.
+    // Whether the file was watched since it was opened and every change since
+    // was the program's own.
     bool OnlyOwnWrites() noexcept;
     void Stop() noexcept;
 
@@ -29,5 +30,6 @@ private:
     bool Drain() noexcept;
 
     int fHandle = -1;
+    bool fWatched = false;
     bool fForeign = false;
 };

@@ -340,6 +340,19 @@ TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared)
                 << column;
         if (&c == &cases[3])
             Screenshot(details, QStringLiteral("pair_details_uncompared"));
+        if (&c == &cases[5]) {
+            Screenshot(details, QStringLiteral("pair_details_phone_as_written"));
+            // Names and phones of both sides side by side.
+            for (int column = 0; column < viewer.Pairs()->columnCount(); ++column)
+                if (const auto *field = viewer.Pairs()->ColumnField(column)) {
+                    const bool phone = field->FieldName().contains(QStringLiteral("PHONE"));
+                    viewer.Grid().setColumnHidden(
+                        column, !phone && !field->FieldName().contains(QStringLiteral("NAME")));
+                    if (phone)
+                        viewer.Grid().setColumnWidth(column, 160);
+                }
+            Screenshot(viewer, QStringLiteral("dub_viewer_phone_as_written"));
+        }
     }
 }
 
