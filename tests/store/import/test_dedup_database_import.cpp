@@ -150,7 +150,7 @@ TEST_F(ImportTest, AddressListRowByRow) {
             "-0001|Zweigwerk Müller GmbH|Müller GmbH|Müller GmbH|<null>||Hans|Hans|Hauptstraße|12a|"
             "Hauptstraße 12a||Deutschland|DEU|0301234567 0049|Hans.Mueller@Example.DE|3|- Stammkunde|A|1"),
         QStringLiteral(
-            "0002|K.A.|<null>|K.A.|<null>||<null>|. n/a|Straße des 17. Juni 12||Straße des 17. Juni 12|"
+            "0002|K.A.|<null>|K.A.|<null>||<null>|. n/a|Straße des 17. Juni|12|Straße des 17. Juni 12|"
             "|||0307654321 0049||5|<null>|A|1"),
         QStringLiteral("0003||<null>||<null>||Jean|Jean|rue de la Paix|12|12, rue de la Paix||France|FRA|"
                        "0123456789 0033||2|<null>|A|1"),

@@ -27,6 +27,7 @@
 #include "sources/import_dlg.h"
 #include "sources/select_tables_dlg.h"
 #include "sources/sql_server_config_dlg.h"
+#include "special_files.h"
 #include "sqlite_cli.h"
 #include "streams/mem_table.h"
 #include "ui_test_environment.h"
@@ -443,6 +444,43 @@ TEST(DatasourcePage, SourceChangesClearThePreview) {
     }
     EXPECT_TRUE(
         walk.services.MessageTexts().contains(QStringLiteral("Dieses Importformat wird nicht unterstützt!")));
+}
+
+// A file that is no regular file is refused at once, by its name and what it
+// is; nothing waits on it, and the page takes the next file as ever.
+TEST(DatasourcePage, SpecialFileRefusedAndThePageStaysUsable) {
+    PageWalk walk;
+    const HangGuard guard(60);
+    const std::pair<const char *, TSpecialFile> cases[] = {
+        {"kunden.csv", TSpecialFile::Fifo},    {"null.txt", TSpecialFile::DeviceLink},
+        {"ordner.csv", TSpecialFile::Folder},  {"mappe.xls", TSpecialFile::Fifo},
+        {"tabelle.dbf", TSpecialFile::Socket}, {"daten.mdb", TSpecialFile::Fifo},
+    };
+    for (const auto &[file, kind] : cases) {
+        const QString path = walk.environment.Root() + u'/' + QString::fromLatin1(file);
+        ASSERT_TRUE(MakeSpecialFile(kind, path)) << file;
+        walk.ChooseFile(path);
+        ASSERT_FALSE(walk.services.fMessages.empty()) << file;
+        const FakeUiServices::Message told = walk.services.fMessages.back();
+        EXPECT_EQ(told.fText, SpecialFileRefusal(kind, path)) << file;
+        EXPECT_EQ(told.fType, TMsgDlgType::Error) << file;
+        EXPECT_FALSE(walk.Page().HasPreview()) << file;
+        EXPECT_FALSE(walk.Page().btnImport->isEnabled()) << file;
+        EXPECT_TRUE(walk.Page().editFileImport->text().isEmpty()) << file;
+    }
+    // The refusal as the window shows it.
+    QTimer::singleShot(0, [] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            box->grab().save(ScreenshotFolder() + QStringLiteral("/page4_special_file_refused.png"));
+            box->close();
+        }
+    });
+    walk.services.UiServices::MessageDialog(walk.window.get(), walk.services.fMessages.front().fText,
+                                            TMsgDlgType::Error, TMsgDlgButtons::Ok);
+
+    walk.ChooseFile(GermanCsv(walk.environment, "kunden_echt.csv", 5));
+    EXPECT_TRUE(walk.Page().HasPreview());
+    EXPECT_TRUE(walk.Page().btnImport->isEnabled());
 }
 
 // A screen reader chooses the source kind through the button's toggle action,
