@@ -252,11 +252,15 @@ void TSQLite3Database::WriteSQLLog(const QString &aSQL) {
 }
 
 void TSQLite3Database::CallStartCmd(TSQLite3CustomObj *aObj) {
+    if (fOnStatementEdge && !InTransaction())
+        fOnStatementEdge(false);
     if (fOnStartCmd)
         fOnStartCmd(aObj);
 }
 
 void TSQLite3Database::CallEndCmd(TSQLite3CustomObj *aObj) {
+    if (fOnStatementEdge && !InTransaction())
+        fOnStatementEdge(true);
     if (fOnEndCmd)
         fOnEndCmd(aObj);
 }

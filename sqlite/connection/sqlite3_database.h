@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,13 @@ public:
     const TSQLiteEndCmd &OnEndCmd() const { return fOnEndCmd; }
     void SetOnEndCmd(TSQLiteEndCmd aEvent) { fOnEndCmd = std::move(aEvent); }
 
+    // Called with false at the start of every statement that runs outside a
+    // transaction (before it may write) and with true at the end of every
+    // statement after which no transaction is open (its writes are in the
+    // file): between two such calls the connection writes nothing. Must not throw.
+    using TStatementEdge = std::function<void(bool aAfter)>;
+    void SetOnStatementEdge(TStatementEdge aEvent) { fOnStatementEdge = std::move(aEvent); }
+
     // Appends one statement text and a line end to the SQL log while it is
     // enabled; a write failure switches the log off silently.
     void WriteSQLLog(const QString &aSQL);
@@ -123,6 +131,7 @@ private:
     TSQLiteStartCmd fOnStartCmd;
     TSQLiteProgress fOnProgress;
     TSQLiteEndCmd fOnEndCmd;
+    TStatementEdge fOnStatementEdge;
     const TSQLite3CustomObj *fProgressOwner = nullptr;
     std::vector<TSQLite3StatementObj *> fStatementObjs;
 };

@@ -344,6 +344,20 @@ QString AddressPhoneKey(const QString &aAddressCountry, const QString &aCountryC
     return NormalizePhone(aCountryCode, aArea, aNumber, german);
 }
 
+QString WrittenPhone(const QString &aCountryCode, const QString &aArea, const QString &aNumber,
+                     const QString &aKey) {
+    QString written;
+    for (const QString *part : {&aCountryCode, &aArea, &aNumber}) {
+        const QString trimmed = part->trimmed();
+        if (!trimmed.isEmpty())
+            written += (written.isEmpty() ? QString() : QStringLiteral(" ")) + trimmed;
+    }
+    if (!written.isEmpty())
+        return written;
+    const QString german = QStringLiteral(" 0049");
+    return aKey.endsWith(german) ? aKey.chopped(german.size()) : aKey;
+}
+
 QString NormalizeEMail(const QString &aText) {
     QString text = aText;
     text.remove(u' ');

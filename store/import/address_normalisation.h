@@ -34,6 +34,11 @@ QString NormalizePhone(const QString &aCountry, const QString &aArea, const QStr
 // address in Germany or without a country is German. Empty without a number.
 QString AddressPhoneKey(const QString &aAddressCountry, const QString &aCountryCode, const QString &aArea,
                         const QString &aNumber);
+// The phone as the address's person wrote it, for showing: the imported
+// parts joined by a blank; without them the key less the country the key
+// gives a German number (" 0049"). The phone pass compares the key.
+QString WrittenPhone(const QString &aCountryCode, const QString &aArea, const QString &aNumber,
+                     const QString &aKey);
 // The e-mail key, or empty text when aText is no plausible address.
 QString NormalizeEMail(const QString &aText);
 

@@ -53,6 +53,7 @@ TCheckedFiles::TFileState TCheckedFiles::StateOf(const QString &aFile) {
         ::pread(fd, counter, sizeof counter, cChangeCounterOffset) == qint64(sizeof counter)) {
         state.fSize = info.st_size;
         state.fModifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+        state.fChangedNs = qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
         state.fInode = info.st_ino;
         state.fChangeCounter = quint32(counter[0]) << 24 | quint32(counter[1]) << 16 |
                                quint32(counter[2]) << 8 | quint32(counter[3]);
@@ -103,14 +104,17 @@ void TCheckedFiles::Load() {
         const QJsonObject entry = value.toObject();
         const QString path = entry.value(u"path").toString();
         // Numbers beyond 2^53 do not survive a JSON double: they are kept as text.
-        bool sizeOk = false, timeOk = false, inodeOk = false;
+        bool sizeOk = false, timeOk = false, changeOk = false, inodeOk = false;
         TEntry kept;
         kept.fState.fSize = entry.value(u"size").toString().toLongLong(&sizeOk);
         kept.fState.fModifiedNs = entry.value(u"modifiedNs").toString().toLongLong(&timeOk);
+        kept.fState.fChangedNs = entry.value(u"changedNs").toString().toLongLong(&changeOk);
         kept.fState.fInode = entry.value(u"inode").toString().toULongLong(&inodeOk);
         kept.fState.fChangeCounter = quint32(entry.value(u"changeCounter").toInteger(-1));
         kept.fRememberedMs = entry.value(u"remembered").toString().toLongLong();
-        if (!path.isEmpty() && sizeOk && timeOk && inodeOk && entry.value(u"changeCounter").isDouble())
+        // An entry of an older memory without the change time is checked once.
+        if (!path.isEmpty() && sizeOk && timeOk && changeOk && inodeOk &&
+            entry.value(u"changeCounter").isDouble())
             fEntries.insert(path, kept);
     }
 }
@@ -123,6 +127,7 @@ void TCheckedFiles::Save() const {
         files.append(QJsonObject{{QStringLiteral("path"), it.key()},
                                  {QStringLiteral("size"), QString::number(it->fState.fSize)},
                                  {QStringLiteral("modifiedNs"), QString::number(it->fState.fModifiedNs)},
+                                 {QStringLiteral("changedNs"), QString::number(it->fState.fChangedNs)},
                                  {QStringLiteral("inode"), QString::number(it->fState.fInode)},
                                  {QStringLiteral("changeCounter"), qint64(it->fState.fChangeCounter)},
                                  {QStringLiteral("remembered"), QString::number(it->fRememberedMs)}});

@@ -6,13 +6,13 @@
 #include <memory>
 
 // Project files whose full check passed, each with the state it was left in
-// (size, modification time, inode and SQLite's file change counter), so that
-// selecting an unchanged project again skips the check, in this run and the
-// next. The state is taken after a passing check and again when the program
-// closes the file; any write by another program moves the modification time
-// and mostly the counter and size, and the file is checked again. A damage
-// that leaves all of them as they were (bytes overwritten in place with the
-// time set back) is not seen: that takes deliberate effort.
+// (size, modification and change times, inode and SQLite's file change
+// counter), so that selecting an unchanged project again skips the check, in
+// this run and the next. The state is taken after a passing check and again
+// when the program closes the file, unless someone else wrote to it while it
+// was open (TForeignWriteWatch): that file is forgotten and checked at its
+// next open. Any write by another program while the file is closed moves the
+// change time, which no program can set back.
 //
 // Kept in a small JSON file beside the program's other settings. A file that
 // cannot be read starts an empty memory; one that cannot be written leaves the
@@ -22,6 +22,7 @@ public:
     struct TFileState {
         qint64 fSize = -1;
         qint64 fModifiedNs = 0;
+        qint64 fChangedNs = 0;
         quint64 fInode = 0;
         quint32 fChangeCounter = 0;
         bool operator==(const TFileState &) const = default;

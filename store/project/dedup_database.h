@@ -4,6 +4,7 @@
 #include "import/vetap_import_info.h"
 #include "project/address_dedub_mode.h"
 #include "project/dedup_action.h"
+#include "project/foreign_write_watch.h"
 #include "project/project_file_lock.h"
 #include "project/vetak_db_layer.h"
 #include "results/dub_view_option.h"
@@ -252,13 +253,16 @@ public:
     // The head/member pair view (K_ and D_ columns labelled from FIELDS), or with
     // dvoReportBySimilarity the count of pairs per similarity (and with dvoPrio
     // per head and member priority). Without aShowAllDublicates the pair view
-    // leaves out members of similarity 100. Null while no project or no address
-    // table exists; the caller owns the result.
+    // leaves out members of similarity 100. The phone columns show the phone as
+    // written (WrittenPhone); the keys follow hidden as K_PHONEKEY and
+    // D_PHONEKEY. Null while no project or no address table exists; the
+    // caller owns the result.
     std::unique_ptr<TSQLiteMemDataset> GetDuplicates(bool aShowAllDublicates, const TDubViewFilter &aWhere,
                                                      TDubViewOptions aMode);
     // The stored texts of the view columns aColumns of the address aID, in
-    // their order, for what a pair view left out; empty for a column the
-    // table lacks, for any other column and for an id not found.
+    // their order, for what a pair view left out (the phone as written, as
+    // the pair view shows it); empty for a column the table lacks, for any
+    // other column and for an id not found.
     QStringList AddressTexts(qint64 aID, const QStringList &aColumns);
     // What the address table holds now: its rows, the distinct heads named by
     // members, and the members that are no head themselves (as the match
@@ -410,6 +414,8 @@ private:
     void CheckFileIntact();
     // Frees the project's objects; the state store is freed without reporting.
     void ReleaseProjectObjects() noexcept;
+    // Leaves the connection unwatched; called once it is closed.
+    void StopForeignWriteWatch() noexcept;
     // Whether the connection lists the table (case of a-z ignored).
     bool HasTable(const QString &aTable) const;
     // Runs aChanges in one transaction; the held imports list is dropped
@@ -427,8 +433,10 @@ private:
     TProjectFileLock fFileLock;
     QString fFilename;
     // Opened after a passing check (or as a new file): a clean close may
-    // remember the state the program leaves it in.
+    // remember the state the program leaves it in, unless someone else wrote
+    // to the file while it was open.
     bool fLeftSound = false;
+    TForeignWriteWatch fForeignWrites;
     bool fDoIOSpeedTest = false;
     int fWindowCount = 1;
     int fSearchEnv = 25;

@@ -8,6 +8,7 @@
 #include "datasets/sqlite_mem_dataset.h"
 #include "project/project_columns.h"
 #include "statements/bound_query.h"
+#include "text/german_number.h"
 
 bool TDedupDatabase::HasImport() {
     if (!Connected())
@@ -106,7 +107,7 @@ void TDedupDatabase::RemovePostalCode(int aPrio) {
             throw;
         }
     }
-    LogMessage(QStringLiteral("Es wurden %1 Adressen gelöscht").arg(deleted));
+    LogMessage(QStringLiteral("Es wurden %1 Adressen gelöscht").arg(FormatGroupedInteger(deleted)));
 }
 
 void TDedupDatabase::UpdateRecordCount(int aImportID) {

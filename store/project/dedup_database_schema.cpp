@@ -247,6 +247,12 @@ bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
         return false;
     try {
         fFileLock.Acquire(aFilename);
+        // Watched before its state is trusted, so that nothing written after the
+        // check or the comparison goes unseen until the close.
+        if (TCheckedFiles::Installed()) {
+            fForeignWrites.Start(aFilename);
+            Connection().SetOnStatementEdge([this](bool aAfter) { fForeignWrites.StatementEdge(aAfter); });
+        }
         // Only now, with other programs kept out, does an unchanged state mean a sound file.
         if (existed && !(TCheckedFiles::Installed() && TCheckedFiles::Installed()->Unchanged(aFilename)))
             CheckFileIntact();
@@ -265,6 +271,7 @@ bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
         // the next open resumes from there.
         ReleaseProjectObjects();
         TveTAKDBLayer::Close();
+        StopForeignWriteWatch();
         fFileLock.Release();
         throw;
     }
@@ -411,12 +418,18 @@ void TDedupDatabase::WriteStates(const std::function<void(TvtStateManager &)> &a
     }
 }
 
+void TDedupDatabase::StopForeignWriteWatch() noexcept {
+    Connection().SetOnStatementEdge({});
+    fForeignWrites.Stop();
+}
+
 void TDedupDatabase::Close() {
     const bool leftSound = std::exchange(fLeftSound, false);
     // Closing ends an open transaction without its commit.
     TransactionEnded(false);
     if (!Connected()) {
         ReleaseProjectObjects();
+        StopForeignWriteWatch();
         fFileLock.Release();
         return;
     }
@@ -430,11 +443,16 @@ void TDedupDatabase::Close() {
     }
     ReleaseProjectObjects();
     TveTAKDBLayer::Close();
-    // The program's own writes are in the file and nobody else's could be yet:
-    // the next open, in this run or the next, need not check it again.
-    if (leftSound && !stateFailure)
-        if (TCheckedFiles *checked = TCheckedFiles::Installed())
+    // Only the program's own writes are in the file: the next open, in this
+    // run or the next, need not check it again. A file someone else wrote to
+    // while it was open is checked at its next open.
+    if (TCheckedFiles *checked = TCheckedFiles::Installed(); checked && leftSound && !stateFailure) {
+        if (fForeignWrites.OnlyOwnWrites())
             checked->Remember(fFilename);
+        else
+            checked->Forget(fFilename);
+    }
+    StopForeignWriteWatch();
     fFileLock.Release();
     if (stateFailure)
         std::rethrow_exception(stateFailure);

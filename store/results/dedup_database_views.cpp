@@ -6,7 +6,9 @@
 
 #include "connection/sqlite3_custom_obj.h"
 #include "connection/sqlite3_database.h"
+#include "connection/sqlite_text_function.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "import/address_normalisation.h"
 #include "project/project_columns.h"
 #include "project/small_page_cache.h"
 #include "project/vt_state_manager.h"
@@ -101,6 +103,27 @@ QStringList FilterConditions(const TDubViewFilter &aFilter, QVariantList &aParam
     return conditions;
 }
 
+bool WrittenPhoneOf(void *, const QStringView *aArgs, QString &aText) {
+    aText = WrittenPhone(aArgs[0].toString(), aArgs[1].toString(), aArgs[2].toString(), aArgs[3].toString());
+    return true;
+}
+
+// The phone as written, of the address aAlias (a table alias or empty), in
+// the function VT_WRITTEN_PHONE; a part the table lacks counts empty.
+QString WrittenPhoneColumn(const QString &aAlias, const QStringList &aTableColumns) {
+    QStringList args;
+    for (const char *column :
+         {"_VT_IMPCOUNTRYCODE_", "_VT_IMPAREACODE_", "_VT_IMPPHONENUMBER_", "_VT_INTPHONE_"})
+        args << (aTableColumns.contains(QLatin1String(column), Qt::CaseInsensitive)
+                     ? aAlias + TSQLite3CustomObj::QuoteName(QLatin1String(column))
+                     : QStringLiteral("NULL"));
+    return QStringLiteral("VT_WRITTEN_PHONE(%1)").arg(args.join(QStringLiteral(", ")));
+}
+
+bool IsPhoneColumn(const QString &aColumn) {
+    return SameText(aColumn, QStringLiteral("_VT_INTPHONE_"));
+}
+
 QString WhereClause(const QStringList &aConditions) {
     return aConditions.isEmpty() ? QString()
                                  : QStringLiteral("WHERE ") + aConditions.join(QStringLiteral(" AND "));
@@ -167,6 +190,9 @@ TDedupDatabase::GetDuplicates(bool aShowAllDublicates, const TDubViewFilter &aWh
     auto fieldMap = RunQuery(QStringLiteral("SELECT FLDNAME, FLDDISPLAYLABEL FROM FIELDS ORDER BY FLDID"));
     QString heads;
     QString members;
+    // The phone shows as written; its key, which the phone pass compared,
+    // follows unlabelled (so hidden) as K_PHONEKEY and D_PHONEKEY.
+    QString phoneKeys;
     QHash<QString, QString> labels;
     for (const QString &column : std::as_const(columns)) {
         if (!IsDuplicateViewColumn(column) || LeftOut(column, aMode))
@@ -175,10 +201,18 @@ TDedupDatabase::GetDuplicates(bool aShowAllDublicates, const TDubViewFilter &aWh
         const QString quoted = TSQLite3CustomObj::QuoteName(column);
         const QString head = QStringLiteral("K_") + column;
         const QString member = QStringLiteral("D_") + column;
-        heads = JoinWithComma(heads,
-                              QStringLiteral("T1.%1 AS %2").arg(quoted, TSQLite3CustomObj::QuoteName(head)));
-        members = JoinWithComma(
-            members, QStringLiteral("T2.%1 AS %2").arg(quoted, TSQLite3CustomObj::QuoteName(member)));
+        const bool phone = IsPhoneColumn(column);
+        const auto value = [&](const QString &aAlias) {
+            return phone ? WrittenPhoneColumn(aAlias, columns) : aAlias + quoted;
+        };
+        heads = JoinWithComma(
+            heads,
+            QStringLiteral("%1 AS %2").arg(value(QStringLiteral("T1.")), TSQLite3CustomObj::QuoteName(head)));
+        members = JoinWithComma(members,
+                                QStringLiteral("%1 AS %2")
+                                    .arg(value(QStringLiteral("T2.")), TSQLite3CustomObj::QuoteName(member)));
+        if (phone)
+            phoneKeys = QStringLiteral(", T1.%1 AS K_PHONEKEY, T2.%1 AS D_PHONEKEY").arg(quoted);
         labels.insert(head.toUpper(), label);
         labels.insert(member.toUpper(), label);
     }
@@ -186,8 +220,9 @@ TDedupDatabase::GetDuplicates(bool aShowAllDublicates, const TDubViewFilter &aWh
         conditions.prepend(QStringLiteral("((T2._VT_SIMVALUE_ < 100) OR (T2._VT_SIMVALUE_ IS NULL))"));
     const QString sql = QStringLiteral("SELECT ") + JoinWithComma(heads, members) +
                         QStringLiteral(", T2._VT_ADDRESSMODE_, T2._VT_USEDMATRIX_, T2._VT_DUBBYINDEX_") +
-                        kPairJoin + WhereClause(conditions) +
+                        phoneKeys + kPairJoin + WhereClause(conditions) +
                         QStringLiteral(" ORDER BY T2.[_VT_DUBHEADID_], T2.[_VT_PRIO_]");
+    const TSQLiteTextFunction written(Connection(), "VT_WRITTEN_PHONE", 4, &WrittenPhoneOf, nullptr);
     std::unique_ptr<TSQLiteMemDataset> view = RunBoundQuery(Connection(), sql, params);
     for (int i = 0; i < view->FieldCount(); ++i) {
         TField &field = view->Fields(i);
@@ -209,10 +244,12 @@ QStringList TDedupDatabase::AddressTexts(qint64 aID, const QStringList &aColumns
     Connection().GetFieldnames(kTable01, existing);
     QStringList selected;
     for (const QString &column : aColumns)
-        selected << (IsDuplicateViewColumn(column) && existing.contains(column, Qt::CaseInsensitive)
-                         ? TSQLite3CustomObj::QuoteName(column)
-                         : QStringLiteral("''"));
+        selected << (!IsDuplicateViewColumn(column) || !existing.contains(column, Qt::CaseInsensitive)
+                         ? QStringLiteral("''")
+                     : IsPhoneColumn(column) ? WrittenPhoneColumn(QString(), existing)
+                                             : TSQLite3CustomObj::QuoteName(column));
     TWaitDialogScope wait(*this);
+    const TSQLiteTextFunction written(Connection(), "VT_WRITTEN_PHONE", 4, &WrittenPhoneOf, nullptr);
     const std::unique_ptr<TSQLiteMemDataset> row = RunBoundQuery(
         Connection(), QStringLiteral("SELECT %1 FROM TABLE01 WHERE [_VT_ID_] = ?").arg(selected.join(u',')),
         {aID});

@@ -1063,5 +1063,7 @@ bool TDedupDatabase::WriteMarks(const std::function<void(int aHeads, int aMember
         fState->SetValueAsString(sidSearchStatus, cSearchCanceled);
         return false;
     }
+    // The line ends with every row marked, not with the last round step of the reports.
+    DedupIdle(TDedupAction::daMarking, count, count, line, count);
     return true;
 }

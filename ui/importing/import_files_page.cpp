@@ -360,9 +360,9 @@ void TImportFilesPage::DeleteDuplicates() {
                               TMsgDlgType::Information, TMsgDlgButtons::Ok);
         return;
     }
-    if (Host().ShowMessageDlg(
-            QStringLiteral("Sollen %1 Dublette(n) aus dem Import gelöscht werden?").arg(count),
-            TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
+    if (Host().ShowMessageDlg(QStringLiteral("Sollen %1 Dublette(n) aus dem Import gelöscht werden?")
+                                  .arg(FormatGroupedInteger(count)),
+                              TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
         return;
     fImportsGrid->SetDataSet(nullptr);
     int deleted = 0;

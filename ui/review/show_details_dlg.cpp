@@ -190,10 +190,14 @@ void TShowDetailsDlg::ShowContacts() {
     }
     for (const auto &[index, column] : contacts) {
         TRow &row = fRows[std::size_t(index)];
-        if (fAddresses && !fAddresses->IsEmpty() && fAddresses->FindField(QStringLiteral("K_") + column))
-            Colourize(row, 100.0f, 50.0f);
-        else
+        if (!fAddresses || fAddresses->IsEmpty() || !fAddresses->FindField(QStringLiteral("K_") + column))
             ShowUncompared(row);
+        else if (index == kPhoneRow && fAddresses->FindField(QStringLiteral("K_PHONEKEY")))
+            // The phone shows as written; the pass compared the keys.
+            ColourizeBy(row, Column(QStringLiteral("K_PHONEKEY")), Column(QStringLiteral("D_PHONEKEY")),
+                        100.0f, 50.0f);
+        else
+            Colourize(row, 100.0f, 50.0f);
     }
 }
 
@@ -282,8 +286,13 @@ void TShowDetailsDlg::ClearScores() {
 }
 
 void TShowDetailsDlg::Colourize(TRow &aRow, float aThreshold, float aSimilarity) {
-    const TPairColours colours = ColourPair(aRow.fEdits[0]->text(), aRow.fEdits[1]->text(), aThreshold,
-                                            aSimilarity, palette().color(QPalette::Base));
+    ColourizeBy(aRow, aRow.fEdits[0]->text(), aRow.fEdits[1]->text(), aThreshold, aSimilarity);
+}
+
+void TShowDetailsDlg::ColourizeBy(TRow &aRow, const QString &aHead, const QString &aMember, float aThreshold,
+                                  float aSimilarity) {
+    const TPairColours colours =
+        ColourPair(aHead, aMember, aThreshold, aSimilarity, palette().color(QPalette::Base));
     const auto paint = [](QLineEdit *aEdit, const QColor &aColour) {
         QPalette edit = aEdit->palette();
         edit.setColor(QPalette::Base, aColour);

@@ -67,6 +67,9 @@ private:
     QString StoredText(int aAttribute, int aSide) const;
     void ClearScores();
     void Colourize(TRow &aRow, float aThreshold, float aSimilarity);
+    // As Colourize, comparing aHead and aMember instead of the shown texts.
+    void ColourizeBy(TRow &aRow, const QString &aHead, const QString &aMember, float aThreshold,
+                     float aSimilarity);
     void UpdateButtons();
     QString Column(const QString &aName) const;
     qint64 PairID(const char *aColumn) const;

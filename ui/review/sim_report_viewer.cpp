@@ -137,7 +137,7 @@ void TSimReportViewer::RemoveDubInfo() {
     fDBDedup->RemoveDuplicatesBySimilarity(value, [this](int aCount) {
         return fHost.ShowMessageDlg(QStringLiteral("Bei %1 Dubletten wird der Verweis auf die Kopfdublette "
                                                    "gelöscht!\r\nMöchten Sie diese Änderung durchführen?")
-                                        .arg(aCount),
+                                        .arg(FormatGroupedInteger(aCount)),
                                     TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) == TModalResult::Yes;
     });
     ReadStatistics();

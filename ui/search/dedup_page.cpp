@@ -323,8 +323,13 @@ void TDedupPage::ShowDedupResults() {
     if (!project || !project->Connected() || !project->State())
         return;
     const TvtStateManager &state = *project->State();
-    for (int pass = 0; pass < psCount; ++pass)
-        fPasses[std::size_t(pass)].fCount->setText(state.GetValueAsString(kPasses[pass].fResultID));
+    // The passes' counts are stored as plain integers; shown grouped like every count.
+    for (int pass = 0; pass < psCount; ++pass) {
+        const QString stored = state.GetValueAsString(kPasses[pass].fResultID);
+        bool number = false;
+        const qint64 count = stored.toLongLong(&number);
+        fPasses[std::size_t(pass)].fCount->setText(number ? FormatGroupedInteger(count) : stored);
+    }
     for (const TResult result : kRunTimes)
         fResults[result]->setText(state.GetValueAsString(kResults[result].fStateID));
     for (int figure = 0; figure < lrCount; ++figure)

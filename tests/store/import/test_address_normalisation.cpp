@@ -201,6 +201,26 @@ TEST(AddressNormalisation, PhoneKeysJoinSpellingsOfOneNumberOnly) {
               QStringLiteral("02211234567 0049"));
 }
 
+// The phone as shown in the pair views: what the person wrote, never the
+// country the key gives a German number.
+TEST(AddressNormalisation, WrittenPhone) {
+    struct Case {
+        const char16_t *country, *area, *number, *key, *expected;
+    };
+    const Case cases[] = {
+        {u"", u"", u"08336 98748", u"0833698748 0049", u"08336 98748"}, // one field, German address
+        {u"+49", u" 8336 ", u"98748", u"0833698748 0049", u"+49 8336 98748"},
+        {u"", u"", u"", u"0833698748 0049", u"0833698748"},    // no imported parts: the key's own
+        {u"", u"", u"", u"014123456 0033", u"014123456 0033"}, // a country of its own stays
+        {u"", u"", u"", u"", u""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WrittenPhone(QString::fromUtf16(c.country), QString::fromUtf16(c.area),
+                               QString::fromUtf16(c.number), QString::fromUtf16(c.key)),
+                  QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.expected).toStdString();
+}
+
 TEST(AddressNormalisation, NormalizeEMail) {
     const TextCase cases[] = {
         {u"Hans. Mueller @ Example.DE", u"Hans.Mueller@Example.DE"}, // blanks removed, case kept

@@ -69,10 +69,10 @@ struct FileStateCase {
 };
 
 // Which states of a project file, left sound by the program, make the next
-// open run the full check. A file another program wrote, or that holds
-// garbage written at a later time, is checked and a damaged one refused
-// before anything is written into it. Garbage written in place with the
-// time set back keeps size, time and change counter: that is not caught.
+// open run the full check. A file another program wrote, while it was open
+// or after, is checked and a damaged one refused before anything is written
+// into it, also when the program wrote to it after the damage or the time
+// was set back. The program's own writes cost no check.
 TEST_F(CheckedFiles, TheCheckRunsForEveryFileStateThatWasNotLeftSound) {
     const qint64 page = 16384;
     const FileStateCase cases[] = {
@@ -83,6 +83,14 @@ TEST_F(CheckedFiles, TheCheckRunsForEveryFileStateThatWasNotLeftSound) {
              fProject.OpenDatabase(ProjectFile());
              fProject.State()->SetValueAsString(sidProjectName, QStringLiteral("Neu"));
              fProject.Close();
+         },
+         false, false},
+        {"written by the program, next run",
+         [this] {
+             fProject.OpenDatabase(ProjectFile());
+             fProject.Execute(QStringLiteral("UPDATE TABLE01 SET NAME = 'Neu' WHERE _VT_ID_ = 7"));
+             fProject.Close();
+             NextRun();
          },
          false, false},
         {"written by another program",
@@ -116,7 +124,23 @@ TEST_F(CheckedFiles, TheCheckRunsForEveryFileStateThatWasNotLeftSound) {
              Overwrite(QFileInfo(ProjectFile()).size() - page, QByteArray(page, '\x17'));
              SetModified(before);
          },
-         false, false},
+         true, true},
+        {"damaged while open",
+         [this] {
+             fProject.OpenDatabase(ProjectFile());
+             Overwrite(QFileInfo(ProjectFile()).size() - page, QByteArray(page, '\x17'));
+             fProject.Close();
+         },
+         true, true},
+        {"damaged while open, then written by the program",
+         [this] {
+             fProject.OpenDatabase(ProjectFile());
+             Overwrite(QFileInfo(ProjectFile()).size() - page, QByteArray(page, '\x17'));
+             fProject.State()->SetValueAsString(sidProjectName, QStringLiteral("Neu"));
+             fProject.Close();
+             NextRun();
+         },
+         true, true},
     };
     for (const FileStateCase &c : cases) {
         SCOPED_TRACE(c.state);

@@ -127,6 +127,32 @@ TEST_F(DuplicateViewsTest, PairViewColumnsFollowTheOptionsAndTakeTheirLabelsFrom
     EXPECT_EQ(wide->FieldByName(QStringLiteral("D__VT_INTPHONE_")).AsString(), QStringLiteral("+49301234"));
 }
 
+// The pair view and the texts of a left-out column show the phone as the
+// person wrote it; the key the phone pass compared comes along hidden.
+TEST_F(DuplicateViewsTest, PhoneShowsAsWrittenWithItsKeyHidden) {
+    fProject.Execute(QStringLiteral(
+        "UPDATE TABLE01 SET _VT_IMPPHONENUMBER_ = '08336 98748', _VT_INTPHONE_ = '0833698748 0049' "
+        "WHERE _VT_ID_ = 1"));
+    fProject.Execute(
+        QStringLiteral("UPDATE TABLE01 SET _VT_IMPCOUNTRYCODE_ = '+49', _VT_IMPAREACODE_ = '8336', "
+                       "_VT_IMPPHONENUMBER_ = '98748', _VT_INTPHONE_ = '0833698748 0049' WHERE _VT_ID_ = 3"));
+    auto view = fProject.GetDuplicates(true, {}, TDubViewOption::dvoPhone);
+    ASSERT_TRUE(view);
+    const QStringList phones =
+        Values(*view, {QStringLiteral("K__VT_ID_"), QStringLiteral("D__VT_ID_"),
+                       QStringLiteral("K__VT_INTPHONE_"), QStringLiteral("D__VT_INTPHONE_"),
+                       QStringLiteral("K_PHONEKEY"), QStringLiteral("D_PHONEKEY")});
+    EXPECT_TRUE(
+        phones.contains(QStringLiteral("1|3|08336 98748|+49 8336 98748|0833698748 0049|0833698748 0049")))
+        << phones.join(u' ').toStdString();
+    EXPECT_FALSE(view->FieldByName(QStringLiteral("K_PHONEKEY")).Visible());
+    EXPECT_TRUE(view->FieldByName(QStringLiteral("K__VT_INTPHONE_")).Visible());
+
+    fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_IMPPHONENUMBER_ = NULL WHERE _VT_ID_ = 1"));
+    EXPECT_EQ(fProject.AddressTexts(1, {QStringLiteral("_VT_INTPHONE_"), QStringLiteral("_VT_LASTNAME_")}),
+              (QStringList{QStringLiteral("0833698748"), QStringLiteral("Müller")}));
+}
+
 TEST_F(DuplicateViewsTest, AnEmptyFieldMapHidesEveryPairColumn) {
     RunFileScript(ProjectFile(), QStringLiteral("DELETE FROM FIELDS"));
     auto view = fProject.GetDuplicates(false, {}, TDubViewOption::dvoTable);

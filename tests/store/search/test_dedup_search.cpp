@@ -342,6 +342,14 @@ TEST_F(DedupSearchTest, MarksOfManyGroupsReachExactlyTheirRows) {
               QStringList{QStringLiteral("300")});
     EXPECT_EQ(State(sidHeadCount), QStringLiteral("300"));
     EXPECT_EQ(State(sidDupCount), QStringLiteral("300"));
+    // The last report with the marking line, which the window words as
+    // "n Kopf- und Nebendubletten verarbeitet", counts every row marked, not
+    // the last round step of the reports.
+    int lastMarked = -1;
+    for (const Call &c : fCalls)
+        if (c.action == TDedupAction::daMarking && c.line)
+            lastMarked = c.pos;
+    EXPECT_EQ(lastMarked, 600);
 }
 
 TEST_F(DedupSearchTest, PairLogThatCannotBeWrittenEndsTheSearchWithoutMarks) {

@@ -306,12 +306,27 @@ TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared)
     const char *const herrOtherName = "_VT_SEXCODE_ = 'Herr', _VT_FIRSTNAME_ = CASE _VT_ID_ WHEN 3 THEN "
                                       "'Hanns' ELSE 'Hans' END";
     const char *const land = "_VT_COUNTRY_ = 'Deutschland'";
+    // One number written two ways: the person's writing shows, the keys compare.
+    const char *const phoneWritten =
+        "_VT_INTPHONE_ = '0833698748 0049', _VT_IMPCOUNTRYCODE_ = CASE _VT_ID_ WHEN 3 THEN '+49' END, "
+        "_VT_IMPAREACODE_ = CASE _VT_ID_ WHEN 3 THEN '8336' END, "
+        "_VT_IMPPHONENUMBER_ = CASE _VT_ID_ WHEN 3 THEN '98748' ELSE '08336 98748' END";
     const Case cases[] = {
         {"company, private addresses", 1, {}, "Firma", "Girschner AG", "Girschner AG", false},
         {"last name, private addresses", 1, {}, "Nachname", "Müller", "Müller", true},
         {"phone without its pass", 1, {}, "Telefonnummer", "+49301234", "+49301234", false},
         {"e-mail without its pass", 1, {}, "E-Mail", "hans@example.de", "", false},
         {"phone with its pass", 1, TDubViewOption::dvoPhone, "Telefonnummer", "+49301234", "+49301234", true},
+        {"phone as written, with its pass", 1, TDubViewOption::dvoPhone, "Telefonnummer", "08336 98748",
+         "+49 8336 98748", true, phoneWritten, "1,00"},
+        {"phone as written, without its pass",
+         1,
+         {},
+         "Telefonnummer",
+         "08336 98748",
+         "+49 8336 98748",
+         false,
+         phoneWritten},
         {"company, companies only", 2, {}, "Firma", "Girschner AG", "Girschner AG", true},
         {"first name, companies only", 2, {}, "Vorname", "Hans", "Hans", false},
         {"last name, households", 5, {}, "Nachname", "Müller", "Müller", true},
@@ -342,7 +357,9 @@ TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fProject.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_SEXCODE_ = NULL, _VT_COUNTRY_ = NULL, "
-                                        "_VT_FIRSTNAME_ = 'Hans' WHERE _VT_ID_ IN (1, 3)"));
+                                        "_VT_FIRSTNAME_ = 'Hans', _VT_INTPHONE_ = '+49301234', "
+                                        "_VT_IMPCOUNTRYCODE_ = NULL, _VT_IMPAREACODE_ = NULL, "
+                                        "_VT_IMPPHONENUMBER_ = NULL WHERE _VT_ID_ IN (1, 3)"));
         if (*c.change)
             fProject.Execute(QStringLiteral("UPDATE TABLE01 SET %1 WHERE _VT_ID_ IN (1, 3)")
                                  .arg(QString::fromUtf8(c.change)));
@@ -368,6 +385,19 @@ TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared)
                 << column;
         if (&c == &cases[3])
             Screenshot(details, QStringLiteral("pair_details_uncompared"));
+        if (&c == &cases[5]) {
+            Screenshot(details, QStringLiteral("pair_details_phone_as_written"));
+            // Names and phones of both sides side by side.
+            for (int column = 0; column < viewer.Pairs()->columnCount(); ++column)
+                if (const auto *field = viewer.Pairs()->ColumnField(column)) {
+                    const bool phone = field->FieldName().contains(QStringLiteral("PHONE"));
+                    viewer.Grid().setColumnHidden(
+                        column, !phone && !field->FieldName().contains(QStringLiteral("NAME")));
+                    if (phone)
+                        viewer.Grid().setColumnWidth(column, 160);
+                }
+            Screenshot(viewer, QStringLiteral("dub_viewer_phone_as_written"));
+        }
     }
 }
 

@@ -164,6 +164,16 @@ TEST_F(DedupPageTest, CancelFromInsideTheSearchThenARunToTheEnd) {
     ASSERT_EQ(passLines.size(), 5) << passLines.join(u'|').toStdString();
     for (const QString &line : passLines)
         EXPECT_TRUE(line.startsWith(QStringLiteral("20.011 Adressen bearbeitet"))) << line.toStdString();
+    // The marking's line ends with every head and member marked.
+    QStringList markingLines;
+    for (int i = GetMessageServer()->Count() - logged - 1; i >= 0; --i)
+        if (const QString caption = GetMessageServer()->GetItem(i)->Caption();
+            caption.contains(QStringLiteral("Nebendubletten verarbeitet")) ||
+            caption.contains(QStringLiteral("makierende")))
+            markingLines << caption;
+    ASSERT_EQ(markingLines.size(), 1);
+    EXPECT_TRUE(markingLines[0].startsWith(QStringLiteral("11 Kopf- und Nebendubletten verarbeitet")))
+        << markingLines[0].toStdString();
     EXPECT_EQ(MarkedGroups(fFile), fPlanted);
     EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
     EXPECT_EQ(State(sidHeadCount), QStringLiteral("5"));
@@ -186,6 +196,12 @@ TEST_F(DedupPageTest, CancelFromInsideTheSearchThenARunToTheEnd) {
     for (const auto &[result, id] : results)
         EXPECT_EQ(Page().ResultLabel(result)->text(), State(id)) << result;
     EXPECT_TRUE(Navigable());
+
+    // A pass's count is stored as a plain integer and shown grouped, as every count.
+    fWindow.DedupDatabase()->State()->SetValueAsInteger(sidDupsIndex1, 3944);
+    fWindow.Wizard().SetActivePage(TWizardPageId::DedupOptions);
+    fWindow.Wizard().SetActivePage(TWizardPageId::Dedup);
+    EXPECT_EQ(Page().PassCount(TDedupPage::psIndex1)->text(), QStringLiteral("3.944"));
 }
 
 TEST_F(DedupPageTest, AFailedSearchIsToldAndStandsInTheLogOnce) {

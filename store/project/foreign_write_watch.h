@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// Tells whether anyone but the program wrote to an open project file. The
+// kernel reports every change of the file (inotify); the connection's own
+// writes happen only inside its statements, so a change found before a
+// statement or at the end, outside every statement, came from someone else.
+// A change made while the program itself is inside a transaction is not told
+// apart from its own.
+class TForeignWriteWatch {
+public:
+    TForeignWriteWatch() = default;
+    ~TForeignWriteWatch();
+    TForeignWriteWatch(const TForeignWriteWatch &) = delete;
+    TForeignWriteWatch &operator=(const TForeignWriteWatch &) = delete;
+
+    // Watches aFile from now on. A file that cannot be watched counts as
+    // written by someone else: the program cannot vouch for it.
+    void Start(const QString &aFile) noexcept;
+    // The statement edges of the connection (TSQLite3Database::SetOnStatementEdge).
+    void StatementEdge(bool aAfter) noexcept;
+    // Whether the file was watched since it was opened and every change since
+    // was the program's own.
+    bool OnlyOwnWrites() noexcept;
+    void Stop() noexcept;
+
+private:
+    // Reads every pending report; whether there was one.
+    bool Drain() noexcept;
+
+    int fHandle = -1;
+    bool fWatched = false;
+    bool fForeign = false;
+};
