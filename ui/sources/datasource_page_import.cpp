@@ -16,6 +16,7 @@
 #include "shell/wizard_frame.h"
 #include "sources/import_config_dlg.h"
 #include "sources/import_dlg.h"
+#include "streams/ade_base.h"
 #include "streams/descriptor_parser.h"
 #include "streams/import_stream.h"
 
@@ -101,18 +102,20 @@ void TDatasourcePage::ImportClicked() {
         TImportLock lock(Host(), *this, *fPreviewViewer);
         fImportColumns = -1;
         fImportCommitted = false;
+        const bool fromFile = fImporter->Options() != nullptr;
+        const QString source = fromFile ? fImporter->Options()->Filename() : editImpTable->text();
+        const QString failed = (fromFile ? QStringLiteral("Import aus der Datei \"%1\" fehlgeschlagen")
+                                         : QStringLiteral("Import aus der Tabelle \"%1\" fehlgeschlagen"))
+                                   .arg(source);
         try {
             done = RunImportRoad(dialog, fields, mode, prio, pool);
+        } catch (const ECancelException &) {
+            // Stopped by the user: the dialog says just that, the log names the source.
+            LogFailure(Host(), std::current_exception(), failed, source);
+            throw;
         } catch (...) {
             // What failed, with which source, and what became of the project.
-            const bool fromFile = fImporter->Options() != nullptr;
-            const QString source = fromFile ? fImporter->Options()->Filename() : editImpTable->text();
-            QString text =
-                FailureText(std::current_exception(),
-                            (fromFile ? QStringLiteral("Import aus der Datei \"%1\" fehlgeschlagen")
-                                      : QStringLiteral("Import aus der Tabelle \"%1\" fehlgeschlagen"))
-                                .arg(source),
-                            source);
+            QString text = FailureText(std::current_exception(), failed, source);
             if (const QString changed = fromFile ? fPreviewedFile.ChangeNote(fImportColumns) : QString();
                 !changed.isEmpty())
                 text += QStringLiteral("\n\n") + changed;
