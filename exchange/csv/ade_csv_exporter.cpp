@@ -51,9 +51,6 @@ void TADECSVExporter::DoOpen(const QString &aDescriptor) {
     const QString filename = fParser->Filename();
     if (filename.isEmpty())
         throw EADEError(QStringLiteral("Es ist keine Exportdatei angegeben!"));
-    // A pipe or a device is refused before it is opened: opening a pipe
-    // for writing waits for a reader.
-    CheckWriteTarget(filename, ShownFilename(filename));
     // Unbuffered: the lines are buffered here, and Flush writes them to the
     // descriptor itself to learn the system's reason when that fails.
     auto file = std::make_unique<QFile>();

@@ -15,11 +15,12 @@ int OpenForWriting(const QString &aFilename, QFile &aFile) {
         return errno;
     struct stat info {};
     int error = ::fstat(fd, &info) == 0 ? 0 : errno;
-    if (error == 0 && !S_ISREG(info.st_mode))
+    if (error == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
         error = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
-    // Emptied only now that it is known to be a plain file, which ignores
-    // O_NONBLOCK; the flag goes all the same.
-    if (error == 0 && (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0))
+    // Emptied only now that it is known to be a plain file.
+    if (error == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)
+        error = errno;
+    if (error == 0 && ::fcntl(fd, F_SETFL, 0) != 0)
         error = errno;
     if (error == 0 &&
         !aFile.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))

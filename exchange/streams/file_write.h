@@ -9,9 +9,10 @@ class QFile;
 // which SystemErrorText turns into German.
 
 // Opens aFilename for writing from its start, created when missing, and
-// hands its descriptor to aFile, which closes it. Never waits on a pipe and
-// never empties what is no plain file: a pipe or a device gives ENXIO, a
-// folder EISDIR. Returns 0, or the errno of the failure.
+// hands its descriptor to aFile, which closes it. Never waits on a pipe:
+// a pipe, a socket or a disk device gives ENXIO, a folder EISDIR; a
+// character device (/dev/null) is taken as it is. Returns 0, or the errno
+// of the failure.
 int OpenForWriting(const QString &aFilename, QFile &aFile);
 
 // Writes all aSize bytes at the handle's position. A full disk takes part of

@@ -164,15 +164,16 @@ QString CreateErrorText(int aErrno, const QString &aPath) {
     case EISDIR:
     case ELOOP:
     case ENXIO:
+    case EACCES:
+    case EPERM:
         if (const QString problem = WriteTargetProblem(aPath); !problem.isEmpty())
             return problem;
         break;
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Im Ordner \"%1\" fehlt die Berechtigung, Dateien anzulegen.")
-            .arg(QFileInfo(aPath).absolutePath());
     default:
         break;
     }
+    if (aErrno == EACCES || aErrno == EPERM)
+        return QStringLiteral("Im Ordner \"%1\" fehlt die Berechtigung, Dateien anzulegen.")
+            .arg(QFileInfo(aPath).absolutePath());
     return SystemErrorText(aErrno);
 }
