@@ -38,6 +38,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -335,6 +337,81 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
     EXPECT_TRUE(busySeen);
     EXPECT_TRUE(toldOnClose.contains(QStringLiteral("Mit \"Export abbrechen\"")))
         << toldOnClose.toStdString();
+}
+
+// Every format and the protocol: a name of 240 bytes is written; a name the
+// system refuses, a path through a file, a missing folder, a folder or a pipe
+// in the file's place are each refused with their own reason, naming the
+// file, in the dialog and once in the log, before any question, and leave
+// nothing behind. A pipe is never opened: that would wait for a reader.
+TEST_F(ExportPageTest, EveryNameTheSystemTakesIsWrittenAndAnyOtherPathIsToldWhy) {
+    const char *const formats[] = {"csv", "txt", "dat", "xls", "xlsx", "pdf"};
+    for (const char *format : formats) {
+        const QString extension = QString::fromLatin1(format);
+        ASSERT_TRUE(QDir().mkpath(Target("ordner.") + extension));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(Target("pipe.") + extension).constData(), 0600), 0);
+    }
+    // A name of aBytes bytes, umlauts as far as they go, with the extension.
+    const auto ofBytes = [this](qsizetype aBytes, const QString &aExtension) {
+        const qsizetype stem = aBytes - 1 - aExtension.size();
+        return fDir.filePath(QString(stem / 2, u'ö') + QString(stem % 2, u'x') + u'.' + aExtension);
+    };
+    struct Case {
+        const char *name;
+        std::function<QString(const QString &)> path;
+        QString reason; // empty: written
+    };
+    const Case cases[] = {
+        {"240 bytes", [&](const QString &aExt) { return ofBytes(240, aExt); }, QString()},
+        {"256 bytes", [&](const QString &aExt) { return ofBytes(256, aExt); },
+         QStringLiteral("Der Dateiname ist 256 Byte lang; das Dateisystem lässt höchstens 255 Byte zu.")},
+        {"through the project file",
+         [&](const QString &aExt) { return ProjectFile() + QStringLiteral("/netto.") + aExt; },
+         QStringLiteral("\"%1\" ist eine Datei und kein Ordner.").arg(ProjectFile())},
+        {"missing folder", [&](const QString &aExt) { return Target("fehlt/netto.") + aExt; },
+         QStringLiteral("Der Ordner \"%1\" existiert nicht.").arg(Target("fehlt"))},
+        {"a folder", [&](const QString &aExt) { return Target("ordner.") + aExt; },
+         QStringLiteral("Unter diesem Namen steht ein Ordner, keine Datei.")},
+        {"a pipe", [&](const QString &aExt) { return Target("pipe.") + aExt; },
+         QStringLiteral("Unter diesem Namen steht eine Pipe (FIFO), keine Datei.")},
+    };
+    const auto entries = [this] {
+        return QDir(fDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    const QStringList before = entries();
+    fServices.fDialogHandler = [](QDialog &) { return int(QDialog::Accepted); };
+    // A case that waits on a pipe ends the test here instead of hanging it.
+    ::alarm(120);
+    for (const Case &c : cases)
+        for (const char *format : formats) {
+            const QString path = c.path(QString::fromLatin1(format));
+            const bool protocol = QByteArrayView(format) == "pdf";
+            SCOPED_TRACE(std::string(c.name) + " " + format);
+            fServices.fMessages.clear();
+            const MessageLogProbe log;
+            if (protocol) {
+                fWindow->RunAction([&] { Page().WriteProtocol(path); });
+            } else {
+                Page().ExportFile().setText(path);
+                fWindow->RunAction([this] { Page().StartExport(); });
+            }
+            if (c.reason.isEmpty()) {
+                EXPECT_EQ(fServices.MessageTexts(), QStringList());
+                EXPECT_EQ(log.Lines().value(log.Lines().size() - 1),
+                          (protocol ? QStringLiteral("Protokoll in Datei \"%1\" gespeichert")
+                                    : QStringLiteral("Export in Datei \"%1\" abgeschlossen"))
+                              .arg(path));
+                EXPECT_GT(QFileInfo(path).size(), 0);
+                QFile::remove(path);
+            } else {
+                const QString told =
+                    QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2").arg(path, c.reason);
+                EXPECT_EQ(fServices.MessageTexts(), QStringList{told});
+                EXPECT_EQ(log.FailureLines(), QStringList{told});
+            }
+            EXPECT_EQ(entries(), before);
+        }
+    ::alarm(0);
 }
 
 TEST_F(ExportPageTest, AProjectThatCannotTakeTheSettingsStillGetsItsExportReportedAsDone) {
