@@ -131,14 +131,18 @@ QString NameOfBytes(qsizetype aBytes, const QString &aExtension) {
 // the folder; a target that shares all but its last letter keeps its own.
 TEST(ReplacingFile, TemporaryNamesOfLongTargetsFitAndStayTheirOwn) {
     QTemporaryDir dir;
+    // 219 bytes and ".csv" is the longest name that stands whole in its
+    // temporary name and leaves room for a temporary file of that one.
     const struct {
         qsizetype bytes;
         const char *extension;
-        bool whole; // the name stands whole in its temporary name
+        bool whole;
     } cases[] = {
-        {100, ".csv", true},   {219, ".csv", true}, // the longest that leaves room for a temporary file of
-                                                    // the temporary file
-        {240, ".xlsx", false}, {255, ".pdf", false}, {255, ".ein-sehr-langes-anhängsel", false},
+        {100, ".csv", true},
+        {219, ".csv", true},
+        {240, ".xlsx", false},
+        {255, ".pdf", false},
+        {255, ".ein-sehr-langes-anhängsel", false},
     };
     for (const auto &c : cases) {
         const QString name = NameOfBytes(c.bytes, QString::fromUtf8(c.extension));

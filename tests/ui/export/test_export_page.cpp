@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -668,6 +669,56 @@ TEST_F(ExportPageTest, TheProtocolIsWrittenAsPdfAndOpenedUnlessRefusedOrLocked) 
     EXPECT_EQ(refused.FailureLines(), QStringList{fServices.MessageTexts().last()});
     EXPECT_EQ(Bytes(pdf), written);
     EXPECT_EQ(fServices.fOpenedUrls.size(), 1u);
+}
+
+// A refusal names the whole path; the program's own message box wraps it
+// where it has no place to break (a long file name) instead of cutting it
+// off. The pictures are for a person to look at.
+TEST_F(ExportPageTest, ARefusalKeepsItsLongPathWholeInTheMessageBox) {
+    fWindow->resize(844, 692);
+    fWindow->show();
+    const struct {
+        const char *picture;
+        QString target;
+    } cases[] = {
+        {"refused_long_name", fDir.filePath(QString(252, u'x') + QStringLiteral(".csv"))},
+        {"refused_through_file", ProjectFile() + QStringLiteral("/netto.csv")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picture);
+        fServices.fMessages.clear();
+        Page().ExportFile().setText(c.target);
+        fWindow->RunAction([this] { Page().StartExport(); });
+        ASSERT_EQ(fServices.MessageTexts().size(), 1);
+        // The widest line as the box lays its text out, and the width it has.
+        qreal widest = -1;
+        int available = 0;
+        QTimer::singleShot(100, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            auto *label = box ? box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")) : nullptr;
+            if (label) {
+                available = label->contentsRect().width();
+                QTextLayout layout(label->text(), label->font());
+                QTextOption option;
+                option.setWrapMode(QTextOption::WordWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(available);
+                    widest = std::max(widest, line.naturalTextWidth());
+                }
+                layout.endLayout();
+                box->grab().save(ScreenshotFolder() + u'/' + QString::fromLatin1(c.picture) +
+                                 QStringLiteral(".png"));
+            }
+            if (box)
+                box->close();
+        });
+        UiServices().MessageDialog(fWindow.get(), fServices.MessageTexts()[0], TMsgDlgType::Error,
+                                   TMsgDlgButtons::Ok);
+        EXPECT_GE(widest, 0) << "no message box";
+        EXPECT_LE(widest, available);
+    }
 }
 
 TEST_F(ExportPageTest, Screenshots) {
