@@ -259,6 +259,12 @@ void TExportPage::StartExport() {
     if (!ConnectedProject(Host()))
         return;
     const QString fileName = fExportFile->text().trimmed();
+    if (fileName.isEmpty()) {
+        const QString text = QStringLiteral("Es ist keine Exportdatei angegeben!");
+        LogFailure(Host(), text);
+        Host().ShowMessageDlg(text, TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        return;
+    }
     try {
         ExportInto(fileName);
     } catch (...) {

@@ -413,6 +413,16 @@ TEST_F(ExportPageTest, EveryNameTheSystemTakesIsWrittenAndAnyOtherPathIsToldWhy)
             EXPECT_EQ(entries(), before);
         }
     ::alarm(0);
+
+    // No name at all: said so, once, and nothing is asked or written.
+    fServices.fMessages.clear();
+    const MessageLogProbe log;
+    Page().ExportFile().setText(QStringLiteral("  "));
+    fWindow->RunAction([this] { Page().StartExport(); });
+    const QStringList told{QStringLiteral("Es ist keine Exportdatei angegeben!")};
+    EXPECT_EQ(fServices.MessageTexts(), told);
+    EXPECT_EQ(log.FailureLines(), told);
+    EXPECT_EQ(entries(), before);
 }
 
 TEST_F(ExportPageTest, AProjectThatCannotTakeTheSettingsStillGetsItsExportReportedAsDone) {
