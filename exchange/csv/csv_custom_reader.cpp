@@ -1,5 +1,6 @@
 #include "csv/csv_custom_reader.h"
 
+#include "streams/regular_file.h"
 #include "streams/system_error_text.h"
 
 TCSVCustomReader::TCSVCustomReader() : fChars(new char16_t[kBlockSize + 2]) {}
@@ -38,6 +39,7 @@ void TCSVCustomReader::Open(const QString &aFilename) {
 }
 
 void TCSVCustomReader::OpenFile(QFile &aFile, QIODevice::OpenMode aMode) {
+    RequireRegularFile(aFile.fileName());
     if (!aFile.open(aMode))
         throw EADEError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden. %2")
                             .arg(aFile.fileName(), FileErrorText(aFile)));

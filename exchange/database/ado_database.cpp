@@ -4,8 +4,10 @@
 #include "database/ade_forward_dataset.h"
 #include "database/connection_string.h"
 #include "database/database_prompts.h"
+#include "database/mariadb_charset.h"
 #include "database/odbc_session.h"
 #include "database/sql_names.h"
+#include "streams/regular_file.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -148,6 +150,7 @@ void OpenAccessFile(TOdbcConnection &aConnection, const QString &aConnectionStri
                     const QString &aPassword) {
     if (!aFile.isEmpty() && !QFileInfo::exists(aFile))
         throw EADEDatabaseError(QStringLiteral("Die Access-Datei \"%1\" wurde nicht gefunden.").arg(aFile));
+    RequireRegularFile(aFile);
     ReadingAccess(aFile, [&] {
         aConnection.Open(aConnectionString, true, aPassword);
         // Every Access file lists at least its system tables: none means
@@ -218,6 +221,11 @@ void TADODatabase::Connect(const QString &aConnectionString, bool aShowLoginDial
     const std::vector<TConnectionItem> items = SplitConnectionString(odbc);
     QString password = ConnectionValue(items, kPasswordKeys);
     const QString accessFile = narrow ? ConnectionValue(items, {QStringLiteral("DBQ")}) : QString();
+    // A character set the string asks for is refused before any try: on some
+    // (swe7) MariaDB's driver connects but cannot convert a single statement.
+    const QString charset = ConnectionValue(items, {QStringLiteral("CHARSET")});
+    if (!narrow && !charset.isEmpty() && MariaDBCharsetEncoding(charset).isEmpty())
+        throw EADEDatabaseError(UnreadableCharsetMessage(RemovePassword(aConnectionString), charset));
     if (narrow) {
         // An Access file has no login that could help.
         OpenAccessFile(*connection, odbc, accessFile, password);
@@ -237,6 +245,9 @@ void TADODatabase::Connect(const QString &aConnectionString, bool aShowLoginDial
             connection->Open(*login, narrow, password);
         }
     }
+    if (!connection->UnreadableCharset().isEmpty())
+        throw EADEDatabaseError(
+            UnreadableCharsetMessage(RemovePassword(aConnectionString), connection->UnreadableCharset()));
     fQuoteChar = connection->InfoText(SQL_IDENTIFIER_QUOTE_CHAR);
     fConnection = std::move(connection);
     fConnectionString = aConnectionString;

@@ -196,6 +196,14 @@ void TMySQLSession::Connect(const TMySQLParams &aParams) {
         [&](int aReady) { return mysql_real_connect_cont(&connected, fMysql, aReady); });
     if (!connected)
         Raise();
+    // A server may set another character set for each new connection
+    // (init_connect) while the client library still reckons with UTF-8:
+    // values would arrive in it and be read wrongly. Set it once more.
+    int error = 0;
+    Run([&] { return mysql_set_character_set_start(&error, fMysql, "utf8mb4"); },
+        [&](int aReady) { return mysql_set_character_set_cont(&error, fMysql, aReady); });
+    if (error)
+        Raise();
     fCancellable = true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "database/ade_types.h"
 #include "database/connection_string.h"
-#include "database/mariadb_charset.h"
 
 #include <algorithm>
 #include <atomic>
@@ -119,11 +118,17 @@ void TOdbcConnection::Open(const QString &aConnectionString, bool aNarrow, const
     // surrogate pair, so the length it reports falls one short per such
     // character and a long value loses its end. Its bytes come in the
     // connection's character set with the right length, so its values are
-    // fetched as bytes and decoded here, whatever that character set.
-    if (fNarrow)
+    // fetched as bytes and decoded here; a character set the program cannot
+    // decode is left for the caller to refuse, since its values would be cut.
+    if (fNarrow) {
         fValueEncoding = "UTF-8";
-    else if (InfoText(SQL_DRIVER_NAME).contains(QLatin1String("maodbc"), Qt::CaseInsensitive))
-        fValueEncoding = MariaDBCharsetEncoding(InfoText(SQL_COLLATION_SEQ));
+    } else if (InfoText(SQL_DRIVER_NAME).contains(QLatin1String("maodbc"), Qt::CaseInsensitive)) {
+        const QString charset = MariaDBCharsetName(InfoText(SQL_COLLATION_SEQ));
+        fValueEncoding = MariaDBCharsetEncoding(charset);
+        fHasByteTable = MariaDBByteTable(charset, fByteTable);
+        if (fValueEncoding.isEmpty() && !charset.isEmpty())
+            fUnreadableCharset = charset;
+    }
 }
 
 QString TOdbcConnection::InfoText(SQLUSMALLINT aInfo) const {
@@ -364,6 +369,13 @@ void TOdbcStatement::GetBytes(int aColumn, QString &aValue) {
 }
 
 void TOdbcStatement::Decode(QByteArrayView aBytes, QString &aValue) {
+    if (const char16_t *table = fConnection.ByteTable()) {
+        aValue.resize(aBytes.size());
+        QChar *out = aValue.data();
+        for (const char byte : aBytes)
+            *out++ = QChar(table[uchar(byte)]);
+        return;
+    }
     fDecoder.resetState();
     aValue.resize(fDecoder.requiredSpace(aBytes.size()));
     const QChar *end = fDecoder.appendToBuffer(aValue.data(), aBytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/ade_dataset.h"
+#include "database/mariadb_charset.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -29,6 +30,12 @@ public:
     // The encoding in which values are fetched as bytes (see Open); empty
     // where they are fetched as UTF-16.
     const QByteArray &ValueEncoding() const { return fValueEncoding; }
+    // The character set MariaDB's driver names for the connection when the
+    // program cannot decode it, so its values would come cut; else empty.
+    const QString &UnreadableCharset() const { return fUnreadableCharset; }
+    // The character of each byte where the encoding has one byte per
+    // character; nullptr for the others.
+    const char16_t *ByteTable() const { return fHasByteTable ? fByteTable.data() : nullptr; }
     SQLHDBC Handle() const { return fDbc; }
 
     QString InfoText(SQLUSMALLINT aInfo) const;
@@ -48,6 +55,9 @@ private:
     bool fOpen = false;
     bool fNarrow = false;
     QByteArray fValueEncoding;
+    QString fUnreadableCharset;
+    TMariaDBByteTable fByteTable{};
+    bool fHasByteTable = false;
     QString fSecret;
 };
 

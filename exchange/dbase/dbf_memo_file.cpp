@@ -1,6 +1,7 @@
 #include "dbase/dbf_memo_file.h"
 
 #include "streams/ade_base.h"
+#include "streams/regular_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,7 @@ constexpr qint64 kMaxTextBytes = 65535;
 } // namespace
 
 TDbfMemoFile::TDbfMemoFile(const QString &aFilename, TKind aKind) : fFile(aFilename), fKind(aKind) {
+    RequireRegularFile(aFilename);
     if (!fFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EADEError(QStringLiteral("Die Memodatei \"%1\" kann nicht geöffnet werden.").arg(aFilename));
     fSize = fFile.size();

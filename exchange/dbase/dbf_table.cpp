@@ -2,6 +2,7 @@
 
 #include "streams/ade_base.h"
 #include "streams/import_export_field.h"
+#include "streams/regular_file.h"
 
 #include <QDate>
 #include <QTime>
@@ -123,6 +124,7 @@ void SetDataType(TDbfField &aField, bool aVisualFoxPro) {
 
 TDbfTable::TDbfTable(const QString &aFilename, int aDefaultCodePage)
     : fFilename(aFilename), fFile(aFilename) {
+    RequireRegularFile(aFilename);
     // Rows are read in large blocks: no buffer of the device's own.
     if (!fFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EADEError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden.").arg(aFilename));

@@ -5,6 +5,7 @@
 #include "excel/gsf_object.h"
 #include "excel/xls_number_format.h"
 #include "streams/ade_base.h"
+#include "streams/regular_file.h"
 #include "text/single_byte_code_page.h"
 
 #include <QFileInfo>
@@ -77,6 +78,7 @@ QByteArray ReadWorkbookStream(const QString &aFilename) {
     }();
     Q_UNUSED(initialised);
 
+    RequireRegularFile(aFilename);
     const QFileInfo info(aFilename);
     if (!info.exists() || !info.isFile())
         Fail(QStringLiteral("Die Datei \"%1\" wurde nicht gefunden."), aFilename);

@@ -3,6 +3,7 @@
 #include "streams/descriptor_parser.h"
 #include "streams/import_format.h"
 #include "streams/import_stream.h"
+#include "streams/regular_file.h"
 
 #include <QFileInfo>
 
@@ -14,6 +15,7 @@ TFileImportHelper::TFileImportHelper() {
 void TFileImportHelper::OpenFile(const QString &aFilename) {
     fStream.reset();
     fStreamClass.clear();
+    RequireRegularFile(aFilename);
     const TImportClass streamClass = GetImportClass(aFilename);
     fStream = streamClass->Create();
     fStreamClass = QString::fromLatin1(streamClass->ClassName);

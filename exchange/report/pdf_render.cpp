@@ -112,8 +112,9 @@ double TPDFRender::LineHeightPerEm(TFontStyles aStyles) {
 
 TPDFRender::TLayoutPtr TPDFRender::CreateLayout(const QString &aText, double aFontHeight,
                                                 TFontStyles aStyles) {
-    // The model's font height is the height of a line (ascent plus descent),
-    // as a cell height of the original canvas was; Pango wants the em size.
+    // The report model gives a font's size as the height of its line (ascent
+    // plus descent), so that bands can be laid out from it; Pango wants the em
+    // size, which is smaller by the font's own ratio.
     const double lineHeight = MillimetresToPoints(aFontHeight > 0.0 ? aFontHeight : cDefaultFontHeightMM);
     TFontDescriptionPtr font = CreateFont(aStyles, lineHeight / LineHeightPerEm(aStyles));
 

@@ -1,6 +1,6 @@
 #include "text/wildcard.h"
 
-bool MatchWildcard(const QString &aText, const QString &aPattern) {
+bool MatchWildcard(QStringView aText, QStringView aPattern) {
     // Greedy scan that remembers the last star: on a mismatch the star takes one
     // more character and matching resumes behind it. This is enough backtracking
     // for a full glob because an earlier star can never do better than a later one.

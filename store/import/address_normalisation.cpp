@@ -139,6 +139,67 @@ bool HasCountryPrefix(const QString &aText) {
     return chars.startsWith(u'+') || chars.startsWith(QStringLiteral("00"));
 }
 
+// Month names, German, Austrian and Italian, as streets named after a date
+// carry them ("Straße des 17. Juni", "Am 1. Mai", "Via 4 Novembre").
+const QStringView kMonths[] = {
+    u"Januar",   u"Jänner",  u"Februar",   u"Feber",   u"März",      u"Maerz",    u"April",
+    u"Mai",      u"Juni",    u"Juli",      u"August",  u"September", u"Oktober",  u"November",
+    u"Dezember", u"Gennaio", u"Febbraio",  u"Marzo",   u"Aprile",    u"Maggio",   u"Giugno",
+    u"Luglio",   u"Agosto",  u"Settembre", u"Ottobre", u"Novembre",  u"Dicembre",
+};
+
+// Where the date at aAt ends when a day of the month stands there, written
+// with its month ("17. Juni", "1.Mai", "17.-Juni-", a year may follow:
+// "9. November 1989"); aAt itself when none does.
+qsizetype DateEnd(QStringView aText, qsizetype aAt) {
+    qsizetype i = aAt;
+    int day = 0;
+    while (i < aText.size() && IsDigit(aText[i]) && i - aAt < 2)
+        day = day * 10 + (aText[i++].unicode() - u'0');
+    if (day < 1 || day > 31 || (i < aText.size() && IsDigit(aText[i])))
+        return aAt;
+    if (i < aText.size() && aText[i] == u'.')
+        ++i;
+    while (i < aText.size() && (aText[i] == u' ' || aText[i] == u'-'))
+        ++i;
+    const QStringView rest = aText.sliced(i);
+    for (QStringView month : kMonths) {
+        if (rest.startsWith(month, Qt::CaseInsensitive) &&
+            (rest.size() == month.size() || !rest[month.size()].isLetter())) {
+            qsizetype end = i + month.size();
+            // A year that follows belongs to the date ("9. November 1989").
+            qsizetype year = end;
+            while (year < aText.size() && aText[year] == u' ')
+                ++year;
+            int value = 0;
+            qsizetype yearEnd = year;
+            while (yearEnd < aText.size() && IsDigit(aText[yearEnd]) && yearEnd - year < 5)
+                value = value * 10 + (aText[yearEnd++].unicode() - u'0');
+            if (yearEnd - year == 4 && value >= 1800 && value <= 2099)
+                end = yearEnd;
+            return end;
+        }
+    }
+    return aAt;
+}
+
+// The start of the house number in a street written with it, the house
+// number after the name: its first digit that is no date of the name; -1
+// for none.
+qsizetype HouseNumberStart(QStringView aText) {
+    qsizetype i = 0;
+    for (;;) {
+        while (i < aText.size() && !IsDigit(aText[i]))
+            ++i;
+        if (i == aText.size())
+            return -1;
+        const qsizetype date = DateEnd(aText, i);
+        if (date == i)
+            return i;
+        i = date;
+    }
+}
+
 } // namespace
 
 QStringView TrimControlsView(QStringView aText) {
@@ -329,18 +390,18 @@ bool SplitStreetNumberText(QString &aStreet, QString &aHNo, int aClass) {
         return false;
 
     if (aClass == 1) {
-        qsizetype digit = 0;
-        while (digit < aStreet.size() && !IsDigit(aStreet[digit]))
-            ++digit;
-        if (digit == aStreet.size())
+        const QStringView text(aStreet);
+        const qsizetype digit = HouseNumberStart(text);
+        if (digit < 0)
             return false;
-        const QString street = aStreet.left(digit).trimmed();
-        const QString number = aStreet.mid(digit).trimmed();
-        // A longer "number" is part of the name ("Straße des 17. Juni 12").
+        const QStringView street = text.first(digit).trimmed();
+        const QStringView number = text.sliced(digit).trimmed();
+        // A longer "number" is part of the name ("Platz der 18 Linden 3").
         if (street.isEmpty() || number.size() > 10)
             return false;
-        aStreet = street;
-        aHNo = number;
+        QString hno = number.toString();
+        aStreet = street.toString();
+        aHNo = std::move(hno);
         return true;
     }
 

@@ -43,7 +43,8 @@ QString CountryToCode(const QString &aText);
 qint8 CountryClass(const QString &aCode);
 
 // Splits a street that carries its house number, when the number is empty.
-// Returns true and rewrites both when a split succeeds.
+// A date in the name stays with it ("Straße des 17. Juni 5": "5"; "Am 1. Mai"
+// has no number). Returns true and rewrites both when a split succeeds.
 bool SplitStreetNumberText(QString &aStreet, QString &aHNo, int aClass);
 // The same on the values aStreet and aHNo (parameter indexes from 0) of a
 // record for the insert: both are rewritten when the split succeeds.

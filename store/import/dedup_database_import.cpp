@@ -41,6 +41,7 @@
 namespace {
 
 const QString cTable01 = QStringLiteral("TABLE01");
+const QString cImportsRemoved = QStringLiteral("Vorherige Importe wurden entfernt");
 // Records per batch when a thread of its own reads them: large enough that
 // handing a batch over costs nothing against its rows, small enough that the
 // writer never waits long for the first one.
@@ -487,7 +488,10 @@ bool TDedupDatabase::IsFieldMapped(const TvtImportFields &aImportFields, const Q
 void TDedupDatabase::CreateAddressTable(const TvtImportFields &aImportFields, TImportStream &aImportStream) {
     TADEMessageData *message = LogMessage(QStringLiteral("Vorherige Importe werden entfernt"));
     Execute(QStringLiteral("DROP TABLE IF EXISTS ") + cTable01);
-    LogMessage(QStringLiteral("Vorherige Importe wurden entfernt"), message);
+    if (Connection().InTransaction())
+        fRemovalNote = message;
+    else
+        LogMessage(cImportsRemoved, message);
 
     // The mapping was checked: no target occurs twice, and every internal
     // target the user may map is a fixed column already.
@@ -502,6 +506,19 @@ void TDedupDatabase::CreateAddressTable(const TvtImportFields &aImportFields, TI
     // Its keys are made by today's rule: no later opening makes them again.
     if (fState)
         fState->SetValueAsInteger(sidPhoneKeyRule, cPhoneKeyRule);
+}
+
+void TDedupDatabase::TransactionEnded(bool aCommitted) noexcept {
+    TADEMessageData *note = std::exchange(fRemovalNote, nullptr);
+    // A rolled back import leaves the earlier ones in place: the log must not
+    // say they were removed.
+    if (!note || !GetMessageServer())
+        return;
+    try {
+        LogMessage(aCommitted ? cImportsRemoved : QStringLiteral("Vorherige Importe bleiben erhalten"), note);
+    } catch (...) {
+        // The log line is a courtesy: the transaction's end stands.
+    }
 }
 
 void TDedupDatabase::AddMissingColumns(const TvtImportFields &aImportFields, TImportStream &aImportStream) {

@@ -77,6 +77,11 @@ public:
     QString Filename() const { return fFilename; }
     // The project state; null while no project is open.
     TvtStateManager *State() const { return fState.get(); }
+    // Writes several values of the state as one change: in a transaction of
+    // its own (inside a running one, as part of it), so either all of them
+    // reach the file or none does, and a failure leaves the state showing
+    // what the file holds. Nothing while no project is open.
+    void WriteStates(const std::function<void(TvtStateManager &)> &aWrite);
     // The FIELDS rows (key FLDID); null while no project is open.
     TSQLiteMemDataset *MappedFields() const { return fMappedFields.get(); }
 
@@ -393,6 +398,8 @@ public:
 protected:
     // The upgrade steps; returns the schema version reached.
     int UpgradeDatabase(TSQLite3Database &aDatabase, bool aHasTable01);
+    // Settles the log line of earlier imports removed inside the transaction.
+    void TransactionEnded(bool aCommitted) noexcept override;
 
 private:
     // Schema helpers (dedup_database_schema.cpp).
@@ -485,6 +492,9 @@ private:
 
     // --- import
     std::unique_ptr<TVetapImportInfo> fImportInfo;
+    // The log line of earlier imports dropped inside the caller's transaction:
+    // they are gone only once it commits (a line of the log lives as long as the log).
+    TADEMessageData *fRemovalNote = nullptr;
 
     // --- export of results (dedup_database_export.cpp)
     struct TExportStatement;

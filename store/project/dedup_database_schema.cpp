@@ -4,6 +4,7 @@
 
 #include "connection/sqlite3_database.h"
 #include "connection/sqlite3_exception.h"
+#include "connection/sqlite_transaction.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "project/checked_files.h"
 #include "project/project_columns.h"
@@ -391,8 +392,29 @@ void TDedupDatabase::ReleaseProjectObjects() noexcept {
     fImports.reset();
 }
 
+void TDedupDatabase::WriteStates(const std::function<void(TvtStateManager &)> &aWrite) {
+    if (!fState || !Connected())
+        return;
+    if (Connection().InTransaction()) {
+        aWrite(*fState);
+        return;
+    }
+    const TvtStateManager::TSavepoint before = fState->Save();
+    try {
+        TSQLiteTransaction transaction(Connection());
+        aWrite(*fState);
+        transaction.Commit();
+    } catch (...) {
+        // The rows written before the failure went with the rollback.
+        fState->Restore(before);
+        throw;
+    }
+}
+
 void TDedupDatabase::Close() {
     const bool leftSound = std::exchange(fLeftSound, false);
+    // Closing ends an open transaction without its commit.
+    TransactionEnded(false);
     if (!Connected()) {
         ReleaseProjectObjects();
         fFileLock.Release();

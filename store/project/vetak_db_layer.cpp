@@ -52,14 +52,31 @@ void TveTAKDBLayer::StartTransaction() {
 }
 
 void TveTAKDBLayer::Commit() {
-    if (fConnection)
-        fConnection->Commit();
+    EndTransaction(true);
 }
 
 void TveTAKDBLayer::Rollback() {
-    if (fConnection)
-        fConnection->Rollback();
+    EndTransaction(false);
 }
+
+void TveTAKDBLayer::EndTransaction(bool aCommit) {
+    if (!fConnection)
+        return;
+    try {
+        if (aCommit)
+            fConnection->Commit();
+        else
+            fConnection->Rollback();
+    } catch (...) {
+        // A failed commit that left no transaction open was rolled back.
+        if (!fConnection->InTransaction())
+            TransactionEnded(false);
+        throw;
+    }
+    TransactionEnded(aCommit);
+}
+
+void TveTAKDBLayer::TransactionEnded(bool) noexcept {}
 
 std::unique_ptr<TSQLiteMemDataset> TveTAKDBLayer::RunQuery(const QString &aSQL) {
     return std::make_unique<TSQLiteMemDataset>(nullptr, *fConnection, aSQL, QString());

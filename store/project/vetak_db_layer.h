@@ -33,6 +33,8 @@ public:
     virtual void Close();
 
     void StartTransaction();
+    // Both tell TransactionEnded once the transaction is over, also when the
+    // statement failed but SQLite ended the transaction itself.
     void Commit();
     void Rollback();
 
@@ -57,7 +59,14 @@ public:
     // system's temporary folder.
     static QString TempFolder();
 
+protected:
+    // The transaction begun by StartTransaction is over: committed, or rolled
+    // back (also by SQLite itself after a failed commit).
+    virtual void TransactionEnded(bool aCommitted) noexcept;
+
 private:
+    void EndTransaction(bool aCommit);
+
     std::unique_ptr<TSQLite3Database> fConnection;
     TSQLiteStartCmd fOnStartCmd;
     TSQLiteProgress fOnProgressCmd;

@@ -1,7 +1,6 @@
 #include "common/data_grid.h"
 
 #include "common/filter_header.h"
-#include "common/filter_row_text.h"
 #include "common/look.h"
 #include "datasets/mem_dataset.h"
 
@@ -156,7 +155,7 @@ bool TDataGrid::Accepts(const TMemDataset &aDataSet, int aRecord) const {
     if (fRecordFilter && !fRecordFilter(aDataSet, aRecord))
         return false;
     for (const auto &[field, text] : fActiveFilters)
-        if (!FilterRowAccepts(aDataSet.RecordValue(aRecord, *field).toString(), text))
+        if (!text.Accepts(aDataSet.RecordValue(aRecord, *field).toString()))
             return false;
     return true;
 }
@@ -194,7 +193,7 @@ void TDataGrid::CollectActiveFilters() {
         const QString text = ColumnFilter(column);
         const TField *field = column < fDataSet->columnCount() ? fDataSet->ColumnField(column) : nullptr;
         if (field != nullptr && !text.trimmed().isEmpty())
-            fActiveFilters.emplace_back(field, text);
+            fActiveFilters.emplace_back(field, TFilterRowText(text));
     }
 }
 

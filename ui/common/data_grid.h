@@ -5,6 +5,7 @@
 // widths, the view's current row kept in step with the dataset's cursor, and
 // on request a filter row under the headings.
 
+#include "common/filter_row_text.h"
 #include "datasets/mem_dataset.h"
 
 #include <QPointer>
@@ -34,7 +35,7 @@ public:
     using TRecordFilter = std::function<bool(const SQLite3Datasets::TMemDataset &aDataSet, int aRecord)>;
 
     // The filter row: one text per column under its heading; a row is shown
-    // when the texts of all its columns pass (FilterRowAccepts). While the row
+    // when the texts of all its columns pass (TFilterRowText). While the row
     // or a record filter is on, the grid owns the dataset's filter. The texts
     // stay when a dataset with the same column fields takes the place of the
     // shown one.
@@ -69,6 +70,6 @@ private:
     // The field of each edit, by name.
     QStringList fFilterFields;
     // The columns with a filter text: their field and text.
-    std::vector<std::pair<const SQLite3Datasets::TField *, QString>> fActiveFilters;
+    std::vector<std::pair<const SQLite3Datasets::TField *, TFilterRowText>> fActiveFilters;
     bool fSyncing = false;
 };

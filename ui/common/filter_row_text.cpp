@@ -4,56 +4,89 @@
 
 namespace {
 
-// Upper-cases the letters a to z only, and trims.
-QString UpperAsciiTrimmed(const QString &aText) {
-    QString result = aText;
-    for (QChar &c : result)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    return result.trimmed();
+// Folds aText into aTarget, one UTF-16 unit at a time, so its length stays.
+void FoldInto(QStringView aText, QString &aTarget) {
+    aTarget.resize(aText.size());
+    QChar *out = aTarget.data();
+    for (const QChar c : aText)
+        *out++ = c.toCaseFolded();
+}
+
+bool IsOperatorChar(QChar aChar) {
+    return aChar == u'<' || aChar == u'>' || aChar == u'!' || aChar == u'=' || aChar == u'*' || aChar == u' ';
+}
+
+void EndWithStar(QString &aPattern) {
+    if (!aPattern.endsWith(u'*'))
+        aPattern += u'*';
 }
 
 } // namespace
 
-bool FilterRowAccepts(const QString &aFieldText, const QString &aFilterText) {
-    QString filter = UpperAsciiTrimmed(aFilterText);
-    if (filter.isEmpty())
-        return true;
-    filter.replace(u'%', u'*');
-    const QString text = UpperAsciiTrimmed(aFieldText);
+TFilterRowText::TFilterRowText(const QString &aFilterText) {
+    QString text;
+    FoldInto(aFilterText, text);
+    text = text.trimmed();
+    if (text.isEmpty())
+        return;
+    text.replace(u'%', u'*');
 
+    // One pass over the leading operator characters: the cost of a long run
+    // grows with its length.
     QString op;
-    while (!filter.isEmpty() && !filter.front().isLetterOrNumber()) {
-        const QChar first = filter.front();
-        if (first == u'?')
-            break;
-        if (first == u'=' || first == u' ') {
-            filter.remove(0, 1);
+    qsizetype start = 0;
+    while (start < text.size() && IsOperatorChar(text[start])) {
+        const QChar c = text[start];
+        if (c == u'!' && start + 1 < text.size() && text[start + 1] == u'=') {
+            op += QLatin1String("!=");
+            start += 2;
             continue;
         }
-        const int take = filter.contains(QStringLiteral("!=")) ? 2 : 1;
-        op += filter.left(take);
-        filter.remove(0, take);
+        if (c != u'=' && c != u' ')
+            op += c;
+        ++start;
     }
+    const QStringView rest = QStringView(text).mid(start);
 
-    if (op.isEmpty() || op == QStringLiteral("*") || op == QStringLiteral("%")) {
-        if (op.isEmpty()) {
-            if (!filter.endsWith(u'*'))
-                filter += u'*';
-        } else {
-            filter.prepend(u'*');
-        }
-        return MatchWildcard(text, filter);
+    if (op.isEmpty()) {
+        fTest = TTest::Match;
+        fPattern = rest.toString();
+        EndWithStar(fPattern);
+    } else if (op == u"*") {
+        fTest = TTest::Match;
+        fPattern = u'*' + rest.toString();
+    } else if (op == u">" || op == u"<") {
+        fTest = op == u">" ? TTest::After : TTest::Before;
+        fPattern = rest.toString();
+    } else if (op == u"<>" || op == u"!=") {
+        fTest = TTest::NoMatch;
+        fPattern = rest.toString();
+    } else if (op == u"<>*" || op == u"!=*") {
+        fTest = TTest::NoMatch;
+        fPattern = u'*' + rest.toString();
+    } else {
+        fTest = TTest::Match;
+        fPattern = text;
+        EndWithStar(fPattern);
     }
-    if (op == QStringLiteral(">"))
-        return QString::localeAwareCompare(text.toLower(), filter.toLower()) > 0;
-    if (op == QStringLiteral("<"))
-        return QString::localeAwareCompare(text.toLower(), filter.toLower()) < 0;
-    if (op == QStringLiteral("<>") || op == QStringLiteral("!=") || op == QStringLiteral("<>*") ||
-        op == QStringLiteral("!=*")) {
-        if (op.endsWith(u'*'))
-            filter.prepend(u'*');
-        return !MatchWildcard(text, filter);
+}
+
+bool TFilterRowText::Accepts(QStringView aValue) const {
+    if (fTest == TTest::All)
+        return true;
+    FoldInto(aValue, fFolded);
+    const QStringView value = QStringView(fFolded).trimmed();
+    switch (fTest) {
+    case TTest::Match:
+        return MatchWildcard(value, fPattern);
+    case TTest::NoMatch:
+        return !MatchWildcard(value, fPattern);
+    case TTest::After:
+        return QString::localeAwareCompare(value, fPattern) > 0;
+    case TTest::Before:
+        return QString::localeAwareCompare(value, fPattern) < 0;
+    case TTest::All:
+        break;
     }
     return true;
 }

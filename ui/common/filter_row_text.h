@@ -1,12 +1,32 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
-// The filter row of the grids: whether a column's text passes the filter text
-// typed above it. A text that begins with a letter or digit finds the values
-// that begin with it; a leading * finds values that end with the rest; a text
-// in % signs finds values that contain it; > and < compare; a text after != or
-// <> hides the values it matches. Only the letters a to z are folded to upper
-// case (as the users of the original know it: MÜ finds only values that spell
-// the Ü in upper case). An empty filter text passes.
-bool FilterRowAccepts(const QString &aFieldText, const QString &aFilterText);
+// One column's text of the filter row, read once when it is typed and then
+// asked for every row. A text that begins with anything but an operator
+// character (< > ! = * % or a blank) finds the values that begin with it as
+// written: "ber", "+49", "(0711", "#12". A leading * finds the values that end
+// with the rest; a text in % signs finds values that contain it; > and <
+// compare; a text after <> or != hides the values it matches; = and blanks
+// among the operators are dropped, so >= works like >. A run of operator
+// characters that makes no operator is taken as written too, so that a filter
+// never silently shows every row. Inside the text * stands for any run of
+// characters and ? for one. Letters count in either case, umlauts included.
+// An empty text passes every value.
+class TFilterRowText {
+public:
+    explicit TFilterRowText(const QString &aFilterText);
+
+    // Whether aValue passes. Reuses a buffer of its own: one thread at a time.
+    bool Accepts(QStringView aValue) const;
+
+private:
+    enum class TTest { All, Match, NoMatch, After, Before };
+
+    TTest fTest = TTest::All;
+    // Case-folded, trimmed, % as *.
+    QString fPattern;
+    // The value being asked, case-folded; kept so that rows allocate nothing.
+    mutable QString fFolded;
+};

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -65,7 +64,14 @@ bool AcceptedExtendedKey(const QKeyEvent &aKey) {
 } // namespace
 
 TDedupOptionsPage::TDedupOptionsPage(TUiHost &aHost, QWidget *aParent)
-    : TWizardPage(aHost, TWizardPageId::DedupOptions, aParent) {
+    : TWizardPage(aHost, TWizardPageId::DedupOptions, aParent),
+      fChoices(
+          aHost, *this,
+          [this](TDedupDatabase &aProject, TvtStateManager &aState) {
+              StoreChoices(aState);
+              aProject.SetAddressMode(GetAddressMode());
+          },
+          [this](const TvtStateManager &aState) { ShowChoices(aState); }) {
     BuildLayout();
     SetExtendedOptionsVisible(false);
 }
@@ -151,30 +157,11 @@ void TDedupOptionsPage::BuildLayout() {
 
     connect(fEditMatrix, &QPushButton::clicked, this,
             [this] { Host().RunAction([this] { EditMatrices(); }); });
-    // A choice belongs to its project from the moment it is made, whether a
-    // search follows or not, and however it was made: by mouse, by keyboard or
-    // by a screen reader's toggle action, which clicks nothing. Only the
-    // user's changes: restoring writes nothing.
-    const auto keepChoice = [this] {
-        if (!fRestoring)
-            Host().RunAction([this] { KeepChoices(); });
-    };
-    for (QAbstractButton *button :
-         std::initializer_list<QAbstractButton *>{fPrivatAddr, fCompanyOnly, fCompCust, fLNameAddr,
-                                                  fSimHighest, fSimMiddle, fSimLowest, fSimMatrix})
-        connect(button, &QAbstractButton::toggled, this, [keepChoice](bool aChecked) {
-            // The button left reports too; the one taken has the whole choice.
-            if (aChecked)
-                keepChoice();
-        });
-    connect(fConcatFields, &QAbstractButton::toggled, this, keepChoice);
-    connect(fMatrixChoice, &QComboBox::currentIndexChanged, this, keepChoice);
-}
-
-void TDedupOptionsPage::KeepChoices() {
-    TDedupDatabase *project = Host().DedupDatabase();
-    if (project && project->Connected())
-        SaveOptions(*project);
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
+             fPrivatAddr, fCompanyOnly, fConcatFields, fCompCust, fLNameAddr, fSimHighest, fSimMiddle,
+             fSimLowest, fSimMatrix})
+        fChoices.Watch(*button);
+    fChoices.Watch(*fMatrixChoice);
 }
 
 void TDedupOptionsPage::SetExtendedOptionsVisible(bool aVisible) {
@@ -273,7 +260,7 @@ void TDedupOptionsPage::FillMatrixChoice() {
 }
 
 void TDedupOptionsPage::FillMatrixList(int aID) {
-    const QScopedValueRollback restoring(fRestoring, true);
+    const auto restoring = fChoices.Restoring();
     fMatrixChoice->clear();
     TvetakThresholds *thresholds = Host().Thresholds();
     if (!thresholds)
@@ -306,19 +293,20 @@ void TDedupOptionsPage::EditMatrices() {
 }
 
 void TDedupOptionsPage::SaveOptions(TDedupDatabase &aProject) {
+    aProject.WriteStates([this](TvtStateManager &aState) { StoreChoices(aState); });
     aProject.SetAddressMode(GetAddressMode());
-    TvtStateManager *state = aProject.State();
-    if (!state)
-        return;
+}
+
+void TDedupOptionsPage::StoreChoices(TvtStateManager &aState) const {
     const std::pair<TvtStateID, const QAbstractButton *> modes[] = {{sidModePrivate, fPrivatAddr},
                                                                     {sidModeCompanyOnly, fCompanyOnly},
                                                                     {sidConcatFields, fConcatFields},
                                                                     {sidModeCompanyCustomer, fCompCust},
                                                                     {sidModeHousehold, fLNameAddr}};
     for (const auto &[id, button] : modes)
-        state->SetValueAsString(id, BooleanStateText(button->isChecked()));
+        aState.SetValueAsString(id, BooleanStateText(button->isChecked()));
     if (const TThresholdMatrix *matrix = GetSelectedMatrix())
-        state->SetValueAsInteger(sidMatrix, matrix->ID());
+        aState.SetValueAsInteger(sidMatrix, matrix->ID());
 }
 
 void TDedupOptionsPage::LoadDedupOptions() {
@@ -327,26 +315,32 @@ void TDedupOptionsPage::LoadDedupOptions() {
         return;
     Host().LoadFieldAliases(false);
     const TvtStateManager &state = *project->State();
-    const QScopedValueRollback restoring(fRestoring, true);
+    {
+        const auto restoring = fChoices.Restoring();
+        ShowChoices(state);
+    }
+    Host().Events().DedupOptionsLoaded.Raise(state);
+}
 
+void TDedupOptionsPage::ShowChoices(const TvtStateManager &aState) {
     const std::pair<TvtStateID, QRadioButton *> modes[] = {{sidModePrivate, fPrivatAddr},
                                                            {sidModeCompanyOnly, fCompanyOnly},
                                                            {sidModeCompanyCustomer, fCompCust},
                                                            {sidModeHousehold, fLNameAddr}};
     QRadioButton *mode = fPrivatAddr;
     for (const auto &[id, button] : modes)
-        if (state.GetValueAsBoolean(id)) {
+        if (aState.GetValueAsBoolean(id)) {
             mode = button;
             break;
         }
     mode->setChecked(true);
-    fConcatFields->setChecked(mode == fCompanyOnly && state.GetValueAsBoolean(sidConcatFields));
+    fConcatFields->setChecked(mode == fCompanyOnly && aState.GetValueAsBoolean(sidConcatFields));
 
     // No saved matrix, or one that is gone, is the default precision, never
     // the one of the project opened before.
     fSimHighest->setChecked(true);
     fMatrixChoice->setCurrentIndex(-1);
-    const int matrix = state.GetValueAsInteger(sidMatrix);
+    const int matrix = aState.GetValueAsInteger(sidMatrix);
     if (matrix >= -3 && matrix <= -1) {
         PrecisionButton(matrix)->setChecked(true);
     } else if (matrix > 0 && Host().Thresholds()) {
@@ -357,5 +351,4 @@ void TDedupOptionsPage::LoadDedupOptions() {
             fMatrixChoice->setCurrentIndex(item);
         }
     }
-    Host().Events().DedupOptionsLoaded.Raise(state);
 }

@@ -6,6 +6,7 @@
 // with the project.
 
 #include "project/address_dedub_mode.h"
+#include "search/kept_choices.h"
 #include "shell/wizard_page.h"
 
 class QCheckBox;
@@ -16,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class TDedupDatabase;
 class TThresholdMatrix;
+class TvtStateManager;
 
 class TDedupOptionsPage : public TWizardPage {
     Q_OBJECT
@@ -36,7 +38,7 @@ public:
     // The chosen matrix; null when none is chosen.
     TThresholdMatrix *GetSelectedMatrix() const;
 
-    // Mode and matrix into the project and its state.
+    // Mode and matrix into the project and its state, all or nothing.
     void SaveOptions(TDedupDatabase &aProject);
     // Restores mode, precision and the run page's passes from the open project's
     // state; called once a project has been opened.
@@ -65,8 +67,10 @@ protected:
 private:
     void BuildLayout();
     void EditMatrices();
-    // The choices on screen into the open project, if any.
-    void KeepChoices();
+    // The mode and matrix ids of the state from the choices on screen.
+    void StoreChoices(TvtStateManager &aState) const;
+    // Mode and precision on screen from the state.
+    void ShowChoices(const TvtStateManager &aState);
 
     QRadioButton *fPrivatAddr = nullptr;
     QRadioButton *fCompanyOnly = nullptr;
@@ -84,6 +88,5 @@ private:
     QLineEdit *fWindowCount = nullptr;
     QLineEdit *fTempDirectory = nullptr;
     QCheckBox *fPhonetik = nullptr;
-    // Set while the program itself sets the choices: nothing is written then.
-    bool fRestoring = false;
+    TKeptChoices fChoices;
 };

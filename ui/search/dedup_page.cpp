@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -165,7 +164,11 @@ private:
 };
 
 TDedupPage::TDedupPage(TUiHost &aHost, TDedupOptionsPage &aOptions, QWidget *aParent)
-    : TWizardPage(aHost, TWizardPageId::Dedup, aParent), fOptions(aOptions) {
+    : TWizardPage(aHost, TWizardPageId::Dedup, aParent), fOptions(aOptions),
+      fPassChoices(
+          aHost, *this,
+          [this](TDedupDatabase &aProject, TvtStateManager &aState) { StorePasses(aProject, aState); },
+          [this](const TvtStateManager &aState) { LoadPasses(aState); }) {
     BuildLayout();
 }
 
@@ -207,11 +210,7 @@ void TDedupPage::BuildLayout() {
         grid->addWidget(new QLabel(QStringLiteral("Anzahl Dubletten"), statusBox), pass, 3);
         grid->addWidget(row.fCount, pass, 4);
 
-        // toggled, not clicked: a screen reader's toggle action clicks nothing.
-        connect(row.fBox, &QCheckBox::toggled, this, [this, pass](bool aChecked) {
-            if (!fRestoringPasses)
-                Host().RunAction([=, this] { SetPassChecked(pass, aChecked); });
-        });
+        fPassChoices.Watch(*row.fBox);
         connect(row.fHelp, &QToolButton::clicked, this, [this, pass] {
             Host().RunAction([this, pass] {
                 Host().ShowMessageDlg(QString::fromUtf8(kPasses[pass].fHelp), TMsgDlgType::Information,
@@ -297,18 +296,8 @@ bool TDedupPage::CanStart() const {
     return fStart->isEnabled() && !fTaskStarted;
 }
 
-void TDedupPage::SetPassChecked(int aPass, bool aChecked) {
-    TDedupDatabase *project = Host().DedupDatabase();
-    if (!project)
-        return;
-    SetUse(*project, aPass, aChecked);
-    // Kept with the project at once, as the choices of the options page are.
-    if (TvtStateManager *state = project->State(); state && project->Connected())
-        state->SetValueAsString(kPasses[aPass].fUseID, BooleanStateText(aChecked));
-}
-
 void TDedupPage::LoadPasses(const TvtStateManager &aState) {
-    const QScopedValueRollback restoring(fRestoringPasses, true);
+    const auto restoring = fPassChoices.Restoring();
     for (int pass = 0; pass < psCount; ++pass) {
         const TPassDefinition &definition = kPasses[pass];
         fPasses[std::size_t(pass)].fBox->setChecked(aState.ExistsValue(definition.fUseID)
@@ -318,12 +307,15 @@ void TDedupPage::LoadPasses(const TvtStateManager &aState) {
 }
 
 void TDedupPage::SavePasses(TDedupDatabase &aProject) {
+    aProject.WriteStates([this, &aProject](TvtStateManager &aState) { StorePasses(aProject, aState); });
+}
+
+void TDedupPage::StorePasses(TDedupDatabase &aProject, TvtStateManager &aState) {
+    for (const int pass : {psIndex1, psIndex2, psIndex3, psEMail, psPhone})
+        aState.SetValueAsString(kPasses[pass].fUseID,
+                                BooleanStateText(fPasses[std::size_t(pass)].fBox->isChecked()));
     for (int pass = 0; pass < psCount; ++pass)
         SetUse(aProject, pass, fPasses[std::size_t(pass)].fBox->isChecked());
-    if (TvtStateManager *state = aProject.State())
-        for (const int pass : {psIndex1, psIndex2, psIndex3, psEMail, psPhone})
-            state->SetValueAsString(kPasses[pass].fUseID,
-                                    BooleanStateText(fPasses[std::size_t(pass)].fBox->isChecked()));
 }
 
 void TDedupPage::ShowDedupResults() {

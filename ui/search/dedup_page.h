@@ -6,6 +6,7 @@
 // callback keeps the window alive.
 
 #include "project/dedup_action.h"
+#include "search/kept_choices.h"
 #include "shell/wizard_page.h"
 
 #include <QElapsedTimer>
@@ -64,7 +65,7 @@ public:
     bool Running() const { return fTaskStarted; }
 
     // The passes from the project state (those without a stored value get
-    // their defaults), and back into the project and its state.
+    // their defaults), and back into the project and its state, all or nothing.
     void LoadPasses(const TvtStateManager &aState);
     void SavePasses(TDedupDatabase &aProject);
     // The last run's figures stored in the open project's state into the
@@ -104,7 +105,7 @@ private:
     void BuildLayout();
     void RunSearch();
     void AskCancel();
-    void SetPassChecked(int aPass, bool aChecked);
+    void StorePasses(TDedupDatabase &aProject, TvtStateManager &aState);
     void ResetLabels();
     void ShowPassCountsNote(const QString &aStartedAt);
     // Shows a progress step's message and lets the window process its events.
@@ -126,8 +127,7 @@ private:
     // A cancel answered before the search polls the project's flag (the search
     // clears that flag when it starts).
     bool fCancelRequested = false;
-    // Set while the passes of a project are restored: nothing is written then.
-    bool fRestoringPasses = false;
+    TKeptChoices fPassChoices;
     QElapsedTimer fDurationStart;
     QElapsedTimer fKeepAlive;
     qint64 fKeepAliveMs = 50;

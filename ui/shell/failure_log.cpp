@@ -5,9 +5,7 @@
 #include "project/storage_failure.h"
 #include "shell/host.h"
 
-namespace {
-
-QString FailureLogText(const std::exception_ptr &aError, const QString &aFailed, const QString &aFile) {
+QString FailureText(const std::exception_ptr &aError, const QString &aFailed, const QString &aFile) {
     // The texts of the window's error dialog.
     QString text;
     try {
@@ -22,11 +20,9 @@ QString FailureLogText(const std::exception_ptr &aError, const QString &aFailed,
     return aFailed + QStringLiteral(": ") + text;
 }
 
-} // namespace
-
 void LogFailure(TUiHost &aHost, const std::exception_ptr &aError, const QString &aFailed,
                 const QString &aFile) {
-    LogFailure(aHost, FailureLogText(aError, aFailed, aFile));
+    LogFailure(aHost, FailureText(aError, aFailed, aFile));
 }
 
 void LogFailure(TUiHost &aHost, const QString &aText) {

@@ -9,9 +9,10 @@
 
 class TUiHost;
 
-// Adds a failed line for aError and redraws the message list: the text the
-// error dialog shows where it names aFile, else aFailed (what failed, naming
-// aFile) followed by that text as the reason.
+// The text the error dialog shows for aError where it names aFile, else
+// aFailed (what failed, naming aFile) followed by that text as the reason.
+QString FailureText(const std::exception_ptr &aError, const QString &aFailed, const QString &aFile);
+// Adds a failed line of FailureText and redraws the message list.
 void LogFailure(TUiHost &aHost, const std::exception_ptr &aError, const QString &aFailed,
                 const QString &aFile);
 // Adds aText, which names its file, as a failed line.

@@ -214,6 +214,7 @@ void TDatasourcePage::ClearPreview() {
     Host().Events().ImportedRowsOutdated.Raise();
     fPreviewViewer->Reset();
     fPreviewData.reset();
+    fPreviewedFile.Forget();
     labPreviewNotes->clear();
     labPreviewNotes->hide();
 }
@@ -375,6 +376,8 @@ void TDatasourcePage::ShowPreview(TImportStream &aStream, const QString &aDescri
     try {
         SetPreviewData(aStream.PreviewData(aDescriptor, 100));
         notes = aStream.ReadingNotes();
+        if (HasPreview() && fImporter && fImporter->Options())
+            fPreviewedFile.Remember(fImporter->Options()->Filename(), fPreviewViewer->Mapping().Count());
     } catch (const EADEError &error) {
         // Below the empty preview the reason stays in view.
         labPreviewNotes->setText(error.Message());

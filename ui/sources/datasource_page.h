@@ -2,6 +2,7 @@
 
 #include "import/import_mode.h"
 #include "shell/wizard_page.h"
+#include "sources/previewed_file.h"
 
 #include <array>
 #include <memory>
@@ -123,4 +124,10 @@ private:
     std::array<QString, 2> fConnectionTexts;
     int fShownType = 0;
     TADEDataPreview *fPreviewViewer = nullptr;
+    // The file of the preview shown, as it was read.
+    TPreviewedFile fPreviewedFile;
+    // Of the import road under way: the columns its source opened with, and
+    // whether its transaction was committed.
+    int fImportColumns = -1;
+    bool fImportCommitted = false;
 };

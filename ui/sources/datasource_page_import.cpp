@@ -83,7 +83,8 @@ void TDatasourcePage::ImportClicked() {
     int prio = TImportConfigDlg::PriorityFromText(cbDestPrio->currentText());
     const QString pool = cbDestTable->currentIndex() == 1 ? QStringLiteral("B") : QStringLiteral("A");
     TImportMode mode = imOverride;
-    if (project->HasImport()) {
+    const bool hadImports = project->HasImport();
+    if (hadImports) {
         TImportConfigDlg config(&Host().Window());
         config.editPrio->setText(QString::number(prio));
         if (Host().Services().ExecDialog(config) != QDialog::Accepted)
@@ -98,17 +99,27 @@ void TDatasourcePage::ImportClicked() {
     bool done = false;
     {
         TImportLock lock(Host(), *this, *fPreviewViewer);
+        fImportColumns = -1;
+        fImportCommitted = false;
         try {
             done = RunImportRoad(dialog, fields, mode, prio, pool);
         } catch (...) {
+            // What failed, with which source, and what became of the project.
             const bool fromFile = fImporter->Options() != nullptr;
             const QString source = fromFile ? fImporter->Options()->Filename() : editImpTable->text();
-            LogFailure(Host(), std::current_exception(),
-                       (fromFile ? QStringLiteral("Import aus der Datei \"%1\" fehlgeschlagen")
-                                 : QStringLiteral("Import aus der Tabelle \"%1\" fehlgeschlagen"))
-                           .arg(source),
-                       source);
-            throw;
+            QString text =
+                FailureText(std::current_exception(),
+                            (fromFile ? QStringLiteral("Import aus der Datei \"%1\" fehlgeschlagen")
+                                      : QStringLiteral("Import aus der Tabelle \"%1\" fehlgeschlagen"))
+                                .arg(source),
+                            source);
+            if (const QString changed = fromFile ? fPreviewedFile.ChangeNote(fImportColumns) : QString();
+                !changed.isEmpty())
+                text += QStringLiteral("\n\n") + changed;
+            if (hadImports && !fImportCommitted)
+                text += QStringLiteral("\n\nDie bisherigen Importe des Projekts bleiben unverändert.");
+            LogFailure(Host(), text);
+            throw EADEError(text);
         }
     }
     if (!done)
@@ -125,6 +136,7 @@ bool TDatasourcePage::RunImportRoad(TImportDlg &aDialog, const TvtImportFields &
     TDedupDatabase &project = *Host().DedupDatabase();
     TImportStream &stream = *fImporter->Stream();
     Host().AddLogMessage(OpenImportSource());
+    fImportColumns = stream.FieldCount();
     struct CloseSource {
         TImportStream &stream;
         TUiHost &main;
@@ -151,6 +163,7 @@ bool TDatasourcePage::RunImportRoad(TImportDlg &aDialog, const TvtImportFields &
             project.Execute(QStringLiteral("DELETE FROM FIELDS"));
         SaveFieldMap(importID, aFields);
         project.Commit();
+        fImportCommitted = true;
     } catch (...) {
         try {
             project.Rollback();

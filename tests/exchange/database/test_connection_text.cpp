@@ -209,7 +209,7 @@ TEST(MariaDBCharset, DecodesTheConnectionsBytes) {
                   QString::fromUtf16(c.text))
             << c.collation;
     }
-    for (const char *none : {"binary", "", "gibtsnicht_ci"})
+    for (const char *none : {"binary", "", "gibtsnicht_ci", "dec8_swedish_ci", "hp8", "sjis", "big5"})
         EXPECT_TRUE(MariaDBCharsetEncoding(QLatin1String(none)).isEmpty()) << none;
 }
 

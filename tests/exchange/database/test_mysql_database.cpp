@@ -46,6 +46,32 @@ TEST_F(MySQLSourceTest, TableListHoldsTheTestDatabaseOnly) {
     EXPECT_EQ(fDb->ConnectionString(), MySQLDescription(fServer));
 }
 
+// A server that sets another character set for each new connection of a
+// plain user does not change what the source reads.
+TEST_F(MySQLSourceTest, ServerSideCharacterSetDoesNotChangeTheValues) {
+    const QString user = Table("plain");
+    CreateTestUser(*fDb, fServer.Host, user, QStringLiteral("plain"));
+    TestServer plain = fServer;
+    plain.User = user;
+    plain.Password = QStringLiteral("plain");
+    plain.Database.clear();
+    const QString value = QStringLiteral("Søren Ørsted Müller Łódź");
+    for (const char *charset : {"latin1", "dec8", "latin2"}) {
+        fDb->Execute(QStringLiteral("SET GLOBAL init_connect = 'SET NAMES %1'").arg(QLatin1String(charset)));
+        std::unique_ptr<TMySQLDatabase> db;
+        try {
+            db = CreateMySQLDatabase(MySQLDescription(plain));
+        } catch (...) {
+            fDb->Execute(QStringLiteral("SET GLOBAL init_connect = ''"));
+            throw;
+        }
+        fDb->Execute(QStringLiteral("SET GLOBAL init_connect = ''"));
+        ASSERT_TRUE(db) << charset;
+        EXPECT_EQ(db->FetchQuery(QStringLiteral("SELECT _utf8mb4'%1'").arg(value), true)->Value(0), value)
+            << charset;
+    }
+}
+
 TEST_F(MySQLSourceTest, NamesAreQuotedWhereverTheyEnterAStatement) {
     for (const char *name : {"odd]name", "we`ird"}) {
         auto result = fDb->FetchQuery(QStringLiteral("SELECT b FROM ") + fDb->QuoteName(Table(name)), true);

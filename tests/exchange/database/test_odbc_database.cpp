@@ -2,6 +2,7 @@
 #include "database/ado_database.h"
 #include "database/connection_string.h"
 #include "database/database_prompts.h"
+#include "database/mariadb_charset.h"
 #include "database/mysql_database.h"
 #include "database_fixture.h"
 
@@ -366,6 +367,102 @@ TEST_F(OdbcMariaDBTest, ValuesArriveWholeInEveryConnectionCharacterSet) {
         }
     }
     mysql->Execute(QStringLiteral("DROP TABLE ") + mysql->QuoteName(table));
+}
+
+// Every character set the server offers for a connection is either read
+// as the server itself converts into it, whole, or refused in German before
+// a value is read; never cut short or decoded otherwise.
+TEST_F(OdbcMariaDBTest, EveryConnectionCharacterSetReadsAsTheServerOrIsRefused) {
+    const QString names[] = {
+        QStringLiteral("Søren Ørsted"),
+        QStringLiteral("ØÙÚÛ ").repeated(1000) + QStringLiteral("Ende"),
+        QStringLiteral("Müller-Lüdenscheidt Straße é ñ € Łódź Żółć ő ű ř ě Ağaoğlu İşık"),
+        QStringLiteral("Жанна Юрий Σωκράτης שלום سلام สวัสดี Երևան თბილისი Ąžuolas Ēriks"),
+        QStringLiteral("東京 カタカナ ひらがな ｶﾀｶﾅ 〜−¢£¬‖ 北京 中文 서울 😀"),
+    };
+    auto mysql = CreateMySQLDatabase(MySQLDescription(fServer));
+    ASSERT_TRUE(mysql);
+    const QString table = mysql->QuoteName(Table("zeichensatz"));
+    mysql->Execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    mysql->Execute(
+        QStringLiteral("CREATE TABLE %1 (id INT, name MEDIUMTEXT) DEFAULT CHARSET=utf8mb4").arg(table));
+    for (size_t i = 0; i < std::size(names); ++i)
+        mysql->Execute(QStringLiteral("INSERT INTO %1 VALUES (%2, '%3')").arg(table).arg(i).arg(names[i]));
+
+    // A character set of one byte per character is also read byte by byte:
+    // all of them as they stand in the connection's character set.
+    QByteArray everyByte;
+    for (int byte = 1; byte < 256; ++byte)
+        everyByte += char(byte);
+    const QString select = QStringLiteral("SELECT id, CONVERT(name USING %1) FROM %2 ORDER BY 1");
+    const QString selectBytes =
+        QStringLiteral("SELECT -1, CONVERT(UNHEX('%3') USING %1) UNION ALL ") + select;
+    QStringList refused;
+    auto charsets = mysql->FetchQuery(QStringLiteral("SHOW CHARACTER SET"), true);
+    int count = 0;
+    for (; !charsets->Eof(); charsets->Next(), ++count) {
+        const QString charset = charsets->Value(0);
+        SCOPED_TRACE(charset.toStdString());
+        const QString connection = OdbcConnectionString(fServer) + QStringLiteral(";CHARSET=") + charset;
+        std::unique_ptr<TADODatabase> odbc;
+        try {
+            odbc = CreateADODatabase(connection, false);
+        } catch (const EADEDatabaseError &e) {
+            EXPECT_EQ(e.Message(), UnreadableCharsetMessage(RemovePassword(connection), charset)) << e.what();
+            refused << charset;
+            continue;
+        }
+        ASSERT_TRUE(odbc);
+        const QString sql = charsets->Value(3) == QLatin1String("1")
+                                ? selectBytes.arg(charset, table, QLatin1String(everyByte.toHex()))
+                                : select.arg(charset, table);
+        // The server's own conversion, read over UTF-8 by the MySQL source.
+        auto expected = mysql->FetchQuery(sql, true);
+        auto read = odbc->FetchForward(sql);
+        for (; !expected->Eof(); expected->Next(), read->Next()) {
+            ASSERT_FALSE(read->Eof());
+            QString want = expected->Value(1), got = read->Value(1);
+            ASSERT_EQ(got.size(), want.size()) << "row " << expected->Value(0).toStdString();
+            // A byte the server has no character for it never sends.
+            if (expected->Value(0) == QLatin1String("-1"))
+                for (qsizetype i = 0; i < want.size(); ++i)
+                    if ((want[i] == u'?' && everyByte[i] != '?') || want[i] == QChar::ReplacementCharacter)
+                        got[i] = want[i];
+            EXPECT_EQ(got.toStdString(), want.toStdString()) << "row " << expected->Value(0).toStdString();
+        }
+        EXPECT_TRUE(read->Eof());
+    }
+    EXPECT_GE(count, 40);
+    for (const char *charset : {"dec8", "hp8", "swe7", "binary", "sjis"})
+        EXPECT_TRUE(refused.contains(QLatin1String(charset))) << charset;
+    for (const char *charset : {"latin1", "utf8mb3", "utf8mb4", "cp850", "cp1250"})
+        EXPECT_FALSE(refused.contains(QLatin1String(charset))) << charset;
+    mysql->Execute(QStringLiteral("DROP TABLE ") + table);
+}
+
+// A data source may set the character set out of sight of the string.
+TEST_F(OdbcMariaDBTest, DataSourceInAnUnreadableCharacterSetIsRefused) {
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("odbc.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[vetak_dec8]\nDriver=MariaDB Unicode\nServer=%1\nPort=%2\nCHARSET=dec8\n")
+                  .arg(fServer.Host)
+                  .arg(fServer.Port)
+                  .toUtf8());
+    ini.close();
+    qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
+    const QString dsn = QStringLiteral("DSN=vetak_dec8;UID=%1;PWD=%2").arg(fServer.User, fServer.Password);
+    try {
+        CreateADODatabase(dsn, false);
+        ADD_FAILURE() << "a data source in dec8 was read";
+    } catch (const EADEDatabaseError &e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Die Datenquelle \"DSN=vetak_dec8;UID=%1\" liefert ihre Texte im Zeichensatz "
+                           "\"dec8\", den das Programm nicht lesen kann.")
+                .arg(fServer.User)))
+            << e.what();
+    }
+    qunsetenv("ODBCINI");
 }
 
 class AccessFileTest : public ::testing::Test {

@@ -58,6 +58,26 @@ const ProposalCase kCases[] = {
     // mended: "Firmenname" took the last name through [Name]
     {"company_name", "Firmenname;Strasse;Ort", "_VT_COMPANY1_;_VT_STREET1_;_VT_LOCATION1_"},
     {"company_name_beside_last_name", "Nachname;Firmenname", "_VT_LASTNAME_;_VT_COMPANY1_"},
+    // A second address beside the main one: the main address keeps its
+    // fields whichever comes first, though the other's names hold earlier items.
+    {"delivery_after_main", "Kdnr;Name;Str.;HNr.;Straße Lieferanschrift;Hausnummer Lieferanschrift",
+     "-;_VT_LASTNAME_;_VT_STREET1_;_VT_HNO_;-;-"},
+    {"delivery_before_main", "Straße Lieferanschrift;Hausnummer Lieferanschrift;Str.;HNr.",
+     "-;-;_VT_STREET1_;_VT_HNO_"},
+    {"billing_compounds_before_main", "Rechnungsstraße;Rechnungs-PLZ;Str;PLZ.",
+     "-;-;_VT_STREET1_;_VT_ZIPCODE_"},
+    {"former_address_interleaved", "Str.;Strasse (alt);PLZ.;PLZ_alt", "_VT_STREET1_;-;_VT_ZIPCODE_;-"},
+    {"numbered_address_first", "Strasse 2;Hausnummer2;Str.;Nr.", "-;-;_VT_STREET1_;_VT_HNO_"},
+    // Without a main address the other one is read by the rest of its names;
+    // a short item still keeps to the whole name.
+    {"delivery_address_alone", "Lieferstraße;Lieferhausnummer;Liefer-PLZ;Rechnungsname;Rechnungsnr",
+     "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LASTNAME_;-"},
+    // A delivery firm is no second line of the firm, nor a last name; a
+    // numbered one is.
+    {"delivery_firm_beside_firm", "Firma;Nachname (alt);Firmenname Lieferung;Firma1 Rechnung",
+     "_VT_COMPANY1_;_VT_LASTNAME_;-;-"},
+    {"delivery_firm_without_last_name", "Firma;Firmenname Lieferung", "_VT_COMPANY1_;-"},
+    {"numbered_firm_is_second_line", "Firmenname;Firmenname 2", "_VT_COMPANY1_;_VT_COMPANY2_"},
     {"no_rule_matches", "Bemerkung;Umsatz", "-;-"},
     {"priority_with_umlaut", "PRIORITÄT", "_VT_PRIO_"},
 };

@@ -1,11 +1,17 @@
+#include "database/ado_database.h"
+#include "dbf_builder.h"
 #include "fixture_files.h"
+#include "preview/db_import_helper.h"
 #include "preview/file_import_helper.h"
+#include "special_files.h"
 #include "streams/ade_base.h"
 #include "streams/descriptor_parser.h"
 #include "streams/import_stream.h"
 #include "streams/mem_table.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -95,6 +101,72 @@ TEST(FileImportHelper, UnsupportedExtensionLeavesNoStream) {
         EXPECT_EQ(e.Message(), QStringLiteral("Dieses Importformat wird nicht unterstützt!"));
     }
     EXPECT_EQ(helper.Stream(), nullptr);
+}
+
+// The message that aRead raised, or that it raised none.
+std::string Refusal(const std::function<void()> &aRead) {
+    try {
+        aRead();
+    } catch (const EADEError &e) {
+        return e.Message().toStdString();
+    }
+    return "read without refusal";
+}
+
+// Only regular files are read as sources: every way a file source is opened
+// refuses a folder, a FIFO, a device or a socket by its name, before it opens it.
+TEST(FileImportHelper, SpecialFilesAreRefusedBeforeTheyAreOpened) {
+    const TSpecialFile kinds[] = {TSpecialFile::Fifo, TSpecialFile::DeviceLink, TSpecialFile::Folder,
+                                  TSpecialFile::Socket};
+    const HangGuard guard(30);
+    for (const TSpecialFile kind : kinds) {
+        SCOPED_TRACE(int(kind));
+        FixtureDir dir;
+        const auto expected = [&](const QString &aPath) {
+            return SpecialFileRefusal(kind, aPath).toStdString();
+        };
+        for (const char *suffix : {".csv", ".txt", ".dbf", ".xls"}) {
+            SCOPED_TRACE(suffix);
+            const QString path = dir.Path(QStringLiteral("quelle") + QLatin1String(suffix));
+            ASSERT_TRUE(MakeSpecialFile(kind, path));
+            // Chosen by its name: no stream is left.
+            TFileImportHelper chosen;
+            EXPECT_EQ(Refusal([&] { chosen.OpenFile(path); }), expected(path));
+            EXPECT_EQ(chosen.Stream(), nullptr);
+            // Named in a descriptor: the stream refuses it when it opens.
+            TFileImportHelper described;
+            described.OpenFile(FileItem(path));
+            ASSERT_NE(described.Stream(), nullptr);
+            EXPECT_EQ(
+                Refusal([&] { described.Stream()->PreviewData(described.Options()->Descriptor(), 100); }),
+                expected(path));
+            // The text formats guess their options from the file's first bytes.
+            if (described.StreamClass() == QLatin1String("TCVSTextStream")) {
+                EXPECT_EQ(Refusal([&] { described.Stream()->AnalyzeFile(path); }), expected(path));
+            }
+        }
+        // An Access file is a database source.
+        const QString access = dir.Path(QStringLiteral("quelle.mdb"));
+        ASSERT_TRUE(MakeSpecialFile(kind, access));
+        TDBImportHelper database;
+        EXPECT_EQ(Refusal([&] {
+                      database.Connect(QStringLiteral("ADO:") + AccessConnectionString(access), false);
+                  }),
+                  expected(access));
+        EXPECT_EQ(database.Stream(), nullptr);
+        // The memo file beside a dBase table.
+        DbfBuilder table;
+        table.version = 0x83;
+        table.fields = {{"NAME", 'C', 6}, {"NOTIZ", 'M', 10}};
+        table.rows = {"Meier          1"};
+        const QString dbf = dir.Write(QStringLiteral("memo.dbf"), table.Bytes());
+        const QString memo = dir.Path(QStringLiteral("memo.dbt"));
+        ASSERT_TRUE(MakeSpecialFile(kind, memo));
+        TFileImportHelper withMemo;
+        withMemo.OpenFile(dbf);
+        EXPECT_EQ(Refusal([&] { withMemo.Stream()->PreviewData(withMemo.Options()->Descriptor(), 100); }),
+                  expected(memo));
+    }
 }
 
 } // namespace

@@ -255,7 +255,18 @@ TEST(AddressNormalisation, SplitStreetNumber) {
     } const cases[] = {
         {u"Hauptstraße 12a", u"", 1, true, u"Hauptstraße", u"12a"},
         {u"Hauptstr.12 - 14", u"", 1, true, u"Hauptstr.", u"12 - 14"},
-        {u"Straße des 17. Juni 12", u"", 1, false, u"Straße des 17. Juni 12", u""},
+        {u"Hauptstr. 12 a", u"", 1, true, u"Hauptstr.", u"12 a"},
+        {u"Lindenweg 5-7", u"", 1, true, u"Lindenweg", u"5-7"},
+        {u"Platz der 18 Linden 3", u"", 1, false, u"Platz der 18 Linden 3", u""}, // "number" too long
+        // A street named after a date keeps it; the number is what follows.
+        {u"Straße des 17. Juni 12", u"", 1, true, u"Straße des 17. Juni", u"12"},
+        {u"Am 1. Mai 3", u"", 1, true, u"Am 1. Mai", u"3"},
+        {u"Platz des 18. März 12 a", u"", 1, true, u"Platz des 18. März", u"12 a"},
+        {u"Str. des 17. Juni", u"", 1, false, u"Str. des 17. Juni", u""},
+        {u"Am 1.mai", u"", 1, false, u"Am 1.mai", u""},
+        {u"Platz des 9. November 1989", u"", 1, false, u"Platz des 9. November 1989", u""},
+        {u"17.-Juni-Straße 4", u"", 1, true, u"17.-Juni-Straße", u"4"},
+        {u"Via 4 Novembre 21", u"", 1, true, u"Via 4 Novembre", u"21"},
         {u"Hauptstraße", u"", 1, false, u"Hauptstraße", u""},
         {u"12 Hauptstraße", u"", 1, false, u"12 Hauptstraße", u""},   // street would be empty
         {u"Hauptstraße 12", u"3", 1, false, u"Hauptstraße 12", u"3"}, // mapped number wins

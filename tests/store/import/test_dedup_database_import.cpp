@@ -150,7 +150,7 @@ TEST_F(ImportTest, AddressListRowByRow) {
             "-0001|Zweigwerk Müller GmbH|Müller GmbH|Müller GmbH|<null>||Hans|Hans|Hauptstraße|12a|"
             "Hauptstraße 12a||Deutschland|DEU|0301234567 0049|Hans.Mueller@Example.DE|3|- Stammkunde|A|1"),
         QStringLiteral(
-            "0002|K.A.|<null>|K.A.|<null>||<null>|. n/a|Straße des 17. Juni 12||Straße des 17. Juni 12|"
+            "0002|K.A.|<null>|K.A.|<null>||<null>|. n/a|Straße des 17. Juni|12|Straße des 17. Juni 12|"
             "|||0307654321 0049||5|<null>|A|1"),
         QStringLiteral("0003||<null>||<null>||Jean|Jean|rue de la Paix|12|12, rue de la Paix||France|FRA|"
                        "0123456789 0033||2|<null>|A|1"),
@@ -304,6 +304,51 @@ TEST_F(ImportTest, OverrideReplacesEarlierImports) {
     TADEMessageServer *log = GetMessageServer();
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->GetItem(0)->Caption(), QStringLiteral("Vorherige Importe wurden entfernt"));
+}
+
+// Inside the caller's transaction the earlier imports are gone only once it
+// commits: the log line tells what became of them, never "removed" for
+// imports a rollback kept.
+TEST_F(ImportTest, TheLogTellsWhatBecameOfEarlierImports) {
+    struct Case {
+        const char *name;
+        bool transaction;
+        // A column the source lost after its mapping was made.
+        bool lostColumn;
+        const char *told;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"without a transaction", false, false, "Vorherige Importe wurden entfernt", {"Neu"}},
+        {"committed", true, false, "Vorherige Importe wurden entfernt", {"Neu"}},
+        {"failed and rolled back", true, true, "Vorherige Importe bleiben erhalten", {"Alt", "Bestand"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportTwoAddresses();
+        auto stream = OpenCsv({QStringLiteral("Name"), QStringLiteral("Neu")});
+        TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}});
+        if (c.lostColumn)
+            fields.AddField(2, QStringLiteral("_VT_FIRSTNAME_"), QStringLiteral("Vorname"), QString());
+        if (c.transaction)
+            fProject.StartTransaction();
+        if (c.lostColumn) {
+            EXPECT_ANY_THROW(Import(*stream, fields, imOverride));
+            fProject.Rollback();
+        } else {
+            ASSERT_TRUE(Import(*stream, fields, imOverride));
+            if (c.transaction)
+                fProject.Commit();
+        }
+        EXPECT_EQ(Rows(QStringLiteral("SELECT _VT_LASTNAME_ FROM TABLE01 ORDER BY _VT_ID_")), c.names);
+        TADEMessageServer *log = GetMessageServer();
+        ASSERT_NE(log, nullptr);
+        QString told;
+        for (int i = 0; i < log->Count() && told.isEmpty(); ++i)
+            if (log->GetItem(i)->Caption().startsWith(QStringLiteral("Vorherige Importe")))
+                told = log->GetItem(i)->Caption();
+        EXPECT_EQ(told, QString::fromUtf8(c.told));
+    }
 }
 
 TEST_F(ImportTest, CancelByCallbackThenRollbackLeavesProjectAsItWas) {
@@ -471,7 +516,7 @@ TEST_F(ImportTest, PageCacheIsPutBackAfterwards) {
         TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}, {fails ? 9 : 2, "_VT_LOCATION1_"}});
         auto stream = OpenCsv({QStringLiteral("Name;Ort"), QStringLiteral("Kunz;Bonn")});
         if (fails)
-            EXPECT_THROW(Import(*stream, fields, imOverride), EADEError);
+            EXPECT_ANY_THROW(Import(*stream, fields, imOverride));
         else
             EXPECT_TRUE(Import(*stream, fields, imOverride));
         EXPECT_EQ(OwnRow(QStringLiteral("PRAGMA cache_size")), size);

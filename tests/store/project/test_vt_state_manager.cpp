@@ -175,6 +175,47 @@ TEST_F(StateStore, FailedDirectWriteLeavesLoadedRowsAsTheFile) {
     EXPECT_EQ(StateRows(), (QStringList{"504|10", "505|12:00:00"}));
 }
 
+// The choices of a page go into the file together: a refusal of one value
+// leaves none of them written, and the store shows what the file holds.
+TEST_F(StateStore, ValuesWrittenTogetherReachTheFileWholeOrNotAtAll) {
+    struct Case {
+        const char *name;
+        const char *script;
+        bool refused;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"taken", "SELECT 1", false, {"353|1.234", "354|56"}},
+        {"second value refused",
+         "CREATE TRIGGER fail_insert BEFORE INSERT ON PROJECTSTATE WHEN NEW.PSTVALUEID = 354 "
+         "BEGIN SELECT RAISE(ABORT, 'no room'); END;",
+         true,
+         {"353|alt"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFileScript(ProjectFile(),
+                      "DELETE FROM PROJECTSTATE; INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) "
+                      "VALUES (353, 'alt')");
+        RunFileScript(ProjectFile(), c.script);
+        Reopen();
+        const auto write = [this] {
+            fProject.WriteStates([](TvtStateManager &aState) {
+                aState.SetValueAsString(sidDupCount, "1.234");
+                aState.SetValueAsString(sidHeadCount, "56");
+            });
+        };
+        if (c.refused)
+            EXPECT_THROW(write(), std::exception);
+        else
+            write();
+        EXPECT_EQ(StateRows(), c.rows);
+        EXPECT_EQ(State().GetValueAsString(sidDupCount), c.rows.front().section(u'|', 1));
+        EXPECT_EQ(State().ExistsValue(sidHeadCount), !c.refused);
+        RunFileScript(ProjectFile(), "DROP TRIGGER IF EXISTS fail_insert");
+    }
+}
+
 struct ElsewhereCase {
     const char *name;
     const char *script; // run on the file by another connection after the store loaded its rows

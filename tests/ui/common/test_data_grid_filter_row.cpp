@@ -1,13 +1,18 @@
 #include "common/data_grid.h"
+#include "common/filter_row_text.h"
 #include "datasets/mem_dataset.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -74,12 +79,25 @@ TEST_F(FilterRowTest, OperatorsAndWildcardsOfTheFilterRow) {
         {">=m", "Nürnberg", true}, // >= works like >
         {"<m", "Berlin", true},
         {"<m", "Nürnberg", false},
-        {"MÜ", "MÜNCHEN", true}, // only a-z are folded: the Ü must be upper case
-        {"MÜ", "München", false},
-        {"mü", "München", true},      // ... and a lower-case ü matches a lower-case ü
+        {"MÜ", "München", true}, // every letter in either case, umlauts too
+        {"mü", "MÜNCHEN", true},
+        {"öz", "Öztürk", true},
+        {"<>müller", "MÜLLER", false},
         {"?erlin", "Berlin", true},   // a leading ? stays a wildcard
         {"= Berlin", "Berlin", true}, // = and blanks are dropped
-        {"#x", "x", true},            // an unknown operator decides nothing
+        // A text that begins with no operator is taken as written.
+        {"+49", "+49 711 2345", true},
+        {"+49", "0711 2345", false},
+        {"(0711", "(0711) 2345", true},
+        {"(0711", "0711 2345", false},
+        {"#12", "#12b", true},
+        {"#12", "12", false},
+        {"@web.de", "info@web.de", false}, // begins with, not contains ...
+        {"%@web.de", "info@web.de", true}, // ... which % asks for
+        // Operator characters that make no operator are taken as written too.
+        {"!Berlin", "Berlin", false},
+        {"**burg", "Hamburg", true},
+        {"**burg", "Bremen", false},
     };
     QStringList values;
     for (const Case &c : cases)
@@ -93,6 +111,31 @@ TEST_F(FilterRowTest, OperatorsAndWildcardsOfTheFilterRow) {
         SCOPED_TRACE(std::string(c.filter) + " / " + c.value);
         edit->setText(QString::fromUtf8(c.filter)); // as typed: each change filters again
         EXPECT_EQ(Shown().contains(QString::fromUtf8(c.value)), c.accepted);
+    }
+}
+
+// Reading a filter text costs time in proportion to its length: a run of
+// operator characters ten times longer costs about ten times as much.
+TEST(FilterRowText, LongRunOfOperatorCharactersCostsInProportion) {
+    const auto cost = [](const QString &aRun, int aTimes) {
+        QString text;
+        for (int i = 0; i < aTimes; ++i)
+            text += aRun;
+        text += QStringLiteral("m");
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < 20; ++i)
+                EXPECT_FALSE(TFilterRowText(text).Accepts(u"Berlin"));
+            best = std::min(best, timer.nsecsElapsed());
+        }
+        return double(std::max<qint64>(best, 1));
+    };
+    for (const char *run : {"<", "*", "!="}) {
+        SCOPED_TRACE(run);
+        const QString r = QString::fromLatin1(run);
+        EXPECT_LT(cost(r, 20000) / cost(r, 2000), 30.0);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "project/dedup_database.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -108,10 +109,54 @@ TEST_F(ReviewDialogsTest, TheViewersSimilarityFilterAndFilterRow) {
     ASSERT_GE(lastName, 0);
     viewer.SetColumnFilter(lastName, QStringLiteral("mu"));
     EXPECT_EQ(ShownMembers(viewer), (QStringList{"2", "9"}));  // Mueller, Muller; not Müller
-    viewer.SetColumnFilter(lastName, QStringLiteral("<>*er")); // Müller too: its last letters are a-z
+    viewer.SetColumnFilter(lastName, QStringLiteral("<>*er")); // Müller too
     EXPECT_EQ(ShownMembers(viewer), (QStringList{"10", "5"}));
     viewer.SetColumnFilter(lastName, QString());
     EXPECT_EQ(ShownMembers(viewer), (QStringList{"3", "2", "9", "10", "5"}));
+}
+
+// The filter row takes a text that begins with no operator as written, and
+// letters in either case, umlauts too.
+TEST_F(ReviewDialogsTest, TheViewersFilterRowOnPhonesAndNames) {
+    TDubViewer viewer(*fWindow, fWindow.get());
+    viewer.SetDatabase(&fProject, [this] {
+        return fProject.GetDuplicates(true, TDubViewFilter(), TDubViewOption::dvoPhone);
+    });
+    ASSERT_NE(viewer.Pairs(), nullptr);
+    const auto column = [&](const QString &aField) {
+        for (int c = 0; c < viewer.Pairs()->columnCount(); ++c)
+            if (viewer.Pairs()->ColumnField(c)->FieldName() == aField)
+                return c;
+        return -1;
+    };
+    struct Case {
+        const char *field;
+        const char *filter;
+        QStringList members;
+    };
+    const Case cases[] = {
+        {"D__VT_INTPHONE_", "+49", {"3"}},
+        {"K__VT_INTPHONE_", "+49", {"3", "2", "9"}},
+        {"K__VT_INTPHONE_", "%301%", {"3", "2", "9"}},
+        {"D__VT_LASTNAME_", "MÜ", {"3"}},
+        {"D__VT_LASTNAME_", "<>müller", {"2", "9", "10", "5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.filter);
+        const int filtered = column(QString::fromLatin1(c.field));
+        ASSERT_GE(filtered, 0);
+        viewer.SetColumnFilter(filtered, QString::fromUtf8(c.filter));
+        EXPECT_EQ(ShownMembers(viewer), c.members);
+        viewer.SetColumnFilter(filtered, QString());
+    }
+    const int phone = column(QStringLiteral("D__VT_INTPHONE_"));
+    viewer.SetColumnFilter(phone, QStringLiteral("+49"));
+    viewer.show();
+    // The phone column comes as wide as its field: narrowed, the picture shows its neighbours.
+    viewer.Grid().setColumnWidth(phone, 160);
+    viewer.Grid().scrollTo(viewer.Pairs()->index(0, phone), QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    Screenshot(viewer, QStringLiteral("dub_viewer_filter_row_phone"));
 }
 
 // A screen reader ticks a box through its toggle action, which clicks

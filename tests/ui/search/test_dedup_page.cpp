@@ -15,6 +15,7 @@
 #include "search/dedup_options_page.h"
 #include "search/dedup_page.h"
 #include "shell/wizard_frame.h"
+#include "sqlite_cli.h"
 #include "ui_test_environment.h"
 
 #include <QAccessible>
@@ -272,6 +273,70 @@ TEST_F(DedupPageTest, OptionsAreStoredAtTheStartAndRestoredWithTheProject) {
     const bool expected[] = {true, false, true, true, false};
     for (int pass = 0; pass < TDedupPage::psCount; ++pass)
         EXPECT_EQ(Page().PassBox(TDedupPage::TPass(pass))->isChecked(), expected[pass]) << pass;
+}
+
+TEST_F(DedupPageTest, AChoiceTheProjectCannotStoreIsTakenBack) {
+    // Every choice a project keeps, on both pages, as shown.
+    std::vector<QAbstractButton *> choices{Options().ConcatFieldsBox()};
+    for (const TAddressDeDUBMode mode :
+         {TAddressDeDUBMode::admCustomer, TAddressDeDUBMode::admCompanyOnly,
+          TAddressDeDUBMode::admCompanyCustomer, TAddressDeDUBMode::admLastnameOnly})
+        choices.push_back(Options().ModeButton(mode));
+    for (const int matrix : {-1, -2, -3})
+        choices.push_back(Options().PrecisionButton(matrix));
+    for (int pass = 0; pass < TDedupPage::psCount; ++pass)
+        choices.push_back(Page().PassBox(TDedupPage::TPass(pass)));
+    const auto shown = [&] {
+        QString checked;
+        for (const QAbstractButton *choice : choices)
+            checked += choice->isChecked() ? u'1' : u'0';
+        return checked;
+    };
+    const auto stored = [this] {
+        return SqliteCli(fFile, QStringLiteral("SELECT * FROM PROJECTSTATE ORDER BY 1"));
+    };
+    const QString shownBefore = shown();
+    const QString storedBefore = stored();
+    ASSERT_TRUE(Options().PrecisionButton(-2)->isChecked());
+
+    struct Case {
+        const char *name;
+        QAbstractButton *choice;
+    };
+    const Case cases[] = {
+        {"Niedrige Ähnlichkeit", Options().PrecisionButton(-3)},
+        {"Haushaltserkennung", Options().ModeButton(TAddressDeDUBMode::admLastnameOnly)},
+        {"Firmen und Nachnamenfelder vereinigen", Options().ConcatFieldsBox()},
+        {"Sortierung 2 off", Page().PassBox(TDedupPage::psIndex2)},
+        {"Telefon off", Page().PassBox(TDedupPage::psPhone)},
+    };
+    std::unique_ptr<DiskFault> fault = DiskFault::Unchangeable(fFile);
+    if (!fault)
+        GTEST_SKIP() << "an unchangeable file needs the right to set its attribute";
+    fWindow.resize(844, 692);
+    fWindow.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fServices.fMessages.clear();
+        const MessageLogProbe log;
+        c.choice->click();
+        ASSERT_EQ(fServices.fMessages.size(), 1u);
+        EXPECT_TRUE(LastMessage().contains(QStringLiteral("schreibgeschützt")))
+            << LastMessage().toStdString();
+        EXPECT_EQ(log.FailureLines(), QStringList{LastMessage()});
+        EXPECT_EQ(shown(), shownBefore);
+        EXPECT_EQ(Options().GetAddressMode(), TAddressDeDUBMode::admCustomer);
+    }
+    fWindow.Wizard().SetActivePage(TWizardPageId::DedupOptions);
+    QApplication::processEvents();
+    EXPECT_TRUE(fWindow.grab().save(ScreenshotFolder() + QStringLiteral("/dedup_options_refused.png")));
+    fault.reset();
+    EXPECT_EQ(stored(), storedBefore);
+
+    // Opened again, the project shows what it held all along.
+    OpenProject();
+    Options().LoadDedupOptions();
+    EXPECT_EQ(shown(), shownBefore);
 }
 
 TEST(DedupOptions, ExtendedValuesFallBackAndNothingStoredGivesTheDefaults) {

@@ -27,6 +27,7 @@
 #include "sources/import_dlg.h"
 #include "sources/select_tables_dlg.h"
 #include "sources/sql_server_config_dlg.h"
+#include "special_files.h"
 #include "sqlite_cli.h"
 #include "streams/mem_table.h"
 #include "ui_test_environment.h"
@@ -320,8 +321,9 @@ TEST(DatasourcePage, FailureAfterTheFieldMapRollsEverythingBack) {
     const QString before = walk.File(QStringLiteral(".dump"));
     walk.StartImport();
     ASSERT_FALSE(walk.services.fMessages.empty());
-    // The SQLite layer reports the result code's own text.
-    EXPECT_EQ(walk.services.fMessages.back().fText, QStringLiteral("constraint failed"));
+    // The SQLite layer reports the result code's own text, after the source that failed.
+    EXPECT_EQ(walk.services.fMessages.back().fText,
+              QStringLiteral("Import aus der Datei \"%1\" fehlgeschlagen: constraint failed").arg(csv));
     EXPECT_EQ(walk.services.fMessages.back().fType, TMsgDlgType::Error);
     EXPECT_EQ(walk.File(QStringLiteral(".dump")), before);
     EXPECT_EQ(walk.Project().MappedFields()->RecordCount(), 0);
@@ -338,7 +340,9 @@ TEST(DatasourcePage, AFailedImportStandsInTheLogOnceNamingItsSource) {
         const char *name;
         // After the preview is shown.
         std::function<void(PageWalk &, const QString &aCsv)> fault;
-        const char *told;
+        QStringList told;
+        // The source changed since the preview the import was started from.
+        bool changed = false;
     };
     const Case cases[] = {
         {"write-protected project",
@@ -355,15 +359,35 @@ TEST(DatasourcePage, AFailedImportStandsInTheLogOnceNamingItsSource) {
              aWalk.window->SetDedupDatabase(std::move(project));
          },
          // Read-only or, without the right to mount, a folder that takes no journal.
-         "geschützt/projekt.sdb\" kann nicht "},
+         {QStringLiteral("geschützt/projekt.sdb\" kann nicht ")}},
         {"the field map refused after the addresses",
          [](PageWalk &aWalk, const QString &) {
              aWalk.File(QStringLiteral("CREATE TRIGGER fields_refused BEFORE INSERT ON FIELDS BEGIN "
                                        "SELECT RAISE(ABORT, 'Feldzuordnung gesperrt'); END;"));
          },
-         "constraint failed"},
-        {"the source gone since its preview", [](PageWalk &, const QString &aCsv) { QFile::remove(aCsv); },
-         "kann nicht geöffnet werden. Der Ordner oder die Datei existiert nicht mehr."},
+         {QStringLiteral("constraint failed")}},
+        {"the source gone since its preview",
+         [](PageWalk &, const QString &aCsv) { QFile::remove(aCsv); },
+         {QStringLiteral("kann nicht geöffnet werden. Der Ordner oder die Datei existiert nicht mehr.")}},
+        {"the source lost columns after the preview of an import replacing the earlier ones",
+         [](PageWalk &aWalk, const QString &aCsv) {
+             aWalk.StartImport();
+             aWalk.window->Wizard().SetActivePage(TWizardPageId::Datasource);
+             aWalk.ChooseFile(aCsv);
+             aWalk.replaceImports = true;
+             QFile file(aCsv);
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             QList<QByteArray> lines = file.readAll().split('\n');
+             file.close();
+             for (QByteArray &line : lines)
+                 line = line.split(';').mid(0, 3).join(';');
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(lines.join("\r\n"));
+         },
+         {QStringLiteral("wurde nicht gefunden"),
+          QStringLiteral("Die Datei wurde nach ihrer Vorschau geändert: sie hat jetzt 3 statt 11 Spalten."),
+          QStringLiteral("Die bisherigen Importe des Projekts bleiben unverändert.")},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,20 +395,42 @@ TEST(DatasourcePage, AFailedImportStandsInTheLogOnceNamingItsSource) {
         const QString csv = GermanCsv(walk.environment, "kunden.csv", 40);
         walk.ChooseFile(csv);
         ASSERT_TRUE(walk.Page().HasPreview());
-        c.fault(walk, csv);
+        ASSERT_NO_FATAL_FAILURE(c.fault(walk, csv));
+        const QString importsBefore = walk.File(QStringLiteral("SELECT COUNT(*) FROM IMPORTS"));
+        walk.services.fMessages.clear();
         const MessageLogProbe log;
         walk.StartImport();
         ASSERT_FALSE(walk.services.fMessages.empty());
         const QString told = walk.services.fMessages.back().fText;
-        EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
-        // Once, as the dialog told it, naming the source; nothing told as imported.
+        for (const QString &part : c.told)
+            EXPECT_TRUE(told.contains(part)) << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("nach ihrer Vorschau geändert")), c.changed)
+            << told.toStdString();
+        // Once, as the dialog told it, naming the source; nothing told as
+        // imported, no earlier import told as removed.
         const QStringList failures = log.FailureLines();
         EXPECT_EQ(failures.size(), 1) << log.Lines().join(u'\n').toStdString();
         EXPECT_TRUE(failures.value(0).contains(u'"' + csv + u'"')) << failures.value(0).toStdString();
         EXPECT_TRUE(failures.value(0).endsWith(told)) << failures.value(0).toStdString();
-        for (const QString &line : log.Lines())
+        EXPECT_TRUE(told.contains(u'"' + csv + u'"')) << told.toStdString();
+        for (const QString &line : log.Lines()) {
             EXPECT_FALSE(line.startsWith(QStringLiteral("Import beendet"))) << line.toStdString();
-        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM IMPORTS")), QStringLiteral("0"));
+            EXPECT_FALSE(line.contains(QStringLiteral("Importe wurden entfernt"))) << line.toStdString();
+        }
+        EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM IMPORTS")), importsBefore);
+        if (c.changed) {
+            EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("40"));
+            walk.window->show();
+            QTimer::singleShot(0, [] {
+                if (QWidget *box = QApplication::activeModalWidget()) {
+                    box->grab().save(ScreenshotFolder() +
+                                     QStringLiteral("/import_failed_changed_source.png"));
+                    box->close();
+                }
+            });
+            walk.services.UiServices::MessageDialog(walk.window.get(), told, TMsgDlgType::Error,
+                                                    TMsgDlgButtons::Ok);
+        }
         walk.window.reset();
         readOnly.reset();
     }
@@ -443,6 +489,43 @@ TEST(DatasourcePage, SourceChangesClearThePreview) {
     }
     EXPECT_TRUE(
         walk.services.MessageTexts().contains(QStringLiteral("Dieses Importformat wird nicht unterstützt!")));
+}
+
+// A file that is no regular file is refused at once, by its name and what it
+// is; nothing waits on it, and the page takes the next file as ever.
+TEST(DatasourcePage, SpecialFileRefusedAndThePageStaysUsable) {
+    PageWalk walk;
+    const HangGuard guard(60);
+    const std::pair<const char *, TSpecialFile> cases[] = {
+        {"kunden.csv", TSpecialFile::Fifo},    {"null.txt", TSpecialFile::DeviceLink},
+        {"ordner.csv", TSpecialFile::Folder},  {"mappe.xls", TSpecialFile::Fifo},
+        {"tabelle.dbf", TSpecialFile::Socket}, {"daten.mdb", TSpecialFile::Fifo},
+    };
+    for (const auto &[file, kind] : cases) {
+        const QString path = walk.environment.Root() + u'/' + QString::fromLatin1(file);
+        ASSERT_TRUE(MakeSpecialFile(kind, path)) << file;
+        walk.ChooseFile(path);
+        ASSERT_FALSE(walk.services.fMessages.empty()) << file;
+        const FakeUiServices::Message told = walk.services.fMessages.back();
+        EXPECT_EQ(told.fText, SpecialFileRefusal(kind, path)) << file;
+        EXPECT_EQ(told.fType, TMsgDlgType::Error) << file;
+        EXPECT_FALSE(walk.Page().HasPreview()) << file;
+        EXPECT_FALSE(walk.Page().btnImport->isEnabled()) << file;
+        EXPECT_TRUE(walk.Page().editFileImport->text().isEmpty()) << file;
+    }
+    // The refusal as the window shows it.
+    QTimer::singleShot(0, [] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            box->grab().save(ScreenshotFolder() + QStringLiteral("/page4_special_file_refused.png"));
+            box->close();
+        }
+    });
+    walk.services.UiServices::MessageDialog(walk.window.get(), walk.services.fMessages.front().fText,
+                                            TMsgDlgType::Error, TMsgDlgButtons::Ok);
+
+    walk.ChooseFile(GermanCsv(walk.environment, "kunden_echt.csv", 5));
+    EXPECT_TRUE(walk.Page().HasPreview());
+    EXPECT_TRUE(walk.Page().btnImport->isEnabled());
 }
 
 // A screen reader chooses the source kind through the button's toggle action,
