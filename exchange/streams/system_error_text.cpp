@@ -45,19 +45,6 @@ constexpr TReason cReasons[] = {
     {EINVAL, "Das Dateisystem lässt diesen Namen nicht zu."},
 };
 
-// What stands under a name the system has: no file to write.
-QString KindOf(mode_t aMode) {
-    if (S_ISDIR(aMode))
-        return QStringLiteral("ein Ordner");
-    if (S_ISFIFO(aMode))
-        return QStringLiteral("eine Pipe (FIFO)");
-    if (S_ISCHR(aMode) || S_ISBLK(aMode))
-        return QStringLiteral("ein Gerät");
-    if (S_ISSOCK(aMode))
-        return QStringLiteral("ein Socket");
-    return QString();
-}
-
 QString TooLong(qsizetype aBytes, qsizetype aLimit, bool aPath) {
     return (aPath ? QStringLiteral("Der Pfad ist %1 Byte lang; das System lässt höchstens %2 Byte zu.")
                   : QStringLiteral("Der Dateiname ist %1 Byte lang; das Dateisystem lässt höchstens %2 "
@@ -97,6 +84,20 @@ QString FolderProblem(const QString &aFolder) {
 }
 
 } // namespace
+
+QString FileKindText(mode_t aMode) {
+    if (S_ISREG(aMode))
+        return QString();
+    if (S_ISDIR(aMode))
+        return QStringLiteral("ein Ordner");
+    if (S_ISFIFO(aMode))
+        return QStringLiteral("eine benannte Pipe (FIFO)");
+    if (S_ISCHR(aMode) || S_ISBLK(aMode))
+        return QStringLiteral("ein Gerät");
+    if (S_ISSOCK(aMode))
+        return QStringLiteral("ein Socket");
+    return QStringLiteral("etwas anderes");
+}
 
 QString SystemErrorText(int aErrno) {
     for (const TReason &reason : cReasons)
@@ -141,7 +142,7 @@ QString WriteTargetProblem(const QString &aTarget) {
     struct stat existing {};
     if (::stat(QFile::encodeName(target).constData(), &existing) != 0)
         return errno == ENOENT ? QString() : SystemErrorText(errno);
-    if (const QString kind = KindOf(existing.st_mode); !kind.isEmpty())
+    if (const QString kind = FileKindText(existing.st_mode); !kind.isEmpty())
         return QStringLiteral("Unter diesem Namen steht %1, keine Datei.").arg(kind);
     if (::access(QFile::encodeName(target).constData(), W_OK) != 0)
         return errno == EROFS ? SystemErrorText(EROFS)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 class QFileDevice;
 
 // The reason the system gave for a failed file operation, as a German
@@ -13,6 +15,11 @@ QString SystemErrorText(int aErrno);
 // The same for a failed operation of a Qt file, which keeps only the
 // system's text of the reason: that text is taken back to its errno.
 QString FileErrorText(const QFileDevice &aFile);
+
+// What stands under a name of aMode (st_mode) that is no regular file: "ein
+// Ordner", "eine benannte Pipe (FIFO)", "ein Gerät", "ein Socket"; empty for a
+// regular file, "etwas anderes" for any other kind.
+QString FileKindText(mode_t aMode);
 
 // Why no file can be written under aTarget, as far as the file system tells
 // without opening anything (so a pipe never blocks the caller): a name or

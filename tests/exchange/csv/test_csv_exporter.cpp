@@ -3,6 +3,7 @@
 #include "disk_faults.h"
 #include "excel/ade_xls_exporter.h"
 #include "fixture_files.h"
+#include "special_files.h"
 #include "streams/export_format.h"
 #include "streams/import_format.h"
 
@@ -11,8 +12,6 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -373,9 +372,9 @@ TEST(ExportTargets, EveryExporterWritesALongNameAndTellsWhyAPathTakesNoFile) {
     const QString file = dir.Write(QStringLiteral("P.sdb"), "Projekt");
     const char *const extensions[] = {"csv", "xls", "xlsx"};
     for (const char *extension : extensions) {
-        ASSERT_TRUE(QDir().mkpath(dir.Path(QStringLiteral("ordner.") + QString::fromLatin1(extension))));
-        const QString pipe = dir.Path(QStringLiteral("pipe.") + QString::fromLatin1(extension));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString suffix = u'.' + QString::fromLatin1(extension);
+        ASSERT_TRUE(MakeSpecialFile(TSpecialFile::Folder, dir.Path(QStringLiteral("ordner") + suffix)));
+        ASSERT_TRUE(MakeSpecialFile(TSpecialFile::Fifo, dir.Path(QStringLiteral("pipe") + suffix)));
     }
     const QStringList before =
         QDir(dir.Path(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -403,11 +402,10 @@ TEST(ExportTargets, EveryExporterWritesALongNameAndTellsWhyAPathTakesNoFile) {
         {"a folder", in(QStringLiteral("ordner.")),
          QStringLiteral("Unter diesem Namen steht ein Ordner, keine Datei.")},
         {"a pipe", in(QStringLiteral("pipe.")),
-         QStringLiteral("Unter diesem Namen steht eine Pipe (FIFO), keine Datei.")},
+         QStringLiteral("Unter diesem Namen steht eine benannte Pipe (FIFO), keine Datei.")},
     };
     TDatasetStub data = Addresses({{QStringLiteral("Müller"), QStringLiteral("Köln"), 1}});
-    // A case that waits on the pipe ends the test here instead of hanging it.
-    ::alarm(60);
+    const HangGuard guard(60);
     for (const Case &c : cases)
         for (const char *extension : extensions) {
             SCOPED_TRACE(std::string(c.name) + " " + extension);
@@ -431,5 +429,4 @@ TEST(ExportTargets, EveryExporterWritesALongNameAndTellsWhyAPathTakesNoFile) {
                 QDir(dir.Path(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                 before);
         }
-    ::alarm(0);
 }

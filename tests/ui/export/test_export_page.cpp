@@ -7,6 +7,7 @@
 #include "message_log_probe.h"
 #include "pdf_probe.h"
 #include "results_project.h"
+#include "special_files.h"
 #include "ui_test_environment.h"
 
 #include "common/file_config_dlg.h"
@@ -39,8 +40,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -349,8 +348,8 @@ TEST_F(ExportPageTest, EveryNameTheSystemTakesIsWrittenAndAnyOtherPathIsToldWhy)
     const char *const formats[] = {"csv", "txt", "dat", "xls", "xlsx", "pdf"};
     for (const char *format : formats) {
         const QString extension = QString::fromLatin1(format);
-        ASSERT_TRUE(QDir().mkpath(Target("ordner.") + extension));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(Target("pipe.") + extension).constData(), 0600), 0);
+        ASSERT_TRUE(MakeSpecialFile(TSpecialFile::Folder, Target("ordner.") + extension));
+        ASSERT_TRUE(MakeSpecialFile(TSpecialFile::Fifo, Target("pipe.") + extension));
     }
     // A name of aBytes bytes, umlauts as far as they go, with the extension.
     const auto ofBytes = [this](qsizetype aBytes, const QString &aExtension) {
@@ -374,15 +373,14 @@ TEST_F(ExportPageTest, EveryNameTheSystemTakesIsWrittenAndAnyOtherPathIsToldWhy)
         {"a folder", [&](const QString &aExt) { return Target("ordner.") + aExt; },
          QStringLiteral("Unter diesem Namen steht ein Ordner, keine Datei.")},
         {"a pipe", [&](const QString &aExt) { return Target("pipe.") + aExt; },
-         QStringLiteral("Unter diesem Namen steht eine Pipe (FIFO), keine Datei.")},
+         QStringLiteral("Unter diesem Namen steht eine benannte Pipe (FIFO), keine Datei.")},
     };
     const auto entries = [this] {
         return QDir(fDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     };
     const QStringList before = entries();
     fServices.fDialogHandler = [](QDialog &) { return int(QDialog::Accepted); };
-    // A case that waits on a pipe ends the test here instead of hanging it.
-    ::alarm(120);
+    const HangGuard guard(120);
     for (const Case &c : cases)
         for (const char *format : formats) {
             const QString path = c.path(QString::fromLatin1(format));
@@ -412,7 +410,6 @@ TEST_F(ExportPageTest, EveryNameTheSystemTakesIsWrittenAndAnyOtherPathIsToldWhy)
             }
             EXPECT_EQ(entries(), before);
         }
-    ::alarm(0);
 
     // No name at all: said so, once, and nothing is asked or written.
     fServices.fMessages.clear();
