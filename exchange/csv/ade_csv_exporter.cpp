@@ -48,14 +48,15 @@ void TADECSVExporter::DoOpen(const QString &aDescriptor) {
         fCodePage = TSingleByteCodePage::Find(dos ? 437 : 1252);
     }
 
-    if (fParser->Filename().isEmpty())
+    const QString filename = fParser->Filename();
+    if (filename.isEmpty())
         throw EADEError(QStringLiteral("Es ist keine Exportdatei angegeben!"));
-    auto file = std::make_unique<QFile>(fParser->Filename());
     // Unbuffered: the lines are buffered here, and Flush writes them to the
     // descriptor itself to learn the system's reason when that fails.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    auto file = std::make_unique<QFile>();
+    if (const int error = OpenForWriting(filename, *file))
         throw EADEError(QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
-                            .arg(ShownFilename(fParser->Filename()), FileErrorText(*file)));
+                            .arg(ShownFilename(filename), CreateErrorText(error, filename)));
     fWriter = std::move(file);
     fBuffer.clear();
     fBuffer.reserve(cWriteBufferSize + 1024);
@@ -192,7 +193,7 @@ void TADECSVExporter::Flush(QFile &aFile) {
     fBuffer.resize(0);
     if (error != 0)
         throw EADEError(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
-                            .arg(ShownFilename(aFile.fileName()), SystemErrorText(error)));
+                            .arg(ShownFilename(fParser->Filename()), SystemErrorText(error)));
 }
 
 void TADECSVExporter::Close() {

@@ -51,7 +51,7 @@ void TADEXLSExporter::DoOpen(const QString &aDescriptor) {
     const QString file = fDescriptor->Filename();
     if (file.isEmpty())
         throw EADEError(QStringLiteral("Es ist keine Exportdatei angegeben!"));
-    auto target = std::make_unique<TReplacingFile>(file);
+    auto target = std::make_unique<TReplacingFile>(file, ShownFilename(file));
     if (QFileInfo(file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
         fXLSFile = std::make_unique<TXLSXWriter>(target->TemporaryName(), ShownFilename(file));
     else

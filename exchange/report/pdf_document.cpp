@@ -5,6 +5,7 @@
 #include "streams/replacing_file.h"
 #include "streams/system_error_text.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 TPdfDocument::TPdfDocument()
@@ -30,9 +31,13 @@ void TPdfDocument::CheckStatus() const {
     cairo_status_t status = cairo_surface_status(fSurface);
     if (status == CAIRO_STATUS_SUCCESS)
         status = cairo_status(fCanvas);
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw EADEError(QStringLiteral("Das PDF-Dokument konnte nicht erstellt werden: %1")
-                            .arg(QString::fromUtf8(cairo_status_to_string(status))));
+    if (status == CAIRO_STATUS_SUCCESS)
+        return;
+    // cairo's own texts are English; its number tells the rest apart.
+    const QString reason = status == CAIRO_STATUS_NO_MEMORY
+                               ? SystemErrorText(ENOMEM)
+                               : QStringLiteral("Die PDF-Bibliothek meldet den Fehler %1.").arg(int(status));
+    throw EADEError(QStringLiteral("Das PDF-Dokument konnte nicht erstellt werden: %1").arg(reason));
 }
 
 void TPdfDocument::AddPage(double aWidth, double aHeight) {

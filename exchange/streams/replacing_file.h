@@ -2,10 +2,6 @@
 
 #include <QString>
 
-#include <memory>
-
-class QTemporaryFile;
-
 // A file written under a temporary name beside its target and renamed over
 // the target only when it is complete: an export that fails or is cancelled
 // leaves an earlier file byte for byte as it was, and no partial file.
@@ -14,14 +10,18 @@ class QTemporaryFile;
 // for liste.csv) and locked for as long as the object lives, so that what a
 // killed program left behind can be told from a file another export is still
 // writing: the next replacement of the same target removes such leftovers.
+// A name too long for that is cut and marked by a hash of the whole name
+// (".liste…~1a2b3c4d.vetak-Ab12Cd.csv"), short enough that the temporary file
+// of a temporary file (a workbook's own) still fits the file system.
 class TReplacingFile {
 public:
     // Removes leftovers of this target, then reserves the temporary name in
     // the target's folder (of the file a link names). Raises EADEError "Die
-    // Datei ... kann nicht erstellt werden: ..." when the folder does not take
-    // a new file, or the target is no plain file (a device, a folder) or is
-    // write-protected.
-    explicit TReplacingFile(const QString &aTarget);
+    // Datei "aShown" kann nicht erstellt werden: ..." (aTarget when aShown is
+    // empty) when the folder does not take a new file, or the target is no
+    // plain file (a device, a folder, a pipe) or is write-protected; the
+    // target is never opened.
+    explicit TReplacingFile(const QString &aTarget, const QString &aShown = {});
     // Removes the temporary file unless it was committed.
     ~TReplacingFile();
     TReplacingFile(const TReplacingFile &) = delete;
@@ -44,8 +44,9 @@ public:
 
 private:
     QString fTarget;
+    QString fShown;
     QString fTemporary;
     // Holds the lock on the temporary file.
-    std::unique_ptr<QTemporaryFile> fReserve;
+    int fReserve = -1;
     bool fCommitted = false;
 };

@@ -18,6 +18,7 @@
 #include "streams/descriptor_parser.h"
 #include "streams/export_format.h"
 #include "streams/replacing_file.h"
+#include "streams/system_error_text.h"
 #include "text/german_format.h"
 #include "text/german_number.h"
 
@@ -258,6 +259,12 @@ void TExportPage::StartExport() {
     if (!ConnectedProject(Host()))
         return;
     const QString fileName = fExportFile->text().trimmed();
+    if (fileName.isEmpty()) {
+        const QString text = QStringLiteral("Es ist keine Exportdatei angegeben!");
+        LogFailure(Host(), text);
+        Host().ShowMessageDlg(text, TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        return;
+    }
     try {
         ExportInto(fileName);
     } catch (...) {
@@ -274,6 +281,9 @@ void TExportPage::ExportInto(const QString &aFileName) {
     fEnd->clear();
     const int importID = SelectedImportID();
     std::unique_ptr<TExportStream> created = CreateExportStream(aFileName);
+    // A name the system refuses, a missing folder, a folder or a pipe in the
+    // file's place: told before any question, and nothing is opened.
+    CheckWriteTarget(aFileName);
 
     // Header, double quotes, TAB (";" for a .csv file) unless saved options say otherwise.
     TDescriptorParser options;
@@ -430,9 +440,10 @@ void TExportPage::WriteProtocol(const QString &aFileName) {
     }
     const QFileInfo info(aFileName.trimmed());
     const QString fileName = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".pdf");
-    if (!MayOverwrite(fileName))
-        return;
     try {
+        CheckWriteTarget(fileName);
+        if (!MayOverwrite(fileName))
+            return;
         SaveProtocol(fileName);
     } catch (...) {
         LogFailure(

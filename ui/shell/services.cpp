@@ -1,5 +1,6 @@
 #include "shell/services.h"
 
+#include "shell/breakable_text.h"
 #include "shell/file_dialog.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ TModalResult UiServices::MessageDialog(QWidget *aParent, const QString &aText, T
         title = QStringLiteral("Bestätigung");
         break;
     }
-    QMessageBox box(icon, title, aText, QMessageBox::NoButton, aParent);
+    QMessageBox box(icon, title, WithBreakPoints(aText), QMessageBox::NoButton, aParent);
     if (aButtons == TMsgDlgButtons::YesNo) {
         box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
         box.setDefaultButton(box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole));

@@ -3,6 +3,7 @@
 #include "disk_faults.h"
 #include "excel/ade_xls_exporter.h"
 #include "fixture_files.h"
+#include "special_files.h"
 #include "streams/export_format.h"
 #include "streams/import_format.h"
 
@@ -361,4 +362,71 @@ TEST(CSVExporter, AFullDiskNamesTheChosenFileAndTheReason) {
                            "Speicherplatz mehr frei.")
                 .arg(chosen));
     }
+}
+
+// Every exporter writes a name of 240 bytes and refuses, naming the file and
+// why, what the system does not take as a new file; a pipe is never opened,
+// as opening one for writing waits for a reader.
+TEST(ExportTargets, EveryExporterWritesALongNameAndTellsWhyAPathTakesNoFile) {
+    FixtureDir dir;
+    const QString file = dir.Write(QStringLiteral("P.sdb"), "Projekt");
+    const char *const extensions[] = {"csv", "xls", "xlsx"};
+    for (const char *extension : extensions) {
+        const QString suffix = u'.' + QString::fromLatin1(extension);
+        ASSERT_TRUE(MakeSpecialFile(TSpecialFile::Folder, dir.Path(QStringLiteral("ordner") + suffix)));
+        ASSERT_TRUE(MakeSpecialFile(TSpecialFile::Fifo, dir.Path(QStringLiteral("pipe") + suffix)));
+    }
+    const QStringList before =
+        QDir(dir.Path(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    // A name of aBytes bytes, umlauts as far as they go, with the extension.
+    const auto name = [](qsizetype aBytes, const char *aExtension) {
+        const qsizetype stem = aBytes - 1 - qsizetype(std::strlen(aExtension));
+        return QString(stem / 2, u'ä') + QString(stem % 2, u'x') + u'.' + QString::fromLatin1(aExtension);
+    };
+    const auto in = [&](const QString &aName) {
+        return [&dir, aName](const char *aExt) { return dir.Path(aName + QString::fromLatin1(aExt)); };
+    };
+    struct Case {
+        const char *name;
+        std::function<QString(const char *)> path;
+        QString reason; // empty: written
+    };
+    const Case cases[] = {
+        {"240 bytes", [&](const char *aExt) { return dir.Path(name(240, aExt)); }, QString()},
+        {"256 bytes", [&](const char *aExt) { return dir.Path(name(256, aExt)); },
+         QStringLiteral("Der Dateiname ist 256 Byte lang; das Dateisystem lässt höchstens 255 Byte zu.")},
+        {"through a file", in(QStringLiteral("P.sdb/netto.")),
+         QStringLiteral("\"%1\" ist eine Datei und kein Ordner.").arg(file)},
+        {"missing folder", in(QStringLiteral("fehlt/netto.")),
+         QStringLiteral("Der Ordner \"%1\" existiert nicht.").arg(dir.Path(QStringLiteral("fehlt")))},
+        {"a folder", in(QStringLiteral("ordner.")),
+         QStringLiteral("Unter diesem Namen steht ein Ordner, keine Datei.")},
+        {"a pipe", in(QStringLiteral("pipe.")),
+         QStringLiteral("Unter diesem Namen steht eine benannte Pipe (FIFO), keine Datei.")},
+    };
+    TDatasetStub data = Addresses({{QStringLiteral("Müller"), QStringLiteral("Köln"), 1}});
+    const HangGuard guard(60);
+    for (const Case &c : cases)
+        for (const char *extension : extensions) {
+            SCOPED_TRACE(std::string(c.name) + " " + extension);
+            const QString path = c.path(extension);
+            std::unique_ptr<TExportStream> stream = CreateExportStream(path);
+            try {
+                stream->Open(WithFile(path, QString()));
+                stream->Prepare(&data);
+                data.MoveTo(0);
+                stream->WriteRecord(&data);
+                stream->Close();
+                EXPECT_TRUE(c.reason.isEmpty()) << "written";
+                EXPECT_GT(QFileInfo(path).size(), 0);
+                EXPECT_TRUE(QFile::remove(path));
+            } catch (const EADEError &error) {
+                EXPECT_EQ(
+                    error.Message(),
+                    QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2").arg(path, c.reason));
+            }
+            EXPECT_EQ(
+                QDir(dir.Path(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                before);
+        }
 }

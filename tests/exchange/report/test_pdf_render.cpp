@@ -344,9 +344,11 @@ TEST_F(PdfRenderTest, FailedSaveLeavesNoFileAndKeepsAnOldOne) {
         render.PDF()->SaveToFile(missingFolder);
         FAIL() << "saving into a missing folder succeeded";
     } catch (const EADEError &error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: Der Ordner "
-                                                  "oder die Datei existiert nicht mehr.")
-                                       .arg(missingFolder));
+        // A folder that never was is not one that "no longer exists".
+        EXPECT_EQ(
+            error.Message(),
+            QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: Der Ordner \"%2\" existiert nicht.")
+                .arg(missingFolder, fDir.filePath(QStringLiteral("fehlt"))));
     }
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
     EXPECT_TRUE(QDir(fDir.path()).entryList(QDir::Files).isEmpty());

@@ -120,4 +120,53 @@ TEST(ReplacingFile, TheNextExportRemovesOnlyWhatAKilledExportOfTheSameTargetLeft
     EXPECT_EQ(Bytes(linked), "Reste");
 }
 
+// A name of aBytes bytes in UTF-8, of two-byte letters as far as they go,
+// ending in aExtension.
+QString NameOfBytes(qsizetype aBytes, const QString &aExtension) {
+    const qsizetype stem = aBytes - aExtension.toUtf8().size();
+    return QString(stem / 2, u'ü') + QString(stem % 2, u'x') + aExtension;
+}
+
+// Long names: the temporary name, and a workbook's temporary file of it, fit
+// the folder; a target that shares all but its last letter keeps its own.
+TEST(ReplacingFile, TemporaryNamesOfLongTargetsFitAndStayTheirOwn) {
+    QTemporaryDir dir;
+    // 219 bytes and ".csv" is the longest name that stands whole in its
+    // temporary name and leaves room for a temporary file of that one.
+    const struct {
+        qsizetype bytes;
+        const char *extension;
+        bool whole;
+    } cases[] = {
+        {100, ".csv", true},
+        {219, ".csv", true},
+        {240, ".xlsx", false},
+        {255, ".pdf", false},
+        {255, ".ein-sehr-langes-anhängsel", false},
+    };
+    for (const auto &c : cases) {
+        const QString name = NameOfBytes(c.bytes, QString::fromUtf8(c.extension));
+        SCOPED_TRACE(name.toStdString());
+        const QString target = dir.filePath(name);
+        const QString sibling = dir.filePath(name.left(name.size() - 1) + u'y');
+        TReplacingFile outer(target);
+        TReplacingFile inner(outer.TemporaryName());
+        for (const TReplacingFile *file : {&outer, &inner}) {
+            const QString temporary = QFileInfo(file->TemporaryName()).fileName();
+            EXPECT_TRUE(QFileInfo::exists(file->TemporaryName()));
+            EXPECT_LE(temporary.toUtf8().size(), 255);
+            EXPECT_TRUE(TReplacingFile::IsTemporaryOf(temporary, target));
+            EXPECT_FALSE(TReplacingFile::IsTemporaryOf(temporary, sibling));
+        }
+        EXPECT_EQ(
+            QFileInfo(outer.TemporaryName()).fileName().startsWith(u'.' + name + QStringLiteral(".vetak-")),
+            c.whole);
+        Write(inner.TemporaryName(), "neu");
+        inner.Commit();
+        outer.Commit();
+        EXPECT_EQ(Bytes(target), "neu");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), std::size(cases));
+}
+
 } // namespace

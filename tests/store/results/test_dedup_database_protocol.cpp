@@ -309,19 +309,21 @@ TEST_F(MatchProtocol, FileThatCannotBeWrittenRaisesAndLeavesNothing) {
     ASSERT_TRUE(QDir(fDir.path()).mkdir(QStringLiteral("ordner.pdf")));
     const struct {
         QString target;
-        const char *reason;
+        QString reason;
     } cases[] = {
         {fDir.filePath(QStringLiteral("fehlt/protokoll.pdf")),
-         "Der Ordner oder die Datei existiert nicht mehr."},
-        {fDir.filePath(QStringLiteral("ordner.pdf")), "Das Ziel ist keine Datei."},
+         QStringLiteral("Der Ordner \"%1\" existiert nicht.").arg(fDir.filePath(QStringLiteral("fehlt")))},
+        {fDir.filePath(QStringLiteral("ordner.pdf")),
+         QStringLiteral("Unter diesem Namen steht ein Ordner, keine Datei.")},
     };
     for (const auto &c : cases) {
         try {
             fProject.WritePDFProtocol(c.target);
             ADD_FAILURE() << "no error for " << c.target.toStdString();
         } catch (const EADEError &error) {
-            EXPECT_EQ(error.Message(), QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2")
-                                           .arg(c.target, QString::fromUtf8(c.reason)));
+            EXPECT_EQ(
+                error.Message(),
+                QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2").arg(c.target, c.reason));
         }
     }
     EXPECT_FALSE(QFileInfo::exists(cases[0].target));

@@ -7,6 +7,7 @@
 #include "message_log_probe.h"
 #include "pdf_probe.h"
 #include "results_project.h"
+#include "special_files.h"
 #include "ui_test_environment.h"
 
 #include "common/file_config_dlg.h"
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -337,6 +339,89 @@ TEST_F(ExportPageTest, ACancelOrAFailureLeavesTheEarlierFileAndNoPartialFile) {
         << toldOnClose.toStdString();
 }
 
+// Every format and the protocol: a name of 240 bytes is written; a name the
+// system refuses, a path through a file, a missing folder, a folder or a pipe
+// in the file's place are each refused with their own reason, naming the
+// file, in the dialog and once in the log, before any question, and leave
+// nothing behind. A pipe is never opened: that would wait for a reader.
+TEST_F(ExportPageTest, EveryNameTheSystemTakesIsWrittenAndAnyOtherPathIsToldWhy) {
+    const char *const formats[] = {"csv", "txt", "dat", "xls", "xlsx", "pdf"};
+    for (const char *format : formats) {
+        const QString extension = QString::fromLatin1(format);
+        ASSERT_TRUE(MakeSpecialFile(TSpecialFile::Folder, Target("ordner.") + extension));
+        ASSERT_TRUE(MakeSpecialFile(TSpecialFile::Fifo, Target("pipe.") + extension));
+    }
+    // A name of aBytes bytes, umlauts as far as they go, with the extension.
+    const auto ofBytes = [this](qsizetype aBytes, const QString &aExtension) {
+        const qsizetype stem = aBytes - 1 - aExtension.size();
+        return fDir.filePath(QString(stem / 2, u'ö') + QString(stem % 2, u'x') + u'.' + aExtension);
+    };
+    struct Case {
+        const char *name;
+        std::function<QString(const QString &)> path;
+        QString reason; // empty: written
+    };
+    const Case cases[] = {
+        {"240 bytes", [&](const QString &aExt) { return ofBytes(240, aExt); }, QString()},
+        {"256 bytes", [&](const QString &aExt) { return ofBytes(256, aExt); },
+         QStringLiteral("Der Dateiname ist 256 Byte lang; das Dateisystem lässt höchstens 255 Byte zu.")},
+        {"through the project file",
+         [&](const QString &aExt) { return ProjectFile() + QStringLiteral("/netto.") + aExt; },
+         QStringLiteral("\"%1\" ist eine Datei und kein Ordner.").arg(ProjectFile())},
+        {"missing folder", [&](const QString &aExt) { return Target("fehlt/netto.") + aExt; },
+         QStringLiteral("Der Ordner \"%1\" existiert nicht.").arg(Target("fehlt"))},
+        {"a folder", [&](const QString &aExt) { return Target("ordner.") + aExt; },
+         QStringLiteral("Unter diesem Namen steht ein Ordner, keine Datei.")},
+        {"a pipe", [&](const QString &aExt) { return Target("pipe.") + aExt; },
+         QStringLiteral("Unter diesem Namen steht eine benannte Pipe (FIFO), keine Datei.")},
+    };
+    const auto entries = [this] {
+        return QDir(fDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    const QStringList before = entries();
+    fServices.fDialogHandler = [](QDialog &) { return int(QDialog::Accepted); };
+    const HangGuard guard(120);
+    for (const Case &c : cases)
+        for (const char *format : formats) {
+            const QString path = c.path(QString::fromLatin1(format));
+            const bool protocol = QByteArrayView(format) == "pdf";
+            SCOPED_TRACE(std::string(c.name) + " " + format);
+            fServices.fMessages.clear();
+            const MessageLogProbe log;
+            if (protocol) {
+                fWindow->RunAction([&] { Page().WriteProtocol(path); });
+            } else {
+                Page().ExportFile().setText(path);
+                fWindow->RunAction([this] { Page().StartExport(); });
+            }
+            if (c.reason.isEmpty()) {
+                EXPECT_EQ(fServices.MessageTexts(), QStringList());
+                EXPECT_EQ(log.Lines().value(log.Lines().size() - 1),
+                          (protocol ? QStringLiteral("Protokoll in Datei \"%1\" gespeichert")
+                                    : QStringLiteral("Export in Datei \"%1\" abgeschlossen"))
+                              .arg(path));
+                EXPECT_GT(QFileInfo(path).size(), 0);
+                QFile::remove(path);
+            } else {
+                const QString told =
+                    QStringLiteral("Die Datei \"%1\" kann nicht erstellt werden: %2").arg(path, c.reason);
+                EXPECT_EQ(fServices.MessageTexts(), QStringList{told});
+                EXPECT_EQ(log.FailureLines(), QStringList{told});
+            }
+            EXPECT_EQ(entries(), before);
+        }
+
+    // No name at all: said so, once, and nothing is asked or written.
+    fServices.fMessages.clear();
+    const MessageLogProbe log;
+    Page().ExportFile().setText(QStringLiteral("  "));
+    fWindow->RunAction([this] { Page().StartExport(); });
+    const QStringList told{QStringLiteral("Es ist keine Exportdatei angegeben!")};
+    EXPECT_EQ(fServices.MessageTexts(), told);
+    EXPECT_EQ(log.FailureLines(), told);
+    EXPECT_EQ(entries(), before);
+}
+
 TEST_F(ExportPageTest, AProjectThatCannotTakeTheSettingsStillGetsItsExportReportedAsDone) {
     // The export goes to another disk; the project's own cannot be written.
     QTemporaryDir elsewhere;
@@ -591,6 +676,56 @@ TEST_F(ExportPageTest, TheProtocolIsWrittenAsPdfAndOpenedUnlessRefusedOrLocked) 
     EXPECT_EQ(refused.FailureLines(), QStringList{fServices.MessageTexts().last()});
     EXPECT_EQ(Bytes(pdf), written);
     EXPECT_EQ(fServices.fOpenedUrls.size(), 1u);
+}
+
+// A refusal names the whole path; the program's own message box wraps it
+// where it has no place to break (a long file name) instead of cutting it
+// off. The pictures are for a person to look at.
+TEST_F(ExportPageTest, ARefusalKeepsItsLongPathWholeInTheMessageBox) {
+    fWindow->resize(844, 692);
+    fWindow->show();
+    const struct {
+        const char *picture;
+        QString target;
+    } cases[] = {
+        {"refused_long_name", fDir.filePath(QString(252, u'x') + QStringLiteral(".csv"))},
+        {"refused_through_file", ProjectFile() + QStringLiteral("/netto.csv")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picture);
+        fServices.fMessages.clear();
+        Page().ExportFile().setText(c.target);
+        fWindow->RunAction([this] { Page().StartExport(); });
+        ASSERT_EQ(fServices.MessageTexts().size(), 1);
+        // The widest line as the box lays its text out, and the width it has.
+        qreal widest = -1;
+        int available = 0;
+        QTimer::singleShot(100, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            auto *label = box ? box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")) : nullptr;
+            if (label) {
+                available = label->contentsRect().width();
+                QTextLayout layout(label->text(), label->font());
+                QTextOption option;
+                option.setWrapMode(QTextOption::WordWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(available);
+                    widest = std::max(widest, line.naturalTextWidth());
+                }
+                layout.endLayout();
+                box->grab().save(ScreenshotFolder() + u'/' + QString::fromLatin1(c.picture) +
+                                 QStringLiteral(".png"));
+            }
+            if (box)
+                box->close();
+        });
+        UiServices().MessageDialog(fWindow.get(), fServices.MessageTexts()[0], TMsgDlgType::Error,
+                                   TMsgDlgButtons::Ok);
+        EXPECT_GE(widest, 0) << "no message box";
+        EXPECT_LE(widest, available);
+    }
 }
 
 TEST_F(ExportPageTest, Screenshots) {
