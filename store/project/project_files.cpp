@@ -48,12 +48,35 @@ QString ProjectsFolder() {
     return TProjectDatabase::ApplicationDataFolder() + QStringLiteral("/Database");
 }
 
+QString PlainProjectName(const QString &aProjectName) {
+    QString name = aProjectName;
+    for (QChar &c : name)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return name.simplified();
+}
+
 QString ProjectFileNameFromName(const QString &aProjectName) {
-    QString name = aProjectName.trimmed();
+    QString name = PlainProjectName(aProjectName);
     name.remove(QLatin1Char('/'));
     name.remove(QLatin1Char('\\'));
     name.remove(QStringLiteral(".."));
-    return name + kExtension;
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+    return name.isEmpty() ? QString() : name + kExtension;
+}
+
+QString UnfitFileNameText(const QString &aFileName) {
+    for (const QChar c : aFileName)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("Der Name der Projektdatei darf keine Steuerzeichen wie Zeilenumbrüche "
+                                  "oder Tabulatoren enthalten.");
+    if (aFileName.startsWith(QLatin1Char('.')))
+        return QStringLiteral("Der Name der Projektdatei \"%1\" beginnt mit einem Punkt und ergäbe eine "
+                              "versteckte Datei. Bitte geben Sie einen Namen an, der mit einem Buchstaben "
+                              "oder einer Ziffer beginnt.")
+            .arg(aFileName);
+    return {};
 }
 
 QString CompleteProjectFileName(const QString &aFileText) {

@@ -92,6 +92,10 @@ TEST_F(ProjectFiles, NamesFromTheUserStayInsideTheProjectsFolder) {
         {" Kunden 2024 ", "Kunden 2024.sdb"},
         {"../../etc/passwd", "etcpasswd.sdb"},
         {"a\\b/c", "abc.sdb"},
+        {"Kunden\tNord\r\nSüd", "Kunden Nord Süd.sdb"},
+        {"...Kunden", "Kunden.sdb"},
+        {". .", ""},
+        {"..", ""},
     };
     for (const Case &c : fromName)
         EXPECT_EQ(ProjectFileNameFromName(c.name), c.file) << c.name;
