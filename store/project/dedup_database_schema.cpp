@@ -251,7 +251,12 @@ bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
     // name would only be "cannot open", the projects database "damaged".
     if (const QString refusal = ProjectFileRefusal(aFilename); !refusal.isEmpty())
         throw EStorageFailure(refusal);
-    const bool existed = QFileInfo::exists(aFilename);
+    const QFileInfo file(aFilename);
+    // SQLite takes an empty file for a new database and would build a new
+    // project into it: a project whose content was lost is told, not replaced.
+    if (file.isFile() && file.size() == 0)
+        throw EStorageFailure(EmptyProjectFileText(aFilename));
+    const bool existed = file.exists();
     if (!TveTAKDBLayer::OpenDatabase(aFilename))
         return false;
     try {

@@ -67,10 +67,6 @@ QString ProjectFileRefusal(const QString &aFile) {
                    "Die Datei \"%1\" ist die Projektdatenbank von veTAK, die Liste Ihrer Projekte, "
                    "und keine Projektdatei. Bitte wählen Sie für das Projekt eine andere Datei.")
             .arg(aFile);
-    // SQLite takes an empty file for a new database and would build a new
-    // project into it: a project whose content was lost is told, not replaced.
-    if (info.st_size == 0)
-        return EmptyProjectFileText(aFile);
     return {};
 }
 

@@ -7,11 +7,11 @@
 
 #include <exception>
 
-// Empty when aFile may be opened as a project (an existing regular file that
-// may be read, or a new name the system accepts); otherwise the German
-// reason, naming the file: a name too long for the system, a folder or
-// another special file (never opened: a pipe would block), a file that may
-// not be read, an empty file, the program's own projects database.
+// Empty when aFile may be opened or replaced as a project (an existing
+// regular file that may be read, or a new name the system accepts);
+// otherwise the German reason, naming the file: a name too long for the
+// system, a folder or another special file (never opened: a pipe would
+// block), a file that may not be read, the program's own projects database.
 QString ProjectFileRefusal(const QString &aFile);
 
 // The text the user reads when opening aFile as a project failed with

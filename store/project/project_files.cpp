@@ -3,6 +3,7 @@
 #include "connection/sqlite_api.h"
 #include "connection/sqlite_handles.h"
 #include "project/file_lock.h"
+#include "project/project_file_refusal.h"
 #include "project/storage_failure.h"
 #include "settings/project_database.h"
 
@@ -116,8 +117,13 @@ bool SameProjectFile(const QString &aFirst, const QString &aSecond) {
 void CopyProjectFile(const QString &aSource, const QString &aTarget) {
     if (SameProjectFile(aSource, aTarget))
         throw std::runtime_error("Ein Projekt kann nicht auf sich selbst kopiert werden!");
-    if (!QFileInfo(aSource).isFile())
+    if (!QFileInfo::exists(aSource))
         RaiseCopyError(QStringLiteral("\"%1\" ist nicht vorhanden").arg(aSource));
+    // The copy reads only a project file and replaces only a project file,
+    // never a pipe, a folder or the list of projects.
+    for (const QString &file : {aSource, aTarget})
+        if (const QString refusal = ProjectFileRefusal(file); !refusal.isEmpty())
+            throw EStorageFailure(refusal);
     // The copy takes the target's name: a program still working in the old
     // file would lose what it writes from then on.
     if (QFileInfo::exists(aTarget) && IsFileLocked(aTarget))
