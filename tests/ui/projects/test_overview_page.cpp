@@ -99,32 +99,6 @@ protected:
         EXPECT_EQ(::mkfifo(QFile::encodeName(files[5].file).constData(), 0600), 0);
         return files;
     }
-    // A file whose check reports a page list of some forty lines: rowids out
-    // of order on two pages of a table.
-    static void WriteRowsOutOfOrder(const QString &aFile) {
-        RunFileScript(aFile, QStringLiteral("CREATE TABLE T(A INTEGER PRIMARY KEY, B TEXT); WITH RECURSIVE "
-                                            "C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 2000) "
-                                            "INSERT INTO T SELECT X, printf('%050d', X) FROM C;"));
-        QFile file(aFile);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        QByteArray data = file.readAll();
-        const auto word = [&data](qsizetype aAt) { return (uchar(data[aAt]) << 8) | uchar(data[aAt + 1]); };
-        const int pageSize = word(16);
-        int pages = 0;
-        for (qsizetype page = pageSize; page < data.size() && pages < 2; page += pageSize) {
-            if (data[page] != 0x0D) // a leaf page of a table
-                continue;
-            ++pages;
-            // Every third one-byte rowid made smaller than its neighbours'.
-            for (int cell = 0; cell < word(page + 3); cell += 3) {
-                const qsizetype rowid = page + word(page + 8 + 2 * cell) + 1;
-                if (uchar(data[rowid]) > 3 && !(uchar(data[rowid]) & 0x80))
-                    data[rowid] = char(data[rowid] - 2);
-            }
-        }
-        file.seek(0);
-        file.write(data);
-    }
     // Another program with aFile open until its input closes.
     static std::unique_ptr<ChildProcess> HoldProject(const QString &aFile) {
         qputenv("VETAK_HELD_PROJECT", QFile::encodeName(aFile));
@@ -435,12 +409,7 @@ TEST_F(OverviewPageTest, RenewingAnEarlierProjectRunsUnderAWaitDialogThatSaysWha
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "Abbruch" : "abgewartet");
         const QString file = MakeProjectFile(cancel ? "alt1" : "alt2");
-        RunFileScript(
-            file,
-            QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 300000) "
-                           "INSERT INTO TABLE01(_VT_TABLEID_, _VT_IMPORTID_, _VT_IMPAREACODE_, "
-                           "_VT_IMPPHONENUMBER_) SELECT 'A', 1, '030', 1000000 + X FROM C; "
-                           "DELETE FROM PROJECTSTATE WHERE PSTVALUEID = 60;"));
+        WriteEarlierPhoneKeys(file, 300000);
         QStringList shown;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
