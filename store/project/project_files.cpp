@@ -49,16 +49,15 @@ QString ProjectsFolder() {
     return TProjectDatabase::ApplicationDataFolder() + QStringLiteral("/Database");
 }
 
-QString PlainProjectName(const QString &aProjectName) {
-    QString name = aProjectName;
-    for (QChar &c : name)
+QString SingleLineText(QString aText) {
+    for (QChar &c : aText)
         if (c.category() == QChar::Other_Control)
             c = u' ';
-    return name.simplified();
+    return aText.simplified();
 }
 
 QString ProjectFileNameFromName(const QString &aProjectName) {
-    QString name = PlainProjectName(aProjectName);
+    QString name = SingleLineText(aProjectName);
     name.remove(QLatin1Char('/'));
     name.remove(QLatin1Char('\\'));
     name.remove(QStringLiteral(".."));

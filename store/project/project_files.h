@@ -9,9 +9,9 @@
 // $XDG_DATA_HOME/veTAK/Database: where projects go by default.
 QString ProjectsFolder();
 
-// A project name as it is listed and logged: control characters (line
-// breaks, tabs) become spaces, runs of spaces one, trimmed.
-QString PlainProjectName(const QString &aProjectName);
+// aText on one line, as a project name is listed and a line logged: control
+// characters (line breaks, tabs) become spaces, runs of blanks one, trimmed.
+QString SingleLineText(QString aText);
 
 // The file name that follows a typed project name: the plain name with
 // ".sdb", without path separators, ".." and leading dots, so a name can never

@@ -59,13 +59,13 @@ void TNewProjectDlg::ChooseFile() {
 
 void TNewProjectDlg::SaveClicked() {
     QString error;
-    if (PlainProjectName(ProjectName()).isEmpty())
+    if (SingleLineText(ProjectName()).isEmpty())
         error = QStringLiteral("Bitte einen Projektnamen eingeben!");
     else if (FileName().trimmed().isEmpty() && fAutoBuild)
         error = QStringLiteral("Aus dem Projektnamen \"%1\" lässt sich kein Dateiname bilden. Bitte geben "
                                "Sie einen Namen mit Buchstaben oder Ziffern ein oder wählen Sie eine "
                                "Projektdatei.")
-                    .arg(PlainProjectName(ProjectName()));
+                    .arg(SingleLineText(ProjectName()));
     else if (FileName().trimmed().isEmpty())
         error = QStringLiteral("Bitte eine Projektdatei auswählen!");
     else

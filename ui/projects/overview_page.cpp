@@ -40,14 +40,6 @@ QString CurrentText(const TSQLiteMemDataset &aProjects, const char *aField) {
     return aProjects.FieldByName(QLatin1String(aField)).AsString();
 }
 
-// A log line is one line, whatever a name or a reason holds.
-QString OneLogLine(QString aText) {
-    for (QChar &c : aText)
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    return aText.simplified();
-}
-
 // Resets a flag when the scope ends, also on an exception.
 class TFlagScope {
 public:
@@ -233,7 +225,7 @@ void TOverviewPage::OpenRowProject(const TSQLiteMemDataset &aProjects, bool aGoi
             fRefusals.remove(file);
         }
     } catch (const std::exception &error) {
-        // Not opened is not open: the wizard offers no way on into it.
+        // Not opened is not open: "Weiter >" tries again and says why.
         project.Close();
         TellRefusal(name, file, OpeningFailureText(error, file), aGoingOn);
     }
@@ -253,7 +245,7 @@ void TOverviewPage::TellRefusal(const QString &aName, const QString &aFile, cons
     if (!aGoingOn || !known)
         LogFailure(
             Host(),
-            OneLogLine(
+            SingleLineText(
                 QStringLiteral("Projekt \"%1\" konnte nicht geöffnet werden: %2").arg(aName, summary)));
     Host().UpdatePageButtons(TWizardPageId::Overview);
     if (aGoingOn || !known)
@@ -347,8 +339,8 @@ void TOverviewPage::AddProjectRow(const QString &aName, const QString &aFile) {
         if (!existed && QFileInfo(aFile).isFile())
             QFile::remove(aFile);
         const QString reason = OpeningFailureText(error, aFile);
-        LogFailure(Host(), OneLogLine(QStringLiteral("Neues Projekt \"%1\" nicht erstellt: %2")
-                                          .arg(aName, reason.section(QStringLiteral("\n\n"), 0, 0))));
+        LogFailure(Host(), SingleLineText(QStringLiteral("Neues Projekt \"%1\" nicht erstellt: %2")
+                                              .arg(aName, reason.section(QStringLiteral("\n\n"), 0, 0))));
         Host().ShowMessageDlg(reason, TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return;
     }
@@ -381,7 +373,7 @@ void TOverviewPage::CreateProject() {
     TNewProjectDlg dialog(Host().Services(), &Host().Window());
     if (Host().Services().ExecDialog(dialog) != QDialog::Accepted)
         return;
-    AddProjectRow(PlainProjectName(dialog.ProjectName()), dialog.FileName());
+    AddProjectRow(SingleLineText(dialog.ProjectName()), dialog.FileName());
 }
 
 void TOverviewPage::CopyProject() {
@@ -405,7 +397,7 @@ void TOverviewPage::CopyProject() {
             TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
         return;
     CopyProjectFile(source, target);
-    AddProjectRow(PlainProjectName(dialog.ProjectName()), target);
+    AddProjectRow(SingleLineText(dialog.ProjectName()), target);
 }
 
 void TOverviewPage::RenameProject() {
@@ -416,7 +408,7 @@ void TOverviewPage::RenameProject() {
     const QString old = CurrentText(projects, "PRJNAME");
     const std::optional<QString> answer = Host().Services().InputText(
         &Host().Window(), QStringLiteral("Projektname ändern"), QStringLiteral("Projektname ändern"), old);
-    const QString name = answer ? PlainProjectName(*answer) : QString();
+    const QString name = answer ? SingleLineText(*answer) : QString();
     if (name.isEmpty() || name == old)
         return;
     projects.Edit();
