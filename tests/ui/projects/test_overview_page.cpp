@@ -405,11 +405,28 @@ TEST_F(OverviewPageTest, AProjectProtectedBeforeItIsOpenedIsRefusedOnceInTheLog)
 // the file is added through "Neues Projekt erstellen"; the dialog says what it
 // does, and its "Abbruch" leaves the project unopened and unlisted.
 TEST_F(OverviewPageTest, RenewingAnEarlierProjectRunsUnderAWaitDialogThatSaysWhatItDoes) {
+    const QString good = MakeProjectFile("gut");
+    const QString listed = MakeProjectFile("gelistet");
+    WriteEarlierPhoneKeys(listed, 300000);
+    AddProjects({{"Gut", good}, {"Gelistet", listed}});
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "Abbruch" : "abgewartet");
-        const QString file = MakeProjectFile(cancel ? "alt1" : "alt2");
-        WriteEarlierPhoneKeys(file, 300000);
+    struct Case {
+        const char *name;
+        bool create; // through "Neues Projekt erstellen", else selected in the list
+        bool cancel;
+    };
+    const Case cases[] = {
+        {"added, Abbruch", true, true},
+        {"added, waited for", true, false},
+        {"selected, Abbruch", false, true},
+    };
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.create ? MakeProjectFile(QStringLiteral("alt%1").arg(++made)) : listed;
+        if (c.create)
+            WriteEarlierPhoneKeys(file, 300000);
+        const QStringList before = ProjectNames();
         QStringList shown;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -417,26 +434,31 @@ TEST_F(OverviewPageTest, RenewingAnEarlierProjectRunsUnderAWaitDialogThatSaysWha
                 if (auto *wait = qobject_cast<TCancelDialog *>(window); wait && wait->DialogVisible()) {
                     if (!shown.contains(wait->WorkText()))
                         shown << wait->WorkText();
-                    if (cancel)
+                    if (c.cancel)
                         wait->CancelButton()->click();
                 }
         });
         watch.start(20);
         fServices.fMessages.clear();
-        Create(QStringLiteral("Alt"), file);
+        if (c.create) {
+            Create(QStringLiteral("Alt"), file);
+        } else {
+            SelectProject(listed);
+        }
         watch.stop();
         ASSERT_FALSE(shown.isEmpty()) << "no wait dialog was shown";
         EXPECT_TRUE(shown.last().contains(QStringLiteral("Telefonnummern")))
             << shown.join(u'|').toStdString();
         EXPECT_TRUE(shown.last().contains(QStringLiteral("„Abbruch“"))) << shown.join(u'|').toStdString();
-        if (cancel) {
-            EXPECT_EQ(ProjectNames(), QStringList());
+        if (c.cancel) {
+            EXPECT_EQ(ProjectNames(), before);
+            EXPECT_NE(OpenFile(), file);
             EXPECT_TRUE(fServices.MessageTexts().value(0).contains(QStringLiteral("abgebrochen")))
                 << fServices.MessageTexts().join(u'|').toStdString();
             EXPECT_EQ(FileRows(file, "SELECT COUNT(*) FROM PROJECTSTATE WHERE PSTVALUEID = 60"),
                       QStringList{"0"});
         } else {
-            EXPECT_EQ(ProjectNames(), QStringList{"Alt"});
+            EXPECT_EQ(ProjectNames(), before + QStringList{"Alt"});
             EXPECT_EQ(OpenFile(), file);
             EXPECT_TRUE(fServices.fMessages.empty()) << fServices.MessageTexts().join(u'|').toStdString();
         }
