@@ -40,12 +40,12 @@ int TDedupDatabase::RenewPhoneKeys(TSQLite3Database &aDatabase) {
         "VT_PHONE_KEY(_VT_COUNTRY_, _VT_IMPCOUNTRYCODE_, _VT_IMPAREACODE_, _VT_IMPPHONENUMBER_)"));
 }
 
-void TDedupDatabase::RenewOutdatedPhoneKeys(const QString &aNotDone) {
+void TDedupDatabase::RenewOutdatedPhoneKeys(const QString &aNotDone, const QString &aWaitText) {
     // Without addresses there are no keys: the import that makes the table records the rule.
     if (!PhoneKeysOutdated() || !HasTable(QStringLiteral("TABLE01")))
         return;
     try {
-        TWaitDialogScope wait(*this);
+        TWaitDialogScope wait(*this, nullptr, aWaitText);
         TSQLiteTransaction transaction(Connection());
         RenewPhoneKeys(Connection());
         fState->SetValueAsInteger(sidPhoneKeyRule, cPhoneKeyRule);
@@ -62,7 +62,10 @@ void TDedupDatabase::RenewOutdatedPhoneKeys(const QString &aNotDone) {
 
 void TDedupDatabase::RenewPhoneKeysOnOpening() {
     try {
-        RenewOutdatedPhoneKeys(QStringLiteral("das Projekt wurde nicht geöffnet."));
+        RenewOutdatedPhoneKeys(
+            QStringLiteral("das Projekt wurde nicht geöffnet."),
+            QStringLiteral("Die Telefonnummern des Projekts werden für die Dublettensuche aufbereitet.\n"
+                           "„Abbruch“ beendet das; das Projekt wird dann nicht geöffnet."));
     } catch (const ESQLite3Error &error) {
         // A file that cannot be written opens with the keys it has, to be
         // looked at; a search renews them first or says why it cannot.

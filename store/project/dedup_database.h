@@ -459,8 +459,9 @@ private:
 
     // Renews the phone keys in one transaction under the wait dialog and
     // records the rule, when the project records an earlier one. A cancel
-    // raises in German, naming the file, with aNotDone after it.
-    void RenewOutdatedPhoneKeys(const QString &aNotDone);
+    // raises in German, naming the file, with aNotDone after it; aWaitText
+    // is what the wait dialog tells meanwhile.
+    void RenewOutdatedPhoneKeys(const QString &aNotDone, const QString &aWaitText = QString());
     // The same; a file that cannot be written keeps its keys and opens.
     void RenewPhoneKeysOnOpening();
 

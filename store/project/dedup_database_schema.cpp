@@ -8,6 +8,7 @@
 #include "datasets/sqlite_mem_dataset.h"
 #include "project/checked_files.h"
 #include "project/project_columns.h"
+#include "project/project_file_refusal.h"
 #include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
 #include "statements/bound_query.h"
@@ -134,6 +135,16 @@ const QString cAddressCheckIndex = QStringLiteral("CREATE INDEX %1 ON %2(%3)")
                                        .arg(QStringLiteral("ACHADDRESSID"), QStringLiteral("ADDRESSCHECK"),
                                             QStringLiteral("ACHCHECKNAME, ACHADDRESSID"));
 
+// SQLite's check may report a page list of many lines: the first finding
+// says enough, past the header that names the database.
+QString FirstReportLine(const QStringList &aFindings) {
+    for (const QString &finding : aFindings)
+        for (const QString &line : finding.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.trimmed().startsWith(QStringLiteral("***")))
+                return line.trimmed();
+    return {};
+}
+
 bool ListHas(const QStringList &aList, const QString &aName) {
     for (const QString &entry : aList)
         if (SameText(entry, aName))
@@ -237,6 +248,10 @@ void TDedupDatabase::CreateMissingTables(const QStringList &aTables) {
 }
 
 bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
+    // Told before SQLite opens it: a pipe would block, a folder or a long
+    // name would only be "cannot open", the projects database "damaged".
+    if (const QString refusal = ProjectFileRefusal(aFilename); !refusal.isEmpty())
+        throw EStorageFailure(refusal);
     const QFileInfo file(aFilename);
     // SQLite takes an empty file for a new database and would build a new
     // project into it: a project whose content was lost is told, not replaced.
@@ -285,7 +300,10 @@ bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
 void TDedupDatabase::CheckFileIntact() {
     QStringList findings;
     try {
-        TWaitDialogScope wait(*this);
+        TWaitDialogScope wait(*this, nullptr,
+                              QStringLiteral("Die Projektdatei wird auf Schäden geprüft.\n"
+                                             "„Abbruch“ beendet die Prüfung; das Projekt wird dann nicht "
+                                             "geöffnet."));
         findings = QuickCheckFindings(Connection());
     } catch (const ESQLite3Error &error) {
         if (IsInterrupt(error))
@@ -297,7 +315,7 @@ void TDedupDatabase::CheckFileIntact() {
         throw;
     }
     if (findings != QStringList{QStringLiteral("ok")})
-        throw EStorageFailure(DamagedFileText(Connection().Filename(), findings.join(QLatin1Char('\n'))));
+        throw EStorageFailure(DamagedFileText(Connection().Filename(), FirstReportLine(findings)));
 }
 
 void TDedupDatabase::RunUpgradeStep(TSQLite3Database &aDatabase, const std::function<void()> &aChanges) {
@@ -376,7 +394,9 @@ int TDedupDatabase::UpgradeDatabase(TSQLite3Database &aDatabase, bool aHasTable0
         if (!aHasTable01)
             return;
         AddColumnsIfMissing(aDatabase, cTable01, kStep8);
-        TWaitDialogScope wait(*this, &aDatabase);
+        TWaitDialogScope wait(*this, &aDatabase,
+                              QStringLiteral("Die Projektdatei wird für diese Version von veTAK erweitert.\n"
+                                             "„Abbruch“ beendet das; das Projekt wird dann nicht geöffnet."));
         aDatabase.Execute(cStep8Copy);
     });
     step(9, onTable01(kStep9));

@@ -3,6 +3,7 @@
 #include "connection/sqlite_api.h"
 #include "connection/sqlite_handles.h"
 #include "project/file_lock.h"
+#include "project/project_file_refusal.h"
 #include "project/storage_failure.h"
 #include "settings/project_database.h"
 
@@ -48,12 +49,34 @@ QString ProjectsFolder() {
     return TProjectDatabase::ApplicationDataFolder() + QStringLiteral("/Database");
 }
 
+QString SingleLineText(QString aText) {
+    for (QChar &c : aText)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return aText.simplified();
+}
+
 QString ProjectFileNameFromName(const QString &aProjectName) {
-    QString name = aProjectName.trimmed();
+    QString name = SingleLineText(aProjectName);
     name.remove(QLatin1Char('/'));
     name.remove(QLatin1Char('\\'));
     name.remove(QStringLiteral(".."));
-    return name + kExtension;
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+    return name.isEmpty() ? QString() : name + kExtension;
+}
+
+QString UnfitFileNameText(const QString &aFileName) {
+    for (const QChar c : aFileName)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("Der Name der Projektdatei darf keine Steuerzeichen wie Zeilenumbrüche "
+                                  "oder Tabulatoren enthalten.");
+    if (aFileName.startsWith(QLatin1Char('.')))
+        return QStringLiteral("Der Name der Projektdatei \"%1\" beginnt mit einem Punkt und ergäbe eine "
+                              "versteckte Datei. Bitte geben Sie einen Namen an, der mit einem Buchstaben "
+                              "oder einer Ziffer beginnt.")
+            .arg(aFileName);
+    return {};
 }
 
 QString CompleteProjectFileName(const QString &aFileText) {
@@ -93,8 +116,13 @@ bool SameProjectFile(const QString &aFirst, const QString &aSecond) {
 void CopyProjectFile(const QString &aSource, const QString &aTarget) {
     if (SameProjectFile(aSource, aTarget))
         throw std::runtime_error("Ein Projekt kann nicht auf sich selbst kopiert werden!");
-    if (!QFileInfo(aSource).isFile())
+    if (!QFileInfo::exists(aSource))
         RaiseCopyError(QStringLiteral("\"%1\" ist nicht vorhanden").arg(aSource));
+    // The copy reads only a project file and replaces only a project file,
+    // never a pipe, a folder or the list of projects.
+    for (const QString &file : {aSource, aTarget})
+        if (const QString refusal = ProjectFileRefusal(file); !refusal.isEmpty())
+            throw EStorageFailure(refusal);
     // The copy takes the target's name: a program still working in the old
     // file would lose what it writes from then on.
     if (QFileInfo::exists(aTarget) && IsFileLocked(aTarget))

@@ -9,9 +9,19 @@
 // $XDG_DATA_HOME/veTAK/Database: where projects go by default.
 QString ProjectsFolder();
 
-// The file name that follows a typed project name: the name with ".sdb",
-// without path separators and "..", so a name can never leave the projects folder.
+// aText on one line, as a project name is listed and a line logged: control
+// characters (line breaks, tabs) become spaces, runs of blanks one, trimmed.
+QString SingleLineText(QString aText);
+
+// The file name that follows a typed project name: the plain name with
+// ".sdb", without path separators, ".." and leading dots, so a name can never
+// leave the projects folder nor make a hidden file. Empty when nothing of the
+// name is left.
 QString ProjectFileNameFromName(const QString &aProjectName);
+
+// Why aFileName (a file name without folder) cannot name a project file:
+// hidden (a leading dot) or holding control characters; empty when it can.
+QString UnfitFileNameText(const QString &aFileName);
 
 // The project file for the text of the file field: trimmed, ".sdb" appended
 // unless it ends exactly in ".sdb", and a file without folder or with a

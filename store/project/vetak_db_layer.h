@@ -48,6 +48,11 @@ public:
     // target's events.
     void DisableWaitDialog(TSQLite3Database *aConnection = nullptr);
 
+    // What the wait dialog tells of the running work and of its "Abbruch";
+    // empty for an ordinary query.
+    const QString &WaitText() const { return fWaitText; }
+    void SetWaitText(const QString &aText) { fWaitText = aText; }
+
     const TSQLiteStartCmd &OnStartCmd() const { return fOnStartCmd; }
     void SetOnStartCmd(TSQLiteStartCmd aEvent) { fOnStartCmd = std::move(aEvent); }
     const TSQLiteProgress &OnProgressCmd() const { return fOnProgressCmd; }
@@ -71,16 +76,21 @@ private:
     TSQLiteStartCmd fOnStartCmd;
     TSQLiteProgress fOnProgressCmd;
     TSQLiteEndCmd fOnEndCmd;
+    QString fWaitText;
 };
 
-// EnableWaitDialog for a scope; DisableWaitDialog also when the work raises.
+// EnableWaitDialog for a scope, with aWaitText as the dialog's text;
+// DisableWaitDialog also when the work raises.
 class TWaitDialogScope {
 public:
-    explicit TWaitDialogScope(TveTAKDBLayer &aLayer, TSQLite3Database *aConnection = nullptr)
-        : fLayer(aLayer), fConnection(aConnection) {
+    explicit TWaitDialogScope(TveTAKDBLayer &aLayer, TSQLite3Database *aConnection = nullptr,
+                              const QString &aWaitText = QString())
+        : fLayer(aLayer), fConnection(aConnection), fOuterText(aLayer.WaitText()) {
+        fLayer.SetWaitText(aWaitText);
         fLayer.EnableWaitDialog(fConnection);
     }
     ~TWaitDialogScope() {
+        fLayer.SetWaitText(fOuterText);
         try {
             fLayer.DisableWaitDialog(fConnection);
         } catch (...) {
@@ -93,4 +103,5 @@ public:
 private:
     TveTAKDBLayer &fLayer;
     TSQLite3Database *fConnection;
+    QString fOuterText;
 };

@@ -6,6 +6,8 @@
 #include "project/file_lock.h"
 #include "settings/project_database.h"
 
+#include <QFile>
+
 const char *const kTwoImportsSQL = R"(
 INSERT INTO IMPORTS(IMPID, IMPPROJECTID, IMPTABLEID, IMPTABLENAME, IMPIMPORTDATE, IMPFILENAME, IMPPRIO,
                     IMPRECORDCOUNT, IMPCANCELED, IMPIMPORTNAME)
@@ -25,6 +27,40 @@ VALUES (-1, 1, 'TABLE01', '_VT_FIRSTNAME_', 'Vorname', 'Vorname'),
        (-1, 2, 'TABLE01', '_VT_LASTNAME_', 'NAME', 'Name'),
        (-1, 2, 'TABLE01', '_VT_LOCATION1_', 'ORT', 'Ort');
 )";
+
+void WriteRowsOutOfOrder(const QString &aFile) {
+    RunFileScript(aFile, QStringLiteral("CREATE TABLE T(A INTEGER PRIMARY KEY, B TEXT); WITH RECURSIVE "
+                                        "C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 2000) "
+                                        "INSERT INTO T SELECT X, printf('%050d', X) FROM C;"));
+    QFile file(aFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray data = file.readAll();
+    const auto word = [&data](qsizetype aAt) { return (uchar(data[aAt]) << 8) | uchar(data[aAt + 1]); };
+    const int pageSize = word(16);
+    int pages = 0;
+    for (qsizetype page = pageSize; page < data.size() && pages < 2; page += pageSize) {
+        if (data[page] != 0x0D) // a leaf page of a table
+            continue;
+        ++pages;
+        // Every third one-byte rowid made smaller than its neighbours'.
+        for (int cell = 0; cell < word(page + 3); cell += 3) {
+            const qsizetype rowid = page + word(page + 8 + 2 * cell) + 1;
+            if (uchar(data[rowid]) > 3 && !(uchar(data[rowid]) & 0x80))
+                data[rowid] = char(data[rowid] - 2);
+        }
+    }
+    file.seek(0);
+    file.write(data);
+}
+
+void WriteEarlierPhoneKeys(const QString &aFile, int aRows) {
+    RunFileScript(aFile,
+                  QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < "
+                                 "%1) INSERT INTO TABLE01(_VT_TABLEID_, _VT_IMPORTID_, _VT_IMPAREACODE_, "
+                                 "_VT_IMPPHONENUMBER_) SELECT 'A', 1, '030', 1000000 + X FROM C; "
+                                 "DELETE FROM PROJECTSTATE WHERE PSTVALUEID = 60;")
+                      .arg(aRows));
+}
 
 void ProjectPagesTest::TearDown() {
     fWindow.reset();

@@ -24,6 +24,13 @@ class TSQLiteMemDataset;
 // member 2).
 extern const char *const kTwoImportsSQL;
 
+// A file whose check reports a page list of some forty lines: rowids out of
+// order on two pages of a table.
+void WriteRowsOutOfOrder(const QString &aFile);
+// aRows more addresses with phone numbers in the project aFile, whose keys
+// then count as made by an earlier version.
+void WriteEarlierPhoneKeys(const QString &aFile, int aRows);
+
 class ProjectPagesTest : public ::testing::Test {
 protected:
     void TearDown() override;

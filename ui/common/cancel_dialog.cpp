@@ -29,7 +29,9 @@ TCancelDialog::TCancelDialog(QWidget *aOwner)
     animation->setTextVisible(false);
     animation->setFixedSize(32, 14);
     layout->addWidget(animation);
-    layout->addWidget(new QLabel(QStringLiteral("Abfrage läuft ....."), this), 1);
+    fWork = new QLabel(this);
+    layout->addWidget(fWork, 1);
+    SetWork(QString());
     fCancelButton = new QPushButton(QStringLiteral("Abbruch"), this);
     fCancelButton->setMinimumSize(75, 25);
     fCancelButton->setAutoDefault(false);
@@ -49,6 +51,19 @@ void TCancelDialog::Rearm() {
     fCancelPressed = false;
     fLastStartExec = fClock.elapsed();
     fIdleInterval = fLastStartExec;
+}
+
+void TCancelDialog::SetWork(const QString &aText) {
+    // A longer text wraps at a width that keeps the dialog small.
+    fWork->setWordWrap(!aText.isEmpty());
+    fWork->setMinimumWidth(aText.isEmpty() ? 0 : 360);
+    fWork->setText(aText.isEmpty() ? QStringLiteral("Abfrage läuft .....") : aText);
+    if (fDialogVisible)
+        adjustSize();
+}
+
+QString TCancelDialog::WorkText() const {
+    return fWork->text();
 }
 
 bool TCancelDialog::CheckTime(qint64 aTimeout) const {

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class QLabel;
 class QPushButton;
 
 class TCancelDialog : public QDialog {
@@ -32,6 +33,9 @@ public:
     // A new statement starts: the clock runs anew and an earlier click on
     // "Abbruch" is forgotten. A shown dialog stays shown.
     void Rearm();
+    // What the running work is and what "Abbruch" does to it; empty: a query.
+    void SetWork(const QString &aText);
+    QString WorkText() const;
     // At least aTimeout ms have passed since the statement started.
     bool CheckTime(qint64 aTimeout) const;
     // At least aTimeout ms since the last event processing; then restarts that span.
@@ -53,6 +57,7 @@ protected:
 
 private:
     QPushButton *fCancelButton = nullptr;
+    QLabel *fWork = nullptr;
     QWidget *fOwner = nullptr;
     QElapsedTimer fClock;
     qint64 fLastStartExec = 0;

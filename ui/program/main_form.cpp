@@ -377,8 +377,8 @@ void TMainForm::UpdatePageButtons(TWizardPageId aPage) {
             const SQLite3Datasets::TMemDataset &projects = fDBProject->Projects();
             const bool current = projects.Active() && projects.RecordCount() > 0;
             OverviewPage().SetProjectButtonsEnabled(current);
-            // A row whose project could not be opened leads nowhere.
-            SetNextEnabled(aPage, current && fDBDedup && fDBDedup->Connected());
+            // A row whose project was refused still takes "Weiter >", which says why.
+            SetNextEnabled(aPage, current && fDBDedup);
         } else {
             SetNextEnabled(aPage, false);
         }
@@ -436,6 +436,10 @@ void TMainForm::SetDedupDatabase(std::unique_ptr<TDedupDatabase> aProject) {
     fCancelDialogs->Attach(*fDBDedup);
 }
 
+void TMainForm::AttachWaitDialog(TDedupDatabase &aProject) {
+    fCancelDialogs->Attach(aProject);
+}
+
 void TMainForm::FreeProject() {
     std::unique_ptr<TDedupDatabase> project = std::move(fDBDedup);
     if (!project)
@@ -476,6 +480,9 @@ bool TMainForm::OverviewNextClicked() {
     DatasourcePage().ResetSource();
     DedupPage().ResetProgress();
     DedupPage().RestoreLastRun();
+    // A refused project is tried once more and, refused still, says why.
+    if (fDBDedup && !fDBDedup->Connected() && !OverviewPage().OpenRefusedProject())
+        return false;
     if (!fDBDedup || !fDBDedup->Connected())
         return false;
     fMessageList->clear();

@@ -59,6 +59,7 @@ public:
     TProjectDatabase *ProjectDatabase() const override { return fDBProject.get(); }
     TDedupDatabase *DedupDatabase() const override { return fDBDedup.get(); }
     void SetDedupDatabase(std::unique_ptr<TDedupDatabase> aProject) override;
+    void AttachWaitDialog(TDedupDatabase &aProject) override;
     TProjectEvents &Events() override { return fEvents; }
     TvetakThresholds *Thresholds() const override { return fThresholds.get(); }
     TDescriptorParser &ExportOptions() const override { return *fExportOptions; }

@@ -59,10 +59,17 @@ void TNewProjectDlg::ChooseFile() {
 
 void TNewProjectDlg::SaveClicked() {
     QString error;
-    if (ProjectName().trimmed().isEmpty())
+    if (SingleLineText(ProjectName()).isEmpty())
         error = QStringLiteral("Bitte einen Projektnamen eingeben!");
+    else if (FileName().trimmed().isEmpty() && fAutoBuild)
+        error = QStringLiteral("Aus dem Projektnamen \"%1\" lässt sich kein Dateiname bilden. Bitte geben "
+                               "Sie einen Namen mit Buchstaben oder Ziffern ein oder wählen Sie eine "
+                               "Projektdatei.")
+                    .arg(SingleLineText(ProjectName()));
     else if (FileName().trimmed().isEmpty())
         error = QStringLiteral("Bitte eine Projektdatei auswählen!");
+    else
+        error = UnfitFileNameText(QFileInfo(CompleteProjectFileName(FileName())).fileName());
     if (!error.isEmpty()) {
         fServices.MessageDialog(this, error, TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return;

@@ -5,11 +5,13 @@
 #include "datasets/sqlite_mem_dataset.h"
 #include "project/dedup_database.h"
 #include "project/project_columns.h"
+#include "project/project_file_refusal.h"
 #include "project/project_files.h"
 #include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
 #include "projects/new_project_dialog.h"
 #include "settings/project_database.h"
+#include "shell/failure_log.h"
 #include "shell/host.h"
 #include "shell/project_events.h"
 #include "shell/wizard_frame.h"
@@ -92,7 +94,6 @@ void TOverviewPage::BuildLayout() {
     connect(fDelete, &QPushButton::clicked, this, [this] { Host().RunAction([this] { DeleteProject(); }); });
     connect(fRename, &QPushButton::clicked, this, [this] { Host().RunAction([this] { RenameProject(); }); });
     connect(fCopy, &QPushButton::clicked, this, [this] { Host().RunAction([this] { CopyProject(); }); });
-    SetProjectButtonsEnabled(false);
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *button : {fCreate, fRemoveEntry, fDelete, fRename, fCopy})
@@ -119,6 +120,7 @@ void TOverviewPage::BuildLayout() {
     fImpOverviewGrid->horizontalHeader()->setStretchLastSection(true);
     fEmptyDB = PageButton(QStringLiteral("Projekt leeren"));
     connect(fEmptyDB, &QPushButton::clicked, this, [this] { Host().RunAction([this] { EmptyProject(); }); });
+    SetProjectButtonsEnabled(false);
     auto *emptyRow = new QHBoxLayout;
     emptyRow->addStretch();
     emptyRow->addWidget(fEmptyDB);
@@ -158,6 +160,8 @@ QString TOverviewPage::ProjectFileText() const {
 void TOverviewPage::SetProjectButtonsEnabled(bool aEnabled) {
     for (QPushButton *button : {fRemoveEntry, fDelete, fRename, fCopy})
         button->setEnabled(aEnabled);
+    const TDedupDatabase *project = Host().DedupDatabase();
+    fEmptyDB->setEnabled(project && project->Connected());
 }
 
 void TOverviewPage::Activated() {
@@ -197,36 +201,64 @@ void TOverviewPage::ProjectsAfterScroll() {
         return;
     }
     const QString file = CurrentText(projects, "PRJFILENAME");
-    const QString name = CurrentText(projects, "PRJNAME");
     fProjFile->setText(file);
     // File names are compared with case: Kunden.sdb and kunden.sdb are two projects.
     if (const TDedupDatabase *open = Host().DedupDatabase(); open && open->Filename() == file)
         return;
+    OpenRowProject(projects, false);
+}
+
+void TOverviewPage::OpenRowProject(const TSQLiteMemDataset &aProjects, bool aGoingOn) {
+    const QString file = CurrentText(aProjects, "PRJFILENAME");
+    const QString name = CurrentText(aProjects, "PRJNAME");
     Host().SetDedupDatabase(std::make_unique<TDedupDatabase>());
     TDedupDatabase &project = *Host().DedupDatabase();
     try {
         // Opening would create a missing file: only a new project may get one,
         // not a listed project whose file has gone.
-        if (!fMayCreateFile && !QFileInfo(file).isFile())
+        if (!fMayCreateFile && !QFileInfo::exists(file))
             throw EStorageFailure(MissingFileText(file));
         project.OpenDatabase(file);
         if (project.Connected()) {
-            fRefusedFile.clear();
             Host().Events().ProjectOpened.Raise();
             project.State()->SetValueAsString(sidProjectName, name);
+            fRefusals.remove(file);
         }
     } catch (const std::exception &error) {
-        // Not opened is not open: the wizard offers no way on into it.
+        // Not opened is not open: "Weiter >" tries again and says why.
         project.Close();
-        Host().AddLogMessage(QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(file));
-        Host().UpdatePageButtons(TWizardPageId::Overview);
-        if (fRefusedFile != file) {
-            fRefusedFile = file;
-            Host().ShowMessageDlg(UserErrorText(error, file), TMsgDlgType::Error, TMsgDlgButtons::Ok);
-        }
+        TellRefusal(name, file, OpeningFailureText(error, file), aGoingOn);
     }
     LoadImportOverview();
     Host().UpdatePageButtons(TWizardPageId::Overview);
+}
+
+void TOverviewPage::TellRefusal(const QString &aName, const QString &aFile, const QString &aReason,
+                                bool aGoingOn) {
+    // Each selection logs why; the dialog comes once per reason, and again
+    // when the user asks to go on into the project. SQLite's detail may vary
+    // from one try to the next: the reason is its German text.
+    const QString summary = aReason.section(QStringLiteral("\n\n"), 0, 0);
+    const auto told = fRefusals.constFind(aFile);
+    const bool known = told != fRefusals.cend() && *told == summary;
+    fRefusals.insert(aFile, summary);
+    if (!aGoingOn || !known)
+        LogFailure(
+            Host(),
+            SingleLineText(
+                QStringLiteral("Projekt \"%1\" konnte nicht geöffnet werden: %2").arg(aName, summary)));
+    Host().UpdatePageButtons(TWizardPageId::Overview);
+    if (aGoingOn || !known)
+        Host().ShowMessageDlg(aReason, TMsgDlgType::Error, TMsgDlgButtons::Ok);
+}
+
+bool TOverviewPage::OpenRefusedProject() {
+    const TSQLiteMemDataset *projects = ProjectsWithRow();
+    if (!projects || !fRefusals.contains(CurrentText(*projects, "PRJFILENAME")))
+        return false;
+    OpenRowProject(*projects, true);
+    const TDedupDatabase *project = Host().DedupDatabase();
+    return project && project->Connected();
 }
 
 void TOverviewPage::LoadImportOverview() {
@@ -296,17 +328,20 @@ void TOverviewPage::AddProjectRow(const QString &aName, const QString &aFile) {
     // again with its row. The open project stays open.
     const bool existed = QFileInfo::exists(aFile);
     try {
+        // A large earlier file is checked and renewed here, under the wait dialog.
         TDedupDatabase trial;
+        Host().AttachWaitDialog(trial);
         if (!trial.OpenDatabase(aFile))
             throw EStorageFailure(
                 QStringLiteral("Die Projektdatei \"%1\" konnte nicht geöffnet werden.").arg(aFile));
     } catch (const std::exception &error) {
-        if (!existed)
+        // A special file is never touched, let alone removed.
+        if (!existed && QFileInfo(aFile).isFile())
             QFile::remove(aFile);
-        Host().AddLogMessage(
-            QStringLiteral("Neues Projekt \"%1\" nicht erstellt: \"%2\" konnte nicht geöffnet werden!")
-                .arg(aName, aFile));
-        Host().ShowMessageDlg(UserErrorText(error, aFile), TMsgDlgType::Error, TMsgDlgButtons::Ok);
+        const QString reason = OpeningFailureText(error, aFile);
+        LogFailure(Host(), SingleLineText(QStringLiteral("Neues Projekt \"%1\" nicht erstellt: %2")
+                                              .arg(aName, reason.section(QStringLiteral("\n\n"), 0, 0))));
+        Host().ShowMessageDlg(reason, TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return;
     }
     TFlagScope mayCreate(fMayCreateFile);
@@ -338,7 +373,7 @@ void TOverviewPage::CreateProject() {
     TNewProjectDlg dialog(Host().Services(), &Host().Window());
     if (Host().Services().ExecDialog(dialog) != QDialog::Accepted)
         return;
-    AddProjectRow(dialog.ProjectName().trimmed(), dialog.FileName());
+    AddProjectRow(SingleLineText(dialog.ProjectName()), dialog.FileName());
 }
 
 void TOverviewPage::CopyProject() {
@@ -362,7 +397,7 @@ void TOverviewPage::CopyProject() {
             TMsgDlgType::Confirmation, TMsgDlgButtons::YesNo) != TModalResult::Yes)
         return;
     CopyProjectFile(source, target);
-    AddProjectRow(dialog.ProjectName().trimmed(), target);
+    AddProjectRow(SingleLineText(dialog.ProjectName()), target);
 }
 
 void TOverviewPage::RenameProject() {
@@ -373,17 +408,18 @@ void TOverviewPage::RenameProject() {
     const QString old = CurrentText(projects, "PRJNAME");
     const std::optional<QString> answer = Host().Services().InputText(
         &Host().Window(), QStringLiteral("Projektname ändern"), QStringLiteral("Projektname ändern"), old);
-    if (!answer || answer->trimmed().isEmpty() || *answer == old)
+    const QString name = answer ? SingleLineText(*answer) : QString();
+    if (name.isEmpty() || name == old)
         return;
     projects.Edit();
     try {
-        projects.FieldByName(QStringLiteral("PRJNAME")).SetAsString(*answer);
+        projects.FieldByName(QStringLiteral("PRJNAME")).SetAsString(name);
         projects.Post();
     } catch (...) {
         projects.Cancel();
         throw;
     }
-    Host().AddLogMessage(QStringLiteral("Projektname auf \"%1\" geändert").arg(*answer));
+    Host().AddLogMessage(QStringLiteral("Projektname auf \"%1\" geändert").arg(name));
     AfterListChanged();
 }
 

@@ -2,6 +2,8 @@
 
 #include "shell/wizard_page.h"
 
+#include <QHash>
+
 #include <memory>
 
 class QCheckBox;
@@ -30,7 +32,11 @@ public:
     // Reloads the open project's imports overview (on this page and the
     // imports page); empty without a connected project.
     void LoadImportOverview();
-    // Delete, remove, rename and copy follow whether the projects list has a current row.
+    // "Weiter >" on a row whose project was refused: tries it once more and
+    // tells why it is refused still. False when no project is open then.
+    bool OpenRefusedProject();
+    // Delete, remove, rename and copy follow whether the projects list has a
+    // current row; "Projekt leeren" whether a project is open.
     void SetProjectButtonsEnabled(bool aEnabled);
     // Shows a copy of aImports (date, name, count); null empties the overview.
     void ShowImportOverview(const TSQLiteMemDataset *aImports);
@@ -65,6 +71,10 @@ private:
     TSQLiteMemDataset *ProjectsWithRow() const;
     // The same once the user confirmed that the row's project goes.
     TSQLiteMemDataset *ConfirmedRowRemoval();
+    // Opens the current row's project in place of the open one; aGoingOn:
+    // the user asked to go on into it.
+    void OpenRowProject(const TSQLiteMemDataset &aProjects, bool aGoingOn);
+    void TellRefusal(const QString &aName, const QString &aFile, const QString &aReason, bool aGoingOn);
     // Closes and frees the open project.
     void CloseProject();
     void AfterListChanged();
@@ -85,7 +95,7 @@ private:
     // Set while a new or copied project's row is opened: only then may a
     // missing file be created.
     bool fMayCreateFile = false;
-    // The file last refused, told once: opened again without the user's
-    // asking (the list reloaded), it does not raise its dialog anew.
-    QString fRefusedFile;
+    // Refused files with the reason their dialog told: selected again, such a
+    // file is logged with its reason but raises no dialog for the same reason.
+    QHash<QString, QString> fRefusals;
 };

@@ -8,17 +8,20 @@ TCancelDialogHost::TCancelDialogHost(QWidget &aOwner, TBusyState &aBusy) : fOwne
 TCancelDialogHost::~TCancelDialogHost() = default;
 
 void TCancelDialogHost::Attach(TveTAKDBLayer &aProject) {
-    aProject.SetOnStartCmd([this](TSQLite3CustomObj *aSQLite) { return StartCmd(aSQLite); });
+    // The project outlives its events: it holds them.
+    aProject.SetOnStartCmd(
+        [this, &aProject](TSQLite3CustomObj *aSQLite) { return StartCmd(aSQLite, aProject.WaitText()); });
     aProject.SetOnProgressCmd([this](TSQLite3CustomObj *aSQLite) { return ProgressCmd(aSQLite); });
     aProject.SetOnEndCmd([this](TSQLite3CustomObj *aSQLite) { EndCmd(aSQLite); });
 }
 
-bool TCancelDialogHost::StartCmd(TSQLite3CustomObj *) {
+bool TCancelDialogHost::StartCmd(TSQLite3CustomObj *, const QString &aWork) {
     // A statement that starts while a dialog exists re-arms it.
     if (fDialog)
         fDialog->Rearm();
     else
         fDialog = std::make_unique<TCancelDialog>(&fOwner);
+    fDialog->SetWork(aWork);
     return true;
 }
 

@@ -25,7 +25,8 @@ public:
     // Hands the three events of aProject to this host.
     void Attach(TveTAKDBLayer &aProject);
 
-    bool StartCmd(TSQLite3CustomObj *aSQLite);
+    // aWork: what the dialog tells of the work (TveTAKDBLayer::WaitText).
+    bool StartCmd(TSQLite3CustomObj *aSQLite, const QString &aWork = QString());
     bool ProgressCmd(TSQLite3CustomObj *aSQLite);
     void EndCmd(TSQLite3CustomObj *aSQLite);
 

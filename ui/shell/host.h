@@ -56,6 +56,9 @@ public:
     // Makes aProject the open project; the previous one is closed (a Close that
     // raises is logged, and the object is still freed). Refused while busy.
     virtual void SetDedupDatabase(std::unique_ptr<TDedupDatabase> aProject) = 0;
+    // Lets the wait dialog answer the long statements of aProject, a project
+    // opened beside the open one; aProject must not outlive the window.
+    virtual void AttachWaitDialog(TDedupDatabase &aProject) = 0;
     virtual TProjectEvents &Events() = 0;
     virtual TvetakThresholds *Thresholds() const = 0;
     virtual TDescriptorParser &ExportOptions() const = 0;

@@ -6,7 +6,36 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTimer>
+
+namespace {
+
+// A tree view sizes its rows without regard to the column's width: this
+// delegate gives a wrapped line the height of all its rows.
+class TWrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit TWrappingDelegate(QTreeView *aView) : QStyledItemDelegate(aView), fView(aView) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &aOption, const QModelIndex &aIndex) const override {
+        const QSize single = QStyledItemDelegate::sizeHint(aOption, aIndex);
+        QStyleOptionViewItem option(aOption);
+        initStyleOption(&option, aIndex);
+        // The margins the style keeps on either side of an item's text.
+        const int width = fView->columnWidth(aIndex.column()) - 8;
+        if (width <= 0)
+            return single;
+        const QRect wrapped =
+            option.fontMetrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, option.text);
+        return {single.width(),
+                qMax(single.height(), wrapped.height() + single.height() - option.fontMetrics.height())};
+    }
+
+private:
+    QTreeView *fView;
+};
+
+} // namespace
 
 TMessageList::TMessageList(QWidget *aParent) : QTreeWidget(aParent) {
     setFont(VetakLook::ProgramFont(11));
@@ -16,9 +45,14 @@ TMessageList::TMessageList(QWidget *aParent) : QTreeWidget(aParent) {
     // 120 pixels hold the time in Tahoma; a wider substitute font gets what it needs.
     const int timeWidth = fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 00.00.0000")) + 16;
     setColumnWidth(0, qMax(120, timeWidth));
-    setColumnWidth(1, 700);
+    // The text takes the rest of the width, so a long line can wrap within it.
+    header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRootIsDecorated(false);
-    setUniformRowHeights(true);
+    // A long line (a reason with its file) wraps rather than ending in "...".
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
+    setItemDelegate(new TWrappingDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -70,6 +104,11 @@ void TMessageList::Unbind() {
         server->SetMessageControl(nullptr, false);
 }
 
+void TMessageList::resizeEvent(QResizeEvent *aEvent) {
+    QTreeWidget::resizeEvent(aEvent);
+    scheduleDelayedItemsLayout();
+}
+
 void TMessageList::Refresh() {
     UpdateMessageList(this);
 }
@@ -93,7 +132,9 @@ void TMessageList::ClearItems() {
 }
 
 void TMessageList::AddItem(const QString &aTime, const QString &aCaption) {
-    new QTreeWidgetItem(this, {aTime, aCaption});
+    auto *item = new QTreeWidgetItem(this, {aTime, aCaption});
+    // The time stands at the first row of a wrapped line.
+    item->setTextAlignment(0, Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TMessageList::EndUpdateItems() {

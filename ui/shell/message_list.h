@@ -31,6 +31,10 @@ public:
     void AddItem(const QString &aTime, const QString &aCaption) override;
     void EndUpdateItems() override;
 
+protected:
+    // Rows wrap at the text column's width: a new width lays them out anew.
+    void resizeEvent(QResizeEvent *aEvent) override;
+
 private:
     void ScheduleRefresh();
 

@@ -2,12 +2,15 @@
 
 #include "project/file_lock.h"
 #include "project/project_files.h"
+#include "project/storage_failure.h"
+#include "settings/project_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +95,10 @@ TEST_F(ProjectFiles, NamesFromTheUserStayInsideTheProjectsFolder) {
         {" Kunden 2024 ", "Kunden 2024.sdb"},
         {"../../etc/passwd", "etcpasswd.sdb"},
         {"a\\b/c", "abc.sdb"},
+        {"Kunden\tNord\r\nSüd", "Kunden Nord Süd.sdb"},
+        {"...Kunden", "Kunden.sdb"},
+        {". .", ""},
+        {"..", ""},
     };
     for (const Case &c : fromName)
         EXPECT_EQ(ProjectFileNameFromName(c.name), c.file) << c.name;
@@ -139,6 +146,36 @@ TEST_F(ProjectFiles, CopyWritesAWholeProjectOrNothing) {
     EXPECT_THROW(CopyProjectFile(Path("kaputt.sdb"), target), std::runtime_error);
     EXPECT_EQ(FileRows(target, "SELECT COUNT(*) FROM T"), QStringList{"2"});
     EXPECT_EQ(QDir(fDir.path()).entryList({"*.kopie*"}, QDir::Files), QStringList());
+}
+
+// A copy replaces a project file only: never a pipe (which would block), a
+// folder or the list of projects, whatever the user confirmed.
+TEST_F(ProjectFiles, CopyReplacesNothingButAProjectFile) {
+    OpenProject();
+    QDir().mkpath(Path("ordner.sdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe.sdb")).constData(), 0600), 0);
+    const QString list = TProjectDatabase::FileName();
+    QDir().mkpath(QFileInfo(list).absolutePath());
+    Touch(list, QByteArray(4096, 'z'));
+    const std::pair<QString, const char *> targets[] = {
+        {Path("ordner.sdb"), "ist ein Ordner"},
+        {Path("pipe.sdb"), "ist keine gewöhnliche Datei"},
+        {list, "ist die Projektdatenbank von veTAK"},
+    };
+    for (const auto &[target, why] : targets) {
+        SCOPED_TRACE(why);
+        QString told;
+        try {
+            CopyProjectFile(ProjectFile(), target);
+        } catch (const std::exception &error) {
+            told = UserErrorText(error);
+        }
+        EXPECT_TRUE(told.contains(QStringLiteral("\"%1\" %2").arg(target, QString::fromUtf8(why))))
+            << told.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(Path("ordner.sdb")).isDir());
+    EXPECT_FALSE(QFileInfo(Path("pipe.sdb")).isFile());
+    EXPECT_EQ(QFileInfo(list).size(), 4096);
 }
 
 TEST_F(ProjectFiles, DeleteTakesSideFilesAndSortDatabaseAlong) {

@@ -1,16 +1,21 @@
 // ctest-labels: no-asan no-tsan
+#include "common/cancel_dialog.h"
 #include "common/data_grid.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "disk_faults.h"
 #include "importing/import_files_page.h"
+#include "message_log_probe.h"
 #include "project/dedup_database.h"
 #include "project/vt_state_manager.h"
 #include "project_pages_fixture.h"
 #include "projects/new_project_dialog.h"
 #include "projects/overview_page.h"
 #include "search/dedup_options_page.h"
+#include "settings/project_database.h"
 #include "shell/wizard_frame.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,11 +23,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -49,19 +58,33 @@ protected:
         return project && project->Connected() ? project->Filename() : QStringLiteral("<none>");
     }
     QString File(const QString &aName) const { return fEnvironment.ProjectsFolder() + u'/' + aName; }
+    QPushButton &EmptyButton() const {
+        for (QPushButton *button : Page().findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Projekt leeren"))
+                return *button;
+        throw std::logic_error("no button Projekt leeren");
+    }
 
     // Files the store refuses, with what the message says of each: damaged,
-    // empty and cut short, written beside aGood, and aHeld once another
-    // program holds it.
+    // empty, cut short and with pages out of order, written beside aGood; a
+    // folder, a pipe and the projects database; and aHeld once another program
+    // holds it.
     struct RefusedFile {
         QString file;
         const char *why;
+        // The line of SQLite's report the dialog quotes, when it matters.
+        const char *report = "";
     };
     std::vector<RefusedFile> WriteRefusedFiles(const QString &aGood, const QString &aHeld) const {
+        const QString root = fEnvironment.Root();
         const std::vector<RefusedFile> files{
-            {fEnvironment.Root() + "/kaputt.sdb", "ist beschädigt oder keine Projektdatei"},
-            {fEnvironment.Root() + "/leer.sdb", "ist leer (0 Bytes) oder beschädigt"},
-            {fEnvironment.Root() + "/halb.sdb", "ist beschädigt oder keine Projektdatei"},
+            {root + "/kaputt.sdb", "ist beschädigt oder keine Projektdatei"},
+            {root + "/leer.sdb", "ist leer (0 Bytes) oder beschädigt"},
+            {root + "/halb.sdb", "ist beschädigt oder keine Projektdatei"},
+            {root + "/ungeordnet.sdb", "ist beschädigt oder keine Projektdatei", "out of order"},
+            {root + "/ordner.sdb", "ist ein Ordner und keine Datei"},
+            {root + "/pipe.sdb", "ist keine gewöhnliche Datei"},
+            {TProjectDatabase::FileName(), "ist die Projektdatenbank von veTAK"},
             {aHeld, "wird bereits von einem anderen veTAK-Programm verwendet"}};
         QFile whole(aGood);
         EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
@@ -71,6 +94,9 @@ protected:
             EXPECT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(bytes[i]);
         }
+        WriteRowsOutOfOrder(files[3].file);
+        QDir().mkpath(files[4].file);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(files[5].file).constData(), 0600), 0);
         return files;
     }
     // Another program with aFile open until its input closes.
@@ -90,9 +116,11 @@ TEST_F(OverviewPageTest, CreateCopyRenameAndRemoveAProject) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     EXPECT_EQ(Page().ProjectFileText(),
               "Es ist kein Projekt vorhanden, bitte erstellen Sie ein neues Projekt.");
+    EXPECT_FALSE(EmptyButton().isEnabled()) << "nothing to empty";
 
     Create("Kunden");
     const QString kunden = File("Kunden.sdb");
+    EXPECT_TRUE(EmptyButton().isEnabled());
     EXPECT_TRUE(QFileInfo(kunden).isFile());
     EXPECT_EQ(ProjectNames(), QStringList{"Kunden"});
     EXPECT_EQ(OpenFile(), kunden);
@@ -221,7 +249,7 @@ TEST(OverviewPageHolder, DISABLED_HoldProject) {
     std::getline(std::cin, line);
 }
 
-TEST_F(OverviewPageTest, AProjectThatCannotBeOpenedSaysWhyOnceAndLeadsNowhere) {
+TEST_F(OverviewPageTest, ARefusedProjectSaysWhyOnEverySelectionAndOnWeiter) {
     const QString good = MakeProjectFile("gut");
     const QString held = MakeProjectFile("belegt");
     const QString gone = fEnvironment.Root() + "/weg.sdb";
@@ -231,39 +259,49 @@ TEST_F(OverviewPageTest, AProjectThatCannotBeOpenedSaysWhyOnceAndLeadsNowhere) {
     const std::unique_ptr<ChildProcess> holder = HoldProject(held);
     ASSERT_FALSE(HasFailure());
     ChildProcess &other = *holder;
-    AddProjects({{"Gut", good},
-                 {"Weg", gone},
-                 {"Kaputt", damaged},
-                 {"Leer", empty},
-                 {"Halb", truncated},
-                 {"Belegt", held}});
+    QList<QPair<QString, QString>> rows{{"Gut", good}};
+    for (const RefusedFile &c : cases)
+        rows.append({QFileInfo(c.file).completeBaseName(), c.file});
+    AddProjects(rows);
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     EXPECT_EQ(OpenFile(), good);
     EXPECT_EQ(Page().ImportOverview().RecordCount(), 2);
+    EXPECT_TRUE(EmptyButton().isEnabled());
 
     for (const RefusedFile &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         fServices.fMessages.clear();
-        SelectProject(c.file);
-        EXPECT_EQ(LogLines(1),
-                  QStringList{QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(c.file)});
+        const MessageLogProbe log;
+        // Each selection logs the reason; the dialog comes once, short.
+        const QString line = QStringLiteral("Projekt \"%1\" konnte nicht geöffnet werden: ")
+                                 .arg(QFileInfo(c.file).completeBaseName());
+        for (int selection = 1; selection <= 2; ++selection) {
+            SelectProject(good);
+            SelectProject(c.file);
+            ASSERT_EQ(log.FailureLines().size(), selection * 1);
+            EXPECT_TRUE(log.FailureLines().last().startsWith(line))
+                << log.FailureLines().last().toStdString();
+            EXPECT_TRUE(log.FailureLines().last().contains(QString::fromUtf8(c.why)));
+            EXPECT_FALSE(log.FailureLines().last().contains(u'\n'));
+        }
         ASSERT_EQ(fServices.MessageTexts().size(), 1);
         const QString told = fServices.MessageTexts().first();
         EXPECT_TRUE(told.contains(QStringLiteral("\"%1\"").arg(c.file))) << told.toStdString();
         EXPECT_TRUE(told.contains(QString::fromUtf8(c.why))) << told.toStdString();
+        EXPECT_LE(told.count(u'\n'), 2) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.report))) << told.toStdString();
         EXPECT_EQ(OpenFile(), "<none>");
+        EXPECT_FALSE(EmptyButton().isEnabled());
         EXPECT_EQ(Page().ImportOverview().RecordCount(), 0);
         EXPECT_EQ(Window().ImportFilesPage().ImportsGrid().model(), nullptr);
+
+        // "Weiter >" tries once more and tells why it stays; nothing is chosen.
         Window().Wizard().SetActivePage(TWizardPageId::Overview);
-        EXPECT_FALSE(Window().Wizard().IsButtonEnabled(TWizardPageId::Overview, TWizardButton::Next));
+        EXPECT_TRUE(Window().Wizard().IsButtonEnabled(TWizardPageId::Overview, TWizardButton::Next));
         Window().Wizard().GoNext();
         EXPECT_EQ(Window().Wizard().ActivePage(), TWizardPageId::Overview);
-        EXPECT_EQ(LogLines(1),
-                  QStringList{QStringLiteral("\"%1\" konnte nicht geöffnet werden!").arg(c.file)})
-            << "no database was chosen";
-        // The list reloaded without the user choosing anew tells it no second time.
-        Page().ProjectsAfterScroll();
-        EXPECT_EQ(fServices.MessageTexts().size(), 1);
+        EXPECT_EQ(fServices.MessageTexts(), (QStringList{told, told}));
+        EXPECT_EQ(log.Lines().size(), 2) << log.Lines().join(u'\n').toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(gone)) << "a listed project's missing file is not made anew";
     EXPECT_EQ(QFileInfo(empty).size(), 0) << "an empty file is not made into a new project";
@@ -293,25 +331,40 @@ TEST_F(OverviewPageTest, ANewProjectOntoARefusedFileGetsNoRow) {
     for (const RefusedFile &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         fServices.fMessages.clear();
+        // A pipe is never opened: it would block.
         const QByteArray before = [&] {
             QFile file(c.file);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return QFileInfo(c.file).isFile() && file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                                : QByteArray();
         }();
+        const MessageLogProbe log;
         Create(QStringLiteral("D"), c.file);
         EXPECT_EQ(ProjectNames(), QStringList{"Gut"});
-        EXPECT_EQ(LogLines(1),
-                  QStringList{QStringLiteral(
-                                  "Neues Projekt \"D\" nicht erstellt: \"%1\" konnte nicht geöffnet werden!")
-                                  .arg(c.file)});
+        ASSERT_EQ(log.Lines().size(), 1);
+        EXPECT_TRUE(
+            log.FailureLines().value(0).startsWith(QStringLiteral("Neues Projekt \"D\" nicht erstellt: ")))
+            << log.Lines().first().toStdString();
+        EXPECT_TRUE(log.FailureLines().value(0).contains(QString::fromUtf8(c.why)));
         ASSERT_EQ(fServices.MessageTexts().size(), 1);
         const QString told = fServices.MessageTexts().first();
         EXPECT_TRUE(told.contains(QStringLiteral("\"%1\"").arg(c.file))) << told.toStdString();
         EXPECT_TRUE(told.contains(QString::fromUtf8(c.why))) << told.toStdString();
         EXPECT_EQ(OpenFile(), good);
+        EXPECT_TRUE(QFileInfo::exists(c.file));
         QFile after(c.file);
-        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-        EXPECT_EQ(after.readAll(), before) << "a refused file is left as it was";
+        if (QFileInfo(c.file).isFile() && c.file != TProjectDatabase::FileName()) {
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), before) << "a refused file is left as it was";
+        }
     }
+    // A name too long for the system is told so, not as a folder that may be missing.
+    const QString longName = QString(300, u'K');
+    Create(longName);
+    EXPECT_EQ(ProjectNames(), QStringList{"Gut"});
+    EXPECT_TRUE(fServices.MessageTexts().last().contains(
+        QStringLiteral("\"%1/%2.sdb\" ist für das Dateisystem zu lang")
+            .arg(fEnvironment.ProjectsFolder(), longName)))
+        << fServices.MessageTexts().last().toStdString();
 
     // A new file still becomes a project, told as created once it is open.
     const QString fresh = File("neu.sdb");
@@ -319,6 +372,97 @@ TEST_F(OverviewPageTest, ANewProjectOntoARefusedFileGetsNoRow) {
     EXPECT_EQ(ProjectNames(), (QStringList{"Gut", "Neu"}));
     EXPECT_EQ(OpenFile(), fresh);
     EXPECT_TRUE(LogLines(3).contains(QStringLiteral("Neues Projekt \"Neu\" in \"%1\" erstellt").arg(fresh)));
+}
+
+// A project file made unchangeable before it is opened: opening writes to it,
+// so it is refused then, told as found at opening, and never logged as chosen.
+TEST_F(OverviewPageTest, AProjectProtectedBeforeItIsOpenedIsRefusedOnceInTheLog) {
+    const QString good = MakeProjectFile("gut");
+    const QString guarded = MakeProjectFile("geschuetzt");
+    const std::unique_ptr<DiskFault> protection = DiskFault::Unchangeable(guarded);
+    if (!protection)
+        GTEST_SKIP() << "the immutable attribute needs root and a file system that has it";
+    AddProjects({{"Gut", good}, {"Geschützt", guarded}});
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const MessageLogProbe log;
+    SelectProject(guarded);
+    Window().Wizard().SetActivePage(TWizardPageId::Overview);
+    Window().Wizard().GoNext();
+    EXPECT_EQ(Window().Wizard().ActivePage(), TWizardPageId::Overview);
+    ASSERT_EQ(log.Lines().size(), 1) << log.Lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.FailureLines(), log.Lines());
+    const QString told = fServices.MessageTexts().value(0);
+    for (const QString &text : {log.Lines().first(), told}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("\"%1\" kann nicht geändert werden").arg(guarded)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("beim Öffnen"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("während das Projekt geöffnet war"))) << text.toStdString();
+    }
+    EXPECT_EQ(fServices.MessageTexts(), (QStringList{told, told})) << "selected, then Weiter >";
+}
+
+// An earlier project's phone keys are renewed under the wait dialog, also when
+// the file is added through "Neues Projekt erstellen"; the dialog says what it
+// does, and its "Abbruch" leaves the project unopened and unlisted.
+TEST_F(OverviewPageTest, RenewingAnEarlierProjectRunsUnderAWaitDialogThatSaysWhatItDoes) {
+    const QString good = MakeProjectFile("gut");
+    const QString listed = MakeProjectFile("gelistet");
+    WriteEarlierPhoneKeys(listed, 300000);
+    AddProjects({{"Gut", good}, {"Gelistet", listed}});
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    struct Case {
+        const char *name;
+        bool create; // through "Neues Projekt erstellen", else selected in the list
+        bool cancel;
+    };
+    const Case cases[] = {
+        {"added, Abbruch", true, true},
+        {"added, waited for", true, false},
+        {"selected, Abbruch", false, true},
+    };
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.create ? MakeProjectFile(QStringLiteral("alt%1").arg(++made)) : listed;
+        if (c.create)
+            WriteEarlierPhoneKeys(file, 300000);
+        const QStringList before = ProjectNames();
+        QStringList shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *wait = qobject_cast<TCancelDialog *>(window); wait && wait->DialogVisible()) {
+                    if (!shown.contains(wait->WorkText()))
+                        shown << wait->WorkText();
+                    if (c.cancel)
+                        wait->CancelButton()->click();
+                }
+        });
+        watch.start(20);
+        fServices.fMessages.clear();
+        if (c.create) {
+            Create(QStringLiteral("Alt"), file);
+        } else {
+            SelectProject(listed);
+        }
+        watch.stop();
+        ASSERT_FALSE(shown.isEmpty()) << "no wait dialog was shown";
+        EXPECT_TRUE(shown.last().contains(QStringLiteral("Telefonnummern")))
+            << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.last().contains(QStringLiteral("„Abbruch“"))) << shown.join(u'|').toStdString();
+        if (c.cancel) {
+            EXPECT_EQ(ProjectNames(), before);
+            EXPECT_NE(OpenFile(), file);
+            EXPECT_TRUE(fServices.MessageTexts().value(0).contains(QStringLiteral("abgebrochen")))
+                << fServices.MessageTexts().join(u'|').toStdString();
+            EXPECT_EQ(FileRows(file, "SELECT COUNT(*) FROM PROJECTSTATE WHERE PSTVALUEID = 60"),
+                      QStringList{"0"});
+        } else {
+            EXPECT_EQ(ProjectNames(), before + QStringList{"Alt"});
+            EXPECT_EQ(OpenFile(), file);
+            EXPECT_TRUE(fServices.fMessages.empty()) << fServices.MessageTexts().join(u'|').toStdString();
+        }
+    }
 }
 
 TEST_F(OverviewPageTest, EmptyingAProjectEmptiesEveryListOfIt) {

@@ -70,6 +70,46 @@ TEST(NewProjectDialog, MissingEntriesKeepTheDialogOpen) {
     EXPECT_EQ(dialog.FileName(), " ");
 }
 
+// Names that would give a hidden or empty file, or carry control characters
+// into the file name and the log, become plain names or are refused.
+TEST(NewProjectDialog, ANameGivesAPlainVisibleFileOrIsRefused) {
+    UiTestEnvironment environment;
+    const QString folder = environment.ProjectsFolder();
+    struct Case {
+        const char *name;
+        const char *typedFile; // null: left to the name
+        QString saved;         // empty: refused with the message below
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"Kunden\tNord\nSüd", nullptr, folder + "/Kunden Nord Süd.sdb", ""},
+        {".Kunden", nullptr, folder + "/Kunden.sdb", ""},
+        {"..", nullptr, {}, "Aus dem Projektnamen \"..\" lässt sich kein Dateiname bilden"},
+        {"...", nullptr, {}, "Aus dem Projektnamen \"...\" lässt sich kein Dateiname bilden"},
+        {"Kunden", ".sdb", {}, "Der Name der Projektdatei \".sdb\" beginnt mit einem Punkt"},
+        {"Kunden", "Kunden\tNord", {}, "Der Name der Projektdatei darf keine Steuerzeichen"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeUiServices services;
+        TNewProjectDlg dialog(services);
+        if (c.typedFile)
+            Type(dialog, "editFilename", QString::fromUtf8(c.typedFile));
+        Type(dialog, "Edit1", QString::fromUtf8(c.name));
+        dialog.SaveClicked();
+        if (c.saved.isEmpty()) {
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            ASSERT_EQ(services.MessageTexts().size(), 1);
+            EXPECT_TRUE(services.MessageTexts().first().startsWith(QString::fromUtf8(c.refusal)))
+                << services.MessageTexts().first().toStdString();
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.FileName(), c.saved);
+            EXPECT_TRUE(services.fMessages.empty());
+        }
+    }
+}
+
 TEST(ImportEditDialog, PoolsAndAPriorityBelowOne) {
     TImportEditDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), "Import bearbeiten");

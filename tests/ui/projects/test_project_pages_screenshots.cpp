@@ -10,9 +10,14 @@
 #include "projects/overview_page.h"
 #include "shell/wizard_frame.h"
 
+#include "common/cancel_dialog.h"
+#include "disk_faults.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -29,37 +34,77 @@ void Save(QWidget &aWidget, const QString &aName) {
     }
 }
 
+// Shows aText as the program's own services show an error, and keeps its picture.
+void SaveMessage(QWidget &aParent, const QString &aText, const QString &aName) {
+    UiServices shown;
+    QTimer::singleShot(300, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
+                Save(*box, aName);
+                box->done(0);
+            }
+    });
+    shown.MessageDialog(&aParent, aText, TMsgDlgType::Error, TMsgDlgButtons::Ok);
+}
+
 class ProjectPagesScreenshots : public ProjectPagesTest {};
 
-TEST_F(ProjectPagesScreenshots, PagesAndDialogs) {
-    const QString file = MakeProjectFile("kunden");
-    AddProjects({{"Kunden 2025", file}, {"Altbestand Vertrieb", fEnvironment.Root() + "/alt.sdb"}});
+// The overview without a project; a damaged and a write-protected project as
+// refused, with their dialogs and log lines; the wait dialog of an earlier
+// project's phone keys.
+TEST_F(ProjectPagesScreenshots, RefusedProjectsAndTheWaitDialog) {
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        Window().show();
+        Window().Wizard().SetActivePage(TWizardPageId::Overview);
+        Save(Window(), "page2_without_project");
+        fWindow.reset();
+    }
+    const QString good = MakeProjectFile("kunden");
+    const QString damaged = fEnvironment.Root() + "/kunden-alt.sdb";
+    WriteRowsOutOfOrder(damaged);
+    const QString guarded = MakeProjectFile("geschuetzt");
+    const std::unique_ptr<DiskFault> protection = DiskFault::Unchangeable(guarded);
+    AddProjects({{"Kunden 2025", good}, {"Kunden alt", damaged}, {"Geschützt", guarded}});
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     Window().show();
     Window().Wizard().SetActivePage(TWizardPageId::Overview);
-    Window().OverviewPage().ProjectsAfterScroll();
-    Save(Window(), "page2_projects");
 
-    Window().Wizard().SetActivePage(TWizardPageId::ImportFiles);
-    Window().DedupDatabase()->Imports()->First();
-    Window().ImportFilesPage().ImportsAfterScroll();
-    Save(Window(), "page3_imports");
+    for (const auto &[file, picture] :
+         {std::pair{damaged, "refused_damaged"}, {guarded, "refused_protected"}}) {
+        if (file == guarded && !protection)
+            continue;
+        fServices.fMessages.clear();
+        SelectProject(file);
+        SelectProject(good);
+        SelectProject(file);
+        Window().Wizard().GoNext();
+        ASSERT_EQ(fServices.MessageTexts().size(), 2);
+        SaveMessage(Window(), fServices.MessageTexts().first(), QString::fromUtf8(picture) + "_dialog");
+        Save(Window(), QString::fromUtf8(picture) + "_log");
+    }
 
-    TNewProjectDlg create(fServices, &Window());
-    create.SetProjectName("Kunden 2025");
-    create.SetFileName(fEnvironment.ProjectsFolder() + "/Kunden 2025.sdb");
-    create.show();
-    Save(create, "dialog_new_project");
-    create.setWindowTitle("Bestehendes Projekt kopieren");
-    create.SetProjectName("Kopie von Kunden 2025");
-    Save(create, "dialog_copy_project");
-
-    TImportEditDlg edit(&Window());
-    edit.SetImportName("Altbestand");
-    edit.SetPool("B");
-    edit.SetPrio(1);
-    edit.show();
-    Save(edit, "dialog_import_edit");
+    const QString earlier = MakeProjectFile("frueher");
+    WriteEarlierPhoneKeys(earlier, 300000);
+    bool saved = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *wait = qobject_cast<TCancelDialog *>(window); wait && wait->DialogVisible() && !saved) {
+                saved = true;
+                Save(*wait, "wait_dialog_phone_keys");
+            }
+    });
+    watch.start(50);
+    AnswerDialog<TNewProjectDlg>([earlier](TNewProjectDlg &aDialog) {
+        aDialog.SetProjectName("Früher");
+        aDialog.SetFileName(earlier);
+        aDialog.SaveClicked();
+        return aDialog.result();
+    });
+    Window().RunAction([this] { Window().OverviewPage().CreateProject(); });
+    watch.stop();
+    EXPECT_TRUE(saved) << "no wait dialog was shown";
 }
 
 } // namespace

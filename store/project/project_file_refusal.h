@@ -1,0 +1,20 @@
+#pragma once
+
+// Why a file cannot serve as a project file, found before SQLite touches it,
+// and what a failure at opening a project means for the user.
+
+#include <QString>
+
+#include <exception>
+
+// Empty when aFile may be opened or replaced as a project (an existing
+// regular file that may be read, or a new name the system accepts);
+// otherwise the German reason, naming the file: a name too long for the
+// system, a folder or another special file (never opened: a pipe would
+// block), a file that may not be read, the program's own projects database.
+QString ProjectFileRefusal(const QString &aFile);
+
+// The text the user reads when opening aFile as a project failed with
+// aError: a write protection is told as found at opening, a stop through the
+// wait dialog as the opening stopped; anything else as UserErrorText.
+QString OpeningFailureText(const std::exception &aError, const QString &aFile);
