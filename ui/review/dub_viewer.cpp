@@ -149,10 +149,14 @@ void TDubViewer::ShowPairs(std::unique_ptr<TSQLiteMemDataset> aPairs) {
             field->SetVisible(false);
     TDedupDatabase::ApplyWidth(fPairs.get());
     // Pool, salutation and house number are narrow columns (in characters; the
-    // grid never makes a column narrower than its heading).
+    // grid never makes a column narrower than its heading). Phone and e-mail
+    // are computed columns without a declared size, which would come as wide
+    // as 255 characters and push their neighbours off the screen.
     for (const auto &[name, width] :
          {std::pair{"K__VT_TABLEID_", 3}, std::pair{"D__VT_TABLEID_", 3}, std::pair{"K__VT_SEXCODE_", 5},
-          std::pair{"D__VT_SEXCODE_", 5}, std::pair{"K__VT_HNO_", 5}, std::pair{"D__VT_HNO_", 5}})
+          std::pair{"D__VT_SEXCODE_", 5}, std::pair{"K__VT_HNO_", 5}, std::pair{"D__VT_HNO_", 5},
+          std::pair{"K__VT_INTPHONE_", 18}, std::pair{"D__VT_INTPHONE_", 18},
+          std::pair{"K__VT_INTEMAIL_", 25}, std::pair{"D__VT_INTEMAIL_", 25}})
         if (TField *field = fPairs->FindField(QLatin1String(name)))
             field->SetDisplayWidth(width);
     fGrid->SetDataSet(fPairs.get());

@@ -152,8 +152,8 @@ TEST_F(ReviewDialogsTest, TheViewersFilterRowOnPhonesAndNames) {
     const int phone = column(QStringLiteral("D__VT_INTPHONE_"));
     viewer.SetColumnFilter(phone, QStringLiteral("+49"));
     viewer.show();
-    // The phone column comes as wide as its field: narrowed, the picture shows its neighbours.
-    viewer.Grid().setColumnWidth(phone, 160);
+    // A phone column as wide as its undeclared size would push its neighbours off the screen.
+    EXPECT_LT(viewer.Grid().columnWidth(phone), 250);
     viewer.Grid().scrollTo(viewer.Pairs()->index(0, phone), QAbstractItemView::PositionAtCenter);
     QApplication::processEvents();
     Screenshot(viewer, QStringLiteral("dub_viewer_filter_row_phone"));
@@ -393,8 +393,6 @@ TEST_F(ReviewDialogsTest, TheDetailsShowEveryStoredValueAndScoreOnlyTheCompared)
                     const bool phone = field->FieldName().contains(QStringLiteral("PHONE"));
                     viewer.Grid().setColumnHidden(
                         column, !phone && !field->FieldName().contains(QStringLiteral("NAME")));
-                    if (phone)
-                        viewer.Grid().setColumnWidth(column, 160);
                 }
             Screenshot(viewer, QStringLiteral("dub_viewer_phone_as_written"));
         }
