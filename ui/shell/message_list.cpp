@@ -25,10 +25,14 @@ public:
         const int width = fView->columnWidth(aIndex.column()) - 8;
         if (width <= 0)
             return single;
+        // The style's margins: what the plain hint adds to the text's own rows,
+        // which already count the line breaks the text holds.
+        const QRect unwrapped =
+            option.fontMetrics.boundingRect(QRect(0, 0, 1 << 24, 1 << 24), 0, option.text);
         const QRect wrapped =
-            option.fontMetrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, option.text);
+            option.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, option.text);
         return {single.width(),
-                qMax(single.height(), wrapped.height() + single.height() - option.fontMetrics.height())};
+                qMax(single.height(), wrapped.height() + single.height() - unwrapped.height())};
     }
 
 private:
@@ -133,8 +137,9 @@ void TMessageList::ClearItems() {
 
 void TMessageList::AddItem(const QString &aTime, const QString &aCaption) {
     auto *item = new QTreeWidgetItem(this, {aTime, aCaption});
-    // The time stands at the first row of a wrapped line.
+    // Time and text begin at the first row of a wrapped line.
     item->setTextAlignment(0, Qt::AlignLeft | Qt::AlignTop);
+    item->setTextAlignment(1, Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TMessageList::EndUpdateItems() {
