@@ -26,10 +26,10 @@ public:
     void Stop() noexcept;
 
 private:
-    // Reads every pending report; whether there was one.
-    bool Drain() noexcept;
+    // Whether the file changed since the last call.
+    bool Changed() noexcept;
 
-    int fHandle = -1;
+    int fWatch = -1;
     bool fWatched = false;
     bool fForeign = false;
 };
