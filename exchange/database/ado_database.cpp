@@ -221,10 +221,14 @@ void TADODatabase::Connect(const QString &aConnectionString, bool aShowLoginDial
     const std::vector<TConnectionItem> items = SplitConnectionString(odbc);
     QString password = ConnectionValue(items, kPasswordKeys);
     const QString accessFile = narrow ? ConnectionValue(items, {QStringLiteral("DBQ")}) : QString();
-    // A character set the string asks for is refused before any try: on some
-    // (swe7) MariaDB's driver connects but cannot convert a single statement.
-    const QString charset = ConnectionValue(items, {QStringLiteral("CHARSET")});
-    if (!narrow && !charset.isEmpty() && MariaDBCharsetEncoding(charset).isEmpty())
+    // A character set the string asks of MariaDB's or MySQL's driver is
+    // refused before any try: on some (swe7) the driver connects but cannot
+    // convert a single statement. Other drivers name their sets otherwise.
+    const QString driver = ConnectionValue(items, {QStringLiteral("Driver")});
+    const bool mysqlDriver = driver.contains(QLatin1String("maria"), Qt::CaseInsensitive) ||
+                             driver.contains(QLatin1String("mysql"), Qt::CaseInsensitive);
+    const QString charset = mysqlDriver ? ConnectionValue(items, {QStringLiteral("CHARSET")}) : QString();
+    if (!charset.isEmpty() && MariaDBCharsetEncoding(charset).isEmpty())
         throw EADEDatabaseError(UnreadableCharsetMessage(RemovePassword(aConnectionString), charset));
     if (narrow) {
         // An Access file has no login that could help.
