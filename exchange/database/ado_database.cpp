@@ -221,13 +221,13 @@ void TADODatabase::Connect(const QString &aConnectionString, bool aShowLoginDial
     const std::vector<TConnectionItem> items = SplitConnectionString(odbc);
     QString password = ConnectionValue(items, kPasswordKeys);
     const QString accessFile = narrow ? ConnectionValue(items, {QStringLiteral("DBQ")}) : QString();
-    // A character set the string asks of MariaDB's or MySQL's driver is
-    // refused before any try: on some (swe7) the driver connects but cannot
-    // convert a single statement. Other drivers name their sets otherwise.
-    const QString driver = ConnectionValue(items, {QStringLiteral("Driver")});
-    const bool mysqlDriver = driver.contains(QLatin1String("maria"), Qt::CaseInsensitive) ||
-                             driver.contains(QLatin1String("mysql"), Qt::CaseInsensitive);
-    const QString charset = mysqlDriver ? ConnectionValue(items, {QStringLiteral("CHARSET")}) : QString();
+    // A character set the string asks of MariaDB's driver, whose values the
+    // program decodes itself, is refused before any try: on some (swe7) the
+    // driver connects but cannot convert a single statement. Other drivers
+    // hand their values over converted, or name their sets otherwise.
+    const bool mariadbDriver = ConnectionValue(items, {QStringLiteral("Driver")})
+                                   .contains(QLatin1String("maria"), Qt::CaseInsensitive);
+    const QString charset = mariadbDriver ? ConnectionValue(items, {QStringLiteral("CHARSET")}) : QString();
     if (!charset.isEmpty() && MariaDBCharsetEncoding(charset).isEmpty())
         throw EADEDatabaseError(UnreadableCharsetMessage(RemovePassword(aConnectionString), charset));
     if (narrow) {

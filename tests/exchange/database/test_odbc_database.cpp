@@ -465,21 +465,21 @@ TEST_F(OdbcMariaDBTest, DataSourceInAnUnreadableCharacterSetIsRefused) {
     qunsetenv("ODBCINI");
 }
 
-// CHARSET is a key of MariaDB's and MySQL's drivers: another driver's string
-// that carries one is not refused for it, whatever its value.
-TEST(OdbcCharacterSetKey, OnlyMariaDBAndMySQLDriversHaveItCheckedBeforeConnecting) {
+// Only MariaDB's driver hands over values the program decodes itself: another
+// driver's string that carries CHARSET is not refused for it.
+TEST(OdbcCharacterSetKey, OnlyMariaDBsDriverHasItCheckedBeforeConnecting) {
     UseTestOdbcDrivers();
     for (const char *driver :
          {"{MariaDB Unicode}", "{MySQL ODBC 8.0 Unicode Driver}", "{PostgreSQL Unicode}"}) {
         SCOPED_TRACE(driver);
-        const bool mysql = QByteArray(driver).contains("Maria") || QByteArray(driver).contains("MySQL");
+        const bool mariadb = QByteArray(driver).contains("Maria");
         const QString connection =
             QStringLiteral("Driver=%1;Server=127.0.0.1;Port=1;CHARSET=dec8").arg(QLatin1String(driver));
         try {
             CreateADODatabase(connection, false);
             ADD_FAILURE() << "connected";
         } catch (const EADEDatabaseError &e) {
-            EXPECT_EQ(e.Message() == UnreadableCharsetMessage(connection, QStringLiteral("dec8")), mysql)
+            EXPECT_EQ(e.Message() == UnreadableCharsetMessage(connection, QStringLiteral("dec8")), mariadb)
                 << e.what();
         }
     }
