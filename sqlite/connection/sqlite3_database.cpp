@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -251,16 +252,39 @@ void TSQLite3Database::WriteSQLLog(const QString &aSQL) {
         fEnableSQLLog = false;
 }
 
+void TSQLite3Database::SetOnStatementEdge(TStatementEdge aEvent) {
+    fOnStatementEdge = std::move(aEvent);
+    fWroteSinceEdge = false;
+    if (!fHandle)
+        return;
+    // SQLite calls these only for transactions that wrote (or rolled back).
+    const bool watch = static_cast<bool>(fOnStatementEdge);
+    fApi->commit_hook(
+        fHandle.Get(),
+        watch ? +[](void *aDb) {
+            static_cast<TSQLite3Database *>(aDb)->fWroteSinceEdge = true;
+            return 0;
+        }
+              : nullptr,
+        watch ? this : nullptr);
+    fApi->rollback_hook(
+        fHandle.Get(),
+        watch ? +[](void *aDb) { static_cast<TSQLite3Database *>(aDb)->fWroteSinceEdge = true; } : nullptr,
+        watch ? this : nullptr);
+}
+
 void TSQLite3Database::CallStartCmd(TSQLite3CustomObj *aObj) {
-    if (fOnStatementEdge && !InTransaction())
+    if (fOnStatementEdge && !InTransaction()) {
+        fWroteSinceEdge = false;
         fOnStatementEdge(false);
+    }
     if (fOnStartCmd)
         fOnStartCmd(aObj);
 }
 
 void TSQLite3Database::CallEndCmd(TSQLite3CustomObj *aObj) {
     if (fOnStatementEdge && !InTransaction())
-        fOnStatementEdge(true);
+        fOnStatementEdge(std::exchange(fWroteSinceEdge, false));
     if (fOnEndCmd)
         fOnEndCmd(aObj);
 }

@@ -86,12 +86,13 @@ public:
     const TSQLiteEndCmd &OnEndCmd() const { return fOnEndCmd; }
     void SetOnEndCmd(TSQLiteEndCmd aEvent) { fOnEndCmd = std::move(aEvent); }
 
-    // Called with false at the start of every statement that runs outside a
-    // transaction (before it may write) and with true at the end of every
-    // statement after which no transaction is open (its writes are in the
-    // file): between two such calls the connection writes nothing. Must not throw.
-    using TStatementEdge = std::function<void(bool aAfter)>;
-    void SetOnStatementEdge(TStatementEdge aEvent) { fOnStatementEdge = std::move(aEvent); }
+    // Called at the start of every statement that runs outside a transaction
+    // (before it may write) with false, and at the end of every statement
+    // after which no transaction is open with whether the connection wrote
+    // to its file since the start (a write transaction committed or rolled
+    // back): between two such calls it writes nothing. Must not throw.
+    using TStatementEdge = std::function<void(bool aWrote)>;
+    void SetOnStatementEdge(TStatementEdge aEvent);
 
     // Appends one statement text and a line end to the SQL log while it is
     // enabled; a write failure switches the log off silently.
@@ -132,6 +133,7 @@ private:
     TSQLiteProgress fOnProgress;
     TSQLiteEndCmd fOnEndCmd;
     TStatementEdge fOnStatementEdge;
+    bool fWroteSinceEdge = false;
     const TSQLite3CustomObj *fProgressOwner = nullptr;
     std::vector<TSQLite3StatementObj *> fStatementObjs;
 };

@@ -27,6 +27,8 @@ TSQLiteApi MakeLinkedApi() {
     api.last_insert_rowid = sqlite3_last_insert_rowid;
     api.progress_handler = sqlite3_progress_handler;
     api.interrupt = sqlite3_interrupt;
+    api.commit_hook = sqlite3_commit_hook;
+    api.rollback_hook = sqlite3_rollback_hook;
     api.threadsafe = sqlite3_threadsafe;
     api.get_autocommit = sqlite3_get_autocommit;
     api.column_count = sqlite3_column_count;
@@ -101,6 +103,8 @@ bool LoadSQLiteApi(void *aLibrary, TSQLiteApi &aApi, QStringList *aMissing) {
     VETAK_BIND(last_insert_rowid, true);
     VETAK_BIND(progress_handler, true);
     VETAK_BIND(interrupt, true);
+    VETAK_BIND(commit_hook, true);
+    VETAK_BIND(rollback_hook, true);
     VETAK_BIND(threadsafe, true);
     VETAK_BIND(get_autocommit, true);
     VETAK_BIND(column_count, true);

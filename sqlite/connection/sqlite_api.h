@@ -29,6 +29,8 @@ struct TSQLiteApi {
     void (*progress_handler)(sqlite3 *aDb, int aInstructions, int (*aCallback)(void *),
                              void *aContext) = nullptr;
     void (*interrupt)(sqlite3 *aDb) = nullptr;
+    void *(*commit_hook)(sqlite3 *aDb, int (*aCallback)(void *), void *aContext) = nullptr;
+    void *(*rollback_hook)(sqlite3 *aDb, void (*aCallback)(void *), void *aContext) = nullptr;
     int (*threadsafe)() = nullptr;
     int (*get_autocommit)(sqlite3 *aDb) = nullptr;
     int (*column_count)(sqlite3_stmt *aStmt) = nullptr;

@@ -266,7 +266,7 @@ bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
         // check or the comparison goes unseen until the close.
         if (TCheckedFiles::Installed()) {
             fForeignWrites.Start(aFilename);
-            Connection().SetOnStatementEdge([this](bool aAfter) { fForeignWrites.StatementEdge(aAfter); });
+            Connection().SetOnStatementEdge([this](bool aWrote) { fForeignWrites.StatementEdge(aWrote); });
         }
         // Only now, with other programs kept out, does an unchanged state mean a sound file.
         if (existed && !(TCheckedFiles::Installed() && TCheckedFiles::Installed()->Unchanged(aFilename)))

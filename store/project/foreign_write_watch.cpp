@@ -23,57 +23,55 @@ public:
         return reports;
     }
 
-    // A watch of aPath, -1 when the file cannot be watched.
-    int Add(const QByteArray &aPath) {
+    // Watches aPath for aOwner; false when the file cannot be watched.
+    bool Add(const void *aOwner, const QByteArray &aPath) {
         const std::lock_guard lock(fMutex);
         if (fHandle < 0)
-            return -1;
+            return false;
         // A file replaced or unlinked while open changes its link count (IN_ATTRIB).
         const int watch = inotify_add_watch(fHandle, aPath.constData(),
                                             IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
         if (watch < 0)
-            return -1;
-        // The same file watched twice shares one descriptor: count its users.
-        Entry &entry = Find(watch);
-        ++entry.users;
-        entry.changed = false;
-        return watch;
+            return false;
+        // The same file watched twice shares one kernel watch; each owner
+        // keeps its own mark.
+        Drain();
+        fEntries.push_back(Entry{aOwner, watch, false});
+        return true;
     }
 
-    void Remove(int aWatch) {
+    void Remove(const void *aOwner) {
         const std::lock_guard lock(fMutex);
         Drain();
         const auto it = std::find_if(fEntries.begin(), fEntries.end(),
-                                     [aWatch](const Entry &aEntry) { return aEntry.watch == aWatch; });
-        if (it == fEntries.end() || --it->users > 0)
+                                     [aOwner](const Entry &aEntry) { return aEntry.owner == aOwner; });
+        if (it == fEntries.end())
             return;
+        const int watch = it->watch;
         fEntries.erase(it);
-        inotify_rm_watch(fHandle, aWatch);
+        if (std::none_of(fEntries.begin(), fEntries.end(),
+                         [watch](const Entry &aEntry) { return aEntry.watch == watch; }))
+            inotify_rm_watch(fHandle, watch);
     }
 
-    // Whether aWatch's file changed since the last call for it.
-    bool TakeChanged(int aWatch) {
+    // Whether aOwner's file changed since the last call for it.
+    bool TakeChanged(const void *aOwner) {
         const std::lock_guard lock(fMutex);
         Drain();
-        Entry &entry = Find(aWatch);
-        return std::exchange(entry.changed, false);
+        for (Entry &entry : fEntries)
+            if (entry.owner == aOwner)
+                return std::exchange(entry.changed, false);
+        return false;
     }
 
 private:
     struct Entry {
+        const void *owner;
         int watch;
-        int users = 0;
-        bool changed = false;
+        bool changed;
     };
 
     TChangeReports() : fHandle(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-
-    Entry &Find(int aWatch) {
-        for (Entry &entry : fEntries)
-            if (entry.watch == aWatch)
-                return entry;
-        return fEntries.emplace_back(Entry{aWatch});
-    }
 
     // Reads every pending report into the entries it names.
     void Drain() {
@@ -86,15 +84,13 @@ private:
                 inotify_event event;
                 std::memcpy(&event, reports + at, sizeof event);
                 at += ssize_t(sizeof event) + event.len;
-                if (event.mask & IN_Q_OVERFLOW) {
-                    // Reports were lost: any watched file may have changed.
-                    for (Entry &entry : fEntries)
+                // Lost reports (an overflow) may have been of any watched file.
+                const bool any = (event.mask & IN_Q_OVERFLOW) != 0;
+                if (!any && (event.mask & IN_IGNORED))
+                    continue;
+                for (Entry &entry : fEntries)
+                    if (any || entry.watch == event.wd)
                         entry.changed = true;
-                } else if (!(event.mask & IN_IGNORED)) {
-                    for (Entry &entry : fEntries)
-                        if (entry.watch == event.wd)
-                            entry.changed = true;
-                }
             }
         }
     }
@@ -112,29 +108,31 @@ TForeignWriteWatch::~TForeignWriteWatch() {
 
 void TForeignWriteWatch::Start(const QString &aFile) noexcept {
     Stop();
+    bool added = false;
     try {
-        fWatch = TChangeReports::Instance().Add(QFile::encodeName(aFile));
+        added = TChangeReports::Instance().Add(this, QFile::encodeName(aFile));
     } catch (...) {
-        fWatch = -1;
     }
+    fAdded = added;
     fWatched = true;
-    fForeign = fWatch < 0;
+    fForeign = !added;
 }
 
 bool TForeignWriteWatch::Changed() noexcept {
-    if (fWatch < 0)
+    if (!fAdded)
         return false;
     try {
-        return TChangeReports::Instance().TakeChanged(fWatch);
+        return TChangeReports::Instance().TakeChanged(this);
     } catch (...) {
         // Without an answer the program cannot vouch for the file.
         return true;
     }
 }
 
-void TForeignWriteWatch::StatementEdge(bool aAfter) noexcept {
-    // After a statement the reports are the program's own writes.
-    if (Changed() && !aAfter)
+void TForeignWriteWatch::StatementEdge(bool aWrote) noexcept {
+    // After a statement that wrote the reports are the program's own writes;
+    // before one, or after one that only read, they are someone else's.
+    if (Changed() && !aWrote)
         fForeign = true;
 }
 
@@ -145,13 +143,13 @@ bool TForeignWriteWatch::OnlyOwnWrites() noexcept {
 }
 
 void TForeignWriteWatch::Stop() noexcept {
-    if (fWatch >= 0) {
+    if (fAdded) {
         try {
-            TChangeReports::Instance().Remove(fWatch);
+            TChangeReports::Instance().Remove(this);
         } catch (...) {
         }
     }
-    fWatch = -1;
+    fAdded = false;
     fWatched = false;
     fForeign = false;
 }

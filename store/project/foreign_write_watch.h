@@ -18,8 +18,9 @@ public:
     // Watches aFile from now on. A file that cannot be watched counts as
     // written by someone else: the program cannot vouch for it.
     void Start(const QString &aFile) noexcept;
-    // The statement edges of the connection (TSQLite3Database::SetOnStatementEdge).
-    void StatementEdge(bool aAfter) noexcept;
+    // The statement edges of the connection (TSQLite3Database::SetOnStatementEdge):
+    // aWrote when the connection wrote since the statement began.
+    void StatementEdge(bool aWrote) noexcept;
     // Whether the file was watched since it was opened and every change since
     // was the program's own.
     bool OnlyOwnWrites() noexcept;
@@ -29,7 +30,7 @@ private:
     // Whether the file changed since the last call.
     bool Changed() noexcept;
 
-    int fWatch = -1;
+    bool fAdded = false;
     bool fWatched = false;
     bool fForeign = false;
 };

@@ -1,5 +1,6 @@
 #include "project_test_support.h"
 
+#include "datasets/sqlite_mem_dataset.h"
 #include "project/checked_files.h"
 #include "project/storage_failure.h"
 #include "project/vt_state_manager.h"
@@ -8,7 +9,9 @@
 #include <QFileInfo>
 
 #include <functional>
+
 #include <memory>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,6 +132,25 @@ TEST_F(CheckedFiles, TheCheckRunsForEveryFileStateThatWasNotLeftSound) {
          [this] {
              fProject.OpenDatabase(ProjectFile());
              Overwrite(QFileInfo(ProjectFile()).size() - page, QByteArray(page, '\x17'));
+             fProject.Close();
+         },
+         true, true},
+        {"damaged while a reading statement runs",
+         [this] {
+             fProject.OpenDatabase(ProjectFile());
+             // The damage lands while the program's own statement runs, one that only reads.
+             std::function<void()> damage = [&] {
+                 Overwrite(QFileInfo(ProjectFile()).size() - page, QByteArray(page, '\x17'));
+             };
+             ASSERT_EQ(sqlite3_create_function(
+                           fProject.Connection().Handle(), "DAMAGE", 0, SQLITE_UTF8, &damage,
+                           [](sqlite3_context *aContext, int, sqlite3_value **) {
+                               (*static_cast<std::function<void()> *>(sqlite3_user_data(aContext)))();
+                               sqlite3_result_null(aContext);
+                           },
+                           nullptr, nullptr),
+                       SQLITE_OK);
+             fProject.RunQuery(QStringLiteral("SELECT DAMAGE()"));
              fProject.Close();
          },
          true, true},
