@@ -66,12 +66,9 @@ bool AcceptedExtendedKey(const QKeyEvent &aKey) {
 TDedupOptionsPage::TDedupOptionsPage(TUiHost &aHost, QWidget *aParent)
     : TWizardPage(aHost, TWizardPageId::DedupOptions, aParent),
       fChoices(
-          aHost, *this,
-          [this](TDedupDatabase &aProject, TvtStateManager &aState) {
-              StoreChoices(aState);
-              aProject.SetAddressMode(GetAddressMode());
-          },
-          [this](const TvtStateManager &aState) { ShowChoices(aState); }) {
+          aHost, *this, [this](TvtStateManager &aState) { StoreChoices(aState); },
+          [this](const TvtStateManager &aState) { ShowChoices(aState); },
+          [this](TDedupDatabase &aProject) { aProject.SetAddressMode(GetAddressMode()); }) {
     BuildLayout();
     SetExtendedOptionsVisible(false);
 }

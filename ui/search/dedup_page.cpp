@@ -166,9 +166,9 @@ private:
 TDedupPage::TDedupPage(TUiHost &aHost, TDedupOptionsPage &aOptions, QWidget *aParent)
     : TWizardPage(aHost, TWizardPageId::Dedup, aParent), fOptions(aOptions),
       fPassChoices(
-          aHost, *this,
-          [this](TDedupDatabase &aProject, TvtStateManager &aState) { StorePasses(aProject, aState); },
-          [this](const TvtStateManager &aState) { LoadPasses(aState); }) {
+          aHost, *this, [this](TvtStateManager &aState) { StorePasses(aState); },
+          [this](const TvtStateManager &aState) { LoadPasses(aState); },
+          [this](TDedupDatabase &aProject) { ApplyPasses(aProject); }) {
     BuildLayout();
 }
 
@@ -307,13 +307,17 @@ void TDedupPage::LoadPasses(const TvtStateManager &aState) {
 }
 
 void TDedupPage::SavePasses(TDedupDatabase &aProject) {
-    aProject.WriteStates([this, &aProject](TvtStateManager &aState) { StorePasses(aProject, aState); });
+    aProject.WriteStates([this](TvtStateManager &aState) { StorePasses(aState); });
+    ApplyPasses(aProject);
 }
 
-void TDedupPage::StorePasses(TDedupDatabase &aProject, TvtStateManager &aState) {
+void TDedupPage::StorePasses(TvtStateManager &aState) {
     for (const int pass : {psIndex1, psIndex2, psIndex3, psEMail, psPhone})
         aState.SetValueAsString(kPasses[pass].fUseID,
                                 BooleanStateText(fPasses[std::size_t(pass)].fBox->isChecked()));
+}
+
+void TDedupPage::ApplyPasses(TDedupDatabase &aProject) {
     for (int pass = 0; pass < psCount; ++pass)
         SetUse(aProject, pass, fPasses[std::size_t(pass)].fBox->isChecked());
 }

@@ -105,7 +105,9 @@ private:
     void BuildLayout();
     void RunSearch();
     void AskCancel();
-    void StorePasses(TDedupDatabase &aProject, TvtStateManager &aState);
+    void StorePasses(TvtStateManager &aState);
+    // The open project's passes as the page shows them.
+    void ApplyPasses(TDedupDatabase &aProject);
     void ResetLabels();
     void ShowPassCountsNote(const QString &aStartedAt);
     // Shows a progress step's message and lets the window process its events.

@@ -8,10 +8,11 @@
 #include <QComboBox>
 #include <QRadioButton>
 
-TKeptChoices::TKeptChoices(TUiHost &aHost, QObject &aContext,
-                           std::function<void(TDedupDatabase &, TvtStateManager &)> aStore,
-                           std::function<void(const TvtStateManager &)> aShow)
-    : fHost(aHost), fContext(aContext), fStore(std::move(aStore)), fShow(std::move(aShow)) {}
+TKeptChoices::TKeptChoices(TUiHost &aHost, QObject &aContext, std::function<void(TvtStateManager &)> aStore,
+                           std::function<void(const TvtStateManager &)> aShow,
+                           std::function<void(TDedupDatabase &)> aApply)
+    : fHost(aHost), fContext(aContext), fStore(std::move(aStore)), fShow(std::move(aShow)),
+      fApply(std::move(aApply)) {}
 
 void TKeptChoices::Watch(QAbstractButton &aButton) {
     const bool radio = qobject_cast<QRadioButton *>(&aButton) != nullptr;
@@ -31,14 +32,15 @@ void TKeptChoices::Changed() {
     TDedupDatabase *project = fHost.DedupDatabase();
     if (!project || !project->Connected() || !project->State())
         return;
-    const bool stored = fHost.RunAction([this, project] {
-        project->WriteStates([this, project](TvtStateManager &aState) { fStore(*project, aState); });
-    });
-    if (stored)
+    const bool stored = fHost.RunAction([this, project] { project->WriteStates(fStore); });
+    TDedupDatabase *open = fHost.DedupDatabase();
+    if (!open || !open->State())
         return;
-    // Told already; the page must not show a choice the project does not hold.
-    if (TDedupDatabase *open = fHost.DedupDatabase(); open && open->State()) {
+    if (!stored) {
+        // Told already; the page must not show a choice the project does not hold.
         const auto restoring = Restoring();
         fShow(*open->State());
     }
+    // The project's settings follow what the page shows, stored or shown again.
+    fApply(*open);
 }

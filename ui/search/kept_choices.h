@@ -21,11 +21,12 @@ class TvtStateManager;
 
 class TKeptChoices {
 public:
-    // aStore writes the page's choices into the project and its state;
-    // aShow sets the page's widgets from the state.
-    TKeptChoices(TUiHost &aHost, QObject &aContext,
-                 std::function<void(TDedupDatabase &, TvtStateManager &)> aStore,
-                 std::function<void(const TvtStateManager &)> aShow);
+    // aStore writes the page's choices into the project's state; aShow sets
+    // the page's widgets from the state; aApply hands what the page shows to
+    // the open project's settings, after the state was written or shown again.
+    TKeptChoices(TUiHost &aHost, QObject &aContext, std::function<void(TvtStateManager &)> aStore,
+                 std::function<void(const TvtStateManager &)> aShow,
+                 std::function<void(TDedupDatabase &)> aApply);
     TKeptChoices(const TKeptChoices &) = delete;
     TKeptChoices &operator=(const TKeptChoices &) = delete;
 
@@ -44,7 +45,8 @@ private:
 
     TUiHost &fHost;
     QObject &fContext;
-    std::function<void(TDedupDatabase &, TvtStateManager &)> fStore;
+    std::function<void(TvtStateManager &)> fStore;
     std::function<void(const TvtStateManager &)> fShow;
+    std::function<void(TDedupDatabase &)> fApply;
     bool fRestoring = false;
 };
