@@ -333,7 +333,7 @@ TEST_F(ImportTest, TheLogTellsWhatBecameOfEarlierImports) {
         if (c.transaction)
             fProject.StartTransaction();
         if (c.lostColumn) {
-            EXPECT_ANY_THROW(Import(*stream, fields, imOverride));
+            EXPECT_THROW(Import(*stream, fields, imOverride), EADEError);
             fProject.Rollback();
         } else {
             ASSERT_TRUE(Import(*stream, fields, imOverride));
@@ -516,7 +516,7 @@ TEST_F(ImportTest, PageCacheIsPutBackAfterwards) {
         TvtImportFields fields = Mapping({{1, "_VT_LASTNAME_"}, {fails ? 9 : 2, "_VT_LOCATION1_"}});
         auto stream = OpenCsv({QStringLiteral("Name;Ort"), QStringLiteral("Kunz;Bonn")});
         if (fails)
-            EXPECT_ANY_THROW(Import(*stream, fields, imOverride));
+            EXPECT_THROW(Import(*stream, fields, imOverride), EADEError);
         else
             EXPECT_TRUE(Import(*stream, fields, imOverride));
         EXPECT_EQ(OwnRow(QStringLiteral("PRAGMA cache_size")), size);
