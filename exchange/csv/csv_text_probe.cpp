@@ -48,6 +48,11 @@ struct TUTF16Fit {
     // and LF bytes stand side by side, cannot make it.
     qsizetype CrLfUnits = 0;
     qsizetype LineEndUnits = 0;
+    // Delimiters, digits and ASCII punctuation: the units a list holds besides
+    // its letters. The other byte order turns them into ideographs (";",
+    // U+003B, into U+3B00), while an ideograph it turns into one of these is
+    // rare ("一", U+4E00, becomes "N").
+    qsizetype Marks = 0;
     // The high and low bytes of the characters beyond Latin-1.
     std::bitset<256> HighBytes;
     std::bitset<256> LowBytes;
@@ -88,6 +93,8 @@ TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
             fit.HighBytes.set(unit >> 8);
             fit.LowBytes.set(unit & 0xFF);
         }
+        if (c >= u'\t' && c < u'A')
+            ++fit.Marks;
         if (unit == u'\n' || unit == u'\r')
             ++fit.LineEndUnits;
         if (unit == u'\n' && prev == u'\r')
@@ -209,14 +216,16 @@ TTextProbe ProbeTextFile(const QString &aFilename) {
     if (denseLE || denseBE) {
         isLE = denseLE && le.DecodesAsText();
         isBE = denseBE && be.DecodesAsText();
-    } else if (file.size() % 2 == 0) {
+    } else {
         // Sparse zero bytes: UTF-16 of mostly non-Latin text, whose zeros are
         // the high bytes of its line ends, delimiters and digits, or one-byte
-        // text with stray zeros. The order must decode without a fault; of
-        // two such, the one with CR LF units, else the one that puts more
-        // zeros in the high bytes (一, U+4E00, has one in the low byte).
+        // text with stray zeros. The order must decode without a fault (a
+        // stray last byte, as a cut copy leaves, is no fault of it); of
+        // two such, the one with CR LF units, else the one with more
+        // delimiters and digits, else the one that puts more zeros in the
+        // high bytes (一, U+4E00, has one in the low byte).
         const auto rank = [](const TUTF16Fit &aFit, qsizetype aHighZeros) {
-            return std::make_pair(aFit.CrLfUnits > 0, aHighZeros);
+            return std::make_tuple(aFit.CrLfUnits > 0, aFit.Marks, aHighZeros);
         };
         const bool bigEndian = be.Clean() && (!le.Clean() || rank(be, zerosEven) > rank(le, zerosOdd));
         const TUTF16Fit &fit = bigEndian ? be : le;

@@ -407,6 +407,33 @@ TEST(GeneratedLists, UTF16ReadAsWrittenOneByteRefused) {
 // Two ideographs whose bytes read as one-byte words too: the guess leaves the
 // file to the charset, the refusal points to it, and the charset UTF16 reads
 // the file in the order that decodes.
+// A copy cut after an odd byte, and one line of ideographs with "一"
+// (U+4E00, a zero low byte) beside its delimiters, keep their byte order.
+TEST(Utf16WithoutMark, StrayLastByteAndOneLineOfIdeographsKeepTheirOrder) {
+    struct Case {
+        const char *name;
+        const char16_t *text;
+        bool strayByte;
+    };
+    const Case cases[] = {
+        {"Chinese, stray byte", kChinese, true},
+        {"Thai, stray byte", kThai, true},
+        {"one line, no line end", u"王一;一一;李一", false},
+    };
+    FixtureDir dir;
+    for (const Case &c : cases)
+        for (const auto encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+            SCOPED_TRACE(std::string(c.name) + (encoding == QStringEncoder::Utf16LE ? " LE" : " BE"));
+            QByteArray bytes = QStringEncoder(encoding)(QString::fromUtf16(c.text));
+            if (c.strayByte)
+                bytes += 'x';
+            const TTextProbe probe = ProbeTextFile(dir.Write(QStringLiteral("liste.csv"), bytes));
+            EXPECT_TRUE(probe.Unicode);
+            EXPECT_EQ(probe.Encoding,
+                      encoding == QStringEncoder::Utf16LE ? TTextEncoding::UTF16LE : TTextEncoding::UTF16BE);
+        }
+}
+
 TEST(UndecidedUTF16, ReadInItsOrderWhenTheUserChoosesUTF16) {
     FixtureDir dir;
     for (const QStringEncoder::Encoding encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
