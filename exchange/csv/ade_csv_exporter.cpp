@@ -1,8 +1,8 @@
 #include "csv/ade_csv_exporter.h"
 
+#include "files/file_write.h"
+#include "files/system_error_text.h"
 #include "streams/exchange_dataset.h"
-#include "streams/file_write.h"
-#include "streams/system_error_text.h"
 #include "text/german_number.h"
 #include "text/single_byte_code_page.h"
 

@@ -1,7 +1,7 @@
 #include "csv/csv_custom_reader.h"
 
-#include "streams/regular_file.h"
-#include "streams/system_error_text.h"
+#include "files/regular_file.h"
+#include "files/system_error_text.h"
 
 TCSVCustomReader::TCSVCustomReader() : fChars(new char16_t[kBlockSize + 2]) {}
 

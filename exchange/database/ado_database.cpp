@@ -7,7 +7,7 @@
 #include "database/mariadb_charset.h"
 #include "database/odbc_session.h"
 #include "database/sql_names.h"
-#include "streams/regular_file.h"
+#include "files/regular_file.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

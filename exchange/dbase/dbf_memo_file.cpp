@@ -1,7 +1,7 @@
 #include "dbase/dbf_memo_file.h"
 
+#include "files/regular_file.h"
 #include "streams/ade_base.h"
-#include "streams/regular_file.h"
 
 #include <QDir>
 #include <QFileInfo>

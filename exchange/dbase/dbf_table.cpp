@@ -1,8 +1,8 @@
 #include "dbase/dbf_table.h"
 
+#include "files/regular_file.h"
 #include "streams/ade_base.h"
 #include "streams/import_export_field.h"
-#include "streams/regular_file.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "excel/workbook_writer.h"
+#include "files/replacing_file.h"
 #include "streams/descriptor_parser.h"
 #include "streams/export_stream.h"
-#include "streams/replacing_file.h"
 
 #include <memory>
 

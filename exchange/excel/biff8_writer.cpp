@@ -3,9 +3,9 @@
 #include "excel/biff_record_ids.h"
 
 #include "excel/gsf_object.h"
+#include "files/file_write.h"
+#include "files/system_error_text.h"
 #include "streams/ade_base.h"
-#include "streams/file_write.h"
-#include "streams/system_error_text.h"
 
 #include <QtEndian>
 

@@ -4,8 +4,8 @@
 #include "excel/biff_record_reader.h"
 #include "excel/gsf_object.h"
 #include "excel/xls_number_format.h"
+#include "files/regular_file.h"
 #include "streams/ade_base.h"
-#include "streams/regular_file.h"
 #include "text/single_byte_code_page.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "excel/zip_package_writer.h"
 
+#include "files/system_error_text.h"
 #include "streams/ade_base.h"
-#include "streams/system_error_text.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,9 +1,9 @@
 #include "preview/file_import_helper.h"
 
+#include "files/regular_file.h"
 #include "streams/descriptor_parser.h"
 #include "streams/import_format.h"
 #include "streams/import_stream.h"
-#include "streams/regular_file.h"
 
 #include <QFileInfo>
 

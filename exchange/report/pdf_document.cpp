@@ -1,9 +1,9 @@
 #include "report/pdf_document.h"
 
+#include "files/file_write.h"
+#include "files/replacing_file.h"
+#include "files/system_error_text.h"
 #include "streams/ade_base.h"
-#include "streams/file_write.h"
-#include "streams/replacing_file.h"
-#include "streams/system_error_text.h"
 
 #include <cerrno>
 #include <stdexcept>

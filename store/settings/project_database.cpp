@@ -7,10 +7,10 @@
 #include "connection/sqlite3_exception.h"
 #include "connection/sqlite_transaction.h"
 #include "datasets/sqlite_mem_dataset.h"
+#include "files/system_error_text.h"
 #include "settings/vetak_thresholds.h"
 #include "statements/sqlite3_command.h"
 #include "statements/sqlite3_resultset.h"
-#include "streams/system_error_text.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -6,6 +6,8 @@
 #include "csv/ade_csv_exporter.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "export/export_dlg.h"
+#include "files/replacing_file.h"
+#include "files/system_error_text.h"
 #include "project/dedup_database.h"
 #include "project/file_lock.h"
 #include "project/storage_failure.h"
@@ -17,8 +19,6 @@
 #include "streams/ade_base.h"
 #include "streams/descriptor_parser.h"
 #include "streams/export_format.h"
-#include "streams/replacing_file.h"
-#include "streams/system_error_text.h"
 #include "text/german_format.h"
 #include "text/german_number.h"
 

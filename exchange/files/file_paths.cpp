@@ -1,4 +1,4 @@
-#include "streams/file_paths.h"
+#include "files/file_paths.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "streams/system_error_text.h"
+#include "files/system_error_text.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "streams/regular_file.h"
+#include "files/regular_file.h"
 
+#include "files/system_error_text.h"
 #include "streams/ade_base.h"
-#include "streams/system_error_text.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "streams/file_write.h"
+#include "files/file_write.h"
 
 #include <QFile>
 

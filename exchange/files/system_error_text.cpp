@@ -1,7 +1,7 @@
-#include "streams/system_error_text.h"
+#include "files/system_error_text.h"
 
+#include "files/file_paths.h"
 #include "streams/ade_base.h"
-#include "streams/file_paths.h"
 
 #include <QFile>
 #include <QFileDevice>

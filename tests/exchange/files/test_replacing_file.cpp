@@ -1,5 +1,5 @@
+#include "files/replacing_file.h"
 #include "streams/ade_base.h"
-#include "streams/replacing_file.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "streams/replacing_file.h"
+#include "files/replacing_file.h"
 
+#include "files/file_paths.h"
+#include "files/system_error_text.h"
 #include "streams/ade_base.h"
-#include "streams/file_paths.h"
-#include "streams/system_error_text.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
