@@ -13,6 +13,34 @@
 using SQLite3Datasets::TField;
 using SQLite3Datasets::TMemDataset;
 
+namespace {
+
+// Puts the grid's columns back where the user scrolled them. The scroll bar's
+// value alone is not enough: at its end the view shows the last column whole,
+// which a reset of the rows forgets.
+class TKeptColumnPlace {
+public:
+    explicit TKeptColumnPlace(QTableView &aGrid)
+        : fGrid(aGrid), fValue(aGrid.horizontalScrollBar()->value()),
+          fOffset(aGrid.horizontalHeader()->offset()) {}
+    ~TKeptColumnPlace() {
+        fGrid.horizontalScrollBar()->setValue(fValue);
+        if (fGrid.horizontalHeader()->offset() != fOffset) {
+            fGrid.horizontalHeader()->setOffset(fOffset);
+            fGrid.viewport()->update();
+        }
+    }
+    TKeptColumnPlace(const TKeptColumnPlace &) = delete;
+    TKeptColumnPlace &operator=(const TKeptColumnPlace &) = delete;
+
+private:
+    QTableView &fGrid;
+    int fValue;
+    int fOffset;
+};
+
+} // namespace
+
 TDataGrid::TDataGrid(QWidget *aParent) : QTableView(aParent), fHeader(new TFilterHeader(this)) {
     setHorizontalHeader(fHeader);
     connect(fHeader, &TFilterHeader::FilterTextChanged, this, &TDataGrid::FilterTextChanged);
@@ -116,8 +144,19 @@ void TDataGrid::SetRecordFilter(TRecordFilter aFilter) {
 }
 
 void TDataGrid::Refilter() {
-    if (fFiltered)
-        fFiltered->Refilter();
+    if (!fFiltered)
+        return;
+    // The rows change, the columns stay: the reset must not take the user back
+    // to the first column, nor undo a width he set.
+    const TKeptColumnPlace place(*this);
+    std::vector<int> widths;
+    for (int column = 0; column < horizontalHeader()->count(); ++column)
+        widths.push_back(columnWidth(column));
+    fFiltered->Refilter();
+    if (horizontalHeader()->count() == int(widths.size()))
+        for (int column = 0; column < int(widths.size()); ++column)
+            if (!isColumnHidden(column)) // a hidden one keeps the width it comes back with
+                setColumnWidth(column, widths[std::size_t(column)]);
 }
 
 bool TDataGrid::Filtering() const {
@@ -215,9 +254,12 @@ void TDataGrid::CurrentRowChanged(const QModelIndex &aCurrent) {
 void TDataGrid::FollowCursor() {
     if (fSyncing || !fDataSet || !fDataSet->Active() || fDataSet->IsEmpty())
         return;
-    const QModelIndex index = fDataSet->index(fDataSet->RecNo() - 1, qMax(0, currentIndex().column()));
+    const int column = currentIndex().isValid() ? currentIndex().column() : qMax(0, columnAt(0));
+    const QModelIndex index = fDataSet->index(fDataSet->RecNo() - 1, column);
     if (!index.isValid() || index.row() == currentIndex().row())
         return;
+    // Following the cursor moves the view to its row, never sideways.
+    const TKeptColumnPlace place(*this);
     fSyncing = true;
     setCurrentIndex(index);
     fSyncing = false;

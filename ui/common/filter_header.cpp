@@ -1,7 +1,25 @@
 #include "common/filter_header.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+
+namespace {
+
+class TFilterEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *aEvent) override {
+        QLineEdit::keyPressEvent(aEvent);
+        // QLineEdit leaves Enter to its parents, and a dialog takes it for its default button.
+        if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)
+            aEvent->accept();
+    }
+};
+
+} // namespace
 
 TFilterHeader::TFilterHeader(QWidget *aParent) : QHeaderView(Qt::Horizontal, aParent) {
     // What a QTableView sets up for its own heading.
@@ -28,7 +46,7 @@ void TFilterHeader::SetColumnCount(int aCount) {
         fEdits.pop_back();
     }
     while (int(fEdits.size()) < aCount) {
-        auto *edit = new QLineEdit(this);
+        auto *edit = new TFilterEdit(this);
         edit->setPlaceholderText(QStringLiteral("Filter"));
         edit->setClearButtonEnabled(false);
         edit->hide();

@@ -2,7 +2,8 @@
 
 // The column headings of a grid with an optional filter row below them: one
 // edit per column, kept under its heading when columns are resized, moved,
-// hidden or scrolled.
+// hidden or scrolled. Enter in an edit confirms its text and goes no further,
+// so it presses no default button of the dialog around the grid.
 
 #include <QHeaderView>
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -90,12 +91,24 @@ TDubViewer::TDubViewer(TUiHost &aHost, QWidget *aParent) : QDialog(aParent), fHo
         fPopup->popup(fGrid->viewport()->mapToGlobal(aPos));
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     resize(1000, 600);
 }
 
 TDubViewer::~TDubViewer() {
     // The grid goes with the dialog, after the dataset it shows would be gone.
     fGrid->SetDataSet(nullptr);
+}
+
+void TDubViewer::keyPressEvent(QKeyEvent *aEvent) {
+    if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter) {
+        aEvent->accept();
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
+            button->click();
+        return;
+    }
+    QDialog::keyPressEvent(aEvent);
 }
 
 void TDubViewer::SetDatabase(TDedupDatabase *aDBDedup, TPairQuery aQuery) {

@@ -2,6 +2,8 @@
 
 // The duplicate viewer: the head/member pairs of the last search with a
 // similarity filter, a filter row over the columns and the pair details.
+// The dialog has no default button: Enter in an edit or the grid changes no
+// filter the user did not ask for; Enter on a focused button presses it.
 
 #include "project/address_dedub_mode.h"
 
@@ -12,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QMenu;
 class QPushButton;
 class QSpinBox;
@@ -51,6 +54,9 @@ public:
     void ShowDetails();
     // "Spalte ausblenden" for the grid column at aColumn (the popup's position).
     void HideColumn(int aColumn);
+
+protected:
+    void keyPressEvent(QKeyEvent *aEvent) override;
 
 private:
     void ShowPairs(std::unique_ptr<TSQLiteMemDataset> aPairs);

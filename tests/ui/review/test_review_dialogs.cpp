@@ -17,8 +17,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 
@@ -150,12 +152,22 @@ TEST_F(ReviewDialogsTest, TheViewersFilterRowOnPhonesAndNames) {
         viewer.SetColumnFilter(filtered, QString());
     }
     const int phone = column(QStringLiteral("D__VT_INTPHONE_"));
-    viewer.SetColumnFilter(phone, QStringLiteral("+49"));
     viewer.show();
     // A phone column as wide as its undeclared size would push its neighbours off the screen.
     EXPECT_LT(viewer.Grid().columnWidth(phone), 250);
     viewer.Grid().scrollTo(viewer.Pairs()->index(0, phone), QAbstractItemView::PositionAtCenter);
     QApplication::processEvents();
+    // Typed key by key, the view stays on the column typed into.
+    const int scrolled = viewer.Grid().horizontalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QLineEdit &edit = *viewer.Grid().FilterEdit(phone);
+    edit.setFocus();
+    for (const QChar typed : QStringLiteral("+49")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(typed));
+        QApplication::sendEvent(&edit, &press);
+        EXPECT_EQ(viewer.Grid().horizontalScrollBar()->value(), scrolled);
+    }
+    EXPECT_EQ(ShownMembers(viewer), QStringList{"3"});
     Screenshot(viewer, QStringLiteral("dub_viewer_filter_row_phone"));
 }
 
@@ -191,6 +203,95 @@ TEST_F(ReviewDialogsTest, TheViewersBoxesFollowTheAccessibilityAction) {
         ASSERT_NE(report.Statistics(), nullptr);
         EXPECT_EQ(hasPrio(), c.checked);
     }
+}
+
+// Enter in an edit of a review dialog confirms what was typed and presses no
+// button: the viewer's similarity filter, the report's drill-down and the
+// search's new start stay the user's to press.
+TEST_F(ReviewDialogsTest, EnterInAnEditPressesNoButtonOfTheDialog) {
+    const auto key = [](QWidget &aWidget, int aKey, const QString &aText) {
+        aWidget.setFocus();
+        QKeyEvent press(QEvent::KeyPress, aKey, Qt::NoModifier, aText);
+        QApplication::sendEvent(&aWidget, &press);
+        QKeyEvent release(QEvent::KeyRelease, aKey, Qt::NoModifier, aText);
+        QApplication::sendEvent(&aWidget, &release);
+    };
+    const auto column = [](const TSQLiteMemDataset &aData, const char *aField) {
+        for (int c = 0; c < aData.columnCount(); ++c)
+            if (aData.ColumnField(c)->FieldName() == QLatin1String(aField))
+                return c;
+        return -1;
+    };
+    TDubViewer viewer(*fWindow, fWindow.get());
+    viewer.SetDatabase(&fProject, AllPairs());
+    ASSERT_NE(viewer.Pairs(), nullptr);
+    viewer.show();
+    viewer.activateWindow();
+    const int lastName = column(*viewer.Pairs(), "D__VT_LASTNAME_");
+    ASSERT_GE(lastName, 0);
+    QLineEdit &filter = *viewer.Grid().FilterEdit(lastName);
+    struct Case {
+        const char *name;
+        QWidget *widget;
+        int key;
+        const char *text; // typed before the key
+        bool applied;     // the similarity filter "< 95 %" is on
+        QStringList members;
+    };
+    const Case cases[] = {
+        {"Return in a filter edit", &filter, Qt::Key_Return, "mu", false, {"2", "9"}},
+        {"the keypad's Enter in a filter edit", &filter, Qt::Key_Enter, "m", false, {"3", "2", "9"}},
+        {"Return in the similarity value", &viewer.FilterValue(), Qt::Key_Return, "", false, {"3", "2", "9"}},
+        {"Return in the grid", &viewer.Grid(), Qt::Key_Return, "", false, {"3", "2", "9"}},
+        {"Return on the focused button", &viewer.ApplyButton(), Qt::Key_Return, "", true, {}},
+        {"Space on the focused button", &viewer.RemoveButton(), Qt::Key_Space, "", false, {"3", "2", "9"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.text)
+            filter.setText(QString::fromLatin1(c.text));
+        key(*c.widget, c.key, c.key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
+        EXPECT_TRUE(viewer.isVisible());
+        EXPECT_EQ(viewer.RemoveButton().isEnabled(), c.applied);
+        EXPECT_EQ(ShownMembers(viewer), c.members);
+    }
+    Screenshot(viewer, QStringLiteral("dub_viewer_enter_in_filter"));
+
+    // The report's button opens the viewer, the search's starts a search.
+    int opened = 0;
+    fServices.fDialogHandler = [&opened](QDialog &) {
+        ++opened;
+        return int(QDialog::Accepted);
+    };
+    TSimReportViewer report(*fWindow, fWindow.get());
+    report.SetConnection(&fProject, TAddressDeDUBMode::admCustomer, TDubViewOption::dvoReportBySimilarity);
+    ASSERT_NE(report.Statistics(), nullptr);
+    report.show();
+    report.activateWindow();
+    QLineEdit &reportFilter = *report.Grid().FilterEdit(0);
+    reportFilter.setText(QStringLiteral("9"));
+    key(reportFilter, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(report.isVisible());
+
+    TSearchAddress search(*fWindow, fWindow.get());
+    search.SetDatabase(&fProject);
+    search.SearchField().setCurrentText(QStringLiteral("Wohnort"));
+    search.SearchValue().setText(QStringLiteral("Berlin"));
+    search.show();
+    search.activateWindow();
+    key(search.SearchValue(), Qt::Key_Return, QStringLiteral("\r")); // the search form's own Enter
+    ASSERT_NE(search.Result(), nullptr);
+    const TSQLiteMemDataset *found = search.Result();
+    const int searchLastName = column(*found, "_VT_LASTNAME_");
+    ASSERT_GE(searchLastName, 0);
+    QLineEdit &searchFilter = *search.Grid().FilterEdit(searchLastName);
+    searchFilter.setText(QStringLiteral("mu"));
+    search.SearchValue().setText(QStringLiteral("Bonn"));
+    key(searchFilter, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(search.Result(), found);
+    EXPECT_EQ(search.Result()->RecordCount(), 2);
+    EXPECT_EQ(opened, 0);
 }
 
 TEST_F(ReviewDialogsTest, ReleaseInTheDetailsChangesTheFileAndTheViewerRereads) {
