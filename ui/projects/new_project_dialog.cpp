@@ -6,14 +6,20 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 TNewProjectDlg::TNewProjectDlg(UiServices &aServices, QWidget *aParent)
     : QDialog(aParent), fServices(aServices), fUi(std::make_unique<Ui::TNewProjectDlg>()) {
     fUi->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    connect(fUi->Edit1, &QLineEdit::textEdited, this, &TNewProjectDlg::NameEdited);
-    // A file name typed or chosen by the user is his: the name no longer drives it.
-    connect(fUi->editFilename, &QLineEdit::textEdited, this, [this] { fAutoBuild = false; });
+    // However the name was set (typed, pasted, undone, by assistive software
+    // through the accessibility interface), the file name follows it; a file
+    // name set any other way than by this dialog is the user's.
+    connect(fUi->Edit1, &QLineEdit::textChanged, this, &TNewProjectDlg::NameChanged);
+    connect(fUi->editFilename, &QLineEdit::textChanged, this, [this] {
+        if (!fProposing)
+            fAutoBuild = false;
+    });
     connect(fUi->btnChooseFile, &QToolButton::clicked, this, &TNewProjectDlg::ChooseFile);
     connect(fUi->btnSave, &QPushButton::clicked, this, &TNewProjectDlg::SaveClicked);
     connect(fUi->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -34,12 +40,17 @@ QString TNewProjectDlg::FileName() const {
 }
 
 void TNewProjectDlg::SetFileName(const QString &aFile) {
+    ProposeFileName(aFile);
+}
+
+void TNewProjectDlg::ProposeFileName(const QString &aFile) {
+    const QScopedValueRollback proposing(fProposing, true);
     fUi->editFilename->setText(aFile);
 }
 
-void TNewProjectDlg::NameEdited(const QString &aText) {
+void TNewProjectDlg::NameChanged(const QString &aText) {
     if (fAutoBuild)
-        fUi->editFilename->setText(ProjectFileNameFromName(aText));
+        ProposeFileName(ProjectFileNameFromName(aText));
 }
 
 void TNewProjectDlg::ChooseFile() {
@@ -53,8 +64,7 @@ void TNewProjectDlg::ChooseFile() {
     // The dialog only offers existing folders.
     if (!QFileInfo(chosen).absoluteDir().exists())
         return;
-    SetFileName(chosen);
-    fAutoBuild = false;
+    fUi->editFilename->setText(chosen);
 }
 
 void TNewProjectDlg::SaveClicked() {

@@ -2,7 +2,7 @@
 
 // Asks for the name and the file of a new project (or of an existing project
 // file to add, or of a copy). While the user has not chosen the file himself,
-// the file name follows the typed name.
+// the file name follows the name, however it was set.
 
 #include <QDialog>
 
@@ -24,6 +24,7 @@ public:
     void SetProjectName(const QString &aName);
     // The file as completed by Save: ".sdb", folder of the projects by default.
     QString FileName() const;
+    // A proposal: the name, when it changes, still drives the file name.
     void SetFileName(const QString &aFile);
     bool AutoBuild() const { return fAutoBuild; }
 
@@ -32,10 +33,12 @@ public:
     void SaveClicked();
 
 private:
-    void NameEdited(const QString &aText);
+    void NameChanged(const QString &aText);
+    void ProposeFileName(const QString &aFile);
     void ChooseFile();
 
     UiServices &fServices;
     std::unique_ptr<Ui::TNewProjectDlg> fUi;
     bool fAutoBuild = true;
+    bool fProposing = false;
 };

@@ -34,6 +34,7 @@
 #include "sqlite_cli.h"
 #include "ui_test_environment.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,9 +110,10 @@ protected:
             Shot(aDialog, QStringLiteral("dialog_") + kind.mid(1));
         fShown << kind;
         if (auto *project = dynamic_cast<TNewProjectDlg *>(&aDialog)) {
-            auto *name = project->findChild<QLineEdit *>(QStringLiteral("Edit1"));
-            name->setText(QStringLiteral("Kunden"));
-            emit name->textEdited(name->text());
+            // As assistive software fills it: no keystroke, and still a file name.
+            QAccessible::queryAccessibleInterface(project->findChild<QLineEdit *>(QStringLiteral("Edit1")))
+                ->setText(QAccessible::Value, QStringLiteral("Kunden"));
+            EXPECT_EQ(project->FileName(), QStringLiteral("Kunden.sdb"));
             Shot(aDialog, QStringLiteral("dialog_NewProjectDlg"));
             project->SaveClicked();
             return project->result();

@@ -3,11 +3,16 @@
 #include "projects/new_project_dialog.h"
 #include "ui_test_environment.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -53,6 +58,85 @@ TEST(NewProjectDialog, FileNameFollowsTheNameUntilTheUserChoosesOne) {
         EXPECT_EQ(dialog.FileName(), c.saved) << dialog.FileName().toStdString();
     }
     EXPECT_TRUE(services.fMessages.empty());
+}
+
+// The file name follows the name however it was set, not only when typed:
+// assistive software sets it through the accessibility interface, and pasting
+// and undoing are edits too. A file name set that way is the user's as well.
+TEST(NewProjectDialog, FileNameFollowsTheNameHoweverItWasSet) {
+    UiTestEnvironment environment;
+    const QString folder = environment.ProjectsFolder();
+    const auto accessible = [](QLineEdit &aEdit) {
+        QAccessibleInterface *edit = QAccessible::queryAccessibleInterface(&aEdit);
+        EXPECT_NE(edit, nullptr);
+        EXPECT_NE(edit ? edit->editableTextInterface() : nullptr, nullptr);
+        return edit;
+    };
+    struct Case {
+        const char *how;
+        std::function<void(QLineEdit &aEdit)> set;
+        QString saved;
+    };
+    const Case cases[] = {
+        {"typed",
+         [](QLineEdit &aEdit) {
+             aEdit.setText(QStringLiteral("Kunden Nord"));
+             emit aEdit.textEdited(aEdit.text());
+         },
+         folder + "/Kunden Nord.sdb"},
+        {"set by the program", [](QLineEdit &aEdit) { aEdit.setText(QStringLiteral("Kunden Nord")); },
+         folder + "/Kunden Nord.sdb"},
+        {"the accessible value",
+         [&](QLineEdit &aEdit) {
+             accessible(aEdit)->setText(QAccessible::Value, QStringLiteral("Kunden Nord"));
+         },
+         folder + "/Kunden Nord.sdb"},
+        {"accessible text replaced",
+         [&](QLineEdit &aEdit) {
+             aEdit.setText(QStringLiteral("Alt"));
+             accessible(aEdit)->editableTextInterface()->replaceText(0, 3, QStringLiteral("Kunden Süd"));
+         },
+         folder + "/Kunden Süd.sdb"},
+        {"accessible text inserted",
+         [&](QLineEdit &aEdit) {
+             accessible(aEdit)->editableTextInterface()->insertText(0, QStringLiteral("Kunden Ost"));
+         },
+         folder + "/Kunden Ost.sdb"},
+        {"pasted",
+         [](QLineEdit &aEdit) {
+             QApplication::clipboard()->setText(QStringLiteral("Kunden West"));
+             aEdit.paste();
+         },
+         folder + "/Kunden West.sdb"},
+        {"undone",
+         [](QLineEdit &aEdit) {
+             aEdit.setText(QStringLiteral("Kunden"));
+             aEdit.selectAll();
+             aEdit.insert(QStringLiteral("Kunden Nord"));
+             aEdit.undo();
+         },
+         folder + "/Kunden.sdb"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        FakeUiServices services;
+        TNewProjectDlg dialog(services);
+        c.set(*dialog.findChild<QLineEdit *>(QStringLiteral("Edit1")));
+        dialog.SaveClicked();
+        EXPECT_EQ(services.MessageTexts(), QStringList());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.FileName(), c.saved);
+    }
+
+    // A file name given through the accessibility interface stays as given.
+    FakeUiServices services;
+    TNewProjectDlg dialog(services);
+    accessible(*dialog.findChild<QLineEdit *>(QStringLiteral("editFilename")))
+        ->setText(QAccessible::Value, environment.Root() + "/Eigene.sdb");
+    accessible(*dialog.findChild<QLineEdit *>(QStringLiteral("Edit1")))
+        ->setText(QAccessible::Value, QStringLiteral("Kunden Nord"));
+    dialog.SaveClicked();
+    EXPECT_EQ(dialog.FileName(), environment.Root() + "/Eigene.sdb");
 }
 
 TEST(NewProjectDialog, MissingEntriesKeepTheDialogOpen) {
