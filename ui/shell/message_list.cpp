@@ -1,18 +1,23 @@
 #include "shell/message_list.h"
 
 #include "common/look.h"
+#include "shell/wrapped_text.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
-// A tree view sizes its rows without regard to the column's width: this
-// delegate gives a wrapped line the height of all its rows.
+// A tree view sizes its rows without regard to the column's width, and the
+// style wraps only at blanks, cutting a long file name at the right edge:
+// this delegate lays the text out in lines that hold it whole.
 class TWrappingDelegate : public QStyledItemDelegate {
 public:
     explicit TWrappingDelegate(QTreeView *aView) : QStyledItemDelegate(aView), fView(aView) {}
@@ -21,21 +26,48 @@ public:
         const QSize single = QStyledItemDelegate::sizeHint(aOption, aIndex);
         QStyleOptionViewItem option(aOption);
         initStyleOption(&option, aIndex);
-        // The margins the style keeps on either side of an item's text.
-        const int width = fView->columnWidth(aIndex.column()) - 8;
+        const int width = fView->columnWidth(aIndex.column()) - 2 * TextMargin(*fView);
         if (width <= 0)
             return single;
         // The style's margins: what the plain hint adds to the text's own rows,
         // which already count the line breaks the text holds.
         const QRect unwrapped =
             option.fontMetrics.boundingRect(QRect(0, 0, 1 << 24, 1 << 24), 0, option.text);
-        const QRect wrapped =
-            option.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, option.text);
-        return {single.width(),
-                qMax(single.height(), wrapped.height() + single.height() - unwrapped.height())};
+        const int wrapped = int(std::ceil(TWrappedText(option.text, option.font, width).Size().height()));
+        return {single.width(), qMax(single.height(), wrapped + single.height() - unwrapped.height())};
+    }
+
+    void paint(QPainter *aPainter, const QStyleOptionViewItem &aOption,
+               const QModelIndex &aIndex) const override {
+        QStyleOptionViewItem option(aOption);
+        initStyleOption(&option, aIndex);
+        const QWidget *widget = fView;
+        QStyle *style = fView->style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+        const QString text = option.text;
+        // The row's background and selection as the style draws them, the text here.
+        option.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &option, aPainter, widget);
+        const int margin = TextMargin(*fView);
+        const QRect area = textRect.adjusted(margin, 0, -margin, 0);
+        const TWrappedText wrapped(text, option.font, area.width());
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        aPainter->save();
+        aPainter->setPen(option.palette.color(
+            group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        aPainter->setClipRect(textRect);
+        // Every line begins at the top: the lines of a long one beside their time.
+        wrapped.Draw(*aPainter, area.topLeft());
+        aPainter->restore();
     }
 
 private:
+    // The margin the style keeps on either side of an item's text.
+    static int TextMargin(const QWidget &aView) {
+        return aView.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &aView) + 1;
+    }
+
     QTreeView *fView;
 };
 

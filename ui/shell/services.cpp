@@ -1,15 +1,39 @@
 #include "shell/services.h"
 
-#include "shell/breakable_text.h"
 #include "shell/file_dialog.h"
+#include "shell/wrapped_label.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+
+namespace {
+
+// A message box's label wraps only at blanks: a long file name would run past
+// its edge. The box keeps its label and text (copied with Ctrl+C, read by
+// screen readers) and shows the text through a label that also wraps inside
+// a word too long for a line.
+void ShowWrapping(QMessageBox &aBox) {
+    auto *label = aBox.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(aBox.layout());
+    const int index = label && grid ? grid->indexOf(label) : -1;
+    if (index < 0)
+        return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    auto *text = new TWrappedLabel(aBox.text(), &aBox);
+    text->setObjectName(QStringLiteral("vetak_msgbox_text"));
+    grid->addWidget(text, row, column, rows, columns);
+    label->hide();
+}
+
+} // namespace
 
 TModalResult UiServices::MessageDialog(QWidget *aParent, const QString &aText, TMsgDlgType aType,
                                        TMsgDlgButtons aButtons) {
@@ -31,13 +55,15 @@ TModalResult UiServices::MessageDialog(QWidget *aParent, const QString &aText, T
         title = QStringLiteral("Bestätigung");
         break;
     }
-    QMessageBox box(icon, title, WithBreakPoints(aText), QMessageBox::NoButton, aParent);
+    QMessageBox box(icon, title, aText, QMessageBox::NoButton, aParent);
+    box.setTextFormat(Qt::PlainText);
     if (aButtons == TMsgDlgButtons::YesNo) {
         box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
         box.setDefaultButton(box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole));
     } else {
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     }
+    ShowWrapping(box);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (!clicked)

@@ -19,6 +19,7 @@
 #include "project/dedup_database.h"
 #include "project/vt_state_manager.h"
 #include "shell/wizard_frame.h"
+#include "shell/wrapped_label.h"
 #include "streams/ade_base.h"
 #include "streams/descriptor_parser.h"
 #include "streams/export_format.h"
@@ -28,14 +29,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -697,34 +701,45 @@ TEST_F(ExportPageTest, ARefusalKeepsItsLongPathWholeInTheMessageBox) {
         Page().ExportFile().setText(c.target);
         fWindow->RunAction([this] { Page().StartExport(); });
         ASSERT_EQ(fServices.MessageTexts().size(), 1);
-        // The widest line as the box lays its text out, and the width it has.
-        qreal widest = -1;
-        int available = 0;
-        QTimer::singleShot(100, [&] {
-            QWidget *box = QApplication::activeModalWidget();
-            auto *label = box ? box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")) : nullptr;
-            if (label) {
-                available = label->contentsRect().width();
-                QTextLayout layout(label->text(), label->font());
-                QTextOption option;
-                option.setWrapMode(QTextOption::WordWrap);
-                layout.setTextOption(option);
-                layout.beginLayout();
-                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                    line.setLineWidth(available);
-                    widest = std::max(widest, line.naturalTextWidth());
-                }
-                layout.endLayout();
+        // The box as it is shown: its text whole and unchanged, in lines that fit.
+        const QString message = fServices.MessageTexts()[0];
+        QString shownText, labelText, copied;
+        qreal widest = -1, needed = -1;
+        int available = 0, tall = 0;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            auto *text = box ? dynamic_cast<TWrappedLabel *>(
+                                   box->findChild<QWidget *>(QStringLiteral("vetak_msgbox_text")))
+                             : nullptr;
+            if (text) {
+                shownText = text->Text();
+                labelText = box->text();
+                available = text->viewport()->width();
+                widest = text->document()->idealWidth();
+                tall = text->viewport()->height();
+                needed = text->document()->size().height();
                 box->grab().save(ScreenshotFolder() + u'/' + QString::fromLatin1(c.picture) +
                                  QStringLiteral(".png"));
+                // What a user selects and copies from the box.
+                text->selectAll();
+                text->copy();
+                copied = QApplication::clipboard()->text();
+                EXPECT_LE(box->width(), box->screen()->availableGeometry().width());
             }
             if (box)
                 box->close();
         });
-        UiServices().MessageDialog(fWindow.get(), fServices.MessageTexts()[0], TMsgDlgType::Error,
-                                   TMsgDlgButtons::Ok);
+        UiServices().MessageDialog(fWindow.get(), message, TMsgDlgType::Error, TMsgDlgButtons::Ok);
         EXPECT_GE(widest, 0) << "no message box";
         EXPECT_LE(widest, available);
+        EXPECT_LE(needed, tall); // no line cut off below
+        EXPECT_EQ(shownText, message);
+        EXPECT_EQ(labelText, message);
+        EXPECT_EQ(copied, message);
+        EXPECT_FALSE(copied.contains(QChar(0x200B)));
+        // The log pane beside the page holds the same line.
+        fWindow->grab().save(ScreenshotFolder() + u'/' + QString::fromLatin1(c.picture) +
+                             QStringLiteral("_log.png"));
     }
 }
 

@@ -1,0 +1,48 @@
+#include "shell/wrapped_text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+
+// A text layout takes only its own separator for a line break.
+QString WithLayoutBreaks(QString aText) {
+    aText.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
+    aText.replace(u'\n', QChar::LineSeparator);
+    return aText;
+}
+
+} // namespace
+
+TWrappedText::TWrappedText(const QString &aText, const QFont &aFont, qreal aWidth)
+    : fLayout(WithLayoutBreaks(aText), aFont) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    fLayout.setTextOption(option);
+    fLayout.setCacheEnabled(true);
+    qreal height = 0;
+    qreal widest = 0;
+    fLayout.beginLayout();
+    for (QTextLine line = fLayout.createLine(); line.isValid(); line = fLayout.createLine()) {
+        line.setLineWidth(qMax<qreal>(aWidth, 1));
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = qMax(widest, line.naturalTextWidth());
+    }
+    fLayout.endLayout();
+    // An empty text still takes the height of a line.
+    fSize = QSizeF(widest, qMax(height, QFontMetricsF(aFont).height()));
+}
+
+void TWrappedText::Draw(QPainter &aPainter, const QPointF &aTopLeft) const {
+    fLayout.draw(&aPainter, aTopLeft);
+}
+
+QStringList TWrappedText::Lines() const {
+    QStringList lines;
+    for (int i = 0; i < fLayout.lineCount(); ++i) {
+        const QTextLine line = fLayout.lineAt(i);
+        lines << fLayout.text().mid(line.textStart(), line.textLength());
+    }
+    return lines;
+}
