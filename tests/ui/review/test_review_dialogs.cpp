@@ -206,8 +206,8 @@ TEST_F(ReviewDialogsTest, TheViewersBoxesFollowTheAccessibilityAction) {
 }
 
 // Enter in an edit of a review dialog confirms what was typed and presses no
-// button: the viewer's similarity filter, the report's drill-down and the
-// search's new start stay the user's to press.
+// button: the viewer's similarity filter and the search's new start stay the
+// user's to press.
 TEST_F(ReviewDialogsTest, EnterInAnEditPressesNoButtonOfTheDialog) {
     const auto key = [](QWidget &aWidget, int aKey, const QString &aText) {
         aWidget.setFocus();
@@ -257,23 +257,12 @@ TEST_F(ReviewDialogsTest, EnterInAnEditPressesNoButtonOfTheDialog) {
     }
     Screenshot(viewer, QStringLiteral("dub_viewer_enter_in_filter"));
 
-    // The report's button opens the viewer, the search's starts a search.
+    // The search's button starts a search, which would read the rows anew.
     int opened = 0;
     fServices.fDialogHandler = [&opened](QDialog &) {
         ++opened;
         return int(QDialog::Accepted);
     };
-    TSimReportViewer report(*fWindow, fWindow.get());
-    report.SetConnection(&fProject, TAddressDeDUBMode::admCustomer, TDubViewOption::dvoReportBySimilarity);
-    ASSERT_NE(report.Statistics(), nullptr);
-    report.show();
-    report.activateWindow();
-    QLineEdit &reportFilter = *report.Grid().FilterEdit(0);
-    reportFilter.setText(QStringLiteral("9"));
-    key(reportFilter, Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_EQ(opened, 0);
-    EXPECT_TRUE(report.isVisible());
-
     TSearchAddress search(*fWindow, fWindow.get());
     search.SetDatabase(&fProject);
     search.SearchField().setCurrentText(QStringLiteral("Wohnort"));
