@@ -23,9 +23,9 @@ TAutoAssignRules::TAutoAssignRules(const QStringList &aLines) {
                 item.chop(1);
             item = Fold(item.trimmed());
             if (!item.isEmpty())
-                rule.fItems << item;
+                rule.fItems.push_back({item, Compact(item)});
         }
-        if (!rule.fKey.isEmpty() && !rule.fItems.isEmpty())
+        if (!rule.fKey.isEmpty() && !rule.fItems.empty())
             fRules.push_back(std::move(rule));
     }
 }
@@ -62,15 +62,110 @@ bool TAutoAssignRules::Numbered(const QString &aName) {
     return digits < end && aName.mid(digits, end - digits).toInt(&ok) >= 2 && ok;
 }
 
-bool TAutoAssignRules::Contains(const QString &aName, const QString &aItem) {
-    if (aItem.size() > cShortItem)
-        return aName.contains(aItem);
+QStringList TAutoAssignRules::Words(const QString &aName) {
+    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    return aName.split(separators, Qt::SkipEmptyParts);
+}
+
+QString TAutoAssignRules::Compact(const QString &aText) {
+    static const QRegularExpression separators(QStringLiteral("[\\s._\\-]+"));
+    return QString(aText).remove(separators);
+}
+
+const QRegularExpression &TAutoAssignRules::Addition() {
+    // What is added to a thing is not the thing: "HAUSNUMMERNZUSATZ" holds
+    // the "a" of "12a", "NAMENSZUSATZ" the "von".
+    static const QRegularExpression addition(QStringLiteral("ZUSATZ|SUFFIX"));
+    return addition;
+}
+
+TAutoAssignRules::TName::TName(const QString &aFolded)
+    : fText(aFolded), fWords(Words(aFolded)), fCompact(Compact(aFolded)),
+      fAddition(aFolded.contains(Addition())) {}
+
+bool TAutoAssignRules::Same(const TName &aName, const TItem &aItem) {
+    // A short item written with signs stays a containment, as before: "Str."
+    // does not take the street from "Strasse und Hausnummer".
+    return aName.fText == aItem.fText ||
+           (aItem.fText.size() > cShortItem && aName.fCompact == aItem.fCompact);
+}
+
+bool TAutoAssignRules::NamesOtherThing(const QString &aWord) {
+    // Numbers and codes that belong to no column of the address: a phone
+    // ("TEL.-NR." is matched as TELNR), an order, a tax or bank account, a
+    // birth ("GEB.-ORT" is no city).
+    static const QRegularExpression words(
+        QStringLiteral("^(TEL|FAX|MOBIL|HANDY|ARTIKEL|AUFTRAG|BESTELL|ORDER|STEUER|KONTO|BANK|GEBURT|VERTRAG|"
+                       "BELEG)|^(ART|KTO|GEB|UST|IBAN|BIC|BLZ|SKU|LFD|POS)$"));
+    return words.match(aWord).hasMatch();
+}
+
+bool TAutoAssignRules::NumberWord(const QString &aItem) {
+    // It says a number, not whose: the other words must say the rule's.
+    static const QStringList words{QStringLiteral("NR"), QStringLiteral("NO"), QStringLiteral("NUM")};
+    return words.contains(aItem);
+}
+
+bool TAutoAssignRules::OwnWord(const QString &aWord, const TRule &aRule) const {
+    // "HAUS" begins [Hausnummer]; a word that begins an item of another
+    // rule ("STR" of [Strasse] beside [StreetNo]) belongs to that one.
+    auto begins = [&](const TRule &aOf) {
+        return std::any_of(aOf.fItems.begin(), aOf.fItems.end(),
+                           [&](const TItem &aItem) { return aItem.fCompact.startsWith(aWord); });
+    };
+    return aWord.size() >= 2 && begins(aRule) &&
+           std::none_of(fRules.begin(), fRules.end(),
+                        [&](const TRule &aOther) { return &aOther != &aRule && begins(aOther); });
+}
+
+bool TAutoAssignRules::OtherRuleWord(const QString &aWord, const TRule &aRule) const {
+    return std::any_of(fRules.begin(), fRules.end(), [&](const TRule &aOther) {
+        return &aOther != &aRule &&
+               std::any_of(aOther.fItems.begin(), aOther.fItems.end(), [&](const TItem &aItem) {
+                   return aItem.fText.size() > cShortItem && aWord.contains(aItem.fCompact);
+               });
+    });
+}
+
+bool TAutoAssignRules::Contains(const TName &aName, const TItem &aItem, const TRule &aRule) const {
+    if (aName.fAddition && !aItem.fText.contains(Addition()))
+        return false;
+    // Words written apart: "TEL.-NR. PRIVAT" holds [TELNR], "H.-NR." [HNr].
+    const QStringView item(aItem.fCompact);
+    for (qsizetype first = 0; first < aName.fWords.size(); ++first) {
+        qsizetype w = first;
+        qsizetype at = 0;
+        while (w < aName.fWords.size() && at < item.size() && item.mid(at).startsWith(aName.fWords[w]))
+            at += aName.fWords[w++].size();
+        if (w - first >= 2 && at == item.size())
+            return true;
+    }
+    if (aItem.fText.size() > cShortItem)
+        return aName.fText.contains(aItem.fText);
     // A short item inside a longer word is mostly another word's ending
-    // ("KUNDENNR" is no [Nr]): it counts at the start or as a whole part.
-    if (aName.startsWith(aItem))
+    // ("KUNDENNR" is no [Nr]): it counts at the start or as a whole word.
+    QStringList others = aName.fWords;
+    const qsizetype at = others.indexOf(aItem.fText);
+    if (at >= 0)
+        others.removeAt(at);
+    else if (!others.isEmpty() && others.front().startsWith(aItem.fText))
+        others.front().remove(0, aItem.fText.size());
+    else
+        return false;
+    others.removeIf([](const QString &aWord) {
+        return std::all_of(aWord.begin(), aWord.end(), [](QChar aChar) { return aChar.isDigit(); });
+    });
+    // The other words say what it is: "KUNDEN-NR." and "TEL.-NR." are no
+    // house numbers, "NR. HAUS" is; "PLZ_PRIVAT" is still a postcode, but
+    // "ORTSVORWAHL" holds [Vorwahl] and is no city.
+    if (std::any_of(others.begin(), others.end(), [&](const QString &aWord) {
+            return NamesOtherThing(aWord) || OtherRuleWord(aWord, aRule);
+        }))
+        return false;
+    if (std::all_of(others.begin(), others.end(),
+                    [&](const QString &aWord) { return OwnWord(aWord, aRule); }))
         return true;
-    static const QRegularExpression separators(QStringLiteral("[_\\-. ]"));
-    return aName.split(separators).contains(aItem);
+    return !NumberWord(aItem.fText);
 }
 
 std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringList &aColumnNames,
@@ -87,28 +182,28 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
     std::vector<std::vector<TCandidate>> candidates(size_t(aColumnNames.size()));
     std::vector<bool> other(candidates.size(), false);
     for (qsizetype c = 0; c < aColumnNames.size(); ++c) {
-        const QString folded = Fold(aColumnNames[c].trimmed());
+        const TName folded(Fold(aColumnNames[c].trimmed()));
         // A column of another address is read by the rest of its name.
-        const QString name = WithoutOtherAddress(folded);
-        if (name.isEmpty())
+        const TName name(WithoutOtherAddress(folded.fText));
+        if (name.fText.isEmpty())
             continue;
-        other[size_t(c)] = name != folded;
-        const bool numbered = Numbered(name);
+        other[size_t(c)] = name.fText != folded.fText;
+        const bool numbered = Numbered(name.fText);
         for (bool exact : {true, false}) {
             for (const TRule &rule : fRules) {
                 const TPVAvailableField *target = aTarget(rule.fKey);
                 if (!target)
                     continue;
-                const auto item = std::find_if(rule.fItems.begin(), rule.fItems.end(), [&](const QString &i) {
-                    // A short item keeps to the whole name: "Rechnungsnr" is
-                    // no house number, though "Nr. Lieferung" is.
-                    if (other[size_t(c)] && i.size() <= cShortItem && !Contains(folded, i))
+                const auto item = std::find_if(rule.fItems.begin(), rule.fItems.end(), [&](const TItem &i) {
+                    // A short item keeps to the whole name: "Rechnungsnr"
+                    // and "Rechnung Nr." are no house numbers.
+                    if (other[size_t(c)] && i.fText.size() <= cShortItem && !Contains(folded, i, rule))
                         return false;
-                    return exact ? name == i : Contains(name, i);
+                    return exact ? Same(name, i) : Contains(name, i, rule);
                 });
                 if (item != rule.fItems.end())
                     candidates[size_t(c)].push_back({target, exact, other[size_t(c)] || (!exact && numbered),
-                                                     item - rule.fItems.begin(), &*item});
+                                                     item - rule.fItems.begin(), &item->fText});
             }
         }
     }

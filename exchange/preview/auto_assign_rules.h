@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QRegularExpression;
+
 #include <functional>
 #include <vector>
 
@@ -11,6 +13,11 @@ class TPVAvailableField;
 // The auto-assign rules of the mapping: lines "KEY=[Item],[Item],..." where
 // KEY is a target and each item a column name. Letter case does not matter
 // anywhere; one folding serves both sides, so "Straße" meets [Strasse].
+// Names are also compared without blanks, dots, hyphens and underscores
+// ("Tel.-Nr." is [TELNR]). A short item inside a longer name takes its target
+// only by what the other words say: none that names another thing ("Tel",
+// "Fax", "Artikel", ...), and for an item that only says "number" ([Nr]) all
+// of them words of its own rule ("Haus-Nr.", "Nr. Haus", not "Kunden-Nr.").
 //
 // Each target goes to the column that matches it best: an exact name before a
 // name that only contains an item, a column of the main address before one
@@ -47,14 +54,42 @@ public:
     // another address or a second line of the main one).
     static bool Numbered(const QString &aName);
 
-    // Whether the folded name contains the folded item by the rule above.
-    static bool Contains(const QString &aName, const QString &aItem);
-
 private:
+    // The words of a folded name, split at every sign that is no letter or
+    // digit ("TEL.-NR.": TEL, NR).
+    static QStringList Words(const QString &aName);
+    // Without blanks, dots, hyphens and underscores ("TEL.-NR.": TELNR).
+    static QString Compact(const QString &aText);
     static constexpr qsizetype cShortItem = 3;
-    struct TRule {
-        QString fKey;       // as written
-        QStringList fItems; // folded, brackets and blanks removed
+    struct TItem {
+        QString fText;    // folded, brackets and outer blanks removed
+        QString fCompact; // Compact ("STREET 1": STREET1)
     };
+    struct TRule {
+        QString fKey; // as written
+        std::vector<TItem> fItems;
+    };
+    struct TName {
+        explicit TName(const QString &aFolded);
+        QString fText;
+        QStringList fWords;
+        QString fCompact;
+        bool fAddition; // names what is added to a thing ("HAUSNUMMERNZUSATZ")
+    };
+    static const QRegularExpression &Addition();
+    // The name is the item, also without blanks, dots, hyphens and
+    // underscores ("TEL.-NR." is [TELNR], "FIRST NAME" is [Firstname]).
+    static bool Same(const TName &aName, const TItem &aItem);
+    // Whether the name contains the item of the rule by the rules above.
+    bool Contains(const TName &aName, const TItem &aItem, const TRule &aRule) const;
+    // A word beside a short item that makes the name another thing's.
+    static bool NamesOtherThing(const QString &aWord);
+    // A short item that only says "number".
+    static bool NumberWord(const QString &aItem);
+    // A word that holds a long item of another rule ("SVORWAHL": [Vorwahl]).
+    bool OtherRuleWord(const QString &aWord, const TRule &aRule) const;
+    // A word that begins an item of this rule and of no other.
+    bool OwnWord(const QString &aWord, const TRule &aRule) const;
+
     std::vector<TRule> fRules;
 };

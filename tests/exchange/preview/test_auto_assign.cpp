@@ -1,6 +1,9 @@
+#include "export_layouts.h"
 #include "preview/preview_mapping.h"
 #include "program_mapping_rules.h"
 #include "streams/mem_table.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -78,9 +81,48 @@ const ProposalCase kCases[] = {
      "_VT_COMPANY1_;_VT_LASTNAME_;-;-"},
     {"delivery_firm_without_last_name", "Firma;Firmenname Lieferung", "_VT_COMPANY1_;-"},
     {"numbered_firm_is_second_line", "Firmenname;Firmenname 2", "_VT_COMPANY1_;_VT_COMPANY2_"},
+    // mended: [Nr] took a customer's, phone's, member's or order's number
+    // for the house number, and "Tel.-Nr." matched no phone item
+    {"customer_and_phone_numbers", "Kunden-Nr.;Anrede;Vorname;Nachname;Straße;PLZ;Ort;Tel.-Nr.",
+     "-;_VT_SEXCODE_;_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_;_VT_"
+     "IMPPHONENUMBER_"},
+    {"customer_number_beside_street_and_number", "Vorname;Nachname;Straße und Hausnummer;PLZ;Ort;Kunden-Nr.",
+     "_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_;-"},
+    {"numbers_of_other_things", "Kd.-Nr.;Fax-Nr.;Mobil-Nr.;Mitglieds-Nr.;Lfd. Nr.;Rechnung Nr.;Bestell-Nr.",
+     "-;-;-;-;-;-;-"},
+    {"ids_of_other_things", "Artikel-ID;Steuer-ID;order_id", "-;-;-"},
+    {"birthplace_written_apart", "Geb.-Ort;Geburts-Ort", "-;-"},
+    // mended: "Ortsvorwahl" alone took the city through [Ort]
+    {"area_code_alone", "Ortsvorwahl", "_VT_IMPAREACODE_"},
+    // mended: an addition took what it adds to when that had no column
+    {"additions", "Str.;Hausnr.-Zusatz;Hausnummernzusatz;Namenszusatz", "_VT_STREET1_;-;-;-"},
+    {"house_number_written_apart", "Str.;Nr. Haus", "_VT_STREET1_;_VT_HNO_"},
+    {"house_number_abbreviated", "H.-Nr.;Street", "_VT_HNO_;_VT_STREET1_"},
+    {"street_number_is_the_house_number", "Street;Street No.", "_VT_STREET1_;_VT_HNO_"},
+    {"phone_number_with_a_qualifier", "Tel.-Nr. privat;Fax", "_VT_IMPPHONENUMBER_;-"},
+    // mended: "First Name" took the last name through [Name]
+    {"english_names_written_apart", "First Name;Last Name", "_VT_FIRSTNAME_;_VT_LASTNAME_"},
+    {"english_names_with_underscores", "last_name;first_name", "_VT_LASTNAME_;_VT_FIRSTNAME_"},
+    {"first_name_alone", "First Name", "_VT_FIRSTNAME_"},
+    {"billing_first_name", "billing_first_name;billing_last_name", "_VT_FIRSTNAME_;_VT_LASTNAME_"},
     {"no_rule_matches", "Bemerkung;Umsatz", "-;-"},
     {"priority_with_umlaut", "PRIORITÄT", "_VT_PRIO_"},
 };
+
+// The target key proposed for each column, "-" for none.
+QStringList Proposals(TPreviewMapping &aMapping, const QStringList &aColumns) {
+    TMemTable table;
+    for (const QString &column : aColumns)
+        table.AddFieldDef(column, ftWideString, 20);
+    aMapping.SetDataset(&table);
+    QStringList proposed;
+    for (int c = 0; c < aMapping.Count(); ++c) {
+        const TPVAvailableField *target = aMapping.Item(c).AliasField();
+        proposed << (target ? target->AliasField() : QStringLiteral("-"));
+    }
+    aMapping.Reset();
+    return proposed;
+}
 
 class AutoAssign : public testing::TestWithParam<ProposalCase> {};
 
@@ -88,17 +130,8 @@ TEST_P(AutoAssign, ProposesTheTargets) {
     const ProposalCase &row = GetParam();
     TPreviewMapping mapping;
     AddProgramTargetsAndRules(mapping);
-    TMemTable table;
-    for (const QString &column : QString::fromUtf8(row.columns).split(u';'))
-        table.AddFieldDef(column, ftWideString, 20);
-    mapping.SetDataset(&table);
-
-    QStringList proposed;
-    for (int c = 0; c < mapping.Count(); ++c) {
-        const TPVAvailableField *target = mapping.Item(c).AliasField();
-        proposed << (target ? target->AliasField() : QStringLiteral("-"));
-    }
-    EXPECT_EQ(proposed.join(u';'), QString::fromUtf8(row.expected));
+    EXPECT_EQ(Proposals(mapping, QString::fromUtf8(row.columns).split(u';')).join(u';').toStdString(),
+              row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramRules, AutoAssign, testing::ValuesIn(kCases),
@@ -123,11 +156,24 @@ TEST(AutoAssignRules, OwnRules) {
         {"multiple_target_held_by_many", {QStringLiteral("IGNORE=[Frei]")}, "Frei;Frei 2", "IGNORE;IGNORE"},
         {"blank_after_comma_is_trimmed", {QStringLiteral("A=[X], [Post Fach]")}, "post fach", "A"},
         {"line_without_equals_skipped", {QStringLiteral("[Ort]"), QStringLiteral("A=[Ort]")}, "Ort", "A"},
-        // An item of up to three letters: at the start or as a whole part only.
-        {"short_item_after_blank", {QStringLiteral("A=[Nr]")}, "Kunden Nr", "A"},
-        {"short_item_between_underscores", {QStringLiteral("A=[Nr]")}, "X_NR_Y", "A"},
-        {"short_item_after_dot", {QStringLiteral("A=[Nr]")}, "Haus.Nr", "A"},
+        // An item of up to three letters: at the start or as a whole word
+        // only, and its other words decide.
+        {"short_item_after_blank", {QStringLiteral("A=[PLZ]")}, "Kunden PLZ", "A"},
+        {"short_item_between_underscores", {QStringLiteral("A=[PLZ]")}, "X_PLZ_Y", "A"},
+        {"short_item_after_dot", {QStringLiteral("A=[Hausnummer],[Nr]")}, "Nr.Haus", "A"},
+        {"short_item_with_a_number", {QStringLiteral("A=[Nr]")}, "Nr 1", "A"},
         {"short_item_at_the_start", {QStringLiteral("A=[PLZ]")}, "PLZORT", "A"},
+        // mended: "Kunden Nr" took [Nr]; a number needs words of its rule
+        {"number_of_something_else", {QStringLiteral("A=[Hausnummer],[Nr]")}, "Kunden Nr;X_NR_Y", "-;-"},
+        {"word_of_another_thing", {QStringLiteral("A=[PLZ]")}, "Tel PLZ", "-"},
+        // a word that begins an item of another rule belongs to that one
+        {"word_of_another_rule",
+         {QStringLiteral("A=[StreetNo],[Nr]"), QStringLiteral("IGNORE=[Str]")},
+         "Str Nr",
+         "IGNORE"},
+        {"names_compared_without_separators", {QStringLiteral("A=[Post Fach]")}, "post-fach", "A"},
+        {"words_run_together_inside_a_name", {QStringLiteral("A=[Postfach]")}, "Post Fach 2", "A"},
+        {"short_item_written_apart", {QStringLiteral("A=[HNr]")}, "H. Nr.", "A"},
         {"short_item_ending_a_word", {QStringLiteral("A=[Nr]")}, "KundenNr", "-"},
         {"short_item_inside_a_word", {QStringLiteral("A=[HNo]")}, "XHNOX", "-"},
         {"four_letters_inside_a_word", {QStringLiteral("A=[Haus]")}, "Kundenhaus", "A"},
@@ -148,16 +194,30 @@ TEST(AutoAssignRules, OwnRules) {
         mapping.AddFieldAlias(QStringLiteral("IGNORE"), QStringLiteral("(ignorieren)"), true);
         mapping.AddFieldAlias(QStringLiteral("A"), QStringLiteral("A"), false);
         mapping.AutoAssignFields() = c.rules;
-        TMemTable table;
-        for (const QString &column : QString::fromUtf8(c.columns).split(u';'))
-            table.AddFieldDef(column, ftWideString, 20);
-        mapping.SetDataset(&table);
-        QStringList proposed;
-        for (int i = 0; i < mapping.Count(); ++i)
-            proposed << (mapping.Item(i).AliasField() ? mapping.Item(i).AliasField()->AliasField()
-                                                      : QStringLiteral("-"));
-        EXPECT_EQ(proposed.join(u';'), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(Proposals(mapping, QString::fromUtf8(c.columns).split(u';')).join(u';').toStdString(),
+                  c.expected)
+            << c.name;
     }
+}
+
+// Header lists as CRM, ERP, shop, club and newsletter programs export them:
+// no column gets a target that is not its own (a customer's, member's, phone's
+// or order's number never the house number, a first name never the last).
+TEST(AutoAssignRules, ExportedHeaderLists) {
+    TPreviewMapping mapping;
+    AddProgramTargetsAndRules(mapping);
+    int right = 0;
+    for (const THeaderList &list : ExportHeaderLists(490)) {
+        QStringList proposed = Proposals(mapping, list.Names());
+        const QString shown = proposed.join(u';');
+        proposed.replaceInStrings(QRegularExpression(QStringLiteral("^-$")), QString());
+        const TProposalScore score = ScoreProposals(list, proposed);
+        EXPECT_EQ(score.fWrong, 0) << list.fFamily << ": " << list.Names().join(u';').toStdString() << "\n  "
+                                   << shown.toStdString();
+        right += score.fRight;
+    }
+    // Every spelling the rules know finds its target; the others stay free.
+    EXPECT_GE(right, 15193);
 }
 
 } // namespace

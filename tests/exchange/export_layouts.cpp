@@ -1,0 +1,339 @@
+#include "export_layouts.h"
+
+#include <random>
+#include <string_view>
+
+namespace {
+
+constexpr const char *cCompany1 = "_VT_COMPANY1_";
+constexpr const char *cLastName = "_VT_LASTNAME_";
+constexpr const char *cPhone = "_VT_IMPPHONENUMBER_";
+constexpr const char *cKey = "_VT_IMPORTKEY_";
+
+struct TKindSpellings {
+    TColumnKind fKind;
+    std::vector<const char *> fSpellings;
+};
+
+// Every kind a layout below uses, with the spellings met in exported lists.
+const std::vector<TKindSpellings> &Kinds() {
+    static const std::vector<TKindSpellings> kinds{
+        {{"Firma", cCompany1, nullptr},
+         {"Firma", "Firmenname", "Firma 1", "Firma1", "Company", "Unternehmen"}},
+        {{"Firma 2", "_VT_COMPANY2_", nullptr}, {"Firma 2", "Firma2", "Company 2", "Firmenzusatz"}},
+        // An ERP's name lines: the firm or, for a private customer, the name.
+        {{"Name 1", cCompany1, cLastName}, {"Name 1", "Name1", "Name"}},
+        {{"Name 2", "_VT_COMPANY2_", nullptr}, {"Name 2", "Name2"}},
+        {{"Name 3", "_VT_COMPANY3_", nullptr}, {"Name 3", "Name3"}},
+        {{"Anrede", "_VT_SEXCODE_", nullptr}, {"Anrede", "ANREDE", "Briefanrede", "Geschlecht"}},
+        {{"Titel", "_VT_TITLE_", nullptr}, {"Titel", "Title", "Akad. Titel", "Titel/Grad"}},
+        {{"Vorname", "_VT_FIRSTNAME_", nullptr},
+         {"Vorname", "First Name", "first_name", "Firstname", "FirstName", "Vor-Name", "VName", "Rufname"}},
+        {{"Nachname", cLastName, nullptr},
+         {"Nachname", "Name", "Last Name", "last_name", "Lastname", "Familienname", "Nach-Name", "Zuname"}},
+        {{"Straße", "_VT_STREET1_", nullptr}, {"Straße", "Strasse", "Str.", "Str", "Street", "Straße/Platz"}},
+        {{"Hausnummer", "_VT_HNO_", nullptr},
+         {"Hausnummer", "Haus-Nr.", "Hausnr.", "Hausnr", "HNr.", "HNr", "Nr.", "Nr", "Haus Nr.", "Nr. Haus",
+          "H.-Nr.", "Haus-Nr", "Street No.", "Hnr"}},
+        {{"Hausnummernzusatz", nullptr, nullptr},
+         {"Hausnummernzusatz", "Hausnr.-Zusatz", "Zusatz", "Nr.-Zusatz"}},
+        {{"Straße und Hausnummer", "_VT_STREET1_", nullptr},
+         {"Straße und Hausnummer", "Straße + Hausnummer", "Straße/Hausnr.", "Straße Nr.",
+          "Strasse Hausnummer", "Anschrift", "Adresse", "Straße und Hausnr.", "Street Address"}},
+        {{"PLZ", "_VT_ZIPCODE_", nullptr},
+         {"PLZ", "Postleitzahl", "Plz.", "PLZ.", "ZIP", "Zip Code", "Postal Code"}},
+        {{"Ort", "_VT_LOCATION1_", nullptr}, {"Ort", "Wohnort", "Stadt", "City", "Ort/Stadt"}},
+        {{"Land", "_VT_COUNTRY_", nullptr}, {"Land", "Country", "Staat", "Länderkennzeichen"}},
+        {{"Telefon", cPhone, nullptr},
+         {"Telefon", "Tel.", "Tel", "Tel.-Nr.", "Telefonnummer", "Telefon privat", "Telefon-Nr.", "TelNr",
+          "Tel-Nr", "Phone", "Rufnummer", "Telefon 1", "Tel.-Nr. privat"}},
+        {{"Telefon 2", cPhone, nullptr},
+         {"Telefon geschäftlich", "Tel. dienstlich", "Telefon 2", "Tel. 2", "Tel.-Nr. geschäftlich"}},
+        {{"Fax", nullptr, nullptr}, {"Fax", "Fax-Nr.", "Faxnummer", "Telefax", "Fax Nr.", "FaxNr"}},
+        {{"Mobil", nullptr, cPhone},
+         {"Mobil", "Mobil-Nr.", "Mobilnummer", "Handy", "Handy-Nr.", "Mobiltelefon", "Mobile"}},
+        {{"E-Mail", "_VT_IMPEMAIL_", nullptr},
+         {"E-Mail", "Email", "E-Mail-Adresse", "Email Address", "EMail", "e-mail", "Mail", "E_Mail"}},
+        {{"Vorwahl", "_VT_IMPAREACODE_", nullptr}, {"Vorwahl", "Ortsvorwahl"}},
+        // A customer's or member's number may well be the record's key.
+        {{"Kundennummer", nullptr, cKey},
+         {"Kunden-Nr.", "Kundennr", "Kundennummer", "Kd.-Nr.", "KdNr", "Kd-Nr", "Kunden Nr", "Kunden-Nr",
+          "KUNDENNR", "Kundennr.", "Kd. Nr.", "Debitor", "Debitoren-Nr.", "Kunde Nr."}},
+        {{"Mitgliedsnummer", nullptr, cKey},
+         {"Mitglieds-Nr.", "Mitgliedsnummer", "Mitglied-Nr.", "Mitgl.-Nr.", "MitgliedsNr", "Mitglieds Nr",
+          "Mitglied Nr"}},
+        {{"ID", cKey, nullptr}, {"ID", "Id", "id", "Kontakt-ID", "Datensatz-ID", "Adress-ID", "Kunden-ID"}},
+        {{"Bestellnummer", nullptr, nullptr},
+         {"Bestell-Nr.", "Bestellnummer", "Auftrags-Nr.", "Auftragsnummer", "Order-Nr.", "Order Number",
+          "Bestell-ID", "Auftrags-ID", "order_id"}},
+        {{"Rechnungsnummer", nullptr, nullptr},
+         {"Rechnungs-Nr.", "Rechnungsnummer", "Rechnung Nr.", "Beleg-Nr.", "Belegnummer"}},
+        {{"Artikelnummer", nullptr, nullptr},
+         {"Artikel-Nr.", "Artikelnummer", "Art.-Nr.", "Artikel-ID", "SKU"}},
+        {{"Steuernummer", nullptr, nullptr},
+         {"Steuer-Nr.", "Steuernummer", "USt-IdNr.", "USt-ID", "Steuer-ID"}},
+        {{"Konto", nullptr, nullptr}, {"Konto-Nr.", "Kontonummer", "Kto.-Nr.", "IBAN", "BLZ", "BIC", "Bank"}},
+        {{"Laufende Nummer", nullptr, nullptr},
+         {"Lfd. Nr.", "lfd. Nr.", "Laufende Nr.", "Pos.-Nr.", "Zeile"}},
+        {{"Geburtsdatum", nullptr, nullptr}, {"Geburtsdatum", "Geb.-Datum", "Geburtstag", "Geb. am"}},
+        {{"Geburtsort", nullptr, nullptr}, {"Geburtsort", "Geb.-Ort", "Geburts-Ort"}},
+        // A firm's contact person: a last name beside the firm is no fault.
+        {{"Ansprechpartner", nullptr, cLastName},
+         {"Ansprechpartner", "Kontaktperson", "Ansprechpartner Name"}},
+        {{"Sonstiges", nullptr, nullptr},
+         {"Bemerkung",    "Notiz",         "Erstellt am",  "Status",      "Newsletter",      "Eintrittsdatum",
+          "Beitrag",      "Gruppe",        "Umsatz",       "Kategorie",   "Abteilung",       "Position",
+          "Website",      "Homepage",      "Sprache",      "Quelle",      "Letzte Änderung", "Abmeldedatum",
+          "Anmeldedatum", "Double-Opt-In", "Kundengruppe", "Zahlungsart", "Versandart",      "Gesamtbetrag"}},
+        // A shop's billing address is the customer's; its delivery address
+        // another one. Either may hold the proposal.
+        {{"Rechnung Vorname", "_VT_FIRSTNAME_", nullptr},
+         {"billing_first_name", "Rechnung Vorname", "Rechnungsadresse Vorname", "Vorname (Rechnung)"}},
+        {{"Rechnung Nachname", cLastName, nullptr},
+         {"billing_last_name", "Rechnung Nachname", "Rechnungsadresse Nachname", "Nachname (Rechnung)"}},
+        {{"Rechnung Straße", "_VT_STREET1_", nullptr},
+         {"billing_street", "Rechnung Straße", "Rechnungsadresse Straße", "Straße (Rechnung)"}},
+        {{"Rechnung Hausnummer", "_VT_HNO_", nullptr},
+         {"billing_house_number", "Rechnung Hausnr.", "Rechnungsadresse Hausnummer",
+          "Hausnummer (Rechnung)"}},
+        {{"Rechnung PLZ", "_VT_ZIPCODE_", nullptr},
+         {"billing_zip", "Rechnung PLZ", "Rechnungsadresse PLZ", "PLZ (Rechnung)"}},
+        {{"Rechnung Ort", "_VT_LOCATION1_", nullptr},
+         {"billing_city", "Rechnung Ort", "Rechnungsadresse Ort", "Ort (Rechnung)"}},
+        {{"Liefer Vorname", nullptr, "_VT_FIRSTNAME_"},
+         {"shipping_first_name", "Lieferung Vorname", "Lieferadresse Vorname", "Vorname (Lieferung)"}},
+        {{"Liefer Nachname", nullptr, cLastName},
+         {"shipping_last_name", "Lieferung Nachname", "Lieferadresse Nachname", "Nachname (Lieferung)"}},
+        {{"Liefer Straße", nullptr, "_VT_STREET1_"},
+         {"shipping_street", "Lieferung Straße", "Lieferadresse Straße", "Straße (Lieferung)"}},
+        {{"Liefer Hausnummer", nullptr, "_VT_HNO_"},
+         {"shipping_house_number", "Lieferung Hausnr.", "Lieferadresse Hausnummer",
+          "Hausnummer (Lieferung)"}},
+        {{"Liefer PLZ", nullptr, "_VT_ZIPCODE_"},
+         {"shipping_zip", "Lieferung PLZ", "Lieferadresse PLZ", "PLZ (Lieferung)"}},
+        {{"Liefer Ort", nullptr, "_VT_LOCATION1_"},
+         {"shipping_city", "Lieferung Ort", "Lieferadresse Ort", "Ort (Lieferung)"}},
+    };
+    return kinds;
+}
+
+const TKindSpellings &Kind(const char *aKind) {
+    for (const TKindSpellings &kind : Kinds())
+        if (std::string_view(kind.fKind.fKind) == aKind)
+            return kind;
+    static const TKindSpellings none{{"?", nullptr, nullptr}, {"?"}};
+    return none;
+}
+
+struct TSlot {
+    const char *fKind;
+    int fPercent;        // how often a list of the layout has the column
+    bool fAfter = false; // only beside the column of the slot before
+};
+
+struct TLayout {
+    const char *fFamily;
+    std::vector<TSlot> fSlots;
+};
+
+const std::vector<TLayout> &Layouts() {
+    static const std::vector<TLayout> layouts{
+        {"CRM",
+         {{"Kundennummer", 90},
+          {"Firma", 60},
+          {"Anrede", 90},
+          {"Titel", 50},
+          {"Vorname", 100},
+          {"Nachname", 100},
+          {"Straße", 100},
+          {"Hausnummer", 50},
+          {"Hausnummernzusatz", 30, true},
+          {"PLZ", 100},
+          {"Ort", 100},
+          {"Land", 60},
+          {"Telefon", 80},
+          {"Fax", 50},
+          {"Mobil", 60},
+          {"E-Mail", 90},
+          {"Geburtsdatum", 30},
+          {"Sonstiges", 40}}},
+        {"CRM",
+         {{"ID", 70},
+          {"Firma", 80},
+          {"Ansprechpartner", 60},
+          {"Straße und Hausnummer", 100},
+          {"PLZ", 100},
+          {"Ort", 100},
+          {"Telefon", 90},
+          {"Telefon 2", 40},
+          {"Fax", 60},
+          {"E-Mail", 80},
+          {"Sonstiges", 40},
+          {"Kundennummer", 60}}},
+        {"ERP",
+         {{"Kundennummer", 100},
+          {"Name 1", 100},
+          {"Name 2", 70},
+          {"Name 3", 30},
+          {"Straße", 100},
+          {"PLZ", 100},
+          {"Ort", 100},
+          {"Land", 80},
+          {"Telefon", 90},
+          {"Fax", 70},
+          {"E-Mail", 70},
+          {"Steuernummer", 50},
+          {"Konto", 40},
+          {"Ansprechpartner", 40}}},
+        {"ERP",
+         {{"Kundennummer", 100},
+          {"Anrede", 60},
+          {"Firma", 100},
+          {"Firma 2", 40},
+          {"Straße", 100},
+          {"Hausnummer", 40},
+          {"PLZ", 100},
+          {"Ort", 100},
+          {"Vorwahl", 20},
+          {"Telefon", 80},
+          {"Fax", 60},
+          {"Mobil", 40},
+          {"Steuernummer", 40},
+          {"Bestellnummer", 30},
+          {"Rechnungsnummer", 30},
+          {"Artikelnummer", 20},
+          {"Sonstiges", 40}}},
+        {"Shop",
+         {{"Bestellnummer", 100},
+          {"Kundennummer", 80},
+          {"Anrede", 70},
+          {"Vorname", 100},
+          {"Nachname", 100},
+          {"Firma", 30},
+          {"Straße", 100},
+          {"Hausnummer", 50},
+          {"PLZ", 100},
+          {"Ort", 100},
+          {"Land", 80},
+          {"E-Mail", 100},
+          {"Telefon", 60},
+          {"Artikelnummer", 50},
+          {"Sonstiges", 50}}},
+        {"Shop",
+         {{"Bestellnummer", 100},
+          {"Rechnungsnummer", 50},
+          {"Kundennummer", 60},
+          {"E-Mail", 100},
+          {"Rechnung Vorname", 100},
+          {"Rechnung Nachname", 100},
+          {"Rechnung Straße", 100},
+          {"Rechnung Hausnummer", 50},
+          {"Rechnung PLZ", 100},
+          {"Rechnung Ort", 100},
+          {"Liefer Vorname", 50},
+          {"Liefer Nachname", 50},
+          {"Liefer Straße", 50},
+          {"Liefer Hausnummer", 25},
+          {"Liefer PLZ", 50},
+          {"Liefer Ort", 50},
+          {"Telefon", 50},
+          {"Sonstiges", 60}}},
+        {"Verein",
+         {{"Mitgliedsnummer", 100},
+          {"Anrede", 90},
+          {"Titel", 40},
+          {"Vorname", 100},
+          {"Nachname", 100},
+          {"Straße", 100},
+          {"Hausnummer", 50},
+          {"PLZ", 100},
+          {"Ort", 100},
+          {"Geburtsdatum", 90},
+          {"Sonstiges", 90},
+          {"Konto", 60},
+          {"Telefon", 70},
+          {"Mobil", 50},
+          {"E-Mail", 70}}},
+        {"Verein",
+         {{"Laufende Nummer", 60},
+          {"Mitgliedsnummer", 70},
+          {"Nachname", 100},
+          {"Vorname", 100},
+          {"Straße und Hausnummer", 100},
+          {"PLZ", 100},
+          {"Ort", 100},
+          {"Geburtsdatum", 70},
+          {"Geburtsort", 20},
+          {"Telefon", 60},
+          {"E-Mail", 60}}},
+        {"Newsletter",
+         {{"E-Mail", 100}, {"Anrede", 60}, {"Vorname", 80}, {"Nachname", 80}, {"Sonstiges", 70}, {"ID", 30}}},
+        {"Newsletter",
+         {{"Kundennummer", 50},
+          {"E-Mail", 100},
+          {"Vorname", 70},
+          {"Nachname", 70},
+          {"Straße und Hausnummer", 30},
+          {"PLZ", 40},
+          {"Ort", 30},
+          {"Telefon", 30},
+          {"Sonstiges", 50}}},
+    };
+    return layouts;
+}
+
+} // namespace
+
+QStringList THeaderList::Names() const {
+    QStringList names;
+    for (const THeaderColumn &column : fColumns)
+        names << column.fName;
+    return names;
+}
+
+std::vector<THeaderList> ExportHeaderLists(int aPerFamily) {
+    // The engine alone, not a distribution: its numbers are the same with
+    // every standard library.
+    std::mt19937 random(20261214);
+    std::vector<THeaderList> lists;
+    for (const char *family : {"CRM", "ERP", "Shop", "Verein", "Newsletter"}) {
+        std::vector<const TLayout *> own;
+        for (const TLayout &layout : Layouts())
+            if (std::string_view(layout.fFamily) == family)
+                own.push_back(&layout);
+        for (int n = 0; n < aPerFamily; ++n) {
+            const TLayout &layout = *own[size_t(n) % own.size()];
+            THeaderList list{family, {}};
+            bool before = false;
+            for (const TSlot &slot : layout.fSlots) {
+                const bool drawn = int(random() % 100) < slot.fPercent;
+                before = drawn && (!slot.fAfter || before);
+                if (!before)
+                    continue;
+                const TKindSpellings &kind = Kind(slot.fKind);
+                const char *spelling = kind.fSpellings[random() % kind.fSpellings.size()];
+                list.fColumns.push_back({QString::fromUtf8(spelling), &kind.fKind});
+            }
+            lists.push_back(std::move(list));
+        }
+    }
+    return lists;
+}
+
+TProposalScore ScoreProposals(const THeaderList &aList, const QStringList &aProposed) {
+    TProposalScore score;
+    for (size_t c = 0; c < aList.fColumns.size(); ++c) {
+        const QString &proposed = aProposed.value(qsizetype(c));
+        if (proposed.isEmpty())
+            continue;
+        const TColumnKind &kind = *aList.fColumns[c].fKind;
+        if (kind.fTarget && proposed == QLatin1StringView(kind.fTarget)) {
+            ++score.fRight;
+        } else if (!kind.fAlso || proposed != QLatin1StringView(kind.fAlso)) {
+            ++score.fWrong;
+            if (proposed == QLatin1StringView("_VT_HNO_"))
+                ++score.fHouseNumber;
+        }
+    }
+    return score;
+}
