@@ -5,6 +5,7 @@
 #include "disk_faults.h"
 #include "importing/import_files_page.h"
 #include "message_log_probe.h"
+#include "ordinary_user.h"
 #include "project/dedup_database.h"
 #include "project/vt_state_manager.h"
 #include "project_pages_fixture.h"
@@ -399,6 +400,83 @@ TEST_F(OverviewPageTest, AProjectProtectedBeforeItIsOpenedIsRefusedOnceInTheLog)
         EXPECT_FALSE(text.contains(QStringLiteral("während das Projekt geöffnet war"))) << text.toStdString();
     }
     EXPECT_EQ(fServices.MessageTexts(), (QStringList{told, told})) << "selected, then Weiter >";
+}
+
+// Gives up root before the fixture makes its folders, so that they are the
+// user's and file modes bind him.
+struct OrdinaryUserFirst {
+    OrdinaryUserFirst() : fBecame(BecomeOrdinaryUser()) {}
+    bool fBecame;
+};
+
+class OverviewPageAsUser : protected OrdinaryUserFirst, public OverviewPageTest {};
+
+// Run by the test below as an ordinary user: a project he may not change is
+// refused when it is selected, its reason once in the dialog and once in the
+// log, and never logged as selected; "Weiter >" says why once more.
+TEST_F(OverviewPageAsUser, DISABLED_ProjectsTheUserMayNotChange) {
+    ASSERT_TRUE(fBecame);
+    const QString good = MakeProjectFile("gut");
+    const QString readOnly = MakeProjectFile("nurlesen");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    const QString folder = fEnvironment.Root() + QStringLiteral("/ohne_journal");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString inFolder = folder + QStringLiteral("/ordner.sdb");
+    ASSERT_TRUE(QFile::rename(MakeProjectFile("ordner"), inFolder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    AddProjects({{"Gut", good}, {"Nur lesen", readOnly}, {"Ordner", inFolder}});
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+
+    struct Case {
+        QString name;
+        QString file;
+        QString why;
+    };
+    const Case cases[] = {
+        {"Nur lesen", readOnly, "Sie haben keine Berechtigung, in diese Datei zu schreiben"},
+        {"Ordner", inFolder,
+         QStringLiteral("Sie dürfen in ihrem Ordner \"%1\" keine Dateien anlegen").arg(folder)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        SelectProject(good);
+        fServices.fMessages.clear();
+        const MessageLogProbe log;
+        SelectProject(c.file);
+        EXPECT_EQ(OpenFile(), "<none>");
+        ASSERT_EQ(log.Lines().size(), 1) << log.Lines().join(u'\n').toStdString();
+        EXPECT_EQ(log.FailureLines(), log.Lines());
+        ASSERT_EQ(fServices.MessageTexts().size(), 1);
+        const QString told = fServices.MessageTexts().first();
+        EXPECT_TRUE(log.Lines().first().startsWith(
+            QStringLiteral("Projekt \"%1\" konnte nicht geöffnet werden: Die Datei \"%2\" kann nicht "
+                           "geändert werden: ")
+                .arg(c.name, c.file)))
+            << log.Lines().first().toStdString();
+        for (const QString &text : {log.Lines().first(), told})
+            EXPECT_TRUE(text.contains(c.why)) << text.toStdString();
+
+        Window().Wizard().SetActivePage(TWizardPageId::Overview);
+        Window().Wizard().GoNext();
+        EXPECT_EQ(Window().Wizard().ActivePage(), TWizardPageId::Overview);
+        EXPECT_EQ(fServices.MessageTexts(), (QStringList{told, told}));
+        EXPECT_EQ(log.Lines().size(), 1) << log.Lines().join(u'\n').toStdString();
+    }
+    // The project he may change is chosen as ever.
+    SelectProject(good);
+    const MessageLogProbe log;
+    Window().Wizard().SetActivePage(TWizardPageId::Overview);
+    Window().Wizard().GoNext();
+    EXPECT_NE(Window().Wizard().ActivePage(), TWizardPageId::Overview);
+    EXPECT_TRUE(log.Lines().contains(QStringLiteral("Datenbank \"%1\" ausgewählt").arg(good)))
+        << log.Lines().join(u'\n').toStdString();
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+TEST(OverviewPageOrdinaryUser, ProjectsTheUserMayNotChangeAreRefusedWhenSelected) {
+    const ChildRun run = RunTestAsOrdinaryUser(
+        QStringLiteral("OverviewPageAsUser.DISABLED_ProjectsTheUserMayNotChange"), 120000);
+    EXPECT_TRUE(run.Succeeded()) << run.output.toStdString() << run.errors.toStdString();
 }
 
 // An earlier project's phone keys are renewed under the wait dialog, also when
