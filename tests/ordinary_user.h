@@ -12,6 +12,13 @@
 // who he is.
 bool BecomeOrdinaryUser();
 
+// A first base of a test fixture that gives up root before the fixture makes
+// its folders, so that they are the user's and file modes bind him.
+struct OrdinaryUserFirst {
+    OrdinaryUserFirst() : fBecame(BecomeOrdinaryUser()) {}
+    bool fBecame;
+};
+
 // Runs the disabled test aTest ("Suite.DISABLED_Name") of this test program
 // in a process of its own with TMPDIR on a folder every user may write, so
 // that what it makes after BecomeOrdinaryUser is its own. Succeeded() only

@@ -402,13 +402,6 @@ TEST_F(OverviewPageTest, AProjectProtectedBeforeItIsOpenedIsRefusedOnceInTheLog)
     EXPECT_EQ(fServices.MessageTexts(), (QStringList{told, told})) << "selected, then Weiter >";
 }
 
-// Gives up root before the fixture makes its folders, so that they are the
-// user's and file modes bind him.
-struct OrdinaryUserFirst {
-    OrdinaryUserFirst() : fBecame(BecomeOrdinaryUser()) {}
-    bool fBecame;
-};
-
 class OverviewPageAsUser : protected OrdinaryUserFirst, public OverviewPageTest {};
 
 // Run by the test below as an ordinary user: a project he may not change is
