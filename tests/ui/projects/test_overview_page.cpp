@@ -3,6 +3,7 @@
 #include "common/data_grid.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "disk_faults.h"
+#include "files/file_paths.h"
 #include "importing/import_files_page.h"
 #include "message_log_probe.h"
 #include "ordinary_user.h"
@@ -400,6 +401,64 @@ TEST_F(OverviewPageTest, AProjectProtectedBeforeItIsOpenedIsRefusedOnceInTheLog)
         EXPECT_FALSE(text.contains(QStringLiteral("während das Projekt geöffnet war"))) << text.toStdString();
     }
     EXPECT_EQ(fServices.MessageTexts(), (QStringList{told, told})) << "selected, then Weiter >";
+}
+
+// A project file's name leaves room for SQLite's journal beside it: a new
+// project or a copy under a longer name is refused in German before anything
+// is made; the longest that fits is created and copied.
+TEST_F(OverviewPageTest, ANameLongerThanTheJournalAllowsIsRefusedAndLeavesNothing) {
+    const QString good = MakeProjectFile("gut");
+    AddProjects({{"Gut", good}});
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const QString folder = fEnvironment.Root() + QStringLiteral("/lang");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const qsizetype most = NameMaxBytes(folder) - 8;
+    const auto file = [&](qsizetype aBytes) { return folder + u'/' + QString(aBytes - 4, u'k') + ".sdb"; };
+    struct Case {
+        qsizetype bytes;
+        bool copy; // through "Projekt kopieren", else "Neues Projekt erstellen"
+        bool fits;
+    };
+    const Case cases[] = {
+        {most, false, true},     {most + 1, false, false}, {NameMaxBytes(folder), false, false},
+        {most + 1, true, false}, {most - 1, true, true},
+    };
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << (c.copy ? " bytes, copied" : " bytes, new"));
+        const QString target = file(c.bytes);
+        const QStringList before = ProjectNames();
+        fServices.fMessages.clear();
+        if (c.copy) {
+            SelectProject(good);
+            AnswerDialog<TNewProjectDlg>([target](TNewProjectDlg &aDialog) {
+                aDialog.SetFileName(target);
+                aDialog.SaveClicked();
+                return aDialog.result();
+            });
+            Window().RunAction([this] { Page().CopyProject(); });
+        } else {
+            Create(QStringLiteral("Lang"), target);
+        }
+        if (c.fits) {
+            EXPECT_TRUE(fServices.fMessages.empty()) << fServices.MessageTexts().join(u'|').toStdString();
+            EXPECT_EQ(ProjectNames().size(), before.size() + 1);
+            EXPECT_EQ(OpenFile(), target);
+            ++made;
+            continue;
+        }
+        EXPECT_EQ(ProjectNames(), before);
+        ASSERT_EQ(fServices.MessageTexts().size(), 1);
+        EXPECT_TRUE(fServices.MessageTexts().first().contains(
+            QStringLiteral("\"%1\" ist für das Dateisystem zu lang: Der Name einer Projektdatei darf dort "
+                           "höchstens %2 Bytes haben")
+                .arg(target)
+                .arg(most)))
+            << fServices.MessageTexts().first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), made)
+            << "nothing is left beside the projects";
+    }
 }
 
 class OverviewPageAsUser : protected OrdinaryUserFirst, public OverviewPageTest {};

@@ -110,6 +110,24 @@ TEST_F(ProjectPagesScreenshots, RefusedProjectsAndTheWaitDialog) {
     EXPECT_TRUE(saved) << "no wait dialog was shown";
 }
 
+// A new project whose file name leaves no room for SQLite's journal, refused.
+TEST_F(ProjectPagesScreenshots, ANameTooLongForTheJournal) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    Window().show();
+    Window().Wizard().SetActivePage(TWizardPageId::Overview);
+    const QString file = fEnvironment.ProjectsFolder() + u'/' + QString(244, u'k') + QStringLiteral(".sdb");
+    AnswerDialog<TNewProjectDlg>([file](TNewProjectDlg &aDialog) {
+        aDialog.SetProjectName("Lang");
+        aDialog.SetFileName(file);
+        aDialog.SaveClicked();
+        return aDialog.result();
+    });
+    Window().RunAction([this] { Window().OverviewPage().CreateProject(); });
+    ASSERT_EQ(fServices.MessageTexts().size(), 1);
+    SaveMessage(Window(), fServices.MessageTexts().first(), "refused_name_too_long_dialog");
+    Save(Window(), "refused_name_too_long_log");
+}
+
 class ProjectPagesScreenshotsAsUser : protected OrdinaryUserFirst, public ProjectPagesTest {};
 
 // Run by the test below as an ordinary user: a project file of mode 444 and one
