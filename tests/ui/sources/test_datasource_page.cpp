@@ -215,6 +215,21 @@ TEST(DatasourcePage, GermanCsvMappedImportedAndAppended) {
         QStringLiteral("300"));
 }
 
+// A "*" in a file's name is part of the name, not a mask of formats.
+TEST(DatasourcePage, AFileNameHoldingAStarIsReadByItsExtension) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "Kunden*.csv", 40);
+    walk.ChooseFile(csv);
+    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(walk.Page().editImportname->text(), QStringLiteral("Kunden*"));
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_csv_star_in_name.png"));
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("40"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")), QStringLiteral("FILE: ") + csv);
+}
+
 TEST(DatasourcePage, ReplacingEarlierImportsInOneTransaction) {
     PageWalk walk;
     const QString csv = GermanCsv(walk.environment, "kunden.csv", 50);
