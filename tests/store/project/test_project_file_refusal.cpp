@@ -8,8 +8,8 @@
 #include "project/dedup_database.h"
 #include "project/project_file_refusal.h"
 #include "project/project_files.h"
-#include "project/vt_state_manager.h"
 #include "project/storage_failure.h"
+#include "project/vt_state_manager.h"
 #include "project_test_support.h"
 #include "settings/project_database.h"
 
