@@ -368,10 +368,11 @@ TEST(DatasourcePage, AFailedImportStandsInTheLogOnceNamingItsSource) {
              aWalk.window->SetDedupDatabase(nullptr);
              ASSERT_TRUE(QFile::rename(aWalk.projectFile, folder + QStringLiteral("/projekt.sdb")));
              aWalk.projectFile = folder + QStringLiteral("/projekt.sdb");
-             readOnly = DiskFault::ReadOnly(folder);
              auto project = std::make_unique<TDedupDatabase>();
              project->OpenDatabase(aWalk.projectFile);
              aWalk.window->SetDedupDatabase(std::move(project));
+             // Protected once open: a project protected before is refused at opening.
+             readOnly = DiskFault::ReadOnly(folder);
          },
          // Read-only or, without the right to mount, a folder that takes no journal.
          {QStringLiteral("geschützt/projekt.sdb\" kann nicht ")}},
