@@ -108,9 +108,12 @@ QString ProposeCopyFileName(const QString &aSource) {
     const QString ext = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     const QString base = source.fileName().chopped(ext.size());
     const QDir folder = source.dir();
+    const qsizetype most = ProjectFileNameMaxBytes(folder.absolutePath());
     QString candidate;
     for (int i = 1; i <= 999; ++i) {
-        candidate = folder.filePath(base + QString::number(i) + ext);
+        // The number goes on the name cut where needed, so the offer stays a name a project may have.
+        const QString tail = QString::number(i) + ext;
+        candidate = folder.filePath(LeftBytes(base, most - NativeBytes(tail)) + tail);
         if (!QFileInfo::exists(candidate))
             break;
     }
