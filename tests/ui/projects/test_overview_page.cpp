@@ -469,13 +469,8 @@ class OverviewPageAsUser : protected OrdinaryUserFirst, public OverviewPageTest 
 TEST_F(OverviewPageAsUser, DISABLED_ProjectsTheUserMayNotChange) {
     ASSERT_TRUE(fBecame);
     const QString good = MakeProjectFile("gut");
-    const QString readOnly = MakeProjectFile("nurlesen");
-    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
-    const QString folder = fEnvironment.Root() + QStringLiteral("/ohne_journal");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString inFolder = folder + QStringLiteral("/ordner.sdb");
-    ASSERT_TRUE(QFile::rename(MakeProjectFile("ordner"), inFolder));
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const auto [readOnly, folder, inFolder] = MakeUnchangeableProjects();
+    ASSERT_FALSE(HasFailure());
     AddProjects({{"Gut", good}, {"Nur lesen", readOnly}, {"Ordner", inFolder}});
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
 
@@ -522,7 +517,6 @@ TEST_F(OverviewPageAsUser, DISABLED_ProjectsTheUserMayNotChange) {
     EXPECT_NE(Window().Wizard().ActivePage(), TWizardPageId::Overview);
     EXPECT_TRUE(log.Lines().contains(QStringLiteral("Datenbank \"%1\" ausgewählt").arg(good)))
         << log.Lines().join(u'\n').toStdString();
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
 }
 
 TEST(OverviewPageOrdinaryUser, ProjectsTheUserMayNotChangeAreRefusedWhenSelected) {

@@ -135,13 +135,8 @@ class ProjectPagesScreenshotsAsUser : protected OrdinaryUserFirst, public Projec
 TEST_F(ProjectPagesScreenshotsAsUser, DISABLED_ProjectsTheUserMayNotChange) {
     ASSERT_TRUE(fBecame);
     const QString good = MakeProjectFile("kunden");
-    const QString readOnly = MakeProjectFile("nurlesen");
-    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
-    const QString folder = fEnvironment.Root() + QStringLiteral("/ohne_journal");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString inFolder = folder + QStringLiteral("/ordner.sdb");
-    ASSERT_TRUE(QFile::rename(MakeProjectFile("ordner"), inFolder));
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const auto [readOnly, folder, inFolder] = MakeUnchangeableProjects();
+    ASSERT_FALSE(HasFailure());
     AddProjects({{"Kunden 2025", good}, {"Nur lesen", readOnly}, {"Ordner", inFolder}});
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     Window().show();
@@ -155,7 +150,6 @@ TEST_F(ProjectPagesScreenshotsAsUser, DISABLED_ProjectsTheUserMayNotChange) {
         SaveMessage(Window(), fServices.MessageTexts().first(), QString::fromUtf8(picture) + "_dialog");
         Save(Window(), QString::fromUtf8(picture) + "_log");
     }
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
 }
 
 TEST(ProjectPagesScreenshotsOrdinaryUser, ProjectsTheUserMayNotChange) {
