@@ -46,7 +46,7 @@ QString ProjectNameTooLongText(const QString &aFile, qsizetype aMaxBytes) {
 
 // What keeps the user from writing aFile, and what he can do about it.
 QString WriteProtectionText(const QString &aFile, TWriteProtection aProtection) {
-    const QString folder = QFileInfo(aFile).absolutePath();
+    const QString folder = JournalFolder(aFile);
     const QString besides = QStringLiteral(", und beim Schreiben wird dort neben der Projektdatei eine "
                                            "Hilfsdatei angelegt");
     QString reason;
@@ -136,10 +136,12 @@ qsizetype ProjectFileNameMaxBytes(const QString &aFolder) {
 }
 
 QString ProjectChangeRefusal(const QString &aFile) {
-    const QFileInfo file(aFile);
+    // SQLite names the journal after the file a link leads to.
+    const QString named = QFileInfo(aFile).isSymLink() ? FollowLinks(aFile) : aFile;
+    const QFileInfo file(named);
     if (const qsizetype most = ProjectFileNameMaxBytes(file.absolutePath());
         NativeBytes(file.fileName()) > most)
-        return ProjectNameTooLongText(aFile, most);
+        return ProjectNameTooLongText(named, most);
     if (QString refusal = ProjectFileRefusal(aFile); !refusal.isEmpty())
         return refusal;
     return WriteProtectionText(aFile, WriteProtectionOf(aFile));

@@ -1,5 +1,7 @@
 #include "project/write_protection.h"
 
+#include "files/file_paths.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -37,7 +39,11 @@ TWriteProtection WriteProtectionOf(const QString &aFile) {
     const TWriteProtection file = ProtectionOf(WriteDenial(aFile), false);
     if (file != TWriteProtection::None)
         return file;
-    return ProtectionOf(WriteDenial(QFileInfo(aFile).absolutePath()), true);
+    return ProtectionOf(WriteDenial(JournalFolder(aFile)), true);
+}
+
+QString JournalFolder(const QString &aFile) {
+    return QFileInfo(FollowLinks(aFile)).absolutePath();
 }
 
 bool RefusesWrites(const QString &aFile) {

@@ -15,9 +15,13 @@ enum class TWriteProtection {
 };
 
 // The protection the system reports for writing aFile (when it exists) and
-// for making files in its folder; None for a file that is merely missing, a
+// for making files in its JournalFolder; None for a file that is merely missing, a
 // missing folder or a disk that failed.
 TWriteProtection WriteProtectionOf(const QString &aFile);
+
+// The folder where SQLite makes aFile's journal: that of the file a link
+// leads to.
+QString JournalFolder(const QString &aFile);
 
 // Whether the system refuses writes to aFile or to its folder for a write
 // protection.

@@ -182,6 +182,13 @@ TEST(ProjectFileRefusalAsUser, DISABLED_ProjectsTheUserMayNotChange) {
         } else {
             EXPECT_EQ(told, QStringLiteral("<geöffnet>"));
         }
+        // A link is judged by the folder of its file, beside which SQLite keeps the journal.
+        const QString link = root + QStringLiteral("/verweis%1.sdb").arg(n);
+        if (c.fileMode) {
+            ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+            const QString linkTold = OpeningText(link);
+            EXPECT_EQ(linkTold == QStringLiteral("<geöffnet>"), !*c.told) << linkTold.toStdString();
+        }
         // Nor is a copy written into the folder he may not write.
         if (c.folderMode == 0555 && c.fileMode) {
             const QString target = folder + QStringLiteral("/Kopie.sdb");
@@ -192,6 +199,16 @@ TEST(ProjectFileRefusalAsUser, DISABLED_ProjectsTheUserMayNotChange) {
         }
         ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
+    // A link in a folder he may not write to a file in one he may: changeable.
+    const QString linkFolder = root + QStringLiteral("/verweise");
+    ASSERT_TRUE(QDir().mkpath(linkFolder));
+    const QString link = linkFolder + QStringLiteral("/Kunden.sdb");
+    ASSERT_EQ(::symlink(QFile::encodeName(root + QStringLiteral("/ordner1/Kunden.sdb")).constData(),
+                        QFile::encodeName(link).constData()),
+              0);
+    ASSERT_EQ(::chmod(QFile::encodeName(linkFolder).constData(), 0555), 0);
+    EXPECT_EQ(OpeningText(link), QStringLiteral("<geöffnet>"));
+    ::chmod(QFile::encodeName(linkFolder).constData(), 0755);
 }
 
 TEST_F(ProjectFileRefusal, ProjectsTheUserMayNotChangeAreRefusedAtOpening) {
