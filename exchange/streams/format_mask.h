@@ -4,6 +4,9 @@
 // name or mask finds the first format whose mask equals its "*.ext" (without
 // regard to case), else the first whose mask contains it ("*.c" finds
 // "*.csv"; a name without extension, "*.", finds the first format).
+// Only a text shaped as the registries' masks is a mask ("*." and an
+// extension without "*" or "/"); any other text is a file name, even one
+// that holds a "*" ("Kunden*.csv").
 
 #include <QString>
 
@@ -11,6 +14,8 @@ struct TFormatQuery {
     QString Mask;
     bool ExactPass = true; // an empty name looks for "*.txt" by containment only
 };
+
+bool IsFormatMask(const QString &aText);
 
 TFormatQuery FormatQueryOf(const QString &aFilename);
 

@@ -249,8 +249,10 @@ void TDedupDatabase::CreateMissingTables(const QStringList &aTables) {
 
 bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
     // Told before SQLite opens it: a pipe would block, a folder or a long
-    // name would only be "cannot open", the projects database "damaged".
-    if (const QString refusal = ProjectFileRefusal(aFilename); !refusal.isEmpty())
+    // name would only be "cannot open", the projects database "damaged", and
+    // a file the user may not write would open for reading and fail at the
+    // first change.
+    if (const QString refusal = ProjectChangeRefusal(aFilename); !refusal.isEmpty())
         throw EStorageFailure(refusal);
     const QFileInfo file(aFilename);
     // SQLite takes an empty file for a new database and would build a new

@@ -1,26 +1,87 @@
 #include "project/project_file_refusal.h"
 
 #include "connection/sqlite3_exception.h"
+#include "files/file_paths.h"
 #include "project/storage_failure.h"
+#include "project/write_protection.h"
 #include "settings/project_database.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <climits>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// The longest suffix SQLite puts after a database's name for a file beside
+// it; its WAL and shared-memory files ("-wal", "-shm") are shorter, and a
+// super-journal is never made for a project, whose attached sort database
+// keeps no journal.
+constexpr const char *cLongestSideSuffix = "-journal";
+
 QString NameTooLongText(const QString &aFile) {
     return QStringLiteral("Der Dateiname \"%1\" ist für das Dateisystem zu lang (höchstens %2 Bytes je "
                           "Datei- oder Ordnername). Bitte wählen Sie einen kürzeren Projektnamen oder "
                           "Dateinamen.")
         .arg(aFile)
-        .arg(NAME_MAX);
+        .arg(NameMaxBytes(QFileInfo(aFile).absolutePath()));
+}
+
+QString ProjectNameTooLongText(const QString &aFile, qsizetype aMaxBytes) {
+    const qsizetype side = qsizetype(std::strlen(cLongestSideSuffix));
+    return QStringLiteral("Der Dateiname \"%1\" ist für das Dateisystem zu lang: Der Name einer "
+                          "Projektdatei darf dort höchstens %2 Bytes haben (ein Umlaut zählt zwei), denn "
+                          "beim Schreiben wird neben ihr eine Hilfsdatei angelegt, deren Name %3 Bytes "
+                          "länger ist, und das Dateisystem nimmt höchstens %4 Bytes je Name. Bitte wählen "
+                          "Sie einen kürzeren Projektnamen oder Dateinamen.")
+        .arg(aFile)
+        .arg(aMaxBytes)
+        .arg(side)
+        .arg(aMaxBytes + side);
+}
+
+// What keeps the user from writing aFile, and what he can do about it.
+QString WriteProtectionText(const QString &aFile, TWriteProtection aProtection) {
+    const QString folder = JournalFolder(aFile);
+    const QString besides = QStringLiteral(", und beim Schreiben wird dort neben der Projektdatei eine "
+                                           "Hilfsdatei angelegt");
+    QString reason;
+    QString remedy;
+    switch (aProtection) {
+    case TWriteProtection::None:
+        return {};
+    case TWriteProtection::FileRights:
+        reason = QStringLiteral("Sie haben keine Berechtigung, in diese Datei zu schreiben");
+        remedy = QStringLiteral("lassen Sie sich das Schreiben der Datei erlauben");
+        break;
+    case TWriteProtection::FolderRights:
+        reason =
+            QStringLiteral("Sie dürfen in ihrem Ordner \"%1\" keine Dateien anlegen").arg(folder) + besides;
+        remedy = QStringLiteral("lassen Sie sich das Anlegen von Dateien in diesem Ordner erlauben");
+        break;
+    case TWriteProtection::ReadOnlyDisk:
+        reason = QStringLiteral("ihr Datenträger ist schreibgeschützt (nur zum Lesen eingebunden)");
+        remedy = QStringLiteral("geben Sie den Datenträger zum Schreiben frei");
+        break;
+    case TWriteProtection::FileUnchangeable:
+        reason = QStringLiteral("sie ist als unveränderlich gekennzeichnet");
+        remedy = QStringLiteral("lassen Sie diese Kennzeichnung aufheben");
+        break;
+    case TWriteProtection::FolderUnchangeable:
+        reason =
+            QStringLiteral("ihr Ordner \"%1\" ist als unveränderlich gekennzeichnet").arg(folder) + besides;
+        remedy = QStringLiteral("lassen Sie diese Kennzeichnung des Ordners aufheben");
+        break;
+    }
+    const bool exists = QFileInfo::exists(aFile);
+    return QStringLiteral("Die Datei \"%1\" kann nicht %2 werden: %3. veTAK öffnet ein Projekt nur, wenn "
+                          "es die Datei ändern darf, denn ein Projekt wird beim Öffnen beschrieben. "
+                          "Bitte %4 und wählen Sie das Projekt dann erneut aus.")
+        .arg(aFile, exists ? QStringLiteral("geändert") : QStringLiteral("angelegt"), reason, remedy);
 }
 
 QString NotReadableText(const QString &aFile) {
@@ -40,7 +101,7 @@ bool SameFile(const struct stat &aFile, const QString &aOther) {
 
 QString ProjectFileRefusal(const QString &aFile) {
     const QByteArray path = QFile::encodeName(aFile);
-    if (QFile::encodeName(QFileInfo(aFile).fileName()).size() > NAME_MAX)
+    if (NativeBytes(QFileInfo(aFile).fileName()) > NameMaxBytes(QFileInfo(aFile).absolutePath()))
         return NameTooLongText(aFile);
     struct stat info {};
     if (::stat(path.constData(), &info) != 0) {
@@ -68,6 +129,22 @@ QString ProjectFileRefusal(const QString &aFile) {
                    "und keine Projektdatei. Bitte wählen Sie für das Projekt eine andere Datei.")
             .arg(aFile);
     return {};
+}
+
+qsizetype ProjectFileNameMaxBytes(const QString &aFolder) {
+    return NameMaxBytes(aFolder) - qsizetype(std::strlen(cLongestSideSuffix));
+}
+
+QString ProjectChangeRefusal(const QString &aFile) {
+    // SQLite names the journal after the file a link leads to.
+    const QString named = QFileInfo(aFile).isSymLink() ? FollowLinks(aFile) : aFile;
+    const QFileInfo file(named);
+    if (const qsizetype most = ProjectFileNameMaxBytes(file.absolutePath());
+        NativeBytes(file.fileName()) > most)
+        return ProjectNameTooLongText(named, most);
+    if (QString refusal = ProjectFileRefusal(aFile); !refusal.isEmpty())
+        return refusal;
+    return WriteProtectionText(aFile, WriteProtectionOf(aFile));
 }
 
 QString OpeningFailureText(const std::exception &aError, const QString &aFile) {

@@ -14,6 +14,18 @@
 // block), a file that may not be read, the program's own projects database.
 QString ProjectFileRefusal(const QString &aFile);
 
+// The longest name a project file may have in aFolder: the file system's
+// limit less the longest suffix SQLite adds for the files it makes beside it
+// ("-journal").
+qsizetype ProjectFileNameMaxBytes(const QString &aFolder);
+
+// Empty when aFile may be opened and written as a project (a project is
+// written already when it is opened, and is never opened only for reading);
+// otherwise the German reason, naming the file: a name longer than
+// ProjectFileNameMaxBytes, a ProjectFileRefusal, or a write protection of the
+// file or of its folder, where SQLite makes its journal.
+QString ProjectChangeRefusal(const QString &aFile);
+
 // The text the user reads when opening aFile as a project failed with
 // aError: a write protection is told as found at opening, a stop through the
 // wait dialog as the opening stopped; anything else as UserErrorText.

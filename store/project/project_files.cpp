@@ -2,6 +2,7 @@
 
 #include "connection/sqlite_api.h"
 #include "connection/sqlite_handles.h"
+#include "files/file_paths.h"
 #include "project/file_lock.h"
 #include "project/project_file_refusal.h"
 #include "project/storage_failure.h"
@@ -41,6 +42,17 @@ struct TBackupFinish {
 void RemoveWithSideFiles(const QString &aFile) {
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(aFile + QLatin1String(suffix));
+}
+
+// The name the copy is written under until it is complete: the target's name
+// with ".kopie", cut where a longer one would leave no room for SQLite's
+// journal beside it.
+QString CopyTempName(const QString &aTarget) {
+    const QFileInfo target(aTarget);
+    const QString suffix = QStringLiteral(".kopie");
+    const QString name =
+        LeftBytes(target.fileName(), ProjectFileNameMaxBytes(target.absolutePath()) - NativeBytes(suffix));
+    return target.dir().filePath(name + suffix);
 }
 
 } // namespace
@@ -96,9 +108,12 @@ QString ProposeCopyFileName(const QString &aSource) {
     const QString ext = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     const QString base = source.fileName().chopped(ext.size());
     const QDir folder = source.dir();
+    const qsizetype most = ProjectFileNameMaxBytes(folder.absolutePath());
     QString candidate;
     for (int i = 1; i <= 999; ++i) {
-        candidate = folder.filePath(base + QString::number(i) + ext);
+        // The number goes on the name cut where needed, so the offer stays a name a project may have.
+        const QString tail = QString::number(i) + ext;
+        candidate = folder.filePath(LeftBytes(base, most - NativeBytes(tail)) + tail);
         if (!QFileInfo::exists(candidate))
             break;
     }
@@ -120,14 +135,15 @@ void CopyProjectFile(const QString &aSource, const QString &aTarget) {
         RaiseCopyError(QStringLiteral("\"%1\" ist nicht vorhanden").arg(aSource));
     // The copy reads only a project file and replaces only a project file,
     // never a pipe, a folder or the list of projects.
-    for (const QString &file : {aSource, aTarget})
-        if (const QString refusal = ProjectFileRefusal(file); !refusal.isEmpty())
+    // A project the user may not change may still be copied into one he may.
+    for (const QString &refusal : {ProjectFileRefusal(aSource), ProjectChangeRefusal(aTarget)})
+        if (!refusal.isEmpty())
             throw EStorageFailure(refusal);
     // The copy takes the target's name: a program still working in the old
     // file would lose what it writes from then on.
     if (QFileInfo::exists(aTarget) && IsFileLocked(aTarget))
         throw EStorageFailure(ProjectFileInUseText(aTarget));
-    const QString temp = aTarget + QStringLiteral(".kopie");
+    const QString temp = CopyTempName(aTarget);
     RemoveWithSideFiles(temp); // left over from an interrupted copy
     try {
         {

@@ -29,7 +29,8 @@ QString UnfitFileNameText(const QString &aFileName);
 QString CompleteProjectFileName(const QString &aFileText);
 
 // The first of <folder>/<base>1<ext> ... <base>999<ext> that does not exist
-// beside aSource; the one with 999 when all do.
+// beside aSource; the one with 999 when all do. The base is cut where the name
+// would pass ProjectFileNameMaxBytes.
 QString ProposeCopyFileName(const QString &aSource);
 
 // Whether two names denote the same file (also through links or "..").

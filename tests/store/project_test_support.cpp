@@ -1,6 +1,7 @@
 #include "project_test_support.h"
 
 #include "child_process.h"
+#include "project/storage_failure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,15 @@ QStringList FileRows(const QString &aFile, const QString &aSQL) {
     }
     sqlite3_finalize(stmt);
     return rows;
+}
+
+QString UserText(const std::function<void()> &aAction) {
+    try {
+        aAction();
+    } catch (const std::exception &error) {
+        return UserErrorText(error);
+    }
+    return QStringLiteral("<kein Fehler>");
 }
 
 QString FileScalar(const QString &aFile, const QString &aSQL) {

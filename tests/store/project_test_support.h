@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 // Reads and writes a project file through its own plain SQLite connection, so
@@ -24,6 +26,9 @@ QString FixtureScript(const QString &aName);
 QString FileDump(const QString &aFile);
 // Members whose head row is gone and heads without members ("member 5", "head 4").
 QStringList BrokenGroups(const QString &aFile);
+
+// The text the user reads for what aAction raised ("<kein Fehler>" when it did not).
+QString UserText(const std::function<void()> &aAction);
 
 // A temporary folder with one project file and a TDedupDatabase for it.
 class ProjectFileTest : public ::testing::Test {

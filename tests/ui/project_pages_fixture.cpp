@@ -6,7 +6,10 @@
 #include "project/file_lock.h"
 #include "settings/project_database.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 
 const char *const kTwoImportsSQL = R"(
 INSERT INTO IMPORTS(IMPID, IMPPROJECTID, IMPTABLEID, IMPTABLENAME, IMPIMPORTDATE, IMPFILENAME, IMPPRIO,
@@ -64,6 +67,21 @@ void WriteEarlierPhoneKeys(const QString &aFile, int aRows) {
 
 void ProjectPagesTest::TearDown() {
     fWindow.reset();
+    if (!fLockedFolder.isEmpty())
+        ::chmod(QFile::encodeName(fLockedFolder).constData(), 0755);
+}
+
+ProjectPagesTest::UnchangeableProjects ProjectPagesTest::MakeUnchangeableProjects() {
+    UnchangeableProjects made;
+    made.readOnly = MakeProjectFile(QStringLiteral("nurlesen"));
+    EXPECT_EQ(::chmod(QFile::encodeName(made.readOnly).constData(), 0444), 0);
+    made.folder = fEnvironment.Root() + QStringLiteral("/ohne_journal");
+    EXPECT_TRUE(QDir().mkpath(made.folder));
+    made.inFolder = made.folder + QStringLiteral("/ordner.sdb");
+    EXPECT_TRUE(QFile::rename(MakeProjectFile(QStringLiteral("ordner")), made.inFolder));
+    EXPECT_EQ(::chmod(QFile::encodeName(made.folder).constData(), 0555), 0);
+    fLockedFolder = made.folder;
+    return made;
 }
 
 void ProjectPagesTest::AddProjects(const QList<QPair<QString, QString>> &aRows) {

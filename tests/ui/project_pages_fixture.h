@@ -39,6 +39,15 @@ protected:
     void AddProjects(const QList<QPair<QString, QString>> &aRows);
     // A project file with the two imports above.
     QString MakeProjectFile(const QString &aName);
+    // Such projects that an ordinary user may not change: one of file mode
+    // 444, one in a folder of mode 555, which takes no journal (its mode
+    // comes back at the end of the test).
+    struct UnchangeableProjects {
+        QString readOnly;
+        QString folder;
+        QString inFolder;
+    };
+    UnchangeableProjects MakeUnchangeableProjects();
     void OpenWindow();
 
     TMainForm &Window() const { return *fWindow; }
@@ -61,6 +70,7 @@ protected:
     UiTestEnvironment fEnvironment;
     FakeUiServices fServices;
     std::unique_ptr<TMainForm> fWindow;
+    QString fLockedFolder;
 };
 
 // The SQLite command-line tool inside a write transaction on a file: another

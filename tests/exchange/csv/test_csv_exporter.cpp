@@ -77,6 +77,10 @@ TEST(ExportFormats, ChoosesTheExporterByExtension) {
         {"", csv},                       // taken as "*.txt"
         {"/home/anna/ohne_endung", csv}, // "*." found by containment in the first mask
         {"*.c", csv},
+        {"/home/anna/Kunden*.csv", csv}, // a file name holding "*" is no mask
+        {"Kunden*.xlsx", xls},
+        {"/home/anna/*", csv},
+        {"Kunden*.pdf", nullptr},
         {"liste.xls", xls},
         {"liste.xlsx", xls},
         {"protokoll.pdf", nullptr},

@@ -45,16 +45,6 @@ private:
     bool fMounted = false;
 };
 
-// The text the user reads for what aAction raised ("<kein Fehler>" when it did not).
-QString UserText(const std::function<void()> &aAction) {
-    try {
-        aAction();
-    } catch (const std::exception &error) {
-        return UserErrorText(error);
-    }
-    return QStringLiteral("<kein Fehler>");
-}
-
 class ProjectFileFaults : public ProjectFileTest {
 protected:
     // A project with a stored value, closed, on the small disk when there is one.
@@ -95,9 +85,10 @@ TEST_F(ProjectFileFaults, EachFaultIsToldInGermanNamingTheFile) {
 
     const FaultCase cases[] = {
         {"disk full", "Auf dem Datenträger ist nicht genug Platz frei", "database or disk is full"},
-        {"read-only file", "kann nicht geändert werden", "attempt to write a readonly database"},
+        // Told at opening, before SQLite is asked: SQLite would open it for reading only.
+        {"read-only file", "kann nicht geändert werden", nullptr},
         {"deleted while open", "kann nicht geändert werden", "attempt to write a readonly database"},
-        {"read-only folder", "ihr Datenträger ist schreibgeschützt", "unable to open database file"},
+        {"read-only folder", "kann nicht angelegt werden", nullptr},
         {"damaged schema", "ist beschädigt oder keine Projektdatei", "database disk image is malformed"},
         {"damaged addresses", "ist beschädigt oder keine Projektdatei", ""},
         {"not SQLite", "ist beschädigt oder keine Projektdatei", "file is not a database"},
@@ -133,9 +124,10 @@ TEST_F(ProjectFileFaults, EachFaultIsToldInGermanNamingTheFile) {
                     continue;
                 QFile::setPermissions(file, QFileDevice::ReadOwner);
             }
-            fProject.OpenDatabase(file);
-            text =
-                UserText([&] { fProject.State()->SetValueAsString(sidProjectName, QStringLiteral("Neu")); });
+            text = UserText([&] {
+                fProject.OpenDatabase(file);
+                fProject.State()->SetValueAsString(sidProjectName, QStringLiteral("Neu"));
+            });
             fProject.Close();
         } else if (name == "deleted while open") {
             file = StoredProject(plain, own);

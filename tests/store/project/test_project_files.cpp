@@ -1,5 +1,6 @@
 #include "project_test_support.h"
 
+#include "files/file_paths.h"
 #include "project/file_lock.h"
 #include "project/project_files.h"
 #include "project/storage_failure.h"
@@ -123,6 +124,20 @@ TEST_F(ProjectFiles, CopyIsOfferedUnderTheFirstFreeNumber) {
     for (int i = 3; i <= 999; ++i)
         Touch(Path(QStringLiteral("Kunden%1.sdb").arg(i)));
     EXPECT_EQ(ProposeCopyFileName(source), Path("Kunden999.sdb"));
+
+    // A name at the longest a project may have leaves room for the number.
+    const qsizetype most = NameMaxBytes(fDir.path()) - 8;
+    struct Case {
+        QString base;
+        QString offered;
+    };
+    const Case cases[] = {
+        {QString(most - 4, u'k'), QString(most - 5, u'k') + "1.sdb"},
+        {QString(most - 5, u'k'), QString(most - 5, u'k') + "1.sdb"},
+        {QString(most - 6, u'k') + u'ä', QString(most - 6, u'k') + "1.sdb"}, // never half an umlaut
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ProposeCopyFileName(Path(c.base + ".sdb")), Path(c.offered)) << c.base.size();
 }
 
 TEST_F(ProjectFiles, CopyWritesAWholeProjectOrNothing) {

@@ -367,6 +367,7 @@ TEST_F(ExportPageTest, EveryNameTheSystemTakesIsWrittenAndAnyOtherPathIsToldWhy)
     };
     const Case cases[] = {
         {"240 bytes", [&](const QString &aExt) { return ofBytes(240, aExt); }, QString()},
+        {"a star in the name", [&](const QString &aExt) { return Target("Kunden*.") + aExt; }, QString()},
         {"256 bytes", [&](const QString &aExt) { return ofBytes(256, aExt); },
          QStringLiteral("Der Dateiname ist 256 Byte lang; das Dateisystem lässt höchstens 255 Byte zu.")},
         {"through the project file",
@@ -752,6 +753,11 @@ TEST_F(ExportPageTest, Screenshots) {
     fServices.fDialogHandler = [](QDialog &) { return int(QDialog::Accepted); };
     Page().StartExport();
     fWindow->grab().save(ScreenshotFolder() + QStringLiteral("/page7_export.png"));
+    // A "*" in the name is written as part of it.
+    Page().ExportFile().setText(Target("Kunden*.csv"));
+    Page().StartExport();
+    EXPECT_TRUE(QFileInfo(Target("Kunden*.csv")).isFile());
+    fWindow->grab().save(ScreenshotFolder() + QStringLiteral("/page7_export_star_in_name.png"));
     TExportDlg progress(*fWindow, fWindow.get());
     progress.show();
     progress.grab().save(ScreenshotFolder() + QStringLiteral("/export_progress.png"));

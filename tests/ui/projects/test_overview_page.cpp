@@ -3,8 +3,10 @@
 #include "common/data_grid.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "disk_faults.h"
+#include "files/file_paths.h"
 #include "importing/import_files_page.h"
 #include "message_log_probe.h"
+#include "ordinary_user.h"
 #include "project/dedup_database.h"
 #include "project/vt_state_manager.h"
 #include "project_pages_fixture.h"
@@ -399,6 +401,128 @@ TEST_F(OverviewPageTest, AProjectProtectedBeforeItIsOpenedIsRefusedOnceInTheLog)
         EXPECT_FALSE(text.contains(QStringLiteral("während das Projekt geöffnet war"))) << text.toStdString();
     }
     EXPECT_EQ(fServices.MessageTexts(), (QStringList{told, told})) << "selected, then Weiter >";
+}
+
+// A project file's name leaves room for SQLite's journal beside it: a new
+// project or a copy under a longer name is refused in German before anything
+// is made; the longest that fits is created and copied.
+TEST_F(OverviewPageTest, ANameLongerThanTheJournalAllowsIsRefusedAndLeavesNothing) {
+    const QString good = MakeProjectFile("gut");
+    AddProjects({{"Gut", good}});
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const QString folder = fEnvironment.Root() + QStringLiteral("/lang");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const qsizetype most = NameMaxBytes(folder) - 8;
+    const auto file = [&](qsizetype aBytes) { return folder + u'/' + QString(aBytes - 4, u'k') + ".sdb"; };
+    struct Case {
+        qsizetype bytes;
+        bool copy; // through "Projekt kopieren", else "Neues Projekt erstellen"
+        bool fits;
+    };
+    const Case cases[] = {
+        {most, false, true},     {most + 1, false, false}, {NameMaxBytes(folder), false, false},
+        {most + 1, true, false}, {most - 1, true, true},
+    };
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << (c.copy ? " bytes, copied" : " bytes, new"));
+        const QString target = file(c.bytes);
+        const QStringList before = ProjectNames();
+        fServices.fMessages.clear();
+        if (c.copy) {
+            SelectProject(good);
+            AnswerDialog<TNewProjectDlg>([target](TNewProjectDlg &aDialog) {
+                aDialog.SetFileName(target);
+                aDialog.SaveClicked();
+                return aDialog.result();
+            });
+            Window().RunAction([this] { Page().CopyProject(); });
+        } else {
+            Create(QStringLiteral("Lang"), target);
+        }
+        if (c.fits) {
+            EXPECT_TRUE(fServices.fMessages.empty()) << fServices.MessageTexts().join(u'|').toStdString();
+            EXPECT_EQ(ProjectNames().size(), before.size() + 1);
+            EXPECT_EQ(OpenFile(), target);
+            ++made;
+            continue;
+        }
+        EXPECT_EQ(ProjectNames(), before);
+        ASSERT_EQ(fServices.MessageTexts().size(), 1);
+        EXPECT_TRUE(fServices.MessageTexts().first().contains(
+            QStringLiteral("\"%1\" ist für das Dateisystem zu lang: Der Name einer Projektdatei darf dort "
+                           "höchstens %2 Bytes haben")
+                .arg(target)
+                .arg(most)))
+            << fServices.MessageTexts().first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), made)
+            << "nothing is left beside the projects";
+    }
+}
+
+class OverviewPageAsUser : protected OrdinaryUserFirst, public OverviewPageTest {};
+
+// Run by the test below as an ordinary user: a project he may not change is
+// refused when it is selected, its reason once in the dialog and once in the
+// log, and never logged as selected; "Weiter >" says why once more.
+TEST_F(OverviewPageAsUser, DISABLED_ProjectsTheUserMayNotChange) {
+    ASSERT_TRUE(fBecame);
+    const QString good = MakeProjectFile("gut");
+    const auto [readOnly, folder, inFolder] = MakeUnchangeableProjects();
+    ASSERT_FALSE(HasFailure());
+    AddProjects({{"Gut", good}, {"Nur lesen", readOnly}, {"Ordner", inFolder}});
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+
+    struct Case {
+        QString name;
+        QString file;
+        QString why;
+    };
+    const Case cases[] = {
+        {"Nur lesen", readOnly, "Sie haben keine Berechtigung, in diese Datei zu schreiben"},
+        {"Ordner", inFolder,
+         QStringLiteral("Sie dürfen in ihrem Ordner \"%1\" keine Dateien anlegen").arg(folder)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        SelectProject(good);
+        fServices.fMessages.clear();
+        const MessageLogProbe log;
+        SelectProject(c.file);
+        EXPECT_EQ(OpenFile(), "<none>");
+        ASSERT_EQ(log.Lines().size(), 1) << log.Lines().join(u'\n').toStdString();
+        EXPECT_EQ(log.FailureLines(), log.Lines());
+        ASSERT_EQ(fServices.MessageTexts().size(), 1);
+        const QString told = fServices.MessageTexts().first();
+        EXPECT_TRUE(log.Lines().first().startsWith(
+            QStringLiteral("Projekt \"%1\" konnte nicht geöffnet werden: Die Datei \"%2\" kann nicht "
+                           "geändert werden: ")
+                .arg(c.name, c.file)))
+            << log.Lines().first().toStdString();
+        for (const QString &text : {log.Lines().first(), told})
+            EXPECT_TRUE(text.contains(c.why)) << text.toStdString();
+
+        Window().Wizard().SetActivePage(TWizardPageId::Overview);
+        Window().Wizard().GoNext();
+        EXPECT_EQ(Window().Wizard().ActivePage(), TWizardPageId::Overview);
+        EXPECT_EQ(fServices.MessageTexts(), (QStringList{told, told}));
+        EXPECT_EQ(log.Lines().size(), 1) << log.Lines().join(u'\n').toStdString();
+    }
+    // The project he may change is chosen as ever.
+    SelectProject(good);
+    const MessageLogProbe log;
+    Window().Wizard().SetActivePage(TWizardPageId::Overview);
+    Window().Wizard().GoNext();
+    EXPECT_NE(Window().Wizard().ActivePage(), TWizardPageId::Overview);
+    EXPECT_TRUE(log.Lines().contains(QStringLiteral("Datenbank \"%1\" ausgewählt").arg(good)))
+        << log.Lines().join(u'\n').toStdString();
+}
+
+TEST(OverviewPageOrdinaryUser, ProjectsTheUserMayNotChangeAreRefusedWhenSelected) {
+    const ChildRun run = RunTestAsOrdinaryUser(
+        QStringLiteral("OverviewPageAsUser.DISABLED_ProjectsTheUserMayNotChange"), 120000);
+    EXPECT_TRUE(run.Succeeded()) << run.output.toStdString() << run.errors.toStdString();
 }
 
 // An earlier project's phone keys are renewed under the wait dialog, also when

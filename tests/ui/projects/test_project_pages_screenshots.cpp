@@ -12,12 +12,15 @@
 
 #include "common/cancel_dialog.h"
 #include "disk_faults.h"
+#include "ordinary_user.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,6 +108,58 @@ TEST_F(ProjectPagesScreenshots, RefusedProjectsAndTheWaitDialog) {
     Window().RunAction([this] { Window().OverviewPage().CreateProject(); });
     watch.stop();
     EXPECT_TRUE(saved) << "no wait dialog was shown";
+}
+
+// A new project whose file name leaves no room for SQLite's journal, refused.
+TEST_F(ProjectPagesScreenshots, ANameTooLongForTheJournal) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    Window().show();
+    Window().Wizard().SetActivePage(TWizardPageId::Overview);
+    const QString file = fEnvironment.ProjectsFolder() + u'/' + QString(244, u'k') + QStringLiteral(".sdb");
+    AnswerDialog<TNewProjectDlg>([file](TNewProjectDlg &aDialog) {
+        aDialog.SetProjectName("Lang");
+        aDialog.SetFileName(file);
+        aDialog.SaveClicked();
+        return aDialog.result();
+    });
+    Window().RunAction([this] { Window().OverviewPage().CreateProject(); });
+    ASSERT_EQ(fServices.MessageTexts().size(), 1);
+    SaveMessage(Window(), fServices.MessageTexts().first(), "refused_name_too_long_dialog");
+    Save(Window(), "refused_name_too_long_log");
+}
+
+class ProjectPagesScreenshotsAsUser : protected OrdinaryUserFirst, public ProjectPagesTest {};
+
+// Run by the test below as an ordinary user: a project file of mode 444 and one
+// in a folder that takes no journal, refused, with their dialogs and log lines.
+TEST_F(ProjectPagesScreenshotsAsUser, DISABLED_ProjectsTheUserMayNotChange) {
+    ASSERT_TRUE(fBecame);
+    const QString good = MakeProjectFile("kunden");
+    const auto [readOnly, folder, inFolder] = MakeUnchangeableProjects();
+    ASSERT_FALSE(HasFailure());
+    AddProjects({{"Kunden 2025", good}, {"Nur lesen", readOnly}, {"Ordner", inFolder}});
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    Window().show();
+    Window().Wizard().SetActivePage(TWizardPageId::Overview);
+    for (const auto &[file, picture] :
+         {std::pair{readOnly, "refused_mode_444"}, {inFolder, "refused_folder_without_journal"}}) {
+        fServices.fMessages.clear();
+        SelectProject(good);
+        SelectProject(file);
+        ASSERT_EQ(fServices.MessageTexts().size(), 1);
+        SaveMessage(Window(), fServices.MessageTexts().first(), QString::fromUtf8(picture) + "_dialog");
+        Save(Window(), QString::fromUtf8(picture) + "_log");
+    }
+}
+
+TEST(ProjectPagesScreenshotsOrdinaryUser, ProjectsTheUserMayNotChange) {
+    // The user the pictures are taken as saves them beside the others.
+    const QString pictures = ScreenshotFolder() + QStringLiteral("/project_pages");
+    QDir().mkpath(pictures);
+    ::chmod(QFile::encodeName(pictures).constData(), 01777);
+    const ChildRun run = RunTestAsOrdinaryUser(
+        QStringLiteral("ProjectPagesScreenshotsAsUser.DISABLED_ProjectsTheUserMayNotChange"), 120000);
+    EXPECT_TRUE(run.Succeeded()) << run.output.toStdString() << run.errors.toStdString();
 }
 
 } // namespace

@@ -215,6 +215,21 @@ TEST(DatasourcePage, GermanCsvMappedImportedAndAppended) {
         QStringLiteral("300"));
 }
 
+// A "*" in a file's name is part of the name, not a mask of formats.
+TEST(DatasourcePage, AFileNameHoldingAStarIsReadByItsExtension) {
+    PageWalk walk;
+    const QString csv = GermanCsv(walk.environment, "Kunden*.csv", 40);
+    walk.ChooseFile(csv);
+    ASSERT_TRUE(walk.Page().HasPreview()) << walk.services.MessageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(walk.Page().editImportname->text(), QStringLiteral("Kunden*"));
+    walk.window->show();
+    QApplication::processEvents();
+    walk.window->grab().save(ScreenshotFolder() + QStringLiteral("/page4_csv_star_in_name.png"));
+    walk.StartImport();
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("40"));
+    EXPECT_EQ(walk.File(QStringLiteral("SELECT IMPFILENAME FROM IMPORTS")), QStringLiteral("FILE: ") + csv);
+}
+
 TEST(DatasourcePage, ReplacingEarlierImportsInOneTransaction) {
     PageWalk walk;
     const QString csv = GermanCsv(walk.environment, "kunden.csv", 50);
@@ -353,10 +368,11 @@ TEST(DatasourcePage, AFailedImportStandsInTheLogOnceNamingItsSource) {
              aWalk.window->SetDedupDatabase(nullptr);
              ASSERT_TRUE(QFile::rename(aWalk.projectFile, folder + QStringLiteral("/projekt.sdb")));
              aWalk.projectFile = folder + QStringLiteral("/projekt.sdb");
-             readOnly = DiskFault::ReadOnly(folder);
              auto project = std::make_unique<TDedupDatabase>();
              project->OpenDatabase(aWalk.projectFile);
              aWalk.window->SetDedupDatabase(std::move(project));
+             // Protected once open: a project protected before is refused at opening.
+             readOnly = DiskFault::ReadOnly(folder);
          },
          // Read-only or, without the right to mount, a folder that takes no journal.
          {QStringLiteral("geschützt/projekt.sdb\" kann nicht ")}},
