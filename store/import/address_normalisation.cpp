@@ -3,6 +3,7 @@
 #include "import/import_row_values.h"
 #include "project/ascii_text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -33,6 +34,20 @@ bool IsJunk(QChar c) {
 
 bool IsDigit(QChar c) {
     return c >= u'0' && c <= u'9';
+}
+
+// A text with a combining mark may hold a letter written decomposed ("O" and
+// U+0308 for "Ö", as Mac programs and copies out of PDF files write it).
+bool HasCombiningMark(QStringView aText) {
+    return std::any_of(aText.begin(), aText.end(),
+                       [](QChar c) { return c.unicode() >= 0x0300 && c.combiningClass() != 0; });
+}
+
+// aText with its decomposed letters composed, for keys and the comparison
+// with known names: canonically equal texts give one key. Other texts are
+// passed on as they are, without a copy.
+QString Composed(const QString &aText) {
+    return HasCombiningMark(aText) ? aText.normalized(QString::NormalizationForm_C) : aText;
 }
 
 const std::array<QStringView, 7> kNullMarkers = {
@@ -140,12 +155,14 @@ bool HasCountryPrefix(const QString &aText) {
 }
 
 // Month names, German, Austrian and Italian, as streets named after a date
-// carry them ("Straße des 17. Juni", "Am 1. Mai", "Via 4 Novembre").
+// carry them ("Straße des 17. Juni", "Am 1. Mai", "Via 4 Novembre"); those
+// with an umlaut also written decomposed, as the street keeps its letters.
 const QStringView kMonths[] = {
-    u"Januar",   u"Jänner",  u"Februar",   u"Feber",   u"März",      u"Maerz",    u"April",
-    u"Mai",      u"Juni",    u"Juli",      u"August",  u"September", u"Oktober",  u"November",
-    u"Dezember", u"Gennaio", u"Febbraio",  u"Marzo",   u"Aprile",    u"Maggio",   u"Giugno",
-    u"Luglio",   u"Agosto",  u"Settembre", u"Ottobre", u"Novembre",  u"Dicembre",
+    u"Januar",     u"Jänner",    u"Ja\u0308nner", u"Februar",  u"Feber",    u"März",
+    u"Ma\u0308rz", u"Maerz",     u"April",        u"Mai",      u"Juni",     u"Juli",
+    u"August",     u"September", u"Oktober",      u"November", u"Dezember", u"Gennaio",
+    u"Febbraio",   u"Marzo",     u"Aprile",       u"Maggio",   u"Giugno",   u"Luglio",
+    u"Agosto",     u"Settembre", u"Ottobre",      u"Novembre", u"Dicembre",
 };
 
 // Where the date at aAt ends when a day of the month stands there, written
@@ -359,7 +376,7 @@ QString WrittenPhone(const QString &aCountryCode, const QString &aArea, const QS
 }
 
 QString NormalizeEMail(const QString &aText) {
-    QString text = aText;
+    QString text = Composed(aText);
     text.remove(u' ');
     const qsizetype at = text.indexOf(u'@');
     if (at < 1 || text.size() - at - 1 < 5 || text.indexOf(u'.', at + 1) < 0)
@@ -380,8 +397,9 @@ QString CountryToCode(const QString &aText) {
         QString::fromLatin1("DEU"), QString::fromLatin1("AUT"), QString::fromLatin1("ITA"),
         QString::fromLatin1("FRA"), QString::fromLatin1("ESP"), QString::fromLatin1("GBR"),
     };
+    const QString text = Composed(aText);
     for (const CountryForm &entry : kCountryForms) {
-        if (SameTextAscii(aText, entry.form)) {
+        if (SameTextAscii(text, entry.form)) {
             for (const QString &code : codes) {
                 if (code == entry.code)
                     return code;
