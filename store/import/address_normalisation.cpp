@@ -2,8 +2,8 @@
 
 #include "import/import_row_values.h"
 #include "project/ascii_text.h"
+#include "project/composed_text.h"
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -34,20 +34,6 @@ bool IsJunk(QChar c) {
 
 bool IsDigit(QChar c) {
     return c >= u'0' && c <= u'9';
-}
-
-// A text with a combining mark may hold a letter written decomposed ("O" and
-// U+0308 for "Ö", as Mac programs and copies out of PDF files write it).
-bool HasCombiningMark(QStringView aText) {
-    return std::any_of(aText.begin(), aText.end(),
-                       [](QChar c) { return c.unicode() >= 0x0300 && c.combiningClass() != 0; });
-}
-
-// aText with its decomposed letters composed, for keys and the comparison
-// with known names: canonically equal texts give one key. Other texts are
-// passed on as they are, without a copy.
-QString Composed(const QString &aText) {
-    return HasCombiningMark(aText) ? aText.normalized(QString::NormalizationForm_C) : aText;
 }
 
 const std::array<QStringView, 7> kNullMarkers = {
@@ -376,7 +362,7 @@ QString WrittenPhone(const QString &aCountryCode, const QString &aArea, const QS
 }
 
 QString NormalizeEMail(const QString &aText) {
-    QString text = Composed(aText);
+    QString text = ComposedText(aText);
     text.remove(u' ');
     const qsizetype at = text.indexOf(u'@');
     if (at < 1 || text.size() - at - 1 < 5 || text.indexOf(u'.', at + 1) < 0)
@@ -397,7 +383,7 @@ QString CountryToCode(const QString &aText) {
         QString::fromLatin1("DEU"), QString::fromLatin1("AUT"), QString::fromLatin1("ITA"),
         QString::fromLatin1("FRA"), QString::fromLatin1("ESP"), QString::fromLatin1("GBR"),
     };
-    const QString text = Composed(aText);
+    const QString text = ComposedText(aText);
     for (const CountryForm &entry : kCountryForms) {
         if (SameTextAscii(text, entry.form)) {
             for (const QString &code : codes) {
