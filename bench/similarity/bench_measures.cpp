@@ -4,6 +4,8 @@
 // letter and a combining mark, as Mac programs write them).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,26 +88,21 @@ void distance(benchmark::State &state) {
     state.SetLabel(class_names[state.range(0)]);
 }
 
-// s with its umlauts, é and ß-free accents written as base letter and mark.
+// s with its umlauts and é written as base letter and combining mark.
 std::u16string decomposed(const std::u16string &s) {
+    struct letter {
+        char16_t composed;
+        const char16_t *decomposed;
+    };
+    const letter letters[] = {{u'ä', u"a\u0308"}, {u'ö', u"o\u0308"}, {u'ü', u"u\u0308"}, {u'é', u"e\u0301"}};
     std::u16string out;
     for (char16_t c : s) {
-        switch (c) {
-        case u'ä':
-            out += u"a\u0308";
-            break;
-        case u'ö':
-            out += u"o\u0308";
-            break;
-        case u'ü':
-            out += u"u\u0308";
-            break;
-        case u'é':
-            out += u"e\u0301";
-            break;
-        default:
+        const auto at = std::find_if(std::begin(letters), std::end(letters),
+                                     [c](const letter &l) { return l.composed == c; });
+        if (at == std::end(letters))
             out += c;
-        }
+        else
+            out += at->decomposed;
     }
     return out;
 }

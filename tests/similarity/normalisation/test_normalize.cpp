@@ -211,18 +211,26 @@ TEST(Normalize, SeparatorsAreExactlyTheTwentyOne) {
 
 TEST(Normalize, RandomTextsKeepTheBufferRuleAndTheNormalForm) {
     std::mt19937 rng(4711);
-    const std::u16string alphabet = u"aZ ß-.Äx1 9ö/Þstr ae";
-    for (int round = 0; round < 4000; ++round) {
-        const std::u16string src = random_text(rng, 40, alphabet);
-        const int type = round % SIM_ATTR_COUNT;
-        SCOPED_TRACE(testing::Message() << "type " << type << " input " << utf8(src));
-        const std::u16string once = normalized(src, type);
-        ASSERT_FALSE(!once.empty() && (once.front() == u' ' || once.back() == u' '));
-        ASSERT_EQ(once.find(u"  "), std::u16string::npos);
-        if (type != SIM_ATTR_STREET_NR) {
-            // The normal form is a fixed point (house numbers lose their inner
-            // separators a second time round).
-            ASSERT_EQ(normalized(once, type), once);
+    // The second alphabet writes letters decomposed: they are composed inside
+    // the caller's buffer, and the rules that follow must not overtake them.
+    const std::u16string alphabets[] = {u"aZ ß-.Äx1 9ö/Þstr ae", u"ßÄu\u0308a\u0323\u0302 -e\u0301\u0345"};
+    for (const std::u16string &alphabet : alphabets) {
+        const bool composed = &alphabet == &alphabets[0];
+        for (int round = 0; round < 4000; ++round) {
+            const std::u16string src = random_text(rng, composed ? 40 : 60, alphabet);
+            const int type = round % SIM_ATTR_COUNT;
+            SCOPED_TRACE(testing::Message() << "type " << type << " input " << utf8(src));
+            const std::u16string once = normalized(src, type);
+            ASSERT_FALSE(!once.empty() && (once.front() == u' ' || once.back() == u' '));
+            ASSERT_EQ(once.find(u"  "), std::u16string::npos);
+            std::vector<char16_t> dest(sim::normalized_capacity(src.size()) + 1, u'#');
+            sim::transliterate(src, std::span(dest.data(), dest.size() - 1));
+            ASSERT_EQ(dest.back(), u'#');
+            if (composed && type != SIM_ATTR_STREET_NR) {
+                // The normal form is a fixed point (house numbers lose their inner
+                // separators a second time round).
+                ASSERT_EQ(normalized(once, type), once);
+            }
         }
     }
 }
@@ -234,21 +242,9 @@ TEST(Normalize, WorstCaseGrowthFitsTheBuffer) {
     EXPECT_EQ(normalized(u"ääästr", SIM_ATTR_STREET), u"aeaeae str");
 }
 
-// A decomposed letter is composed inside the caller's buffer: the rules that
-// follow must not overtake it, however much the rest of the text doubles.
+// A decomposed letter is composed inside the caller's buffer, also where the
+// rest of the text doubles to the end of it.
 TEST(Normalize, DecomposedTextFitsTheBuffer) {
-    std::mt19937 rng(815);
-    const std::u16string alphabet = u"ßÄu\u0308a\u0323\u0302 -e\u0301\u0345";
-    for (int round = 0; round < 4000; ++round) {
-        const std::u16string src = random_text(rng, 60, alphabet);
-        const int type = round % SIM_ATTR_COUNT;
-        SCOPED_TRACE(testing::Message() << "type " << type << " input " << utf8(src));
-        const std::u16string once = normalized(src, type);
-        ASSERT_EQ(once.find(u"  "), std::u16string::npos);
-        std::vector<char16_t> dest(sim::normalized_capacity(src.size()) + 1, u'#');
-        sim::transliterate(src, std::span(dest.data(), dest.size() - 1));
-        ASSERT_EQ(dest.back(), u'#');
-    }
     std::u16string doubled(SIM_COMPANY_CAPACITY - 3, u'ß');
     doubled += u"a\u0308";
     EXPECT_EQ(normalized(doubled, SIM_ATTR_COMPANY),
