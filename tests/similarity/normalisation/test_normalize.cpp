@@ -81,6 +81,13 @@ const normalize_case normalize_cases[] = {
     {SIM_ATTR_STREET, u"Hauptstr. 5", u"hauptstr 5"}, // only the end of the street counts
     // the street rules belong to the street alone
     {SIM_ATTR_CITY, u"Bahnhofstr.", u"bahnhofstr"},
+    // combining marks that make no letter of the table stay as written, and so
+    // does a mark behind a joiner that blocks it, or with nothing to stand on
+    {SIM_ATTR_LAST_NAME, u"Q\u0308uast", u"q\u0308uast"},
+    {SIM_ATTR_LAST_NAME, u"\u0308Aber", u"\u0308aber"},
+    {SIM_ATTR_LAST_NAME, u"A-\u0301B", u"a \u0301b"},
+    {SIM_ATTR_LAST_NAME, u"Mu\u034F\u0308ller", u"mu\u034F\u0308ller"},
+    {SIM_ATTR_CITY, u"Б\u0483г", u"Б\u0483г"},
 };
 
 TEST(Normalize, WorkedExamples) {
@@ -129,22 +136,6 @@ TEST(Normalize, DecomposedLettersAreTheComposedOnes) {
         ::replace_unicode(composed, c.composed);
         ::replace_unicode(decomposed, c.decomposed);
         EXPECT_EQ(std::u16string(decomposed), std::u16string(composed));
-    }
-}
-
-// Marks that make no letter of the table stay as written, and so does a mark
-// behind a joiner that blocks it, or with nothing to stand on.
-TEST(Normalize, MarksWithoutALetterStayAsWritten) {
-    const normalize_case cases[] = {
-        {SIM_ATTR_LAST_NAME, u"Q\u0308uast", u"q\u0308uast"},
-        {SIM_ATTR_LAST_NAME, u"\u0308Aber", u"\u0308aber"},
-        {SIM_ATTR_LAST_NAME, u"A-\u0301B", u"a \u0301b"},
-        {SIM_ATTR_LAST_NAME, u"Mu\u034F\u0308ller", u"mu\u034F\u0308ller"},
-        {SIM_ATTR_CITY, u"Б\u0483г", u"Б\u0483г"},
-    };
-    for (const normalize_case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " input " << utf8(c.input));
-        EXPECT_EQ(normalized(c.input, c.type), std::u16string(c.expected));
     }
 }
 
