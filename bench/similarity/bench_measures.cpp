@@ -1,7 +1,11 @@
 // Time per call of every string measure and of the normalisation, on German
-// names, streets and company names in three length classes.
+// names, streets and company names in three length classes; the normalisation
+// also of the same texts written decomposed (umlauts and accents as a base
+// letter and a combining mark, as Mac programs write them).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,12 +88,32 @@ void distance(benchmark::State &state) {
     state.SetLabel(class_names[state.range(0)]);
 }
 
+// s with its umlauts and é written as base letter and combining mark.
+std::u16string decomposed(const std::u16string &s) {
+    struct letter {
+        char16_t composed;
+        const char16_t *decomposed;
+    };
+    const letter letters[] = {{u'ä', u"a\u0308"}, {u'ö', u"o\u0308"}, {u'ü', u"u\u0308"}, {u'é', u"e\u0301"}};
+    std::u16string out;
+    for (char16_t c : s) {
+        const auto at = std::find_if(std::begin(letters), std::end(letters),
+                                     [c](const letter &l) { return l.composed == c; });
+        if (at == std::end(letters))
+            out += c;
+        else
+            out += at->decomposed;
+    }
+    return out;
+}
+
 void normalize(benchmark::State &state) {
     const int type = static_cast<int>(state.range(0));
+    const bool decompose = state.range(2) != 0;
     std::vector<std::u16string> texts;
     for (const text_pair &p : raw_pairs[static_cast<std::size_t>(state.range(1))]) {
-        texts.push_back(p.a);
-        texts.push_back(p.b);
+        texts.push_back(decompose ? decomposed(p.a) : p.a);
+        texts.push_back(decompose ? decomposed(p.b) : p.b);
     }
     std::vector<char16_t> dest(sim::normalized_capacity(64));
     std::size_t i = 0;
@@ -115,7 +139,8 @@ void measure_args(benchmark::internal::Benchmark *b) {
 // 4 simJaccardLevenshtein, 5 simJaccardJaroWinkler, 6 monge_elkan
 BENCHMARK(measure)->Apply(measure_args);
 BENCHMARK(distance)->ArgName("len")->DenseRange(0, 2);
-// type 0 company (common rules), 4 street (street word), 5 house number
-BENCHMARK(normalize)->ArgNames({"type", "len"})->ArgsProduct({{0, 4, 5}, {0, 1, 2}});
+// type 0 company (common rules), 4 street (street word), 5 house number;
+// nfd 1: the texts decomposed
+BENCHMARK(normalize)->ArgNames({"type", "len", "nfd"})->ArgsProduct({{0, 4, 5}, {0, 1, 2}, {0, 1}});
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "comparison/prepared_address.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
 
 #include "comparison/city_comparison.h"
@@ -15,7 +17,17 @@ namespace {
 template <std::size_t Source, std::size_t Dest>
 std::uint16_t normalize_field(const char16_t (&src)[Source], int type, char16_t (&dest)[Dest]) noexcept {
     static_assert(Dest >= normalized_capacity(Source - 1), "room for a doubled field");
-    return static_cast<std::uint16_t>(normalize(field_text(src), type, std::span<char16_t>(dest)));
+    const text field = field_text(src);
+    if (field.size() < Source)
+        return static_cast<std::uint16_t>(normalize(field, type, std::span<char16_t>(dest)));
+    // A host may fill a field to its last unit, without a terminator: doubled,
+    // such a field can outgrow its room by a letter, which is left out rather
+    // than written into the next field.
+    std::array<char16_t, normalized_capacity(Source)> whole;
+    const std::size_t n = std::min(normalize(field, type, whole), Dest - 1);
+    std::copy_n(whole.begin(), n, dest);
+    dest[n] = 0;
+    return static_cast<std::uint16_t>(n);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "normalisation/normalize.h"
 
+#include "normalisation/composition.h"
+
 namespace vetak::sim {
 namespace {
 
@@ -20,6 +22,14 @@ public:
 
     void put(char16_t c) noexcept { dest_[n_++] = c; }
 
+    // A combining mark was read: a decomposed letter, which the common rules
+    // only see as one character once it is composed.
+    void mark() noexcept { marked_ = true; }
+    bool marked() const noexcept { return marked_; }
+
+    // Something is written and it does not end in a space.
+    bool after_word() const noexcept { return n_ > 0 && dest_[n_ - 1] != u' '; }
+
     void separator(bool next_is_space) noexcept {
         if (n_ == 0 || dest_[n_ - 1] == u' ' || next_is_space)
             return;
@@ -37,19 +47,29 @@ public:
 private:
     std::span<char16_t> dest_;
     std::size_t n_ = 0;
+    bool marked_ = false;
 };
 
 void house_number(text s, writer &out) noexcept {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t c = s[i];
-        if (c >= u'0' && c <= u'9')
+        if (c >= u'0' && c <= u'9') {
             out.put(c);
-        else if (c != u' ')
-            out.separator(i + 1 < s.size() && s[i + 1] == u' ');
+        } else if (c != u' ' && out.after_word()) {
+            // The marks of a decomposed letter belong to it: the character
+            // after them decides, as after the letter written composed.
+            std::size_t next = i + 1;
+            while (next < s.size() && is_combining_mark(s[next]))
+                ++next;
+            if (next == s.size() || s[next] != u' ')
+                out.put(u' ');
+        }
     }
 }
 
-void common_rules(text s, writer &out) noexcept {
+// Inlined at both its calls, so that the writer stays in registers: called
+// out of line, every character cost a third more.
+[[gnu::always_inline]] inline void common_rules(text s, writer &out) noexcept {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t c = s[i];
         // Most text is plain ASCII, which has nothing to transliterate.
@@ -59,8 +79,12 @@ void common_rules(text s, writer &out) noexcept {
                 out.put(l);
         } else if (is_separator(c)) {
             out.separator(i + 1 < s.size() && s[i + 1] == u' ');
-        } else {
+        } else if (c < table_start) {
             out.put(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c);
+        } else {
+            if (is_combining_mark(c))
+                out.mark();
+            out.put(c);
         }
     }
 }
@@ -129,10 +153,21 @@ std::size_t normalize(text src, int type, std::span<char16_t> dest) noexcept {
     }
     src.remove_prefix(first);
     writer out(dest);
-    if (type == SIM_ATTR_STREET_NR)
+    if (type == SIM_ATTR_STREET_NR) {
         house_number(src, out);
-    else
-        common_rules(src, out);
+        return out.finish();
+    }
+    common_rules(src, out);
+    if (out.marked()) {
+        // Once more on the text composed into the upper half of dest, which
+        // the rules reach only after reading what stood there: they write at
+        // most two units for each one they read, and dest holds twice the
+        // text and one more.
+        const std::span<char16_t> room = dest.last(src.size());
+        const text composed(room.data(), compose(src, room));
+        out = writer(dest);
+        common_rules(composed, out);
+    }
     const std::size_t n = out.finish();
     return type == SIM_ATTR_STREET ? street_rules(dest, n) : n;
 }

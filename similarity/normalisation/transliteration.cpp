@@ -1,5 +1,6 @@
 #include <array>
 
+#include "normalisation/composition.h"
 #include "normalisation/normalize.h"
 
 namespace vetak::sim {
@@ -68,16 +69,33 @@ text transliteration_of(char16_t c) noexcept {
     return text(r.letters, r.letters[0] == 0 ? 0 : r.letters[1] == 0 ? 1 : 2);
 }
 
-std::size_t transliterate(text src, std::span<char16_t> dest) noexcept {
-    std::size_t n = 0;
+namespace {
+
+// False at a combining mark of a text not yet composed, as in normalize.
+bool replace(text src, std::span<char16_t> dest, std::size_t &n, bool composed) noexcept {
+    n = 0;
     for (char16_t c : src) {
         const text r = transliteration_of(c);
-        if (r.empty()) {
-            dest[n++] = c;
-        } else {
+        if (!r.empty()) {
             for (char16_t l : r)
                 dest[n++] = l;
+        } else if (!composed && c >= table_first && is_combining_mark(c)) {
+            return false;
+        } else {
+            dest[n++] = c;
         }
+    }
+    return true;
+}
+
+} // namespace
+
+std::size_t transliterate(text src, std::span<char16_t> dest) noexcept {
+    std::size_t n = 0;
+    if (!replace(src, dest, n, false)) {
+        // Composed into the upper half of dest, as normalize does.
+        const std::span<char16_t> room = dest.last(src.size());
+        replace(text(room.data(), compose(src, room)), dest, n, true);
     }
     dest[n] = 0;
     return n;

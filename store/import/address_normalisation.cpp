@@ -2,6 +2,7 @@
 
 #include "import/import_row_values.h"
 #include "project/ascii_text.h"
+#include "project/composed_text.h"
 
 #include <array>
 
@@ -140,12 +141,14 @@ bool HasCountryPrefix(const QString &aText) {
 }
 
 // Month names, German, Austrian and Italian, as streets named after a date
-// carry them ("Straße des 17. Juni", "Am 1. Mai", "Via 4 Novembre").
+// carry them ("Straße des 17. Juni", "Am 1. Mai", "Via 4 Novembre"); those
+// with an umlaut also written decomposed, as the street keeps its letters.
 const QStringView kMonths[] = {
-    u"Januar",   u"Jänner",  u"Februar",   u"Feber",   u"März",      u"Maerz",    u"April",
-    u"Mai",      u"Juni",    u"Juli",      u"August",  u"September", u"Oktober",  u"November",
-    u"Dezember", u"Gennaio", u"Febbraio",  u"Marzo",   u"Aprile",    u"Maggio",   u"Giugno",
-    u"Luglio",   u"Agosto",  u"Settembre", u"Ottobre", u"Novembre",  u"Dicembre",
+    u"Januar",     u"Jänner",    u"Ja\u0308nner", u"Februar",  u"Feber",    u"März",
+    u"Ma\u0308rz", u"Maerz",     u"April",        u"Mai",      u"Juni",     u"Juli",
+    u"August",     u"September", u"Oktober",      u"November", u"Dezember", u"Gennaio",
+    u"Febbraio",   u"Marzo",     u"Aprile",       u"Maggio",   u"Giugno",   u"Luglio",
+    u"Agosto",     u"Settembre", u"Ottobre",      u"Novembre", u"Dicembre",
 };
 
 // Where the date at aAt ends when a day of the month stands there, written
@@ -359,7 +362,7 @@ QString WrittenPhone(const QString &aCountryCode, const QString &aArea, const QS
 }
 
 QString NormalizeEMail(const QString &aText) {
-    QString text = aText;
+    QString text = ComposedText(aText);
     text.remove(u' ');
     const qsizetype at = text.indexOf(u'@');
     if (at < 1 || text.size() - at - 1 < 5 || text.indexOf(u'.', at + 1) < 0)
@@ -380,8 +383,9 @@ QString CountryToCode(const QString &aText) {
         QString::fromLatin1("DEU"), QString::fromLatin1("AUT"), QString::fromLatin1("ITA"),
         QString::fromLatin1("FRA"), QString::fromLatin1("ESP"), QString::fromLatin1("GBR"),
     };
+    const QString text = ComposedText(aText);
     for (const CountryForm &entry : kCountryForms) {
-        if (SameTextAscii(aText, entry.form)) {
+        if (SameTextAscii(text, entry.form)) {
             for (const QString &code : codes) {
                 if (code == entry.code)
                     return code;

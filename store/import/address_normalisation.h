@@ -39,7 +39,8 @@ QString AddressPhoneKey(const QString &aAddressCountry, const QString &aCountryC
 // gives a German number (" 0049"). The phone pass compares the key.
 QString WrittenPhone(const QString &aCountryCode, const QString &aArea, const QString &aNumber,
                      const QString &aKey);
-// The e-mail key, or empty text when aText is no plausible address.
+// The e-mail key, or empty text when aText is no plausible address. Letters
+// written decomposed are composed in it, as in the country's name below.
 QString NormalizeEMail(const QString &aText);
 
 // "DEU", "AUT", "ITA", "FRA", "ESP", "GBR" from the accepted forms, else empty.

@@ -1,6 +1,7 @@
 #include "search/address_rows.h"
 
 #include "connection/sqlite3_database.h"
+#include "project/composed_text.h"
 #include "statements/sqlite3_resultset.h"
 
 #include <QFileInfo>
@@ -372,6 +373,10 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
             units += Text(row, aKey.Column).size();
         folded.resize(units);
     }
+    // The other keys take a text with a combining mark composed, as the sort
+    // database's order does (see there); such texts are rare, and only they
+    // are copied.
+    std::vector<QString> composed;
     std::size_t used = 0;
     for (std::size_t row = 0; row < fRows.size(); ++row) {
         if (IsNull(row, aKey.Column)) {
@@ -379,6 +384,13 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
             continue;
         }
         TextView text = Text(row, aKey.Column);
+        if (!aKey.Folded && std::any_of(text.begin(), text.end(), IsCombiningMark)) {
+            // The characters of a QString stay where they are when the vector moves it.
+            composed.push_back(QString::fromUtf16(text.data(), qsizetype(text.size()))
+                                   .normalized(QString::NormalizationForm_C));
+            text = TextView(reinterpret_cast<const char16_t *>(composed.back().utf16()),
+                            std::size_t(composed.back().size()));
+        }
         if (aKey.Folded) {
             text = TrimSpaces(text);
             trimsAlike[row] = !text.empty() && text.front() > u' ' && text.back() > u' ';

@@ -15,12 +15,13 @@ class TSQLite3Database;
 // pass's order here instead of through a sorted copy in the sort database.
 //
 // The orders are those the engine gives for the passes' ORDER BY lists (texts
-// compared by the bytes of the project's encoding, NULL first, then priority,
-// then row). Load declines, and the search takes the way through the sort
-// database, wherever that equality could not be promised: a value of another
-// type in a text column or in the priority, a text longer than 65,534 units,
-// a surrogate in a key that is lower-cased, in a UTF-8 file a surrogate or a
-// replacement character in any text.
+// compared by the bytes of the project's encoding, one with a combining mark
+// composed; NULL first, then priority, then row). Load declines, and the
+// search takes the way through the sort database, wherever that equality
+// could not be promised: a value of another type in a text column or in the
+// priority, a text longer than 65,534 units, a surrogate in a key that is
+// lower-cased, in a UTF-8 file a surrogate or a replacement character in any
+// text.
 class TAddressRows {
 public:
     // Text columns, by position.

@@ -3,6 +3,7 @@
 // duplicate groups as marks.
 
 #include "connection/sqlite_integer_function.h"
+#include "connection/sqlite_text_function.h"
 #include "connection/sqlite_transaction.h"
 #include "project/dedup_database.h"
 #include "project/early_writeback.h"
@@ -143,13 +144,25 @@ QString ColumnName(TAddressRows::TColumn aColumn) {
 // Exact keys are compared trimmed and without regard to the case of a-z; they
 // are sorted the same way, so that equal keys meet. LOWER folds a-z only, as
 // NOCASE does, but once per row instead of in every comparison.
+// The other keys sort a text with a combining mark composed (VT_COMPOSED), so
+// that a name written decomposed meets the same name written composed; the
+// GLOB spares the function every other value, as TAddressRows does.
 QString SortKeys(const TKeys &aKeys) {
     QStringList keys;
+    const QString marks = QStringLiteral("'*[%1-%2]*'").arg(QChar(0x0300)).arg(QChar(0x036F));
     for (const TAddressRows::TKey &key : aKeys)
-        keys << (key.Folded ? QStringLiteral("LOWER(TRIM(%1)) COLLATE BINARY")
-                            : QStringLiteral("%1 COLLATE BINARY"))
+        keys << (key.Folded
+                     ? QStringLiteral("LOWER(TRIM(%1)) COLLATE BINARY")
+                     : QStringLiteral("CASE WHEN typeof(%1) = 'text' AND %1 GLOB %2 THEN VT_COMPOSED(%1) "
+                                      "ELSE %1 END COLLATE BINARY")
+                           .arg(QStringLiteral("%1"), marks))
                     .arg(ColumnName(key.Column));
     return keys.join(QStringLiteral(", "));
+}
+
+bool ComposedOf(void *, const QStringView *aArgs, QString &aComposed) {
+    aComposed = aArgs[0].toString().normalized(QString::NormalizationForm_C);
+    return true;
 }
 
 // The sort keys of a pass; aKey is the key column of the address mode.
@@ -426,6 +439,7 @@ void TDedupDatabase::BuildSortDatabase(const QString &aOrder) {
         db.RunQuery(QStringLiteral("PRAGMA threads = %1;").arg(aThreads));
         db.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(aCacheKiB));
     };
+    const TSQLiteTextFunction composed(db, "VT_COMPOSED", 1, &ComposedOf, nullptr);
     // The table is made in one transaction, committed also when the statement fails.
     sortSettings(ProcessorThreads(), cSortRunKiB);
     db.StartTransaction();

@@ -4,12 +4,27 @@
 
 namespace {
 
-// Folds aText into aTarget, one UTF-16 unit at a time, so its length stays.
+// A combining mark: the text may hold a letter written decomposed ("u" and
+// U+0308, as Mac programs and copies out of PDF files write it).
+bool IsCombiningMark(QChar aChar) {
+    return aChar.unicode() >= 0x0300 && aChar.combiningClass() != 0;
+}
+
+// Folds aText into aTarget: composed, so that a letter matches however it
+// was written, and case-folded one UTF-16 unit at a time. Only a text with a
+// combining mark costs a copy of its own; the others are folded in place.
 void FoldInto(QStringView aText, QString &aTarget) {
     aTarget.resize(aText.size());
     QChar *out = aTarget.data();
-    for (const QChar c : aText)
+    for (const QChar c : aText) {
+        if (IsCombiningMark(c)) {
+            aTarget = aText.toString().normalized(QString::NormalizationForm_C);
+            for (QChar &folded : aTarget)
+                folded = folded.toCaseFolded();
+            return;
+        }
         *out++ = c.toCaseFolded();
+    }
 }
 
 bool IsOperatorChar(QChar aChar) {

@@ -12,8 +12,9 @@
 // among the operators are dropped, so >= works like >. A run of operator
 // characters that makes no operator is taken as written too, so that a filter
 // never silently shows every row. Inside the text * stands for any run of
-// characters and ? for one. Letters count in either case, umlauts included.
-// An empty text passes every value.
+// characters and ? for one. Letters count in either case, umlauts included,
+// and whether written composed or decomposed (a letter and its combining
+// mark). An empty text passes every value.
 class TFilterRowText {
 public:
     explicit TFilterRowText(const QString &aFilterText);
@@ -25,8 +26,9 @@ private:
     enum class TTest { All, Match, NoMatch, After, Before };
 
     TTest fTest = TTest::All;
-    // Case-folded, trimmed, % as *.
+    // Composed, case-folded, trimmed, % as *.
     QString fPattern;
-    // The value being asked, case-folded; kept so that rows allocate nothing.
+    // The value being asked, composed and case-folded; kept so that rows
+    // allocate nothing (but those written decomposed).
     mutable QString fFolded;
 };

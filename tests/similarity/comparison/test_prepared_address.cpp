@@ -56,6 +56,25 @@ TEST_F(PreparedAddress, FieldsAreNormalisedByTheirType) {
     EXPECT_EQ(p.city_district_text(), u"v d hoehe");
 }
 
+// A host may fill a field to its last unit, without a terminator: letters
+// that double then fill the prepared field up to its room, and no field
+// spills into the next one or into the lengths.
+TEST_F(PreparedAddress, FieldsFilledToTheirLastUnitStayInTheirRoom) {
+    TSimAddress record = make_record(sample);
+    std::fill(std::begin(record.company), std::end(record.company), u'Ö');
+    std::fill(std::begin(record.country), std::end(record.country), u'Ä');
+    std::fill(std::begin(record.title), std::end(record.title), u'ß');
+    prepared_address p;
+    ASSERT_EQ(prepare_address(&record, p), 0);
+    EXPECT_EQ(p.field(SIM_ATTR_FIRST_NAME), u"anna lena");
+    std::u16string oe;
+    for (int i = 0; i < SIM_COMPANY_CAPACITY - 1; ++i)
+        oe += u"oe";
+    EXPECT_EQ(p.field(SIM_ATTR_COMPANY), oe);
+    EXPECT_EQ(p.field(SIM_ATTR_TITLE), std::u16string(2 * SIM_FIELD_CAPACITY - 2, u's'));
+    EXPECT_EQ(p.field(SIM_ATTR_COUNTRY).size(), 2u * SIM_FIELD_CAPACITY - 2);
+}
+
 TEST_F(PreparedAddress, WrongSizeTagLeavesItAsItWas) {
     const TSimAddress good = make_record(sample);
     prepared_address p;

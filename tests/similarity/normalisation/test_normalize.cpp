@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,61 @@ const normalize_case normalize_cases[] = {
     {SIM_ATTR_STREET, u"Hauptstr. 5", u"hauptstr 5"}, // only the end of the street counts
     // the street rules belong to the street alone
     {SIM_ATTR_CITY, u"Bahnhofstr.", u"bahnhofstr"},
+    // combining marks that make no letter of the table stay as written, and so
+    // does a mark behind a joiner that blocks it, or with nothing to stand on
+    {SIM_ATTR_LAST_NAME, u"Q\u0308uast", u"q\u0308uast"},
+    {SIM_ATTR_LAST_NAME, u"\u0308Aber", u"\u0308aber"},
+    {SIM_ATTR_LAST_NAME, u"A-\u0301B", u"a \u0301b"},
+    {SIM_ATTR_LAST_NAME, u"Mu\u034F\u0308ller", u"mu\u034F\u0308ller"},
+    {SIM_ATTR_CITY, u"Б\u0483г", u"Б\u0483г"},
 };
 
 TEST(Normalize, WorkedExamples) {
     for (const normalize_case &c : normalize_cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " input " << utf8(c.input));
         EXPECT_EQ(normalized(c.input, c.type), std::u16string(c.expected));
+    }
+}
+
+// Decomposed letters, as Mac programs and copies out of PDF files write them
+// (a base letter and its combining marks), normalise as the composed letters:
+// Latin, Greek and Cyrillic, marks in either canonical order, a letter that
+// carries a mark of its own and gets another.
+struct canonical_case {
+    int type;
+    const char16_t *composed;
+    const char16_t *decomposed;
+    const char16_t *expected;
+};
+
+const canonical_case canonical_cases[] = {
+    {SIM_ATTR_LAST_NAME, u"Sören Öztürk", u"So\u0308ren O\u0308ztu\u0308rk", u"soeren oeztuerk"},
+    {SIM_ATTR_CITY, u"München", u"Mu\u0308nchen", u"muenchen"},
+    {SIM_ATTR_STREET, u"Mühlenstraße", u"Mu\u0308hlenstraße", u"muehlen str"},
+    {SIM_ATTR_COMPANY, u"Société Générale", u"Socie\u0301te\u0301 Ge\u0301ne\u0301rale", u"societe generale"},
+    {SIM_ATTR_LAST_NAME, u"Çelik-Ağaoğlu", u"C\u0327elik-Ag\u0306aog\u0306lu", u"celik agaoglu"},
+    {SIM_ATTR_CITY, u"Łódź", u"Ło\u0301dz\u0301", u"Łodź"},
+    {SIM_ATTR_LAST_NAME, u"Dvořák", u"Dvor\u030Ca\u0301k", u"dvořak"},
+    {SIM_ATTR_LAST_NAME, u"Phạm Thị Hậu", u"Pha\u0323m Thi\u0323 Ha\u0323\u0302u", u"phạm thị hậu"},
+    {SIM_ATTR_LAST_NAME, u"Hậu", u"Ha\u0302\u0323u", u"hậu"},
+    {SIM_ATTR_LAST_NAME, u"Hậu", u"Hâ\u0323u", u"hậu"},
+    {SIM_ATTR_CITY, u"Αθήνα", u"Αθη\u0301να", u"Αθήνα"},
+    {SIM_ATTR_FIRST_NAME, u"ῷ", u"ω\u0345\u0342", u"ῷ"},
+    {SIM_ATTR_CITY, u"Йошкар-Ола", u"И\u0306ошкар-Ола", u"Йошкар Ола"},
+    {SIM_ATTR_LAST_NAME, u"Ёлкин", u"Е\u0308лкин", u"Ёлкин"},
+    {SIM_ATTR_STREET_NR, u"3 ä 5", u"3 a\u0308 5", u"35"},
+    {SIM_ATTR_STREET_NR, u"12ä3", u"12a\u03083", u"12 3"},
+};
+
+TEST(Normalize, DecomposedLettersAreTheComposedOnes) {
+    for (const canonical_case &c : canonical_cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " input " << utf8(c.decomposed));
+        EXPECT_EQ(normalized(c.composed, c.type), std::u16string(c.expected));
+        EXPECT_EQ(normalized(c.decomposed, c.type), std::u16string(c.expected));
+        char16_t composed[64], decomposed[64];
+        ::replace_unicode(composed, c.composed);
+        ::replace_unicode(decomposed, c.decomposed);
+        EXPECT_EQ(std::u16string(decomposed), std::u16string(composed));
     }
 }
 
@@ -152,18 +202,26 @@ TEST(Normalize, SeparatorsAreExactlyTheTwentyOne) {
 
 TEST(Normalize, RandomTextsKeepTheBufferRuleAndTheNormalForm) {
     std::mt19937 rng(4711);
-    const std::u16string alphabet = u"aZ ß-.Äx1 9ö/Þstr ae";
-    for (int round = 0; round < 4000; ++round) {
-        const std::u16string src = random_text(rng, 40, alphabet);
-        const int type = round % SIM_ATTR_COUNT;
-        SCOPED_TRACE(testing::Message() << "type " << type << " input " << utf8(src));
-        const std::u16string once = normalized(src, type);
-        ASSERT_FALSE(!once.empty() && (once.front() == u' ' || once.back() == u' '));
-        ASSERT_EQ(once.find(u"  "), std::u16string::npos);
-        if (type != SIM_ATTR_STREET_NR) {
-            // The normal form is a fixed point (house numbers lose their inner
-            // separators a second time round).
-            ASSERT_EQ(normalized(once, type), once);
+    // The second alphabet writes letters decomposed: they are composed inside
+    // the caller's buffer, and the rules that follow must not overtake them.
+    const std::u16string alphabets[] = {u"aZ ß-.Äx1 9ö/Þstr ae", u"ßÄu\u0308a\u0323\u0302 -e\u0301\u0345"};
+    for (const std::u16string &alphabet : alphabets) {
+        const bool composed = &alphabet == &alphabets[0];
+        for (int round = 0; round < 4000; ++round) {
+            const std::u16string src = random_text(rng, composed ? 40 : 60, alphabet);
+            const int type = round % SIM_ATTR_COUNT;
+            SCOPED_TRACE(testing::Message() << "type " << type << " input " << utf8(src));
+            const std::u16string once = normalized(src, type);
+            ASSERT_FALSE(!once.empty() && (once.front() == u' ' || once.back() == u' '));
+            ASSERT_EQ(once.find(u"  "), std::u16string::npos);
+            std::vector<char16_t> dest(sim::normalized_capacity(src.size()) + 1, u'#');
+            sim::transliterate(src, std::span(dest.data(), dest.size() - 1));
+            ASSERT_EQ(dest.back(), u'#');
+            if (composed && type != SIM_ATTR_STREET_NR) {
+                // The normal form is a fixed point (house numbers lose their inner
+                // separators a second time round).
+                ASSERT_EQ(normalized(once, type), once);
+            }
         }
     }
 }
@@ -173,6 +231,15 @@ TEST(Normalize, WorstCaseGrowthFitsTheBuffer) {
     const std::u16string src(SIM_COMPANY_CAPACITY - 1, u'ß');
     EXPECT_EQ(normalized(src, SIM_ATTR_COMPANY).size(), 2 * src.size());
     EXPECT_EQ(normalized(u"ääästr", SIM_ATTR_STREET), u"aeaeae str");
+}
+
+// A decomposed letter is composed inside the caller's buffer, also where the
+// rest of the text doubles to the end of it.
+TEST(Normalize, DecomposedTextFitsTheBuffer) {
+    std::u16string doubled(SIM_COMPANY_CAPACITY - 3, u'ß');
+    doubled += u"a\u0308";
+    EXPECT_EQ(normalized(doubled, SIM_ATTR_COMPANY),
+              std::u16string(2 * (SIM_COMPANY_CAPACITY - 3), u's') + u"ae");
 }
 
 TEST(Normalize, RecordFieldsAreReadUpToTheirCapacity) {

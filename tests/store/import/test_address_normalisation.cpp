@@ -231,6 +231,7 @@ TEST(AddressNormalisation, NormalizeEMail) {
         {u".hans@example.de.", u"hans@example.de"},
         {u",hans@example.de", u"hans@example.de"},
         {u".,h@exa.de", u"h@exa.de"},
+        {u"mu\u0308ller@beispiel.de", u"müller@beispiel.de"}, // one key however the ü is written
     };
     ExpectCases(&NormalizeEMail, cases);
 }
@@ -246,6 +247,8 @@ TEST(AddressNormalisation, CountryCodesAndClasses) {
         {u"MA TOSI", u"DEU", 1},
         {u"österreich", u"", 0}, // only A-Z ignore case
         {u"Österreich", u"AUT", 1},
+        {u"O\u0308sterreich", u"AUT", 1}, // written decomposed
+        {u"Du\u0308u\u0308tschland", u"DEU", 1},
         {u"at", u"AUT", 1},
         {u"Italy", u"ITA", 1},
         {u"France", u"FRA", 2},
@@ -282,6 +285,8 @@ TEST(AddressNormalisation, SplitStreetNumber) {
         {u"Straße des 17. Juni 12", u"", 1, true, u"Straße des 17. Juni", u"12"},
         {u"Am 1. Mai 3", u"", 1, true, u"Am 1. Mai", u"3"},
         {u"Platz des 18. März 12 a", u"", 1, true, u"Platz des 18. März", u"12 a"},
+        {u"Platz des 18. Ma\u0308rz 12 a", u"", 1, true, u"Platz des 18. Ma\u0308rz", u"12 a"}, // as written
+        {u"Am 1. Ja\u0308nner 3", u"", 1, true, u"Am 1. Ja\u0308nner", u"3"},
         {u"Str. des 17. Juni", u"", 1, false, u"Str. des 17. Juni", u""},
         {u"Am 1.mai", u"", 1, false, u"Am 1.mai", u""},
         {u"Platz des 9. November 1989", u"", 1, false, u"Platz des 9. November 1989", u""},

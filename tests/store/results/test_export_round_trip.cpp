@@ -52,6 +52,12 @@ const QList<QStringList> kRows{
      "0361 555", "5\" Diskette"},
     {"0822", "\"Zur Linde\" OHG", "Ida", "Krüger", "Lindenweg 2", "", "99085", "Erfurt", "ida@linde.de",
      "0361 666", "Maße 3\" x 5\"; \"neu\""},
+    // Letters written decomposed (a letter and its combining mark, as Mac
+    // programs write them), alone and beside composed ones in one value.
+    {"0823", "Ba\u0308ckerei Groß", "A\u0308nnchen", "O\u0308ztu\u0308rk", "Platz des 18. Ma\u0308rz 12 a",
+     "", "10623", "Berlin", "a\u0308nnchen@example.de", "030 555", "Café und Cafe\u0301"},
+    {"0824", "Société Ge\u0301ne\u0301rale", "Zoë", "Ha\u0302\u0323u", "Mühlenweg", "7", "80331",
+     "Mu\u0308nchen", "zoe@example.fr", "089 555", "Ёлкин Е\u0308лкин"},
 };
 
 QList<QStringList> SourceRows() {

@@ -89,6 +89,23 @@ TEST_P(AddressRowsTest, OrdersAsTheEngineSortsEachPass) {
     }
 }
 
+// A name written decomposed (u and its combining mark) sorts as the same name
+// written composed: equal keys, which priority and row then order.
+TEST_P(AddressRowsTest, DecomposedTextSortsWithTheComposed) {
+    fProject.Execute(
+        QStringLiteral("INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_LASTNAME_) VALUES "
+                       "(11, 'A', 1, 'Mu' || char(776) || 'ller'), (12, 'A', 2, 'Mv'), (13, 'A', 2, 'Mu')"));
+    const std::unique_ptr<TAddressRows> rows = TAddressRows::Load(fProject.Connection());
+    ASSERT_TRUE(rows);
+    std::vector<std::int64_t> ids;
+    for (std::uint32_t row : rows->Order({{R::cLastname}}, 1))
+        ids.push_back(rows->ID(row));
+    const auto first = std::find(ids.begin(), ids.end(), 2);
+    ASSERT_LE(first + 4, ids.end());
+    EXPECT_EQ(std::vector<std::int64_t>(first, first + 4), (std::vector<std::int64_t>{2, 11, 1, 10}));
+    EXPECT_LT(std::find(ids.begin(), ids.end(), 12), first);
+}
+
 TEST_P(AddressRowsTest, ReadsValuesAsTheSortedRowsWouldGiveThem) {
     const std::unique_ptr<TAddressRows> rows = TAddressRows::Load(fProject.Connection());
     ASSERT_TRUE(rows);

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -120,6 +121,37 @@ protected:
             return true;
         });
         return completed || reports != 2;
+    }
+
+    // Imports the lines as a UTF-8 CSV file with a header, its columns in the
+    // order of cCsvTargets.
+    void ImportCsv(const QStringList &aLines) {
+        const QString path = fDir.filePath(QStringLiteral("adressen.csv"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((aLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        file.close();
+        std::unique_ptr<TImportStream> stream = CreateImportStream(path);
+        stream->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
+                         .arg(TDescriptorParser::EscapeValue(path)));
+        const char *const targets[] = {
+            "_VT_IMPORTKEY_", "_VT_SEXCODE_",   "_VT_FIRSTNAME_", "_VT_LASTNAME_",       "_VT_STREET1_",
+            "_VT_ZIPCODE_",   "_VT_LOCATION1_", "_VT_COUNTRY_",   "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
+        TvtImportFields fields;
+        for (int i = 0; i < 10; ++i)
+            fields.AddField(i + 1, QLatin1String(targets[i]), QString(), QString());
+        int importID = 0, counter = 0;
+        fProject.StartTransaction();
+        ASSERT_TRUE(fProject.ImportData(QStringLiteral("Kunden"), QStringLiteral("FILE: adressen.csv"),
+                                        importID, fields, *stream, imOverride, 2, QStringLiteral("A"),
+                                        counter, {}, 617));
+        fProject.Commit();
+    }
+    // Each marked row's import key with the key of its head ("-" for a head itself).
+    QStringList MarkedKeys() const {
+        return Rows(QStringLiteral(
+            "SELECT d._VT_IMPORTKEY_, COALESCE(h._VT_IMPORTKEY_, '-') FROM TABLE01 d LEFT JOIN TABLE01 h "
+            "ON h._VT_ID_ = d._VT_DUBHEADID_ WHERE d._VT_DUBHEADID_ IS NOT NULL ORDER BY d._VT_IMPORTKEY_"));
     }
 
     QString State(int aID) const { return fProject.State()->GetValueAsString(aID); }
@@ -528,37 +560,110 @@ TEST_F(DedupSearchTest, FindsThePlantedGroupsOfAnImportedCsvFile) {
                      .arg(10 + 3 * i)
                      .arg(24000 + 1531 * i)
                      .arg(700000 + 97 * i);
-    const QString path = fDir.filePath(QStringLiteral("adressen.csv"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    file.close();
-    std::unique_ptr<TImportStream> stream = CreateImportStream(path);
-    stream->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/TEXTQUALIFIER=#34/CHARSET=UTF8")
-                     .arg(TDescriptorParser::EscapeValue(path)));
-    TvtImportFields fields;
-    const char *const targets[] = {"_VT_IMPORTKEY_",      "_VT_SEXCODE_", "_VT_FIRSTNAME_", "_VT_LASTNAME_",
-                                   "_VT_STREET1_",        "_VT_ZIPCODE_", "_VT_LOCATION1_", "_VT_COUNTRY_",
-                                   "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
-    for (int i = 0; i < 10; ++i)
-        fields.AddField(i + 1, QLatin1String(targets[i]), QString(), QString());
-    int importID = 0, counter = 0;
-    fProject.StartTransaction();
-    ASSERT_TRUE(fProject.ImportData(QStringLiteral("Kunden"), QStringLiteral("FILE: adressen.csv"), importID,
-                                    fields, *stream, imOverride, 2, QStringLiteral("A"), counter, {}, 617));
-    fProject.Commit();
+    ASSERT_NO_FATAL_FAILURE(ImportCsv(lines));
 
     ASSERT_TRUE(Run());
-    // Each key with the key of its head ("-" for a head itself).
-    const QStringList marked = Rows(QStringLiteral(
-        "SELECT d._VT_IMPORTKEY_, COALESCE(h._VT_IMPORTKEY_, '-') FROM TABLE01 d LEFT JOIN TABLE01 h "
-        "ON h._VT_ID_ = d._VT_DUBHEADID_ WHERE d._VT_DUBHEADID_ IS NOT NULL ORDER BY d._VT_IMPORTKEY_"));
+    const QStringList marked = MarkedKeys();
     // Mueller sorts before Müller and heads on equal priority.
     EXPECT_EQ(marked, (QStringList{"G1a|G1b", "G1b|-", "G2a|-", "G2b|G2a", "G3a|-", "G3b|G3a", "G4a|-",
                                    "G4b|G4a", "G5a|-", "G5b|G5a"}))
         << marked.join(u' ').toStdString();
     EXPECT_EQ(State(sidSearchStatus), QStringLiteral("durchgeführt"));
     EXPECT_TRUE(SortDatabaseGone());
+}
+
+// Forty addresses that Mac programs and PDF copies write decomposed (a letter
+// and its combining mark) and Windows programs composed: German umlauts, the
+// accents of French, Spanish, Polish, Czech, Turkish, Scandinavian and
+// Vietnamese names, Greek and Cyrillic. Each is imported once each way and
+// must be found as one pair at the preset precision.
+const char *const cCanonicalPairs[] = {
+    "Sören;Öztürk;Gartenweg 3;80331;München",
+    "Jürgen;Müller;Hauptstraße 12;10115;Berlin",
+    "Bärbel;Schäfer;Mühlenweg 7;50667;Köln",
+    "Günther;Köhler;Lindenallee 5;20095;Hamburg",
+    "Käthe;Brückner;Schloßallee 2;01067;Dresden",
+    "Jörg;Krüger;Königstraße 44;70173;Stuttgart",
+    "Hülya;Gündoğdu;Färberstraße 9;90402;Nürnberg",
+    "Björn;Höß;Brühl 21;04109;Leipzig",
+    "Ülkü;Çelik;Bürgerweg 14;30159;Hannover",
+    "Ayşe;Yılmaz;Rosenhöhe 8;60311;Frankfurt am Main",
+    "René;Lefèvre;Rue Émile 4;66111;Saarbrücken",
+    "Zoë;Ménard;Gänsemarkt 6;20354;Hamburg",
+    "François;Caillé;Place Vendôme 1;76131;Karlsruhe",
+    "José;Muñoz;Plaça Sant Jaume 5;40213;Düsseldorf",
+    "Ángel;Gómez Núñez;Calle Mayor 3;53111;Bonn",
+    "Łukasz;Wójcik;Ogrodowa 12;02625;Bautzen",
+    "Antonín;Dvořák;Vinohradská 7;01445;Radebeul",
+    "Åsa;Ångström;Storgatan 2;24103;Kiel",
+    "Søren;Kierkegård;Nørregade 10;24937;Flensburg",
+    "Nguyễn;Văn Thắng;Phố Huế 18;12043;Berlin",
+    "Phạm;Thị Hậu;Đường Láng 9;12047;Berlin",
+    "Γιώργος;Παπαδόπουλος;Οδός Ερμού 5;80333;München",
+    "Ελένη;Καραμανλή;Πλατεία Αγίας Σοφίας 2;80335;München",
+    "Сергей;Соловьёв;Ул. Пушкина 7;10243;Berlin",
+    "Йоганн;Зайцев;Проспект Мира 11;10245;Berlin",
+    "Frédéric;Müller-Lüdenscheidt;Hölderlinweg 4;72070;Tübingen",
+    "Mareike;Bäumler;Am Rübenacker 3;38100;Braunschweig",
+    "Lütfiye;Öğüt;Kärntner Straße 12;81667;München",
+    "Thomas;Gräßle;Wörthstraße 19;89073;Ulm",
+    "Annegret;Schlüter;Jägerstieg 5;23552;Lübeck",
+    "Dörte;Pöschl;Süderstraße 30;25813;Husum",
+    "Márta;Szőke;Fő utca 6;93047;Regensburg",
+    "Miloš;Novák;Náměstí Míru 2;02826;Görlitz",
+    "Željko;Horvát;Ilica 15;86150;Augsburg",
+    "Inês;Conceição;Rua Augusta 22;45127;Essen",
+    "Noël;Bérubé;Rue Saint-Honoré 9;79098;Freiburg im Breisgau",
+    "Grégoire;Lévêque;Avenue Foch 3;67655;Kaiserslautern",
+    "Ümit;Erdoğan;Lößnitzgrundstraße 8;01445;Radebeul",
+    "Heiðrún;Sigurðardóttir;Laugavegur 4;18055;Rostock",
+    "Ignác;Kovács;Andrássy út 1;99084;Erfurt",
+};
+
+// People who share an address, written the other way each: they stay apart.
+const char *const cSharedAddresses[] = {
+    "Ayşe;Öztürk;Gartenweg 3;80331;München",      "Käthe;Müller;Hauptstraße 12;10115;Berlin",
+    "Jörn;Schäfer;Mühlenweg 7;50667;Köln",        "Luc;Ménard;Gänsemarkt 6;20354;Hamburg",
+    "Ирина;Соловьёва;Ул. Пушкина 7;10243;Berlin",
+};
+
+TEST_F(DedupSearchTest, DecomposedLettersFindTheSameAddressWrittenComposed) {
+    CreateProject({});
+    fProject.SetSearchEnv(25);
+    QStringList lines = {QString::fromUtf8(cPlantedCsv[0])};
+    auto add = [&](const QString &aKey, const char *aAddress, QString::NormalizationForm aForm) {
+        const QStringList parts = QString::fromUtf8(aAddress).normalized(aForm).split(u';');
+        lines << QStringLiteral("%1;;%2;%3;%4;%5;%6;;;")
+                     .arg(aKey, parts[0], parts[1], parts[2], parts[3], parts[4]);
+    };
+    const int pairs = int(std::size(cCanonicalPairs));
+    for (int i = 0; i < pairs; ++i) {
+        ASSERT_NE(QString::fromUtf8(cCanonicalPairs[i]).normalized(QString::NormalizationForm_D),
+                  QString::fromUtf8(cCanonicalPairs[i]))
+            << i;
+        add(QStringLiteral("P%1c").arg(i, 2, 10, QLatin1Char('0')), cCanonicalPairs[i],
+            QString::NormalizationForm_C);
+        add(QStringLiteral("P%1d").arg(i, 2, 10, QLatin1Char('0')), cCanonicalPairs[i],
+            QString::NormalizationForm_D);
+    }
+    for (std::size_t i = 0; i < std::size(cSharedAddresses); ++i)
+        add(QStringLiteral("S%1").arg(i), cSharedAddresses[i], QString::NormalizationForm_D);
+    ASSERT_NO_FATAL_FAILURE(ImportCsv(lines));
+
+    ASSERT_TRUE(fProject.RunDedup(*fMatrices.ThresholdsByID(-1), {}));
+    int found = 0;
+    QStringList wrong;
+    for (const QString &row : MarkedKeys()) {
+        const QStringList keys = row.split(u'|');
+        if (keys[1] == u"-")
+            continue;
+        if (keys[0].startsWith(u'P') && keys[0].chopped(1) == keys[1].chopped(1))
+            ++found;
+        else
+            wrong << row;
+    }
+    EXPECT_EQ(found, pairs);
+    EXPECT_EQ(wrong, QStringList()) << wrong.join(u' ').toStdString();
 }
 
 } // namespace

@@ -17,9 +17,9 @@
 namespace {
 
 // A dense list from few names, streets and places, so that the windows meet
-// many near-duplicates; phone and e-mail keys shared among rows in other
-// casing and with blanks and control characters around them; priorities 1-3 and none; pools A and B; some
-// empty and missing values.
+// many near-duplicates; names and streets also written decomposed; phone and e-mail keys shared among rows in
+// other casing and with blanks and control characters around them; priorities 1-3 and none; pools A and B;
+// some empty and missing values.
 const char *const cRows = R"SQL(
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000),
 h(i, x) AS (SELECT i, (i * 2654435761) % 4294967296 FROM n)
@@ -29,12 +29,13 @@ SELECT i, CASE WHEN x % 7 = 0 THEN 'B' ELSE 'A' END,
   CASE x % 5 WHEN 0 THEN NULL WHEN 1 THEN 1 WHEN 2 THEN 3 ELSE 2 END,
   CASE WHEN x % 2 = 0 THEN 'Herr' ELSE 'Frau' END,
   substr('Hans  Anna  Jürgen Käthe Peter Björn ', 1 + 6 * (x / 3 % 6), 6),
-  CASE x / 11 % 9 WHEN 0 THEN 'Müller' WHEN 1 THEN 'Mueller' WHEN 2 THEN 'Schmidt' WHEN 3 THEN 'Schmitt'
-    WHEN 4 THEN 'Meyer' WHEN 5 THEN 'Maier' WHEN 6 THEN 'Łukasik' WHEN 7 THEN '' ELSE NULL END,
+  CASE x / 11 % 10 WHEN 0 THEN 'Müller' WHEN 1 THEN 'Mueller' WHEN 2 THEN 'Schmidt' WHEN 3 THEN 'Schmitt'
+    WHEN 4 THEN 'Meyer' WHEN 5 THEN 'Maier' WHEN 6 THEN 'Łukasik' WHEN 7 THEN ''
+    WHEN 8 THEN 'Mu' || char(776) || 'ller' ELSE NULL END,
   CASE x / 13 % 6 WHEN 0 THEN 'Bäckerei Müller GmbH' WHEN 1 THEN 'Baeckerei Mueller GmbH'
     WHEN 2 THEN 'Elektro Schmidt KG' ELSE '' END,
-  CASE x / 17 % 5 WHEN 0 THEN 'Hauptstraße' WHEN 1 THEN 'Hauptstr.' WHEN 2 THEN 'Bahnhofstraße'
-    WHEN 3 THEN 'Am Markt' ELSE 'Č-Weg' END,
+  CASE x / 17 % 7 WHEN 0 THEN 'Hauptstraße' WHEN 1 THEN 'Hauptstr.' WHEN 2 THEN 'Bahnhofstraße'
+    WHEN 3 THEN 'Am Markt' WHEN 4 THEN 'Mühlenweg' WHEN 5 THEN 'Mu' || char(776) || 'hlenweg' ELSE 'Č-Weg' END,
   CAST(1 + x / 19 % 12 AS TEXT) || CASE WHEN x % 9 = 0 THEN 'a' ELSE '' END,
   CASE x / 23 % 4 WHEN 0 THEN '10115' WHEN 1 THEN '10117' WHEN 2 THEN '80331' ELSE NULL END,
   CASE x / 23 % 4 WHEN 2 THEN 'München' WHEN 3 THEN 'MÜNCHEN' ELSE 'Berlin' END, 'DEU',
