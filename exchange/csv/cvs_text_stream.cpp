@@ -126,13 +126,16 @@ void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int) {
     Close();
     fErrorFieldSize = false;
 
-    // A byte-order mark, or UTF-16 recognised without one, wins over the
-    // charset of the descriptor.
+    // A byte-order mark, or UTF-16 shown by what one-byte text does not
+    // make, wins over the charset of the descriptor: a one-byte charset would
+    // only refuse the zero bytes. A guess from the look of the bytes does not
+    // overrule a charset the user chose; a one-byte charset then refuses the
+    // zero bytes pointing to UTF16.
     const TTextProbe probe = ProbeTextFile(fFilename);
     auto is = [this](const char *name) {
         return fCharset.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };
-    if (probe.Unicode)
+    if (probe.Unicode && (probe.Certain || fCharset.isEmpty() || is("UTF16")))
         fReaderKind = probe.Encoding == TTextEncoding::UTF8      ? TReaderKind::UTF8
                       : probe.Encoding == TTextEncoding::UTF16LE ? TReaderKind::UTF16LE
                                                                  : TReaderKind::UTF16BE;
