@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -163,6 +164,9 @@ void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int) {
     Rewind();
     FieldNameSink names;
     ParseRecord(*fFileStream, names, fNextLine);
+    if (std::all_of(names.names.cbegin(), names.names.cend(),
+                    [](const QString &aName) { return aName.isEmpty(); }))
+        RefuseBlankFile();
     for (int n = 1; n <= names.names.size(); ++n) {
         const QString &name = names.names[n - 1];
         AddField(fHasHeader && !name.isEmpty() ? name : QStringLiteral("Feld%1").arg(n));
@@ -286,6 +290,24 @@ void TCVSTextStream::RaiseOpenQuote(int aLine, bool aTooLong) const {
                  aTooLong
                      ? QStringLiteral("ist länger als %1 Zeichen").arg(FormatGroupedInteger(kMaxValueLength))
                      : QStringLiteral("wird bis zum Ende der Datei nicht geschlossen")));
+}
+
+void TCVSTextStream::RefuseBlankFile() const {
+    // Reads only up to the first character of a value: a list whose first
+    // line is empty is read no further than its next value.
+    const std::unique_ptr<TCSVCustomReader> reader = NewReader();
+    reader->Open(fFilename);
+    for (;;) {
+        const char16_t c = reader->ReadChar();
+        if (reader->Eof())
+            break;
+        if (c > u' ' && c != fFieldDelimiter.unicode() && c != fRecordDelimiter.unicode() &&
+            c != fTextQualifier.unicode())
+            return;
+    }
+    throw EADEError(
+        QStringLiteral("Die Datei \"%1\" enthält keine Adressen: sie besteht nur aus leeren Zeilen.")
+            .arg(fFilename));
 }
 
 // Reads one record from aReader and hands its values to aSink. False when

@@ -81,6 +81,9 @@ private:
     template <class Sink>
     bool ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aLine);
     [[noreturn]] void RaiseOpenQuote(int aLine, bool aTooLong) const;
+    // Raises the German message when nothing but blanks, delimiters and line
+    // ends follows in the file: it holds no addresses to map or import.
+    void RefuseBlankFile() const;
     // Called as line aLine ends (or a record in it).
     void NoteNotUTF8(TCSVCustomReader &aReader, int aLine) {
         if (aReader.TakeFallbacks() && aLine != fLastNotUTF8Line) {
