@@ -39,8 +39,17 @@ int PositionPercent(const TCSVCustomReader &aReader) {
 struct FieldNameSink { // the first record: field names
     static constexpr bool kStores = true;
     static constexpr bool kNotes = false;
+    const QString &filename;
     QStringList names;
-    void Value(int, QStringView aValue) { names.append(aValue.toString()); }
+    void Value(int aIndex, QStringView aValue) {
+        if (aIndex >= TCVSTextStream::kMaxColumns)
+            throw EADEError(
+                QStringLiteral("Die Datei \"%1\" hat in der ersten Zeile mehr als %2 Spalten und kann "
+                               "nicht importiert werden: so viele Spalten hat keine Adressliste. Bitte "
+                               "prüfen Sie das Feldtrennzeichen.")
+                    .arg(filename, FormatGroupedInteger(TCVSTextStream::kMaxColumns)));
+        names.append(aValue.toString());
+    }
 };
 
 struct RecordSink { // the current record; surplus values are dropped
@@ -162,7 +171,7 @@ void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int) {
     // Fields named by the header line, or Feld1, Feld2, ... by position.
     ClearFieldlist();
     Rewind();
-    FieldNameSink names;
+    FieldNameSink names{fFilename, {}};
     ParseRecord(*fFileStream, names, fNextLine);
     if (std::all_of(names.names.cbegin(), names.names.cend(),
                     [](const QString &aName) { return aName.isEmpty(); }))

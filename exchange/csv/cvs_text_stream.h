@@ -28,6 +28,11 @@ public:
     static constexpr const char *kClassName = "TCVSTextStream";
     // A value keeps at most this many characters; the rest is dropped.
     static constexpr qsizetype kMaxValueLength = 65535;
+    // The most columns a first line may name: as many as a worksheet of Excel
+    // or LibreOffice holds, far more than any address list has. A line with
+    // more was cut at the wrong delimiter or is no list; its names alone
+    // would take memory without end.
+    static constexpr int kMaxColumns = 16384;
 
     // Builds the CSV option frame; set by the user interface, which owns the
     // widgets. Without it the stream offers no frame.
