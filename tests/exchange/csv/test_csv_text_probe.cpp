@@ -492,6 +492,48 @@ TEST(Utf16WithoutMark, OneLineWhoseLettersHoldLineFeedBytes) {
     }
 }
 
+// A guess from the look of the bytes gives way to a charset the user chose;
+// UTF-16 that one-byte text does not make (CR LF units) is read whatever the
+// charset, since a one-byte charset could only refuse its zero bytes.
+TEST(Utf16WithoutMark, ChosenCharsetAgainstTheGuess) {
+    struct Case {
+        const char *name;
+        const char16_t *text;
+        bool certain;
+    };
+    const Case cases[] = {
+        {"kana and ideographs of a few blocks, LF", u"やまだ太郎\nすずき一郎\nたなか\n", false},
+        {"ideographs, CR LF", u"王伟\r\n李娜\r\n张敏\r\n", true},
+    };
+    FixtureDir dir;
+    for (const Case &c : cases)
+        for (const auto encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+            SCOPED_TRACE(std::string(c.name) + (encoding == QStringEncoder::Utf16LE ? " LE" : " BE"));
+            const QString text = QString::fromUtf16(c.text);
+            const QString path = dir.Write(QStringLiteral("namen.txt"), QStringEncoder(encoding)(text));
+            const TTextProbe probe = ProbeTextFile(path);
+            ASSERT_TRUE(probe.Unicode);
+            EXPECT_EQ(probe.Certain, c.certain);
+            std::vector<QStringList> lines;
+            for (const QString &line : QString(text).remove(u'\r').split(u'\n', Qt::SkipEmptyParts))
+                lines.push_back({line});
+            for (const char *charset :
+                 {"", "/CHARSET=UTF16", "/CHARSET=MS-DOS", "/CHARSET=Windows", "/CHARSET=UTF8"}) {
+                SCOPED_TRACE(charset);
+                auto stream = CreateImportStream(path);
+                const QString descriptor = FileItem(path) + QLatin1String(charset);
+                if (c.certain || !*charset || QByteArray(charset).endsWith("UTF16")) {
+                    stream->Open(descriptor);
+                    EXPECT_EQ(ReadContent(*stream).records, lines);
+                } else {
+                    EXPECT_TRUE(RaisedMessage([&] { stream->Open(descriptor); })
+                                    .contains(QStringLiteral(
+                                        "wählen Sie bitte in den Dateioptionen den Zeichensatz UTF16")));
+                }
+            }
+        }
+}
+
 TEST(UndecidedUTF16, ReadInItsOrderWhenTheUserChoosesUTF16) {
     FixtureDir dir;
     for (const QStringEncoder::Encoding encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
