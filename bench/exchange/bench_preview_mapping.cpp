@@ -19,6 +19,20 @@ const char *const kTargets[] = {"_VT_COMPANY1_", "_VT_TITLE_", "_VT_FIRSTNAME_",
                                 "_VT_STREET1_",  "_VT_ZIP1_",  "_VT_LOCATION1_", "_VT_COUNTRY_",
                                 "_VT_PHONE_",    "_VT_EMAIL_"};
 
+// Time per column beside time per run, and the fit over the column counts.
+void PerColumn(benchmark::State &aState, int aColumns) {
+    aState.SetComplexityN(aColumns);
+    aState.counters["ns/column"] = benchmark::Counter(
+        double(aColumns), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void OverColumns(benchmark::internal::Benchmark *aBenchmark) {
+    aBenchmark->RangeMultiplier(2)
+        ->Range(1024, 16384)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity(benchmark::oN);
+}
+
 // The saved map of an earlier import: its columns are not in the new list.
 QStringList SavedMap() {
     const char *const columns[] = {"Firma", "Anrede", "Vorname", "Nachname", "Straße",
@@ -44,15 +58,9 @@ void SetFieldMappings(benchmark::State &aState) {
     const QStringList saved = SavedMap();
     for (auto _ : aState)
         mapping.SetFieldMappings(saved);
-    aState.SetComplexityN(columns);
-    aState.counters["ns/column"] = benchmark::Counter(
-        double(columns), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    PerColumn(aState, columns);
 }
-BENCHMARK(SetFieldMappings)
-    ->RangeMultiplier(2)
-    ->Range(1024, 16384)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(SetFieldMappings)->Apply(OverColumns);
 
 void OpenWideFirstLine(benchmark::State &aState) {
     const int columns = static_cast<int>(aState.range(0));
@@ -72,15 +80,9 @@ void OpenWideFirstLine(benchmark::State &aState) {
         stream->Open(descriptor);
         benchmark::DoNotOptimize(stream->FieldCount());
     }
-    aState.SetComplexityN(columns);
-    aState.counters["ns/column"] = benchmark::Counter(
-        double(columns), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    PerColumn(aState, columns);
 }
-BENCHMARK(OpenWideFirstLine)
-    ->RangeMultiplier(2)
-    ->Range(1024, 16384)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(OpenWideFirstLine)->Apply(OverColumns);
 
 } // namespace
 
