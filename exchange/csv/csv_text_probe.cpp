@@ -53,18 +53,52 @@ struct TUTF16Fit {
     // U+003B, into U+3B00), while an ideograph it turns into one of these is
     // rare ("一", U+4E00, becomes "N").
     qsizetype Marks = 0;
+    // Letters: of two orders that both decode, the other one turns a name
+    // into symbols and marks of other blocks more often than into letters.
+    qsizetype Letters = 0;
     // The high and low bytes of the characters beyond Latin-1.
     std::bitset<256> HighBytes;
     std::bitset<256> LowBytes;
     qsizetype Wide = 0;
+    // Lines ended by a line-end unit, and whether each of them is short and
+    // holds as many delimiter units as the first, at least one.
+    qsizetype Lines = 0;
+    bool LinesAgree = true;
+    // A CR or LF byte as the high byte of a unit. Letters such as 上 (U+4E0A)
+    // or ช (U+0E0A) hold theirs in the low byte.
+    bool LineEndByteHigh = false;
+    // Units whose high byte is a control byte other than tab, LF and CR: the
+    // letters of Greek, Cyrillic, Hebrew, Arabic, Thai.
+    qsizetype ControlHighUnits = 0;
+    qsizetype NulUnits = 0;
+    // Characters beyond Latin-1 whose low byte is a control byte other than
+    // tab, LF and CR: ideographs and Hangul hold them, pairs of text bytes
+    // never do.
+    qsizetype ControlLowUnits = 0;
     bool DecodesAsText() const { return Units > 0 && NoText * 50 <= Units; }
+    // What one-byte text never makes, whatever its zeros: a control byte in a
+    // high byte never beside a line-end byte there (an alphabet's letters,
+    // one line without a line end too), or lines that each hold the same
+    // number of delimiter units. One-byte text with a zero at its line ends
+    // leaves a line-end byte in a high byte (CR LF always does, LF wherever a
+    // line's length changes parity), and its other units are pairs of text
+    // bytes. A unit 0 (the reserved bytes of a dBase header, the high half of
+    // a small binary number) rules it out.
+    bool AlphabetOrAgreeingLines() const {
+        if (!DecodesAsText() || NulUnits > 0 || LineEndByteHigh)
+            return false;
+        return ControlHighUnits >= std::max<qsizetype>(Lines, 1) || (Lines >= 2 && LinesAgree);
+    }
     bool Clean() const { return Units > 0 && NoText == 0; }
-    // The letters of one script share their high bytes (one or two blocks,
-    // or the few bytes of surrogate halves), while their low bytes vary.
-    // One-byte text read in pairs has the same kind of byte on both sides.
-    bool OneScript() const {
+    // The letters of one script share a few high bytes (one block or two,
+    // or the surrogate halves of the planes beyond), while their low bytes
+    // vary. One-byte text read in pairs has the same kind of byte on both
+    // sides. UTF-8 of one alphabet has it too (Cyrillic: D0 or D1 before
+    // each letter), and reads as UTF-8 words.
+    bool OneScript(qsizetype aMostHighBytes) const {
         const auto high = static_cast<qsizetype>(HighBytes.count());
-        return Wide >= 4 && high <= 5 && static_cast<qsizetype>(LowBytes.count()) >= 2 * high + 2;
+        return Wide >= 4 && high <= aMostHighBytes &&
+               static_cast<qsizetype>(LowBytes.count()) >= 2 * high + 2;
     }
 };
 
@@ -72,8 +106,36 @@ TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
     TUTF16Fit fit;
     fit.Units = aBytes.size() / 2;
     char16_t prev = 0;
+    // The line being read: its units (line ends aside) and delimiters.
+    qsizetype lineUnits = 0;
+    qsizetype delimiters = 0;
+    qsizetype firstLineDelimiters = -1;
+    constexpr qsizetype kLongestLine = 1000; // longer lines are no address list's
     for (qsizetype u = 0; u < fit.Units; ++u) {
         const char16_t unit = UnitAt(aBytes, 2 * u, aBigEndian);
+        const unsigned high = unit >> 8;
+        const bool lineEndHigh = high == '\n' || high == '\r';
+        fit.LineEndByteHigh = fit.LineEndByteHigh || lineEndHigh;
+        if (high > 0 && high < 0x20 && high != '\t' && !lineEndHigh)
+            ++fit.ControlHighUnits;
+        if (unit == 0)
+            ++fit.NulUnits;
+        if (unit == u'\n' ||
+            (unit == u'\r' && !(u + 1 < fit.Units && UnitAt(aBytes, 2 * (u + 1), aBigEndian) == u'\n'))) {
+            if (lineUnits > 0) { // empty lines say nothing
+                if (firstLineDelimiters < 0)
+                    firstLineDelimiters = delimiters;
+                fit.LinesAgree = fit.LinesAgree && delimiters > 0 && delimiters == firstLineDelimiters &&
+                                 lineUnits <= kLongestLine;
+                ++fit.Lines;
+            }
+            lineUnits = 0;
+            delimiters = 0;
+        } else if (unit != u'\r') {
+            ++lineUnits;
+            if (unit == u'\t' || unit == u';' || unit == u',' || unit == u'|')
+                ++delimiters;
+        }
         char32_t c = unit;
         if (QChar::isHighSurrogate(unit)) {
             if (u + 1 == fit.Units) // cut off by the end of the sample
@@ -90,11 +152,16 @@ TUTF16Fit FitsUTF16(const QByteArray &aBytes, bool aBigEndian) {
             ++fit.NoText;
         else if (c >= 0x100) {
             ++fit.Wide;
+            const unsigned low = unit & 0xFF;
+            if ((low > 0 && low < 0x20 && low != '\t' && low != '\n' && low != '\r') || low == 0x7F)
+                ++fit.ControlLowUnits;
             fit.HighBytes.set(unit >> 8);
             fit.LowBytes.set(unit & 0xFF);
         }
         if (c >= u'\t' && c < u'A')
             ++fit.Marks;
+        else if (QChar::isLetter(c))
+            ++fit.Letters;
         if (unit == u'\n' || unit == u'\r')
             ++fit.LineEndUnits;
         if (unit == u'\n' && prev == u'\r')
@@ -127,23 +194,13 @@ bool IsTextPunctuation(char16_t aChar) {
            aChar == 0xB7 || aChar == 0x20AC;
 }
 
-// The bytes apart from the zeros read as one-byte text of words: UTF-8 when
-// they are valid UTF-8, else Windows-1252. A word is a run of two or more
-// letters, or of digits, or of letters then digits or digits then letters
-// ("12a"); the other characters are ASCII or text punctuation. UTF-16 read
-// byte by byte puts a high byte between its letters (a control byte, a tab
-// or a line end for the alphabets, a digit for kana) or breaks them up with
-// symbols and controls from its low bytes (ideographs, Hangul).
-bool ReadsAsOneByteWords(const QByteArray &aBytes) {
-    QByteArray bytes = aBytes;
-    bytes.removeIf([](char b) { return b == 0; });
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        const TSingleByteCodePage *windows = TSingleByteCodePage::Find(1252);
-        text.resize(bytes.size());
-        windows->Decode(bytes.constData(), bytes.size(), reinterpret_cast<char16_t *>(text.data()));
-    }
+// The text is of words: a word is a run of two or more letters, or of
+// digits, or of letters then digits or digits then letters ("12a"); the
+// other characters are ASCII or text punctuation. UTF-16 read byte by byte
+// puts a high byte between its letters (a control byte, a tab or a line end
+// for the alphabets, a digit for kana) or breaks them up with symbols and
+// controls from its low bytes (ideographs, Hangul).
+bool IsTextOfWords(const QString &text) {
     qsizetype chars = 0, odd = 0, inWords = 0;
     // The run being read: its length, its kind (letter or digit) and how
     // often the kind changed.
@@ -184,6 +241,36 @@ bool ReadsAsOneByteWords(const QByteArray &aBytes) {
     return chars > 0 && odd * 50 <= chars && inWords * 2 >= chars;
 }
 
+QByteArray WithoutZeros(const QByteArray &aBytes) {
+    QByteArray bytes = aBytes;
+    bytes.removeIf([](char b) { return b == 0; });
+    return bytes;
+}
+
+// The bytes apart from the zeros are valid UTF-8 and read as words.
+bool ReadsAsUTF8Words(const QByteArray &aBytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(WithoutZeros(aBytes));
+    return !utf8.hasError() && IsTextOfWords(text);
+}
+
+// The bytes apart from the zeros read as words in UTF-8 or in one of the
+// code pages the program reads: the umlauts of MS-DOS are quote marks and
+// controls in Windows-1252.
+bool ReadsAsOneByteWords(const QByteArray &aBytes) {
+    if (ReadsAsUTF8Words(aBytes))
+        return true;
+    const QByteArray bytes = WithoutZeros(aBytes);
+    QString decoded(bytes.size(), Qt::Uninitialized);
+    for (const int codePage : {1252, 850, 437}) {
+        TSingleByteCodePage::Find(codePage)->Decode(bytes.constData(), bytes.size(),
+                                                    reinterpret_cast<char16_t *>(decoded.data()));
+        if (IsTextOfWords(decoded))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TTextProbe ProbeTextFile(const QString &aFilename) {
@@ -197,6 +284,7 @@ TTextProbe ProbeTextFile(const QString &aFilename) {
     probe.ZeroBytes = head.indexOf('\0', start) >= 0;
     if (bom.Found) {
         probe.Unicode = true;
+        probe.Certain = true;
         probe.Encoding = bom.Encoding;
         probe.UTF16Order = bom.Encoding == TTextEncoding::UTF16BE ? bom.Encoding : TTextEncoding::UTF16LE;
         return probe;
@@ -216,32 +304,41 @@ TTextProbe ProbeTextFile(const QString &aFilename) {
     if (denseLE || denseBE) {
         isLE = denseLE && le.DecodesAsText();
         isBE = denseBE && be.DecodesAsText();
+        probe.Certain = true;
     } else {
         // Sparse zero bytes: UTF-16 of mostly non-Latin text, whose zeros are
         // the high bytes of its line ends, delimiters and digits, or one-byte
         // text with stray zeros. The order must decode without a fault (a
         // stray last byte, as a cut copy leaves, is no fault of it); of
         // two such, the one with CR LF units, else the one with more
-        // delimiters and digits, else the one that puts more zeros in the
-        // high bytes (一, U+4E00, has one in the low byte).
+        // delimiters and digits, else the one with more letters, else the one
+        // that puts more zeros in the high bytes (一, U+4E00, has one in the
+        // low byte).
         const auto rank = [](const TUTF16Fit &aFit, qsizetype aHighZeros) {
-            return std::make_tuple(aFit.CrLfUnits > 0, aFit.Marks, aHighZeros);
+            return std::make_tuple(aFit.CrLfUnits > 0, aFit.Marks, aFit.Letters, aHighZeros);
         };
         const bool bigEndian = be.Clean() && (!le.Clean() || rank(be, zerosEven) > rank(le, zerosOdd));
         const TUTF16Fit &fit = bigEndian ? be : le;
         probe.UTF16Order = bigEndian ? TTextEncoding::UTF16BE : TTextEncoding::UTF16LE;
         // Lines of one-byte text put their line ends inside the units: UTF-16
         // has units of its own for them, unless it is one line (上, U+4E0A,
-        // holds a line-feed byte). Where the one-byte reading makes words
-        // too, only what one-byte text cannot show decides for UTF-16.
+        // holds a line-feed byte). One-byte text with stray zeros decodes
+        // too, in any script and code page: only what it does not make
+        // decides for UTF-16. Else the guess leaves the file to the charset.
         const qsizetype lineEndBytes = head.count('\n') + head.count('\r');
         const bool lines = fit.LineEndUnits > 0 || lineEndBytes < 2;
-        if (fit.Clean() && lines) {
-            if (fit.CrLfUnits > 0 || fit.OneScript() || !ReadsAsOneByteWords(head))
-                (bigEndian ? isBE : isLE) = true;
-            else
-                probe.MaybeUTF16 = fit.LineEndUnits == lineEndBytes;
-        }
+        const bool unlikeOneByte =
+            fit.CrLfUnits >= 2 || fit.ControlLowUnits > 0 || (fit.OneScript(2) && !ReadsAsUTF8Words(head));
+        // One CR LF unit can be two stray zeros, and a few high bytes the
+        // letters of a short text: then the bytes must not read as words in
+        // any code page the program reads either.
+        const bool rareInOneByte = (fit.CrLfUnits > 0 || fit.OneScript(5)) && !ReadsAsOneByteWords(head);
+        const bool certain = fit.AlphabetOrAgreeingLines() || (lines && unlikeOneByte);
+        if (fit.Clean() && (certain || (lines && rareInOneByte))) {
+            (bigEndian ? isBE : isLE) = true;
+            probe.Certain = certain;
+        } else if (fit.Clean() && lines)
+            probe.MaybeUTF16 = fit.LineEndUnits == lineEndBytes;
     }
     if (isLE || isBE) {
         probe.Unicode = true;
@@ -255,7 +352,8 @@ void RefuseIfNotText(const TTextProbe &aProbe, const QString &aFilename, bool aR
     if (aProbe.Empty)
         throw EADEError(
             QStringLiteral("Die Datei \"%1\" ist leer und kann nicht importiert werden.").arg(aFilename));
-    if (aProbe.ZeroBytes && !aReadAsUTF16 && aProbe.MaybeUTF16)
+    const bool guessedUTF16 = aProbe.Unicode && aProbe.Encoding != TTextEncoding::UTF8;
+    if (aProbe.ZeroBytes && !aReadAsUTF16 && (aProbe.MaybeUTF16 || guessedUTF16))
         throw EADEError(
             QStringLiteral("Die Datei \"%1\" enthält Nullbytes: als Text mit einem Byte je Zeichen "
                            "kann sie nicht importiert werden. Ist sie in UTF-16 gespeichert, wählen "

@@ -12,6 +12,9 @@ struct TTextProbe {
     bool Empty = false;     // no byte after the mark
     bool ZeroBytes = false; // zero bytes after the mark
     bool Unicode = false;   // Encoding holds: by the mark or by the UTF-16 pattern
+    // By the mark or by what one-byte text does not make; else a guess from
+    // the look of the bytes, which a charset the user chose overrules.
+    bool Certain = false;
     TTextEncoding Encoding = TTextEncoding::UTF8;
     // The byte order the file reads best in as UTF-16, also where the guess
     // left it to the charset the user chooses.
@@ -28,7 +31,7 @@ TTextProbe ProbeTextFile(const QString &aFilename);
 
 // Raises the German message naming the file when the probe shows an empty
 // file, or zero bytes in a file not read as UTF-16 (pointing to the charset
-// where the file may be UTF-16).
+// where the file may be, or was guessed to be, UTF-16).
 void RefuseIfNotText(const TTextProbe &aProbe, const QString &aFilename, bool aReadAsUTF16);
 
 // The message for zero bytes, found in aLine while reading (0: before).

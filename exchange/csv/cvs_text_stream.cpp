@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -38,8 +39,17 @@ int PositionPercent(const TCSVCustomReader &aReader) {
 struct FieldNameSink { // the first record: field names
     static constexpr bool kStores = true;
     static constexpr bool kNotes = false;
+    const QString &filename;
     QStringList names;
-    void Value(int, QStringView aValue) { names.append(aValue.toString()); }
+    void Value(int aIndex, QStringView aValue) {
+        if (aIndex >= TCVSTextStream::kMaxColumns)
+            throw EADEError(
+                QStringLiteral("Die Datei \"%1\" hat in der ersten Zeile mehr als %2 Spalten und kann "
+                               "nicht importiert werden: so viele Spalten hat keine Adressliste. Bitte "
+                               "prüfen Sie das Feldtrennzeichen.")
+                    .arg(filename, FormatGroupedInteger(TCVSTextStream::kMaxColumns)));
+        names.append(aValue.toString());
+    }
 };
 
 struct RecordSink { // the current record; surplus values are dropped
@@ -126,13 +136,16 @@ void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int) {
     Close();
     fErrorFieldSize = false;
 
-    // A byte-order mark, or UTF-16 recognised without one, wins over the
-    // charset of the descriptor.
+    // A byte-order mark, or UTF-16 shown by what one-byte text does not
+    // make, wins over the charset of the descriptor: a one-byte charset would
+    // only refuse the zero bytes. A guess from the look of the bytes does not
+    // overrule a charset the user chose; a one-byte charset then refuses the
+    // zero bytes pointing to UTF16.
     const TTextProbe probe = ProbeTextFile(fFilename);
     auto is = [this](const char *name) {
         return fCharset.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };
-    if (probe.Unicode)
+    if (probe.Unicode && (probe.Certain || fCharset.isEmpty() || is("UTF16")))
         fReaderKind = probe.Encoding == TTextEncoding::UTF8      ? TReaderKind::UTF8
                       : probe.Encoding == TTextEncoding::UTF16LE ? TReaderKind::UTF16LE
                                                                  : TReaderKind::UTF16BE;
@@ -158,8 +171,11 @@ void TCVSTextStream::DoOpen(const QString &aDescriptor, bool, int) {
     // Fields named by the header line, or Feld1, Feld2, ... by position.
     ClearFieldlist();
     Rewind();
-    FieldNameSink names;
+    FieldNameSink names{fFilename, {}};
     ParseRecord(*fFileStream, names, fNextLine);
+    if (std::all_of(names.names.cbegin(), names.names.cend(),
+                    [](const QString &aName) { return aName.isEmpty(); }))
+        RefuseBlankFile();
     for (int n = 1; n <= names.names.size(); ++n) {
         const QString &name = names.names[n - 1];
         AddField(fHasHeader && !name.isEmpty() ? name : QStringLiteral("Feld%1").arg(n));
@@ -283,6 +299,24 @@ void TCVSTextStream::RaiseOpenQuote(int aLine, bool aTooLong) const {
                  aTooLong
                      ? QStringLiteral("ist länger als %1 Zeichen").arg(FormatGroupedInteger(kMaxValueLength))
                      : QStringLiteral("wird bis zum Ende der Datei nicht geschlossen")));
+}
+
+void TCVSTextStream::RefuseBlankFile() const {
+    // Reads only up to the first character of a value: a list whose first
+    // line is empty is read no further than its next value.
+    const std::unique_ptr<TCSVCustomReader> reader = NewReader();
+    reader->Open(fFilename);
+    for (;;) {
+        const char16_t c = reader->ReadChar();
+        if (reader->Eof())
+            break;
+        if (c > u' ' && c != fFieldDelimiter.unicode() && c != fRecordDelimiter.unicode() &&
+            c != fTextQualifier.unicode())
+            return;
+    }
+    throw EADEError(
+        QStringLiteral("Die Datei \"%1\" enthält keine Adressen: sie besteht nur aus leeren Zeilen.")
+            .arg(fFilename));
 }
 
 // Reads one record from aReader and hands its values to aSink. False when

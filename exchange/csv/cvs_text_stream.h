@@ -28,6 +28,11 @@ public:
     static constexpr const char *kClassName = "TCVSTextStream";
     // A value keeps at most this many characters; the rest is dropped.
     static constexpr qsizetype kMaxValueLength = 65535;
+    // The most columns a first line may name: as many as a worksheet of Excel
+    // or LibreOffice holds, far more than any address list has. A line with
+    // more was cut at the wrong delimiter or is no list; its names alone
+    // would take memory without end.
+    static constexpr int kMaxColumns = 16384;
 
     // Builds the CSV option frame; set by the user interface, which owns the
     // widgets. Without it the stream offers no frame.
@@ -81,6 +86,9 @@ private:
     template <class Sink>
     bool ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aLine);
     [[noreturn]] void RaiseOpenQuote(int aLine, bool aTooLong) const;
+    // Raises the German message when nothing but blanks, delimiters and line
+    // ends follows in the file: it holds no addresses to map or import.
+    void RefuseBlankFile() const;
     // Called as line aLine ends (or a record in it).
     void NoteNotUTF8(TCSVCustomReader &aReader, int aLine) {
         if (aReader.TakeFallbacks() && aLine != fLastNotUTF8Line) {

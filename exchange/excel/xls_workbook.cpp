@@ -66,6 +66,18 @@ QString ErrorText(quint8 aCode) {
          aFilename);
 }
 
+// A copy or download that stopped early keeps the container's signature.
+[[noreturn]] void NotAWorkbookOrIncomplete(const QString &aFilename) {
+    static constexpr char kOle2Signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    QFile file(aFilename);
+    if (file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray(kOle2Signature, 8))
+        Fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist beschädigt oder unvollständig (etwa nach einer "
+                            "abgebrochenen Kopie oder einem abgebrochenen Download) und kann nicht gelesen "
+                            "werden."),
+             aFilename);
+    NotAWorkbook(aFilename);
+}
+
 [[noreturn]] void Damaged(const QString &aFilename) {
     Fail(QStringLiteral("Die Arbeitsmappe \"%1\" ist beschädigt und kann nicht gelesen werden."), aFilename);
 }
@@ -92,7 +104,7 @@ QByteArray ReadWorkbookStream(const QString &aFilename) {
     TGsfPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), &error));
     const TGErrorPtr oleError(error);
     if (!ole)
-        NotAWorkbook(aFilename);
+        NotAWorkbookOrIncomplete(aFilename);
     TGsfPtr<GsfInput> stream(gsf_infile_child_by_name(ole.get(), "Workbook"));
     if (!stream)
         stream.reset(gsf_infile_child_by_name(ole.get(), "Book"));

@@ -3,7 +3,11 @@
 #include "preview/auto_assign_rules.h"
 #include "streams/mem_table.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <array>
+#include <map>
 
 TPreviewMapping::TPreviewMapping() = default;
 TPreviewMapping::~TPreviewMapping() = default;
@@ -71,10 +75,60 @@ QString TPreviewMapping::MappedColumnName(int aColumn) const {
     return occurrence == 1 ? name : name + u'_' + QString::number(occurrence);
 }
 
+QStringList TPreviewMapping::MappedColumnNames() const {
+    QStringList names;
+    names.reserve(Count());
+    QHash<QString, int> seen; // case-folded name: columns so far
+    for (const auto &def : fMapped) {
+        const int occurrence = ++seen[def->FieldName().toCaseFolded()];
+        names << (occurrence == 1 ? def->FieldName() : def->FieldName() + u'_' + QString::number(occurrence));
+    }
+    return names;
+}
+
 void TPreviewMapping::SetFieldMappings(const QStringList &aFieldMappings) {
+    // The columns of each name, and of each name as MappedColumnName wrote it
+    // ("Name_2": the second column named "Name"), as groups found by the
+    // case-folded name: a wide list costs its columns once, then each line
+    // about as much as it changes.
+    std::vector<std::vector<int>> groups;
+    QHash<QString, int> byName, byMappedName;
+    std::vector<std::array<int, 2>> groupsOf(fMapped.size(), {-1, -1});
+    auto join = [&](QHash<QString, int> &aIndex, const QString &aName, int aColumn, int &aGroup) {
+        const QString key = aName.toCaseFolded();
+        auto at = aIndex.find(key);
+        if (at == aIndex.end()) {
+            at = aIndex.insert(key, int(groups.size()));
+            groups.emplace_back();
+        }
+        aGroup = *at;
+        groups[size_t(aGroup)].push_back(aColumn);
+    };
+    const QStringList mappedNames = MappedColumnNames();
+    for (int c = 0; c < Count(); ++c) {
+        if (!Item(c).FieldName().isEmpty())
+            join(byName, Item(c).FieldName(), c, groupsOf[size_t(c)][0]);
+        join(byMappedName, mappedNames[c], c, groupsOf[size_t(c)][1]);
+    }
+    // The column holding each normal target, so giving it to another column
+    // needs no search.
+    QHash<const TPVAvailableField *, int> holder;
+    for (int c = 0; c < Count(); ++c)
+        if (const TPVAvailableField *target = Item(c).AliasField(); target && !target->MultipleAssign())
+            holder.insert(target, c);
     // Columns placed by an earlier line: a later line of the same name takes
-    // the next column of that name, never one an earlier line placed.
+    // the next column of that name, never one an earlier line placed. Per
+    // group: where its unplaced columns begin, and how many placed columns
+    // hold each target.
     std::vector<bool> placed(fMapped.size(), false);
+    std::vector<size_t> firstFree(groups.size(), 0);
+    std::map<std::pair<int, const TPVAvailableField *>, int> placedWith;
+    auto count = [&](int aColumn, const TPVAvailableField *aTarget, int aStep) {
+        if (placed[size_t(aColumn)] && aTarget)
+            for (const int group : groupsOf[size_t(aColumn)])
+                if (group >= 0)
+                    placedWith[{group, aTarget}] += aStep;
+    };
     for (const QString &line : aFieldMappings) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
@@ -82,26 +136,34 @@ void TPreviewMapping::SetFieldMappings(const QStringList &aFieldMappings) {
         const TPVAvailableField *target = FindAvailable(line.left(eq));
         if (!target)
             continue;
-        const QString column = line.mid(eq + 1);
-        std::vector<int> candidates;
-        for (const auto &def : fMapped)
-            if (!def->FieldName().isEmpty() && def->FieldName().compare(column, Qt::CaseInsensitive) == 0)
-                candidates.push_back(def->Column());
-        // "Name_2": the second column named "Name", as MappedColumnName wrote it.
-        if (candidates.empty())
-            for (int c = 0; c < Count(); ++c)
-                if (MappedColumnName(c).compare(column, Qt::CaseInsensitive) == 0)
-                    candidates.push_back(c);
-        if (candidates.empty())
+        const QString column = line.mid(eq + 1).toCaseFolded();
+        int group = byName.value(column, -1);
+        if (group < 0)
+            group = byMappedName.value(column, -1);
+        if (group < 0)
             continue;
-        if (std::any_of(candidates.begin(), candidates.end(),
-                        [&](int c) { return placed[size_t(c)] && Item(c).AliasField() == target; }))
+        const auto held = placedWith.find({group, target});
+        if (held != placedWith.end() && held->second > 0)
             continue;
-        const auto free =
-            std::find_if(candidates.begin(), candidates.end(), [&](int c) { return !placed[size_t(c)]; });
-        const int chosen = free != candidates.end() ? *free : candidates.front();
-        Assign(chosen, target);
+        const std::vector<int> &candidates = groups[size_t(group)];
+        size_t &free = firstFree[size_t(group)];
+        while (free < candidates.size() && placed[size_t(candidates[free])])
+            ++free;
+        const int chosen = free < candidates.size() ? candidates[free] : candidates.front();
+        TPVFieldDef &def = Item(chosen);
+        count(chosen, def.fAliasField, -1);
+        if (def.fAliasField && holder.value(def.fAliasField, -1) == chosen)
+            holder.remove(def.fAliasField);
+        if (!target->MultipleAssign()) {
+            if (const int other = holder.value(target, -1); other >= 0 && other != chosen) {
+                count(other, target, -1);
+                Item(other).fAliasField = nullptr;
+            }
+            holder.insert(target, chosen);
+        }
+        def.fAliasField = target;
         placed[size_t(chosen)] = true;
+        count(chosen, target, 1);
     }
 }
 

@@ -64,6 +64,8 @@ public:
     // The name a field map keeps for aColumn: its own name, with "_2", "_3"
     // when earlier columns have the same name, so the column is found again.
     QString MappedColumnName(int aColumn) const;
+    // MappedColumnName of every column, in time linear in the columns.
+    QStringList MappedColumnNames() const;
     // Saved lines "KEY=COLUMN": each gives the column of that name (any case,
     // or as MappedColumnName wrote it) the target of that key; a second line
     // of the same name takes the next column of that name. Lines naming no

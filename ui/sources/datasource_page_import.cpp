@@ -234,6 +234,8 @@ void TDatasourcePage::SaveFieldMap(int aImportID, const TvtImportFields &aFields
     TSQLiteMemDataset &map = *Host().DedupDatabase()->MappedFields();
     const bool fileSource = fImporter->Options() != nullptr;
     const bool header = fileSource && fImporter->Options()->HasHeader();
+    const TPreviewMapping &mapping = fPreviewViewer->Mapping();
+    const QStringList mappedNames = mapping.MappedColumnNames();
     for (int i = 0; i < aFields.Count(); ++i) {
         const TvtImportField &field = *aFields.Items(i);
         QString label = field.DisplayLabel();
@@ -247,12 +249,11 @@ void TDatasourcePage::SaveFieldMap(int aImportID, const TvtImportFields &aFields
         map.FieldByName(QStringLiteral("FLDIMPORTID")).SetAsInteger(aImportID);
         map.FieldByName(QStringLiteral("FLDNAME")).SetAsString(field.TableField());
         // A name the source has twice is kept with its position among its namesakes ("Name_2").
-        const TPreviewMapping &mapping = fPreviewViewer->Mapping();
         const int column = field.FieldNo() - 1;
         const bool shown = column >= 0 && column < mapping.Count() &&
                            mapping.Item(column).FieldName() == field.ImportField();
         map.FieldByName(QStringLiteral("FLDMAPTO"))
-            .SetAsString(shown ? mapping.MappedColumnName(column) : field.ImportField());
+            .SetAsString(shown ? mappedNames[column] : field.ImportField());
         map.FieldByName(QStringLiteral("FLDDISPLAYLABEL")).SetAsString(label);
         try {
             map.Post();

@@ -393,13 +393,17 @@ TEST(GeneratedLists, UTF16ReadAsWrittenOneByteRefused) {
             continue;
         }
         const TTextProbe probe = ProbeTextFile(path);
-        if (!probe.Unicode) {
-            ADD_FAILURE() << "not read as UTF-16";
-            continue;
-        }
-        EXPECT_EQ(probe.Encoding, list.bigEndian ? TTextEncoding::UTF16BE : TTextEncoding::UTF16LE);
+        const TTextEncoding order = list.bigEndian ? TTextEncoding::UTF16BE : TTextEncoding::UTF16LE;
+        // One column of letters from blocks whose bytes one-byte text with
+        // zero-ended lines makes as well: left to the charset UTF16.
+        if (!probe.Unicode)
+            ExpectRefused(path, Refusal::MaybeUTF16);
+        else
+            EXPECT_EQ(probe.Encoding, order);
+        EXPECT_EQ(probe.UTF16Order, order);
         auto stream = CreateImportStream(path);
-        stream->Open(FileItem(path) + QStringLiteral("/FIELDCHAR=#59"));
+        stream->Open(FileItem(path) + QStringLiteral("/FIELDCHAR=#59") +
+                     (probe.Unicode ? QString() : QStringLiteral("/CHARSET=UTF16")));
         EXPECT_EQ(ReadContent(*stream).records, list.lines);
     }
 }
@@ -428,9 +432,105 @@ TEST(Utf16WithoutMark, StrayLastByteAndOneLineOfIdeographsKeepTheirOrder) {
             if (c.strayByte)
                 bytes += 'x';
             const TTextProbe probe = ProbeTextFile(dir.Write(QStringLiteral("liste.csv"), bytes));
-            EXPECT_TRUE(probe.Unicode);
-            EXPECT_EQ(probe.Encoding,
+            // One line whose zeros stray text could hold is left to the charset.
+            EXPECT_EQ(probe.Unicode, c.strayByte);
+            EXPECT_EQ(probe.UTF16Order,
                       encoding == QStringEncoder::Utf16LE ? TTextEncoding::UTF16LE : TTextEncoding::UTF16BE);
+        }
+}
+
+// Short one-byte lists with a zero byte, in the code pages of MS-DOS and of
+// eastern Europe: refused as no text, guessed or with the charset chosen,
+// never read as UTF-16.
+TEST(ZeroBytesInOneByteLists, RefusedWhateverTheCodePage) {
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"cp850, zero at the end", QByteArray("Name\nSchubert\nM\x94ller\n\0", 22)},
+        {"cp850, stray zero", QByteArray("\x99zt\x81\0rk", 7)},
+        {"cp850, zero before the line end", QByteArray("\x99zt\x81rk\0\n", 8)},
+        {"cp437, zero after the line end", QByteArray("B\x84"
+                                                      "cker\n\0",
+                                                      8)},
+        {"iso-8859-2, zero at the end", QByteArray("\xA3\xF3\x64\xBC\nMiasto\0", 12)},
+        {"cp1250, two stray zeros", QByteArray("\0\xA3\xF3\0\x64\x9F 74", 9)},
+        {"cp1250, zero before CR LF", QByteArray("\xA3\xF3\x64\x9F\0\r\n", 7)},
+        {"koi8-r, zero at the end", QByteArray("\xE9\xD7\xC1\xCE\xCF\xD7 116\0", 11)},
+        {"koi8-r, one word", QByteArray("\xF0\xA3\xD4\xD2\0", 5)},
+        {"cp866, zero at the end", QByteArray("\x91\xAC\xA8\xE0\xAD\xAE\xA2\xA0\0", 9)},
+    };
+    FixtureDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.Write(QStringLiteral("liste.csv"), c.bytes);
+        ExpectRefused(path, Refusal::Either);
+        for (const char *charset : {"MS-DOS", "Windows", "UTF8"}) {
+            auto stream = CreateImportStream(path);
+            EXPECT_TRUE(RaisedMessage([&] {
+                            stream->Open(FileItem(path) + QStringLiteral("/CHARSET=") +
+                                         QLatin1String(charset));
+                        }).contains(QStringLiteral("Nullbytes")))
+                << charset;
+        }
+    }
+}
+
+// One line of Thai without a line end: "ช" (U+0E0A) holds a line-feed byte,
+// so the file has line-feed bytes but no line-feed unit.
+TEST(Utf16WithoutMark, OneLineWhoseLettersHoldLineFeedBytes) {
+    FixtureDir dir;
+    for (const auto encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+        SCOPED_TRACE(encoding == QStringEncoder::Utf16LE ? "LE" : "BE");
+        const QString path = dir.Write(QStringLiteral("thai.csv"),
+                                       QStringEncoder(encoding)(QStringLiteral("สมชาย;สมศรี;ชลบุรี")));
+        auto stream = CreateImportStream(path);
+        stream->Open(FileItem(path) + QStringLiteral("/FIELDCHAR=#59"));
+        const std::vector<QStringList> values = {QStringLiteral("สมชาย;สมศรี;ชลบุรี").split(u';')};
+        EXPECT_EQ(ReadContent(*stream).records, values);
+    }
+}
+
+// A guess from the look of the bytes gives way to a charset the user chose;
+// UTF-16 that one-byte text does not make (CR LF units) is read whatever the
+// charset, since a one-byte charset could only refuse its zero bytes.
+TEST(Utf16WithoutMark, ChosenCharsetAgainstTheGuess) {
+    struct Case {
+        const char *name;
+        const char16_t *text;
+        bool certain;
+    };
+    const Case cases[] = {
+        {"kana and ideographs of a few blocks, LF", u"やまだ太郎\nすずき一郎\nたなか\n", false},
+        {"ideographs, CR LF", u"王伟\r\n李娜\r\n张敏\r\n", true},
+    };
+    FixtureDir dir;
+    for (const Case &c : cases)
+        for (const auto encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+            SCOPED_TRACE(std::string(c.name) + (encoding == QStringEncoder::Utf16LE ? " LE" : " BE"));
+            const QString text = QString::fromUtf16(c.text);
+            const QString path = dir.Write(QStringLiteral("namen.txt"), QStringEncoder(encoding)(text));
+            const TTextProbe probe = ProbeTextFile(path);
+            ASSERT_TRUE(probe.Unicode);
+            EXPECT_EQ(probe.Certain, c.certain);
+            std::vector<QStringList> lines;
+            for (const QString &line : QString(text).remove(u'\r').split(u'\n', Qt::SkipEmptyParts))
+                lines.push_back({line});
+            for (const char *charset :
+                 {"", "/CHARSET=UTF16", "/CHARSET=MS-DOS", "/CHARSET=Windows", "/CHARSET=UTF8"}) {
+                SCOPED_TRACE(charset);
+                auto stream = CreateImportStream(path);
+                const QString descriptor = FileItem(path) + QLatin1String(charset);
+                if (c.certain || !*charset || QByteArray(charset).endsWith("UTF16")) {
+                    stream->Open(descriptor);
+                    EXPECT_EQ(ReadContent(*stream).records, lines);
+                } else {
+                    EXPECT_TRUE(RaisedMessage([&] { stream->Open(descriptor); })
+                                    .contains(QStringLiteral(
+                                        "wählen Sie bitte in den Dateioptionen den Zeichensatz UTF16")));
+                }
+            }
         }
 }
 

@@ -371,6 +371,10 @@ struct RefusedCase {
 };
 
 const char16_t *const kEmpty = u"Die Datei \"%1\" ist leer und kann nicht importiert werden.";
+const char16_t *const kBlank = u"Die Datei \"%1\" enthält keine Adressen: sie besteht nur aus leeren Zeilen.";
+const char16_t *const kTooWide =
+    u"Die Datei \"%1\" hat in der ersten Zeile mehr als 16.384 Spalten und kann nicht importiert werden: so "
+    u"viele Spalten hat keine Adressliste. Bitte prüfen Sie das Feldtrennzeichen.";
 const char16_t *const kNoText =
     u"Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes) und kann nicht importiert werden.";
 
@@ -421,6 +425,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedCase{"empty_file", "", "", kEmpty, false, true, kEmpty},
         RefusedCase{"mark_only", "\xEF\xBB\xBF", "", kEmpty, false, true, kEmpty},
+        RefusedCase{"more_columns_than_a_worksheet", QByteArray(5'000'000, ';') + "\r\na;b\r\n", "", kTooWide,
+                    false, true, nullptr},
+        RefusedCase{"only_line_ends", QByteArray("\r\n").repeated(500), "", kBlank, false, true, nullptr},
+        RefusedCase{"blanks_and_delimiters", "\xEF\xBB\xBF \r\n;;\r\n\t ; \"\"\n\n", kQuote, kBlank, false,
+                    true, nullptr},
         RefusedCase{"binary_file", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20), "", kNoText,
                     false, true, kNoText},
         RefusedCase{"zero_byte_in_utf8", QByteArray("a\0b;x\nc;d\n", 10), "CHARSET=UTF8", kNoText, false,
@@ -462,6 +471,26 @@ INSTANTIATE_TEST_SUITE_P(
             u"beginnt, ist länger als 65.535 Zeichen. Bitte prüfen Sie das Texterkennungszeichen.",
             true, true, nullptr}),
     [](const testing::TestParamInfo<RefusedCase> &i) { return std::string(i.param.name); });
+
+// As many columns as a worksheet holds, most of them empty, are read.
+TEST(CsvStream, AsManyColumnsAsAWorksheetHolds) {
+    FixtureDir dir;
+    auto stream = NewStream();
+    const QByteArray line = "Name" + QByteArray(TCVSTextStream::kMaxColumns - 2, ';') + ";Ort\r\n";
+    stream->Open(Descriptor(dir.Write(QStringLiteral("f.csv"), line + line), "HEADER=Y"));
+    ASSERT_EQ(stream->FieldCount(), TCVSTextStream::kMaxColumns);
+    EXPECT_EQ(stream->GetField(TCVSTextStream::kMaxColumns - 1)->Fieldname(), QStringLiteral("Ort"));
+    EXPECT_EQ(ReadContent(*stream).records.size(), 1u);
+}
+
+// Blank lines before the first values are no blank file.
+TEST(CsvStream, BlankLinesBeforeTheValuesAreRead) {
+    FixtureDir dir;
+    auto stream = NewStream();
+    stream->Open(Descriptor(dir.Write(QStringLiteral("f.csv"), "\r\n;\r\nM\xFCller;K\xF6ln\r\n"), ""));
+    // The first line names one field: the first value of each line.
+    EXPECT_EQ(ReadContent(*stream).records.back(), QStringList{QStringLiteral("Müller")});
+}
 
 TEST(CsvStream, ValueLongerThanTheBufferIsCut) {
     FixtureDir dir;

@@ -100,6 +100,13 @@ TEST(XLSDamaged, ContainerCutShortIsRefused) {
         SCOPED_TRACE(cut);
         const QString path = dir.Write(QStringLiteral("kurz.xls"), bytes.left(cut));
         auto xls = TImportStream::Create<TXLSStream>();
-        EXPECT_THROW(xls->Open(FileItem(path)), EADEError);
+        const QString message = RaisedMessage([&] { xls->Open(FileItem(path)); });
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        // With the signature it is a workbook, only damaged or cut short.
+        if (cut >= 8)
+            EXPECT_TRUE(message.contains(QStringLiteral("beschädigt"))) << message.toStdString();
+        else
+            EXPECT_TRUE(message.contains(QStringLiteral("keine Excel-Arbeitsmappe")))
+                << message.toStdString();
     }
 }

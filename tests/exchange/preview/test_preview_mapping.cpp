@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // A preview of the given columns under the program's targets and rules.
@@ -95,6 +97,66 @@ TEST(PreviewMapping, NamesakeColumnsKeepTheirPlace) {
         Preview p(columns);
         p.mapping.SetFieldMappings(lines);
         EXPECT_EQ(p.Targets(), mapped) << name;
+    }
+}
+
+// The saved lines applied one by one as the rules say, column by column.
+void ApplyOneByOne(TPreviewMapping &aMapping, const QStringList &aLines) {
+    std::vector<bool> placed(size_t(aMapping.Count()), false);
+    for (const QString &line : aLines) {
+        const qsizetype eq = line.indexOf(u'=');
+        const TPVAvailableField *target = eq < 0 ? nullptr : aMapping.FindAvailable(line.left(eq));
+        if (!target)
+            continue;
+        const QString column = line.mid(eq + 1);
+        std::vector<int> candidates;
+        for (int c = 0; c < aMapping.Count(); ++c)
+            if (!aMapping.Item(c).FieldName().isEmpty() &&
+                aMapping.Item(c).FieldName().compare(column, Qt::CaseInsensitive) == 0)
+                candidates.push_back(c);
+        for (int c = 0; candidates.empty() && c < aMapping.Count(); ++c)
+            if (aMapping.MappedColumnName(c).compare(column, Qt::CaseInsensitive) == 0)
+                candidates.push_back(c);
+        if (candidates.empty() || std::any_of(candidates.begin(), candidates.end(), [&](int c) {
+                return placed[size_t(c)] && aMapping.Item(c).AliasField() == target;
+            }))
+            continue;
+        const auto free =
+            std::find_if(candidates.begin(), candidates.end(), [&](int c) { return !placed[size_t(c)]; });
+        const int chosen = free != candidates.end() ? *free : candidates.front();
+        aMapping.Assign(chosen, target);
+        placed[size_t(chosen)] = true;
+    }
+}
+
+// Seeded previews of namesake, empty and differently cased columns and saved
+// maps of such names, of "Name_2" and of targets both normal and multiple:
+// applied at once as applied line by line.
+TEST(PreviewMapping, SavedMapsOfGeneratedColumnsAsLineByLine) {
+    const QStringList names = {"Name", "name", "NAME", "Name_2", "Ort", "", "Straße", "STRASSE", "Tel.-Nr."};
+    const QStringList keys = {"_VT_FIRSTNAME_", "_VT_LASTNAME_", "_VT_LOCATION1_", "_VT_STREET1_",
+                              "IGNORE",         "IMPORT",        "_VT_NOTHING_"};
+    std::mt19937 random(4711);
+    auto pick = [&random](const QStringList &aFrom) { return aFrom[qsizetype(random() % aFrom.size())]; };
+    for (int round = 0; round < 500; ++round) {
+        QStringList columns;
+        for (int c = 1 + int(random() % 8); c > 0; --c)
+            columns << pick(names);
+        QStringList lines;
+        for (int n = int(random() % 10); n > 0; --n)
+            lines << pick(keys) + u'=' +
+                         (random() % 4 == 0 ? pick(names) + QStringLiteral("_%1").arg(2 + random() % 3)
+                                            : pick(names));
+        SCOPED_TRACE((columns.join(u';') + QStringLiteral(" | ") + lines.join(u',')).toStdString());
+        Preview atOnce(columns.join(u';'));
+        Preview oneByOne(columns.join(u';'));
+        atOnce.mapping.SetFieldMappings(lines);
+        ApplyOneByOne(oneByOne.mapping, lines);
+        EXPECT_EQ(atOnce.Targets(), oneByOne.Targets());
+        QStringList mappedNames;
+        for (int c = 0; c < atOnce.mapping.Count(); ++c)
+            mappedNames << atOnce.mapping.MappedColumnName(c);
+        EXPECT_EQ(atOnce.mapping.MappedColumnNames(), mappedNames);
     }
 }
 
