@@ -1,3 +1,4 @@
+// ctest-labels: threads
 // Keys of a project imported by an earlier version, which took an e-mail
 // address or a country written decomposed (a letter and its combining mark)
 // as other text than the composed one: made again once at opening, only for
@@ -6,6 +7,8 @@
 #include "import/vt_import_fields.h"
 #include "project/dedup_database.h"
 #include "project_test_support.h"
+#include "settings/threshold_matrix.h"
+#include "settings/vetak_thresholds.h"
 #include "streams/descriptor_parser.h"
 #include "streams/import_format.h"
 #include "streams/import_stream.h"
@@ -53,15 +56,21 @@ QStringList KeysOf(const char *Person::*aWhen) {
 
 class ComposedKeyRenewal : public ProjectFileTest {
 protected:
-    void ImportPeople() {
+    // The list as written, or every value composed; aName tells the lists apart.
+    void ImportPeople(const QString &aName = QStringLiteral("Liste"), bool aComposed = false,
+                      TImportMode aMode = imOverride) {
+        const auto text = [aComposed](const char16_t *aText) {
+            const QString written = QString::fromUtf16(aText);
+            return aComposed ? written.normalized(QString::NormalizationForm_C) : written;
+        };
         QStringList lines{QStringLiteral("Vorname;Nachname;Strasse;PLZ;Ort;Land;Telefon;EMail")};
         for (int i = 0; i < cPeople; ++i)
             lines << QStringLiteral("Vorname%1;Name%1;Weg %2;%3;Ort%1;%4;0221 98765%1;%5")
                          .arg(i)
                          .arg(i + 1)
                          .arg(10000 + 1000 * i)
-                         .arg(QString::fromUtf16(kPeople[i].country), QString::fromUtf16(kPeople[i].eMail));
-        const QString path = fDir.filePath(QStringLiteral("liste.csv"));
+                         .arg(text(kPeople[i].country), text(kPeople[i].eMail));
+        const QString path = fDir.filePath(aName + QStringLiteral(".csv"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
@@ -78,9 +87,8 @@ protected:
         int importID = 0;
         int counter = 0;
         fProject.StartTransaction();
-        ASSERT_TRUE(fProject.ImportData(QStringLiteral("Liste"), QStringLiteral("FILE: ") + path, importID,
-                                        fields, *stream, imOverride, 2, QStringLiteral("A"), counter, {},
-                                        100));
+        ASSERT_TRUE(fProject.ImportData(aName, QStringLiteral("FILE: ") + path, importID, fields, *stream,
+                                        aMode, 2, QStringLiteral("A"), counter, {}, 100));
         fProject.Commit();
     }
 
@@ -115,6 +123,26 @@ protected:
                 columns << QStringLiteral("hex(%1)").arg(name);
         return Rows(QStringLiteral("SELECT %1 FROM TABLE01 ORDER BY _VT_ID_").arg(columns.join(u',')));
     }
+
+    // For each address of the first list with an e-mail key, whether the
+    // e-mail pass put its twin of the second list in its group.
+    QStringList EMailTwinsJoined() {
+        fProject.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
+        fProject.SetAddressMode(TAddressDeDUBMode::admCustomer);
+        fProject.SetUseIndex1(false);
+        fProject.SetUseIndex2(false);
+        fProject.SetUseIndex3(false);
+        fProject.SetUseEMail(true);
+        TvetakThresholds matrices;
+        EXPECT_TRUE(fProject.RunDedup(*matrices.ThresholdsByID(-1), [](auto...) { return true; }));
+        const QString group = QStringLiteral("CASE WHEN %1._VT_DUBHEADID_ > 0 THEN %1._VT_DUBHEADID_ ELSE "
+                                             "%1._VT_ID_ END");
+        return Rows(
+            QStringLiteral("SELECT %1 = %2 FROM TABLE01 o JOIN TABLE01 n ON n._VT_ID_ = o._VT_ID_ + %3 "
+                           "WHERE o._VT_INTEMAIL_ <> '' ORDER BY o._VT_ID_")
+                .arg(group.arg(QLatin1Char('o')), group.arg(QLatin1Char('n')))
+                .arg(cPeople));
+    }
 };
 
 TEST_F(ComposedKeyRenewal, EarlierKeysOfDecomposedTextAreMadeAgainOnceLeavingTheValues) {
@@ -139,11 +167,18 @@ TEST_F(ComposedKeyRenewal, EarlierKeysOfDecomposedTextAreMadeAgainOnceLeavingThe
                   QStringLiteral("INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) VALUES (61, '1')"));
     OpenProject();
     EXPECT_EQ(Keys(), earlier);
+    CloseProject();
+    WriteKeysTheEarlierWay();
+    OpenProject();
+
+    ImportPeople(QStringLiteral("Neu"), true, imAppend);
+    EXPECT_EQ(EMailTwinsJoined(), QStringList(5, QStringLiteral("1")));
 }
 
-// A renewal stopped in the wait dialog leaves the keys as they were and the
-// project closed, says so in German naming the file, and runs at the next
-// opening; the phone keys, renewed before, are not recorded either.
+// A renewal stopped in the wait dialog, which names the keys it renews,
+// leaves the keys as they were and the project closed, says so in German
+// naming the file, and runs at the next opening; phone keys renewed with
+// them are not recorded either.
 TEST_F(ComposedKeyRenewal, ACancelledRenewalIsToldAndRunsAtTheNextOpening) {
     OpenProject();
     ImportPeople();
@@ -167,13 +202,21 @@ TEST_F(ComposedKeyRenewal, ACancelledRenewalIsToldAndRunsAtTheNextOpening) {
         SCOPED_TRACE(c.name);
         if (c.phoneToo)
             RunFileScript(ProjectFile(), QStringLiteral("DELETE FROM PROJECTSTATE WHERE PSTVALUEID = 60"));
-        fProject.SetOnProgressCmd(
-            [&](TSQLite3CustomObj *aRunning) { return aRunning != &fProject.Connection(); });
+        QString waitText;
+        fProject.SetOnProgressCmd([&](TSQLite3CustomObj *aRunning) {
+            if (aRunning != &fProject.Connection())
+                return true;
+            waitText = fProject.WaitText();
+            return false;
+        });
         const QString message = ThrownMessage<std::exception>([&] { fProject.OpenDatabase(ProjectFile()); });
         EXPECT_TRUE(message.startsWith(QStringLiteral("Die Aufbereitung der %1 in der Projektdatei \"%2\" "
                                                       "wurde abgebrochen; das Projekt wurde nicht geöffnet.")
                                            .arg(QString::fromUtf8(c.told), ProjectFile())))
             << message.toStdString();
+        EXPECT_EQ(waitText, QStringLiteral("Die %1 des Projekts werden für die Dublettensuche aufbereitet.\n"
+                                           "„Abbruch“ beendet das; das Projekt wird dann nicht geöffnet.")
+                                .arg(QString::fromUtf8(c.told)));
         EXPECT_FALSE(fProject.Connected());
         EXPECT_EQ(Keys(), earlier);
         EXPECT_EQ(KeyRule(), QStringLiteral("<no row>"));
