@@ -32,29 +32,31 @@ bool OpenCopy(benchmark::State &aState, const QTemporaryDir &aDir, TDedupDatabas
     return true;
 }
 
-void CountKeys(benchmark::State &aState, std::int64_t aChanged) {
-    aState.counters["keys changed"] = double(aChanged);
+// Times aRenew in one transaction, each time after aEarlier wrote the keys
+// as the earlier version did.
+void TimeRenewal(benchmark::State &aState, TDedupDatabase &aProject, const QString &aEarlier,
+                 int (TDedupDatabase::*aRenew)(TSQLite3Database &)) {
+    std::int64_t changed = 0;
+    for (auto _ : aState) {
+        aState.PauseTiming();
+        aProject.Execute(aEarlier);
+        aState.ResumeTiming();
+        aProject.StartTransaction();
+        changed = (aProject.*aRenew)(aProject.Connection());
+        aProject.Commit();
+    }
+    aState.counters["keys changed"] = double(changed);
     aState.counters["keys/s"] =
-        benchmark::Counter(double(aChanged) * double(aState.iterations()), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(changed) * double(aState.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_RenewPhoneKeys(benchmark::State &aState) {
     QTemporaryDir dir;
     TDedupDatabase project;
-    if (!OpenCopy(aState, dir, project))
-        return;
-    std::int64_t changed = 0;
-    for (auto _ : aState) {
-        aState.PauseTiming();
-        // The keys as the earlier version wrote them.
-        project.Execute(
-            QStringLiteral("UPDATE TABLE01 SET _VT_INTPHONE_ = replace(_VT_INTPHONE_, ' 0049', '')"));
-        aState.ResumeTiming();
-        project.StartTransaction();
-        changed = project.RenewPhoneKeys(project.Connection());
-        project.Commit();
-    }
-    CountKeys(aState, changed);
+    if (OpenCopy(aState, dir, project))
+        TimeRenewal(aState, project,
+                    QStringLiteral("UPDATE TABLE01 SET _VT_INTPHONE_ = replace(_VT_INTPHONE_, ' 0049', '')"),
+                    &TDedupDatabase::RenewPhoneKeys);
 }
 
 void BM_RenewComposedKeys(benchmark::State &aState) {
@@ -68,18 +70,9 @@ void BM_RenewComposedKeys(benchmark::State &aState) {
     project.Execute(QStringLiteral("UPDATE TABLE01 SET _VT_IMPEMAIL_ = 'ju' || char(0x0308) || 'rgen' || "
                                    "_VT_ID_ || '@example.de' WHERE ") +
                     decomposed);
-    std::int64_t changed = 0;
-    for (auto _ : aState) {
-        aState.PauseTiming();
-        // The keys as the earlier version wrote them.
-        project.Execute(
-            QStringLiteral("UPDATE TABLE01 SET _VT_INTEMAIL_ = _VT_IMPEMAIL_ WHERE _VT_ID_ % 100 = 0"));
-        aState.ResumeTiming();
-        project.StartTransaction();
-        changed = project.RenewComposedKeys(project.Connection());
-        project.Commit();
-    }
-    CountKeys(aState, changed);
+    TimeRenewal(aState, project,
+                QStringLiteral("UPDATE TABLE01 SET _VT_INTEMAIL_ = _VT_IMPEMAIL_ WHERE ") + decomposed,
+                &TDedupDatabase::RenewComposedKeys);
 }
 
 } // namespace

@@ -10,8 +10,7 @@
 #include "settings/threshold_matrix.h"
 #include "settings/vetak_thresholds.h"
 #include "streams/descriptor_parser.h"
-#include "streams/import_format.h"
-#include "streams/import_stream.h"
+#include "window_import.h"
 
 #include <QFile>
 
@@ -75,21 +74,16 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
         file.close();
-        std::unique_ptr<TImportStream> stream = CreateImportStream(path);
-        stream->Open(QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/CHARSET=UTF8")
-                         .arg(TDescriptorParser::EscapeValue(path)));
         TvtImportFields fields;
         const char *const targets[] = {"_VT_FIRSTNAME_",      "_VT_LASTNAME_",  "_VT_STREET1_",
                                        "_VT_ZIPCODE_",        "_VT_LOCATION1_", "_VT_COUNTRY_",
                                        "_VT_IMPPHONENUMBER_", "_VT_IMPEMAIL_"};
         for (int no = 1; no <= int(std::size(targets)); ++no)
             fields.AddField(no, QLatin1String(targets[no - 1]), QString(), QString());
-        int importID = 0;
-        int counter = 0;
-        fProject.StartTransaction();
-        ASSERT_TRUE(fProject.ImportData(aName, QStringLiteral("FILE: ") + path, importID, fields, *stream,
-                                        aMode, 2, QStringLiteral("A"), counter, {}, 100));
-        fProject.Commit();
+        ImportAsTheWindowDoes(fProject, path,
+                              QStringLiteral("FILE=%1/HEADER=Y/FIELDCHAR=#59/CHARSET=UTF8")
+                                  .arg(TDescriptorParser::EscapeValue(path)),
+                              fields, aMode);
     }
 
     // The project as the earlier version left it: its keys, and no record of
