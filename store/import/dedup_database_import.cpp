@@ -503,9 +503,11 @@ void TDedupDatabase::CreateAddressTable(const TvtImportFields &aImportFields, TI
         columns << QuoteName(target) + u' ' + ColumnTypeFor(aImportStream.GetFieldType(field->ImportField()));
     }
     Execute(QStringLiteral("CREATE TABLE ") + cTable01 + u'(' + columns.join(QStringLiteral(", ")) + u')');
-    // Its keys are made by today's rule: no later opening makes them again.
-    if (fState)
+    // Its keys are made by today's rules: no later opening makes them again.
+    if (fState) {
         fState->SetValueAsInteger(sidPhoneKeyRule, cPhoneKeyRule);
+        fState->SetValueAsInteger(sidComposedKeyRule, cComposedKeyRule);
+    }
 }
 
 void TDedupDatabase::TransactionEnded(bool aCommitted) noexcept {

@@ -387,14 +387,21 @@ public:
     bool SortInDatabase() const { return fSortInDatabase; }
     void SetSortInDatabase(bool aValue) { fSortInDatabase = aValue; }
 
-    // Phone keys (phone_key_renewal.cpp). A project records the rule its
-    // keys were made by; the import that makes the address table
-    // records today's.
+    // Keys of the import (key_renewal.cpp). A project records the rules its
+    // keys were made by; the import that makes the address table records
+    // today's.
     static constexpr int cPhoneKeyRule = 1;
+    // The e-mail, country and phone keys of a value with letters written
+    // decomposed are those of the composed text.
+    static constexpr int cComposedKeyRule = 1;
     bool PhoneKeysOutdated() const;
+    bool ComposedKeysOutdated() const;
     // Makes every key that today's rule gives otherwise from the phone parts
     // as imported; returns the rows changed.
     int RenewPhoneKeys(TSQLite3Database &aDatabase);
+    // Makes the keys of the rows whose e-mail or country holds a combining
+    // mark as today's import makes them; returns the rows changed.
+    int RenewComposedKeys(TSQLite3Database &aDatabase);
 
     // ---------------------------------------------------------------------------
     // Views and export: their own files.
@@ -457,13 +464,14 @@ private:
     int fDefaultPrio = 2;
     bool fIgnoreSexcode = false;
 
-    // Renews the phone keys in one transaction under the wait dialog and
-    // records the rule, when the project records an earlier one. A cancel
-    // raises in German, naming the file, with aNotDone after it; aWaitText
-    // is what the wait dialog tells meanwhile.
-    void RenewOutdatedPhoneKeys(const QString &aNotDone, const QString &aWaitText = QString());
+    // Renews the keys whose rule the project records as an earlier one, in
+    // one transaction under the wait dialog, and records today's rules. A
+    // cancel raises in German, naming the file, with aNotDone after it;
+    // given aCancelDoes, the wait dialog tells which keys it renews and then
+    // what its cancel does.
+    void RenewOutdatedKeys(const QString &aNotDone, const QString &aCancelDoes = QString());
     // The same; a file that cannot be written keeps its keys and opens.
-    void RenewPhoneKeysOnOpening();
+    void RenewKeysOnOpening();
 
     // Import helpers (dedup_database_import.cpp).
     struct TImportPlan;

@@ -282,7 +282,7 @@ bool TDedupDatabase::OpenDatabase(const QString &aFilename) {
         ReloadFieldMap();
         fState = std::make_unique<TvtStateManager>(std::make_unique<TSQLiteMemDataset>(
             nullptr, Connection(), QStringLiteral("PROJECTSTATE"), QStringLiteral("PSTID")));
-        RenewPhoneKeysOnOpening();
+        RenewKeysOnOpening();
     } catch (...) {
         // A half-opened project is never left behind: what was written stays and
         // the next open resumes from there.

@@ -14,6 +14,9 @@ enum TvtStateID : int {
     // The rule the phone keys were made by (cPhoneKeyRule); without it, an
     // earlier one.
     sidPhoneKeyRule = 60,
+    // The rule of the keys of text written decomposed (cComposedKeyRule);
+    // without it, the keys of an earlier import took such text as written.
+    sidComposedKeyRule = 61,
     // Deduplication mode: the four radio buttons of one group, plus the option
     // to join company and last name fields (restored only with sidModeCompanyOnly).
     sidModeCompanyOnly = 100,

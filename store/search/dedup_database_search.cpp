@@ -249,8 +249,8 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
 
     if (!DedupIdle(TDedupAction::daReset, 0, 0, nullptr, 0))
         return false;
-    // The phone pass compares keys exactly: keys of an earlier rule would miss.
-    RenewOutdatedPhoneKeys(QStringLiteral("die Suche wurde nicht gestartet."));
+    // The phone and e-mail passes compare keys exactly: keys of an earlier rule would miss.
+    RenewOutdatedKeys(QStringLiteral("die Suche wurde nicht gestartet."));
 
     fState->BeginUpdate();
     const QDateTime start = QDateTime::currentDateTime();

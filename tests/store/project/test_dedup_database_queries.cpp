@@ -169,8 +169,8 @@ TEST_F(ProjectQueries, FailedDeleteImportsLeavesFileAndMemoryAsTheyWere) {
     TSQLiteMemDataset *imports = fProject.Imports();
     EXPECT_THROW(fProject.DeleteImports(), std::exception);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TABLE01"), "8");
-    // The two values and the rule of the phone keys, recorded when it was opened.
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PROJECTSTATE"), "3");
+    // The two values and the rules of the keys, recorded when it was opened.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PROJECTSTATE"), "4");
     EXPECT_EQ(fProject.Imports(), imports);
     EXPECT_EQ(imports->RecordCount(), 2);
     EXPECT_EQ(fProject.MappedFields()->RecordCount(), 9);
