@@ -433,12 +433,17 @@ TEST_F(OverviewPageTest, RenewingAnEarlierProjectRunsUnderAWaitDialogThatSaysWha
         if (c.create)
             WriteEarlierPhoneKeys(file, 300000);
         const QStringList before = ProjectNames();
-        // The text of each dialog shown, in order; only the case's own dialog is pressed.
+        // Only the case's own dialog is looked at and pressed: the file check
+        // may show a dialog too, before and after, when the machine is slow.
+        QString ours;
         QStringList shown;
         WaitDialogWatch watch(c.work, [&](TCancelDialog &aDialog, bool aOfTheWork) {
-            if (shown.isEmpty() || shown.last() != aDialog.WorkText())
+            if (!shown.contains(aDialog.WorkText()))
                 shown << aDialog.WorkText();
-            if (aOfTheWork && c.cancel)
+            if (!aOfTheWork)
+                return;
+            ours = aDialog.WorkText();
+            if (c.cancel)
                 aDialog.CancelButton()->click();
         });
         fServices.fMessages.clear();
@@ -447,9 +452,8 @@ TEST_F(OverviewPageTest, RenewingAnEarlierProjectRunsUnderAWaitDialogThatSaysWha
         } else {
             SelectProject(listed);
         }
-        ASSERT_FALSE(shown.isEmpty()) << "no wait dialog was shown";
-        EXPECT_TRUE(shown.last().contains(c.work)) << shown.join(u'|').toStdString();
-        EXPECT_TRUE(shown.last().contains(QStringLiteral("„Abbruch“"))) << shown.join(u'|').toStdString();
+        ASSERT_FALSE(ours.isEmpty()) << "its wait dialog was not shown: " << shown.join(u'|').toStdString();
+        EXPECT_TRUE(ours.contains(QStringLiteral("„Abbruch“"))) << ours.toStdString();
         if (c.cancel) {
             EXPECT_EQ(ProjectNames(), before);
             EXPECT_NE(OpenFile(), file);
