@@ -5,10 +5,9 @@
 // thread's atomics and locks and reported every hand-over).
 #include "child_process.h"
 
-#include <QElapsedTimer>
-
 #include <atomic>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -72,12 +71,10 @@ TEST(ChildProcess, OneThatOverrunsOrIsKilledEndsBySignal) {
     killed.Kill();
     EXPECT_FALSE(killed.Running());
     EXPECT_EQ(killed.ExitCode(), -1);
-    // A line that never comes from a child that ended is not waited for.
+    // A line that never comes from a child that ended is not waited for: with
+    // no end to the wait, only the closed output can end it.
     ChildProcess quiet(QStringLiteral("true"), {});
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(quiet.WaitForLine("nie", 30000));
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(quiet.WaitForLine("nie", std::numeric_limits<int>::max()));
 }
 
 // Run under ThreadSanitizer, a report here fails the test.

@@ -4,8 +4,6 @@
 #include "database/mysql_database.h"
 #include "database_fixture.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,10 +161,8 @@ TEST_F(MySQLSourceTest, ForwardResultOutlivingItsDatabaseReadsNothingMore) {
 TEST_F(MySQLSourceTest, CancelStopsTheStatementAndKeepsTheConnection) {
     int calls = 0;
     SetWaitDialogFactory([&] { return std::make_unique<TestWait>(200, calls); });
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_THROW(fDb->FetchQuery(QStringLiteral("SELECT SLEEP(30)"), true), ECancelException);
-    EXPECT_LT(clock.elapsed(), 2000);
+    // A statement longer than any test may run: only the cancel ends it.
+    EXPECT_THROW(fDb->FetchQuery(QStringLiteral("SELECT SLEEP(3600)"), true), ECancelException);
     EXPECT_GT(calls, 0);
     SetWaitDialogFactory({});
     EXPECT_FALSE(fDb->Locked());

@@ -123,23 +123,19 @@ TEST_F(OdbcMariaDBTest, ForwardResultHoldsTheDatabaseBusy) {
 
 TEST_F(OdbcMariaDBTest, CallbackCancelsARunningStatement) {
     int calls = 0;
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_THROW(fDb->FetchQuery(QStringLiteral("SELECT SLEEP(30)"), true, CancelAfter(200, calls)),
+    // Statements longer than any test may run: only the cancel ends them.
+    EXPECT_THROW(fDb->FetchQuery(QStringLiteral("SELECT SLEEP(3600)"), true, CancelAfter(200, calls)),
                  ECancelException);
-    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_GT(calls, 0);
     EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 4")), QStringLiteral("4"));
 
     // Execute reports the cancel as a database error that ends with the statement.
-    clock.restart();
     try {
-        fDb->Execute(QStringLiteral("DO SLEEP(30)"), CancelAfter(200, calls));
+        fDb->Execute(QStringLiteral("DO SLEEP(3600)"), CancelAfter(200, calls));
         FAIL() << "not cancelled";
     } catch (const EADEDatabaseError &e) {
-        EXPECT_TRUE(e.Message().endsWith(QLatin1String("\r\nDO SLEEP(30)"))) << e.what();
+        EXPECT_TRUE(e.Message().endsWith(QLatin1String("\r\nDO SLEEP(3600)"))) << e.what();
     }
-    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(FirstValue(*fDb, QStringLiteral("SELECT 5")), QStringLiteral("5"));
 
     // A callback that never cancels lets the statement finish.
@@ -156,10 +152,7 @@ TEST_F(OdbcMariaDBTest, WaitDialogCancelsARunningStatement) {
     for (const auto &[name, read] : reads) {
         int calls = 0;
         SetWaitDialogFactory([&calls] { return std::make_unique<TestWait>(200, calls); });
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_THROW(read(*fDb, QStringLiteral("SELECT SLEEP(30)")), ECancelException) << name;
-        EXPECT_LT(clock.elapsed(), 3000) << name;
+        EXPECT_THROW(read(*fDb, QStringLiteral("SELECT SLEEP(3600)")), ECancelException) << name;
         EXPECT_GT(calls, 0) << name;
         // The source stays usable; a statement that ends in time is not cancelled.
         EXPECT_FALSE(fDb->Locked()) << name;

@@ -238,7 +238,10 @@ TEST_F(ProjectSchema, OpenResetsRunSettingsAndCreatesFolders) {
 TEST_F(ProjectSchema, AddStepWritesOneWorkingStep) {
     OpenProject();
     const QString details = "{\"EmptyLines\":" + QString(300, u'1') + "}"; // longer than 255 characters
+    // The step's time lies between these two, to the second it is written in.
+    const QDateTime from = QDateTime::currentDateTime().addMSecs(-999);
     fProject.AddStep("IMPORTOVERVIEW", "Importübersicht", 0, 1234, 7, 2.0 / 86400.0, details);
+    const QDateTime to = QDateTime::currentDateTime();
     const QStringList rows =
         Rows("SELECT WSDTYPE, WSDNAME, WSDSTEP, WSDSORT, WSDRECORDID, WSDDURATION, WSDCOUNT, "
              "WSDSTEPSDETAILS FROM WORKINGSTEPSDONE");
@@ -247,7 +250,7 @@ TEST_F(ProjectSchema, AddStepWritesOneWorkingStep) {
     const QDateTime written =
         QDateTime::fromString(Scalar("SELECT WSDDATE FROM WORKINGSTEPSDONE"), "dd.MM.yyyy HH:mm:ss");
     ASSERT_TRUE(written.isValid());
-    EXPECT_LE(std::abs(written.secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_TRUE(from <= written && written <= to) << written.toString(Qt::ISODate).toStdString();
 }
 
 TEST_F(ProjectSchema, CloseWritesPendingStateAndAlwaysCompletes) {

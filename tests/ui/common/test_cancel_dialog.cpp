@@ -1,4 +1,5 @@
 #include "common/cancel_dialog.h"
+#include "connection/sqlite_text_function.h"
 #include "datasets/sqlite_mem_dataset.h"
 #include "main_window_fixture.h"
 #include "project/dedup_database.h"
@@ -43,27 +44,23 @@ protected:
     TDedupDatabase &Project() { return *fProject; }
     TCancelDialog *Dialog() const { return fHost.Dialog(); }
 
-    // A recursive count whose run takes about aMilliseconds on this machine.
-    QString StatementOf(int aMilliseconds) {
-        static const double rowsPerMs = [this] {
-            const qint64 rows = 1000000;
-            QElapsedTimer clock;
-            clock.start();
-            Project().RunQuery(CountTo(rows));
-            return double(rows) / double(qMax<qint64>(1, clock.elapsed()));
-        }();
-        return CountTo(qint64(rowsPerMs * aMilliseconds));
+    // A count that goes on, row by row, until the watch calls Finish(): a
+    // statement as long as the case needs, however fast the machine.
+    static QString Endless() {
+        return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE "
+                              "TEST_GOING() = '1') SELECT count(*) FROM c");
     }
-    static QString CountTo(qint64 aRows) {
-        return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                              "SELECT count(*) FROM c")
-            .arg(aRows);
+    void Finish() { fGoing = false; }
+    static bool Going(void *aGoing, const QStringView *, QString &aResult) {
+        aResult = *static_cast<const bool *>(aGoing) ? QStringLiteral("1") : QStringLiteral("0");
+        return true;
     }
 
     // Runs aSQL between EnableWaitDialog and DisableWaitDialog, calling aWatch
     // every few milliseconds meanwhile (timers fire in the dialog's event
     // processing). Returns the statement's error text, empty on success.
     QString RunWatched(const QString &aSQL, const std::function<void(qint64 aElapsed)> &aWatch) {
+        fGoing = true;
         QElapsedTimer clock;
         QTimer watcher;
         watcher.setInterval(5);
@@ -89,17 +86,20 @@ protected:
     TCancelDialogHost fHost{fWindow, fBusy};
     std::unique_ptr<TDedupDatabase> fProject =
         MakeProject(TProjectKind::WithoutImports, fEnvironment.Root() + QStringLiteral("/p.sdb"));
+    bool fGoing = true;
+    TSQLiteTextFunction fGoingFunction{fProject->Connection(), "TEST_GOING", 0, &Going, &fGoing};
     qint64 fElapsed = 0;
 };
 
 TEST_F(CancelDialogTest, ShortStatementNeverShowsTheDialog) {
-    const QString sql = StatementOf(100);
     bool created = false;
     bool shown = false;
-    EXPECT_EQ(RunWatched(sql,
+    // Ended at the first event processing inside it, long before the dialog is due.
+    EXPECT_EQ(RunWatched(Endless(),
                          [&](qint64) {
                              created = created || Dialog() != nullptr;
                              shown = shown || (Dialog() && Dialog()->isVisible());
+                             Finish();
                          }),
               QString());
     EXPECT_TRUE(created);
@@ -115,12 +115,10 @@ TEST_F(CancelDialogTest, LongStatementDisablesOnlyWhatWasEnabledAndBlocksClicks)
     QWidget disabledBefore;
     disabledBefore.show();
     disabledBefore.setEnabled(false);
-    const QString sql = StatementOf(2000);
-
     qint64 shownAt = -1;
     bool othersDisabled = true;
     bool clickedWhileShown = false;
-    EXPECT_EQ(RunWatched(sql,
+    EXPECT_EQ(RunWatched(Endless(),
                          [&](qint64 aElapsed) {
                              TCancelDialog *dialog = Dialog();
                              if (!dialog || !dialog->isVisible())
@@ -131,6 +129,8 @@ TEST_F(CancelDialogTest, LongStatementDisablesOnlyWhatWasEnabledAndBlocksClicks)
                              if (!clickedWhileShown) {
                                  clickedWhileShown = true;
                                  MouseClick(fButton);
+                             } else {
+                                 Finish();
                              }
                          }),
               QString());
@@ -147,24 +147,22 @@ TEST_F(CancelDialogTest, LongStatementDisablesOnlyWhatWasEnabledAndBlocksClicks)
 }
 
 TEST_F(CancelDialogTest, AbbruchInterruptsTheStatement) {
-    const QString sql = StatementOf(20000);
-    const QString error = RunWatched(sql, [&](qint64) {
+    // Only "Abbruch" ends it.
+    const QString error = RunWatched(Endless(), [&](qint64) {
         TCancelDialog *dialog = Dialog();
         if (dialog && dialog->isVisible() && !dialog->CancelPressed())
             MouseClick(dialog->CancelButton());
     });
     EXPECT_EQ(error, QStringLiteral("interrupted"));
-    EXPECT_LT(fElapsed, 10000);
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_TRUE(fWindow.isEnabled());
 }
 
 TEST_F(CancelDialogTest, ClosingTheFrameHidesWithoutCancelling) {
-    const QString sql = StatementOf(1500);
     int closes = 0;
     int showsAfterClose = 0;
     bool wasHidden = false;
-    EXPECT_EQ(RunWatched(sql,
+    EXPECT_EQ(RunWatched(Endless(),
                          [&](qint64) {
                              TCancelDialog *dialog = Dialog();
                              if (!dialog)
@@ -175,6 +173,7 @@ TEST_F(CancelDialogTest, ClosingTheFrameHidesWithoutCancelling) {
                                  wasHidden = !dialog->isVisible() && fWindow.isEnabled();
                              } else if (dialog->isVisible() && closes == 1) {
                                  ++showsAfterClose;
+                                 Finish();
                              }
                          }),
               QString());
@@ -198,7 +197,11 @@ TEST_F(CancelDialogTest, OneDialogPerWindowAndEventsInsideAStatementFindTheWindo
     EXPECT_EQ(Dialog(), nullptr);
 
     bool busyInside = false;
-    EXPECT_EQ(RunWatched(StatementOf(300), [&](qint64) { busyInside = busyInside || fBusy.Busy(); }),
+    EXPECT_EQ(RunWatched(Endless(),
+                         [&](qint64) {
+                             busyInside = busyInside || fBusy.Busy();
+                             Finish();
+                         }),
               QString());
     EXPECT_TRUE(busyInside);
     EXPECT_FALSE(fBusy.Busy());

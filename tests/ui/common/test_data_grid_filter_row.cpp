@@ -3,7 +3,6 @@
 #include "datasets/mem_dataset.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -11,8 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <limits>
+#include <string>
+
+#include "../../malloc_counter.h"
 
 namespace {
 
@@ -114,30 +114,30 @@ TEST_F(FilterRowTest, OperatorsAndWildcardsOfTheFilterRow) {
     }
 }
 
-// Reading a filter text costs time in proportion to its length: a run of
-// operator characters ten times longer costs about ten times as much.
-TEST(FilterRowText, LongRunOfOperatorCharactersCostsInProportion) {
-    const auto cost = [](const QString &aRun, int aTimes) {
-        QString text;
-        for (int i = 0; i < aTimes; ++i)
-            text += aRun;
-        text += QStringLiteral("m");
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int round = 0; round < 5; ++round) {
-            QElapsedTimer timer;
-            timer.start();
-            for (int i = 0; i < 20; ++i)
-                EXPECT_FALSE(TFilterRowText(text).Accepts(u"Berlin"));
-            best = std::min(best, timer.nsecsElapsed());
-        }
-        return double(std::max<qint64>(best, 1));
+#ifdef VETAK_COUNT_ALLOCATIONS
+// A filter text is read in one pass: a run of operator characters ten times
+// longer takes a few more allocations for the operator it grows, not one or
+// more per character as a text copied or cut at each step would. Its cost in
+// time is bench/ui/bench_filter_row_text.
+TEST(FilterRowText, LongRunOfOperatorCharactersIsReadInOnePass) {
+    const auto allocations = [](const QString &aRun, int aTimes) {
+        const QString text = aRun.repeated(aTimes) + u'm';
+        gAllocations = 0;
+        gCounting = true;
+        const TFilterRowText filter(text);
+        const bool accepted = filter.Accepts(u"Berlin");
+        gCounting = false;
+        EXPECT_FALSE(accepted);
+        return gAllocations.load();
     };
     for (const char *run : {"<", "*", "!="}) {
         SCOPED_TRACE(run);
         const QString r = QString::fromLatin1(run);
-        EXPECT_LT(cost(r, 20000) / cost(r, 2000), 30.0);
+        const long few = allocations(r, 2000);
+        EXPECT_LT(allocations(r, 20000) - few, 20) << few << " for the shorter run";
     }
 }
+#endif
 
 TEST_F(FilterRowTest, ColumnsTogetherWithTheOwnersConditionAndKeptForTheSameFields) {
     Fill(

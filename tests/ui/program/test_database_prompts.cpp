@@ -11,10 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include "ui_test_environment.h"
@@ -107,10 +107,14 @@ TEST_F(DatabasePromptsTest, LoginDialogAnswersUserAndPassword) {
 }
 
 TEST_F(DatabasePromptsTest, WaitDialogAppearsLateIsModalAndCancels) {
+    // Started before the session's own clock: never behind it.
+    QElapsedTimer clock;
+    clock.start();
     auto session = std::make_unique<TDatabaseWaitSession>();
-    EXPECT_FALSE(session->Idle());
-    EXPECT_EQ(session->Dialog(), nullptr);
-    QThread::msleep(TDatabaseWaitSession::kDelayMs + 20);
+    // The statement's idle calls until the dialog is up, which is not before its delay.
+    while (session->Dialog() == nullptr)
+        ASSERT_FALSE(session->Idle());
+    EXPECT_GE(clock.elapsed(), TDatabaseWaitSession::kDelayMs);
     EXPECT_FALSE(session->Idle());
     TDatabaseWaitDialog *dialog = session->Dialog();
     ASSERT_NE(dialog, nullptr);

@@ -15,6 +15,7 @@
 #include "search/dedup_options_page.h"
 #include "settings/project_database.h"
 #include "shell/wizard_frame.h"
+#include "wait_dialog_watch.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <iostream>
 #include <memory>
@@ -527,22 +527,28 @@ TEST(OverviewPageOrdinaryUser, ProjectsTheUserMayNotChangeAreRefusedWhenSelected
 
 // An earlier project's phone keys are renewed under the wait dialog, also when
 // the file is added through "Neues Projekt erstellen"; the dialog says what it
-// does, and its "Abbruch" leaves the project unopened and unlisted.
+// does, and its "Abbruch" leaves the project unopened and unlisted. The file
+// check before it has a dialog and an "Abbruch" of its own.
 TEST_F(OverviewPageTest, RenewingAnEarlierProjectRunsUnderAWaitDialogThatSaysWhatItDoes) {
     const QString good = MakeProjectFile("gut");
     const QString listed = MakeProjectFile("gelistet");
     WriteEarlierPhoneKeys(listed, 300000);
     AddProjects({{"Gut", good}, {"Gelistet", listed}});
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    const QString renewal = QStringLiteral("Telefonnummern");
+    const QString check = QStringLiteral("auf Schäden geprüft");
     struct Case {
         const char *name;
-        bool create; // through "Neues Projekt erstellen", else selected in the list
-        bool cancel;
+        bool create;         // through "Neues Projekt erstellen", else selected in the list
+        const QString &work; // the wait dialog the case is about
+        bool cancel;         // its "Abbruch" is pressed
+        const char *told;    // what the message then says
     };
     const Case cases[] = {
-        {"added, Abbruch", true, true},
-        {"added, waited for", true, false},
-        {"selected, Abbruch", false, true},
+        {"added, Abbruch of the renewal", true, renewal, true, "Aufbereitung der Telefonnummern"},
+        {"added, Abbruch of the file check", true, check, true, "Prüfung der Projektdatei"},
+        {"added, waited for", true, renewal, false, ""},
+        {"selected, Abbruch of the renewal", false, renewal, true, "Aufbereitung der Telefonnummern"},
     };
     int made = 0;
     for (const Case &c : cases) {
@@ -551,33 +557,33 @@ TEST_F(OverviewPageTest, RenewingAnEarlierProjectRunsUnderAWaitDialogThatSaysWha
         if (c.create)
             WriteEarlierPhoneKeys(file, 300000);
         const QStringList before = ProjectNames();
+        // Only the case's own dialog is looked at and pressed: the file check
+        // may show a dialog too, before and after, when the machine is slow.
+        QString ours;
         QStringList shown;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget *window : QApplication::topLevelWidgets())
-                if (auto *wait = qobject_cast<TCancelDialog *>(window); wait && wait->DialogVisible()) {
-                    if (!shown.contains(wait->WorkText()))
-                        shown << wait->WorkText();
-                    if (c.cancel)
-                        wait->CancelButton()->click();
-                }
+        WaitDialogWatch watch(c.work, [&](TCancelDialog &aDialog, bool aOfTheWork) {
+            if (!shown.contains(aDialog.WorkText()))
+                shown << aDialog.WorkText();
+            if (!aOfTheWork)
+                return;
+            ours = aDialog.WorkText();
+            if (c.cancel)
+                aDialog.CancelButton()->click();
         });
-        watch.start(20);
         fServices.fMessages.clear();
         if (c.create) {
             Create(QStringLiteral("Alt"), file);
         } else {
             SelectProject(listed);
         }
-        watch.stop();
-        ASSERT_FALSE(shown.isEmpty()) << "no wait dialog was shown";
-        EXPECT_TRUE(shown.last().contains(QStringLiteral("Telefonnummern")))
-            << shown.join(u'|').toStdString();
-        EXPECT_TRUE(shown.last().contains(QStringLiteral("„Abbruch“"))) << shown.join(u'|').toStdString();
+        ASSERT_FALSE(ours.isEmpty()) << "its wait dialog was not shown: " << shown.join(u'|').toStdString();
+        EXPECT_TRUE(ours.contains(QStringLiteral("„Abbruch“"))) << ours.toStdString();
         if (c.cancel) {
             EXPECT_EQ(ProjectNames(), before);
             EXPECT_NE(OpenFile(), file);
-            EXPECT_TRUE(fServices.MessageTexts().value(0).contains(QStringLiteral("abgebrochen")))
+            const QString message = fServices.MessageTexts().value(0);
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.told)) &&
+                        message.contains(QStringLiteral("abgebrochen")))
                 << fServices.MessageTexts().join(u'|').toStdString();
             EXPECT_EQ(FileRows(file, "SELECT COUNT(*) FROM PROJECTSTATE WHERE PSTVALUEID = 60"),
                       QStringList{"0"});

@@ -13,6 +13,7 @@
 #include "common/cancel_dialog.h"
 #include "disk_faults.h"
 #include "ordinary_user.h"
+#include "wait_dialog_watch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,13 +41,17 @@ void Save(QWidget &aWidget, const QString &aName) {
 // Shows aText as the program's own services show an error, and keeps its picture.
 void SaveMessage(QWidget &aParent, const QString &aText, const QString &aName) {
     UiServices shown;
-    QTimer::singleShot(300, [&] {
+    // Taken once the box is up, at the first event processing of its own loop.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
+                watch.stop();
                 Save(*box, aName);
                 box->done(0);
             }
     });
+    watch.start(0);
     shown.MessageDialog(&aParent, aText, TMsgDlgType::Error, TMsgDlgButtons::Ok);
 }
 
@@ -90,15 +95,13 @@ TEST_F(ProjectPagesScreenshots, RefusedProjectsAndTheWaitDialog) {
     const QString earlier = MakeProjectFile("frueher");
     WriteEarlierPhoneKeys(earlier, 300000);
     bool saved = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (auto *wait = qobject_cast<TCancelDialog *>(window); wait && wait->DialogVisible() && !saved) {
-                saved = true;
-                Save(*wait, "wait_dialog_phone_keys");
-            }
-    });
-    watch.start(50);
+    const WaitDialogWatch watch(QStringLiteral("Telefonnummern"),
+                                [&](TCancelDialog &aDialog, bool aOfTheWork) {
+                                    if (aOfTheWork && !saved) {
+                                        saved = true;
+                                        Save(aDialog, "wait_dialog_phone_keys");
+                                    }
+                                });
     AnswerDialog<TNewProjectDlg>([earlier](TNewProjectDlg &aDialog) {
         aDialog.SetProjectName("Früher");
         aDialog.SetFileName(earlier);
@@ -106,7 +109,6 @@ TEST_F(ProjectPagesScreenshots, RefusedProjectsAndTheWaitDialog) {
         return aDialog.result();
     });
     Window().RunAction([this] { Window().OverviewPage().CreateProject(); });
-    watch.stop();
     EXPECT_TRUE(saved) << "no wait dialog was shown";
 }
 

@@ -37,7 +37,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -868,14 +867,12 @@ TEST(DatasourcePage, ImportCancelledWhileTheSourceStatementRunsKeepsEarlierImpor
         walk.StartImport();
         ASSERT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("2")) << type;
 
-        // "Abbrechen" in the wait dialog while the server still works on the rows.
-        pause(30);
+        // "Abbrechen" in the wait dialog while the server still works on the
+        // rows, longer than any test may run: only the cancel ends the import.
+        pause(3600);
         int calls = 0;
         SetWaitDialogFactory([&calls] { return std::make_unique<TestWait>(200, calls); });
-        QElapsedTimer clock;
-        clock.start();
         walk.StartImport();
-        EXPECT_LT(clock.elapsed(), 3000) << type;
         SetWaitDialogFactory({});
         EXPECT_TRUE(walk.services.MessageTexts().contains(QStringLiteral("Abbruch durch Anwender!"))) << type;
         EXPECT_EQ(walk.File(QStringLiteral("SELECT COUNT(*) FROM TABLE01")), QStringLiteral("2")) << type;
