@@ -620,11 +620,17 @@ const char *const cCanonicalPairs[] = {
     "Ignác;Kovács;Andrássy út 1;99084;Erfurt",
 };
 
-// People who share an address, written the other way each: they stay apart.
+// People who share an address, written the other way each: neighbours,
+// family members, one of a couple with a double surname. They stay apart.
 const char *const cSharedAddresses[] = {
-    "Ayşe;Öztürk;Gartenweg 3;80331;München",      "Käthe;Müller;Hauptstraße 12;10115;Berlin",
-    "Jörn;Schäfer;Mühlenweg 7;50667;Köln",        "Luc;Ménard;Gänsemarkt 6;20354;Hamburg",
+    "Ayşe;Öztürk;Gartenweg 3;80331;München",
+    "Käthe;Müller;Hauptstraße 12;10115;Berlin",
+    "Jörn;Schäfer;Mühlenweg 7;50667;Köln",
+    "Luc;Ménard;Gänsemarkt 6;20354;Hamburg",
     "Ирина;Соловьёва;Ул. Пушкина 7;10243;Berlin",
+    "Jürgen;Köhler;Lindenallee 5;20095;Hamburg",
+    "Maria;Müller-Lüdenscheidt;Hölderlinweg 4;72070;Tübingen",
+    "Vincent;Lévêque;Avenue Foch 3;67655;Kaiserslautern",
 };
 
 TEST_F(DedupSearchTest, DecomposedLettersFindTheSameAddressWrittenComposed) {
@@ -650,20 +656,24 @@ TEST_F(DedupSearchTest, DecomposedLettersFindTheSameAddressWrittenComposed) {
         add(QStringLiteral("S%1").arg(i), cSharedAddresses[i], QString::NormalizationForm_D);
     ASSERT_NO_FATAL_FAILURE(ImportCsv(lines));
 
-    ASSERT_TRUE(fProject.RunDedup(*fMatrices.ThresholdsByID(-1), {}));
-    int found = 0;
-    QStringList wrong;
-    for (const QString &row : MarkedKeys()) {
-        const QStringList keys = row.split(u'|');
-        if (keys[1] == u"-")
-            continue;
-        if (keys[0].startsWith(u'P') && keys[0].chopped(1) == keys[1].chopped(1))
-            ++found;
-        else
-            wrong << row;
+    // Every precision finds the pairs; none pairs the neighbours.
+    for (const int matrix : {-1, -2, -3}) {
+        SCOPED_TRACE(matrix);
+        ASSERT_TRUE(fProject.RunDedup(*fMatrices.ThresholdsByID(matrix), {}));
+        int found = 0;
+        QStringList wrong;
+        for (const QString &row : MarkedKeys()) {
+            const QStringList keys = row.split(u'|');
+            if (keys[1] == u"-")
+                continue;
+            if (keys[0].startsWith(u'P') && keys[0].chopped(1) == keys[1].chopped(1))
+                ++found;
+            else
+                wrong << row;
+        }
+        EXPECT_EQ(found, pairs);
+        EXPECT_EQ(wrong, QStringList()) << wrong.join(u' ').toStdString();
     }
-    EXPECT_EQ(found, pairs);
-    EXPECT_EQ(wrong, QStringList()) << wrong.join(u' ').toStdString();
 }
 
 } // namespace
