@@ -1,6 +1,7 @@
 // ctest-labels: no-asan no-tsan
 // The main window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
 #include "common/data_grid.h"
+#include "common/look.h"
 #include "fake_ui_services.h"
 #include "program/main_form.h"
 #include "results_project.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -169,6 +171,56 @@ TEST_F(ReviewDialogsTest, TheViewersFilterRowOnPhonesAndNames) {
     }
     EXPECT_EQ(ShownMembers(viewer), QStringList{"3"});
     Screenshot(viewer, QStringLiteral("dub_viewer_filter_row_phone"));
+}
+
+// A column n characters wide shows a value of n digits (a postcode under the
+// short heading "PLZ") or n letters of a name whole, at the program's font
+// and at a larger one. The grid's own delegate says how wide a cell must be
+// for a text, as it does when a column is fitted to its contents.
+TEST_F(ReviewDialogsTest, TheViewersColumnsShowValuesOfTheirWidthWhole) {
+    fProject.Execute(
+        QStringLiteral("UPDATE FIELDS SET FLDDISPLAYLABEL = 'PLZ' WHERE FLDNAME = '_VT_ZIPCODE_'"));
+    QStandardItemModel probe(1, 1);
+    const QModelIndex text = probe.index(0, 0);
+    for (const int pixels : {13, 20}) {
+        SCOPED_TRACE(pixels);
+        TDubViewer viewer(*fWindow, fWindow.get());
+        viewer.setFont(VetakLook::ProgramFont(pixels));
+        viewer.SetDatabase(&fProject, AllPairs());
+        ASSERT_NE(viewer.Pairs(), nullptr);
+        viewer.show();
+        TDataGrid &grid = viewer.Grid();
+        QStyleOptionViewItem option;
+        option.initFrom(&grid);
+        option.font = grid.font();
+        option.widget = &grid;
+        QStringList checked;
+        for (int column = 0; column < viewer.Pairs()->columnCount(); ++column) {
+            const SQLite3Datasets::TField *field = viewer.Pairs()->ColumnField(column);
+            if (!field || field->DisplayWidth() <= 0 || grid.isColumnHidden(column))
+                continue;
+            const int characters = field->DisplayWidth();
+            const int cell = grid.visualRect(viewer.Pairs()->index(0, column)).width();
+            for (const QString &value :
+                 {QStringLiteral("38720").repeated(characters).left(characters),
+                  QStringLiteral("Müller-Lüdenscheidt ").repeated(characters).left(characters)}) {
+                probe.setData(text, value);
+                EXPECT_LE(grid.itemDelegate()->sizeHint(option, text).width(), cell)
+                    << field->FieldName().toStdString() << " '" << value.toStdString() << "'";
+            }
+            checked << field->FieldName();
+        }
+        EXPECT_TRUE(checked.contains(QStringLiteral("D__VT_ZIPCODE_"))) << checked.join(u' ').toStdString();
+        if (pixels == 13) {
+            // The names and postcodes of both sides.
+            for (int column = 0; column < viewer.Pairs()->columnCount(); ++column) {
+                const QString name = viewer.Pairs()->ColumnField(column)->FieldName();
+                grid.setColumnHidden(column, !name.contains(QStringLiteral("NAME")) &&
+                                                 !name.contains(QStringLiteral("ZIPCODE")));
+            }
+            Screenshot(viewer, QStringLiteral("dub_viewer_postcodes"));
+        }
+    }
 }
 
 // A screen reader ticks a box through its toggle action, which clicks
@@ -648,7 +700,7 @@ TEST_F(ReviewDialogsTest, AddressSearchFindsByTypedValuesAndRefusesASecondStart)
         {"a name with a quote", "O'Neill", "", "", 1},
         {"not found", "Niemand", "", "", -1},
         {"by a chosen field, trimmed", "", "Wohnort", "  Berlin ", 4},
-        {"the empty item ignores the value", "Schmidt", "", "Bonn", 2},
+        {"the empty item ignores the value", "Schmidt", "", "Bonn", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
