@@ -289,11 +289,13 @@ TEST_F(ReviewDialogsTest, EnterAndEscapeDoWhatTheFocusedControlOffers) {
                 return c;
         return -1;
     };
-    // The member key of each pair window opened.
+    // The member key of each pair window opened; the members of each viewer opened.
     QStringList opened;
     fServices.fDialogHandler = [&opened](QDialog &aDialog) {
         if (auto *details = dynamic_cast<TShowDetailsDlg *>(&aDialog))
             opened << details->Edit(QStringLiteral("Primärschlüssel"), 1)->text();
+        if (auto *viewer = dynamic_cast<TDubViewer *>(&aDialog))
+            opened << ShownMembers(*viewer).join(u' ');
         return int(QDialog::Accepted);
     };
     const QStringList all{"3", "2", "9", "10", "5"};
@@ -431,6 +433,25 @@ TEST_F(ReviewDialogsTest, EnterAndEscapeDoWhatTheFocusedControlOffers) {
         const int place = column(*search.Result(), "_VT_LOCATION1_");
         ASSERT_GE(place, 0);
         EXPECT_EQ(search.Result()->index(0, place).data().toString(), QString::fromLatin1(c.place));
+    }
+
+    // The report by similarity keeps its keys: Enter on a row shows its pairs, Escape closes.
+    const std::pair<const char *, int> reportKeys[] = {
+        {"Return", Qt::Key_Return}, {"the keypad's Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape}};
+    for (const auto &[name, key] : reportKeys) {
+        SCOPED_TRACE(std::string(name) + " on a row of the report");
+        opened.clear();
+        TSimReportViewer report(*fWindow, fWindow.get());
+        report.SetConnection(&fProject, TAddressDeDUBMode::admCustomer,
+                             TDubViewOption::dvoReportBySimilarity);
+        ASSERT_NE(report.Statistics(), nullptr);
+        report.show();
+        report.activateWindow();
+        ASSERT_TRUE(report.Statistics()->Locate(QStringLiteral("_VT_SIMVALUE_"), 95));
+        report.findChild<TDataGrid *>()->setFocus();
+        press(report, key, keyText(key));
+        EXPECT_EQ(report.isVisible(), key != Qt::Key_Escape);
+        EXPECT_EQ(opened, key != Qt::Key_Escape ? QStringList{QStringLiteral("2 9")} : QStringList());
     }
 }
 
