@@ -1,5 +1,6 @@
 #include "common/data_grid.h"
 
+#include "common/column_width.h"
 #include "common/filter_header.h"
 #include "common/look.h"
 #include "datasets/mem_dataset.h"
@@ -96,21 +97,21 @@ void TDataGrid::SetDataSet(TMemDataset *aDataSet) {
 }
 
 int TDataGrid::ColumnWidthFor(int aCharacters) const {
-    return aCharacters * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
+    return CharacterColumnWidth(*this, aCharacters);
 }
 
 void TDataGrid::ApplyDisplayWidths() {
     if (!fDataSet)
         return;
-    const QFontMetrics heading(horizontalHeader()->font());
     for (int column = 0; column < fDataSet->columnCount(); ++column) {
         const TField *field = fDataSet->ColumnField(column);
-        if (field == nullptr || field->DisplayWidth() <= 0)
+        // A hidden column keeps the width it comes back with.
+        if (field == nullptr || field->DisplayWidth() <= 0 || isColumnHidden(column))
             continue;
-        // Never narrower than the heading, so no caption is clipped.
-        const int label =
-            heading.horizontalAdvance(fDataSet->headerData(column, Qt::Horizontal).toString()) + 16;
-        setColumnWidth(column, qMax(ColumnWidthFor(field->DisplayWidth()), label));
+        // Never narrower than the heading (its text, margins and any sort
+        // indicator), so no caption is clipped.
+        setColumnWidth(
+            column, qMax(ColumnWidthFor(field->DisplayWidth()), horizontalHeader()->sectionSizeHint(column)));
     }
 }
 

@@ -28,7 +28,7 @@ public:
     SQLite3Datasets::TMemDataset *DataSet() const { return fDataSet; }
     // Column widths from the display widths (in characters) of the shown fields.
     void ApplyDisplayWidths();
-    // The width in pixels of a column of aCharacters characters.
+    // The width in pixels of a column of aCharacters characters (CharacterColumnWidth).
     int ColumnWidthFor(int aCharacters) const;
 
     // A condition of the grid's owner that every shown row must meet as well.

@@ -12,6 +12,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *aEvent) override {
+        // Escape takes back the filter first (the rows come back); only in an
+        // empty edit it goes on and closes the dialog.
+        if (aEvent->key() == Qt::Key_Escape && !text().isEmpty()) {
+            clear();
+            aEvent->accept();
+            return;
+        }
         QLineEdit::keyPressEvent(aEvent);
         // QLineEdit leaves Enter to its parents, and a dialog takes it for its default button.
         if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)

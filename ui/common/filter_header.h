@@ -3,7 +3,8 @@
 // The column headings of a grid with an optional filter row below them: one
 // edit per column, kept under its heading when columns are resized, moved,
 // hidden or scrolled. Enter in an edit confirms its text and goes no further,
-// so it presses no default button of the dialog around the grid.
+// so it presses no default button of the dialog around the grid; Escape
+// empties an edit that holds text instead of closing the dialog.
 
 #include <QHeaderView>
 

@@ -102,13 +102,22 @@ TDubViewer::~TDubViewer() {
 }
 
 void TDubViewer::keyPressEvent(QKeyEvent *aEvent) {
-    if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter) {
-        aEvent->accept();
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
-            button->click();
+    if (aEvent->key() != Qt::Key_Return && aEvent->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(aEvent);
         return;
     }
-    QDialog::keyPressEvent(aEvent);
+    // Here come the Enters that no control took for itself; each does what
+    // its control offers, and no other filter than that.
+    aEvent->accept();
+    QWidget *focus = focusWidget();
+    if (auto *button = qobject_cast<QPushButton *>(focus)) {
+        button->click();
+    } else if (focus == fFilter || fFilterValue->isAncestorOf(focus)) {
+        // The spin box has taken the typed value before it passed the key on.
+        fApply->click();
+    } else if (focus == fGrid && fGrid->currentIndex().isValid()) {
+        fHost.RunAction([this] { ShowDetails(); });
+    }
 }
 
 void TDubViewer::SetDatabase(TDedupDatabase *aDBDedup, TPairQuery aQuery) {

@@ -2,8 +2,9 @@
 
 // The duplicate viewer: the head/member pairs of the last search with a
 // similarity filter, a filter row over the columns and the pair details.
-// The dialog has no default button: Enter in an edit or the grid changes no
-// filter the user did not ask for; Enter on a focused button presses it.
+// The dialog has no default button: Enter in the similarity filter applies it,
+// on a pair row opens that pair, in the filter row only confirms the text, and
+// on a focused button presses it.
 
 #include "project/address_dedub_mode.h"
 

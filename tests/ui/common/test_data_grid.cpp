@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,36 @@ TEST_F(DataGridTest, AColumnIsNeverNarrowerThanItsHeading) {
     fData.FieldByName(QStringLiteral("PLZ")).SetDisplayLabel(label);
     EXPECT_GT(fGrid.columnWidth(1), fGrid.ColumnWidthFor(5));
     EXPECT_GE(fGrid.columnWidth(1), QFontMetrics(fGrid.horizontalHeader()->font()).horizontalAdvance(label));
+    // Hidden while the rows are filtered anew, it comes back as wide.
+    const int shown = fGrid.columnWidth(1);
+    fGrid.setColumnHidden(1, true);
+    fGrid.SetRecordFilter([](const TMemDataset &, int) { return true; });
+    fGrid.setColumnHidden(1, false);
+    EXPECT_EQ(fGrid.columnWidth(1), shown);
+}
+
+// A column n characters wide shows n digits whole at every font size: the
+// grid's own delegate says how wide a cell must be for them, as it does when
+// a column is fitted to its contents.
+TEST_F(DataGridTest, AColumnOfNCharactersShowsNDigitsWhole) {
+    QStandardItemModel probe(1, 1);
+    const QModelIndex text = probe.index(0, 0);
+    for (const int pixels : {9, 11, 13, 16, 20, 27}) {
+        QFont font = fGrid.font();
+        font.setPixelSize(pixels);
+        fGrid.setFont(font);
+        QStyleOptionViewItem option;
+        option.initFrom(&fGrid);
+        option.font = font;
+        option.widget = &fGrid;
+        for (const int characters : {1, 2, 3, 5, 7, 8, 10, 15, 18, 25, 62}) {
+            SCOPED_TRACE(QStringLiteral("%1 px, %2 characters").arg(pixels).arg(characters).toStdString());
+            fData.FieldByName(QStringLiteral("PLZ")).SetDisplayWidth(characters);
+            probe.setData(text, QStringLiteral("0123456789").repeated(7).left(characters));
+            EXPECT_LE(fGrid.itemDelegate()->sizeHint(option, text).width(),
+                      fGrid.visualRect(fData.index(0, 1)).width());
+        }
+    }
 }
 
 TEST_F(DataGridTest, OddAndEvenRowsInTheirColours) {

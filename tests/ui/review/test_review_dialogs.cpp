@@ -1,6 +1,7 @@
 // ctest-labels: no-asan no-tsan
 // The main window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
 #include "common/data_grid.h"
+#include "common/look.h"
 #include "fake_ui_services.h"
 #include "program/main_form.h"
 #include "results_project.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -171,6 +173,56 @@ TEST_F(ReviewDialogsTest, TheViewersFilterRowOnPhonesAndNames) {
     Screenshot(viewer, QStringLiteral("dub_viewer_filter_row_phone"));
 }
 
+// A column n characters wide shows a value of n digits (a postcode under the
+// short heading "PLZ") or n letters of a name whole, at the program's font
+// and at a larger one. The grid's own delegate says how wide a cell must be
+// for a text, as it does when a column is fitted to its contents.
+TEST_F(ReviewDialogsTest, TheViewersColumnsShowValuesOfTheirWidthWhole) {
+    fProject.Execute(
+        QStringLiteral("UPDATE FIELDS SET FLDDISPLAYLABEL = 'PLZ' WHERE FLDNAME = '_VT_ZIPCODE_'"));
+    QStandardItemModel probe(1, 1);
+    const QModelIndex text = probe.index(0, 0);
+    for (const int pixels : {13, 20}) {
+        SCOPED_TRACE(pixels);
+        TDubViewer viewer(*fWindow, fWindow.get());
+        viewer.setFont(VetakLook::ProgramFont(pixels));
+        viewer.SetDatabase(&fProject, AllPairs());
+        ASSERT_NE(viewer.Pairs(), nullptr);
+        viewer.show();
+        TDataGrid &grid = viewer.Grid();
+        QStyleOptionViewItem option;
+        option.initFrom(&grid);
+        option.font = grid.font();
+        option.widget = &grid;
+        QStringList checked;
+        for (int column = 0; column < viewer.Pairs()->columnCount(); ++column) {
+            const SQLite3Datasets::TField *field = viewer.Pairs()->ColumnField(column);
+            if (!field || field->DisplayWidth() <= 0 || grid.isColumnHidden(column))
+                continue;
+            const int characters = field->DisplayWidth();
+            const int cell = grid.visualRect(viewer.Pairs()->index(0, column)).width();
+            for (const QString &value :
+                 {QStringLiteral("38720").repeated(characters).left(characters),
+                  QStringLiteral("Müller-Lüdenscheidt ").repeated(characters).left(characters)}) {
+                probe.setData(text, value);
+                EXPECT_LE(grid.itemDelegate()->sizeHint(option, text).width(), cell)
+                    << field->FieldName().toStdString() << " '" << value.toStdString() << "'";
+            }
+            checked << field->FieldName();
+        }
+        EXPECT_TRUE(checked.contains(QStringLiteral("D__VT_ZIPCODE_"))) << checked.join(u' ').toStdString();
+        if (pixels == 13) {
+            // The names and postcodes of both sides.
+            for (int column = 0; column < viewer.Pairs()->columnCount(); ++column) {
+                const QString name = viewer.Pairs()->ColumnField(column)->FieldName();
+                grid.setColumnHidden(column, !name.contains(QStringLiteral("NAME")) &&
+                                                 !name.contains(QStringLiteral("ZIPCODE")));
+            }
+            Screenshot(viewer, QStringLiteral("dub_viewer_postcodes"));
+        }
+    }
+}
+
 // A screen reader ticks a box through its toggle action, which clicks
 // nothing: the view follows it all the same.
 TEST_F(ReviewDialogsTest, TheViewersBoxesFollowTheAccessibilityAction) {
@@ -205,16 +257,31 @@ TEST_F(ReviewDialogsTest, TheViewersBoxesFollowTheAccessibilityAction) {
     }
 }
 
-// Enter in an edit of a review dialog confirms what was typed and presses no
-// button: the viewer's similarity filter and the search's new start stay the
-// user's to press.
-TEST_F(ReviewDialogsTest, EnterInAnEditPressesNoButtonOfTheDialog) {
-    const auto key = [](QWidget &aWidget, int aKey, const QString &aText) {
-        aWidget.setFocus();
-        QKeyEvent press(QEvent::KeyPress, aKey, Qt::NoModifier, aText);
-        QApplication::sendEvent(&aWidget, &press);
-        QKeyEvent release(QEvent::KeyRelease, aKey, Qt::NoModifier, aText);
-        QApplication::sendEvent(&aWidget, &release);
+// Each key does what the focused control offers. In the viewer: Enter in the
+// similarity filter applies it, on a pair row opens that pair, in the filter
+// row only confirms the text, on a button presses it; Escape in a filter edit
+// that holds text empties it, anywhere else it closes the dialog. The address
+// search shares the filter row; Enter in its search fields still searches.
+TEST_F(ReviewDialogsTest, EnterAndEscapeDoWhatTheFocusedControlOffers) {
+    // A key as the keyboard sends it: to the window's focus widget, and on to
+    // its parents while nobody takes it.
+    const auto press = [](QWidget &aWindow, int aKey, const QString &aText) {
+        QWidget *target = aWindow.focusWidget();
+        ASSERT_NE(target, nullptr);
+        const Qt::KeyboardModifiers pad = aKey == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QKeyEvent down(QEvent::KeyPress, aKey, pad, aText);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, aKey, pad, aText);
+        QApplication::sendEvent(target, &up);
+    };
+    const auto type = [&press](QWidget &aWindow, const char *aText) {
+        for (const QChar typed : QString::fromUtf8(aText))
+            press(aWindow, typed.toUpper().unicode(), QString(typed));
+    };
+    const auto keyText = [](int aKey) {
+        return aKey == Qt::Key_Space
+                   ? QStringLiteral(" ")
+                   : (aKey == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"));
     };
     const auto column = [](const TSQLiteMemDataset &aData, const char *aField) {
         for (int c = 0; c < aData.columnCount(); ++c)
@@ -222,65 +289,170 @@ TEST_F(ReviewDialogsTest, EnterInAnEditPressesNoButtonOfTheDialog) {
                 return c;
         return -1;
     };
-    TDubViewer viewer(*fWindow, fWindow.get());
-    viewer.SetDatabase(&fProject, AllPairs());
-    ASSERT_NE(viewer.Pairs(), nullptr);
-    viewer.show();
-    viewer.activateWindow();
-    const int lastName = column(*viewer.Pairs(), "D__VT_LASTNAME_");
-    ASSERT_GE(lastName, 0);
-    QLineEdit &filter = *viewer.Grid().FilterEdit(lastName);
+    // The member key of each pair window opened; the members of each viewer opened.
+    QStringList opened;
+    fServices.fDialogHandler = [&opened](QDialog &aDialog) {
+        if (auto *details = dynamic_cast<TShowDetailsDlg *>(&aDialog))
+            opened << details->Edit(QStringLiteral("Primärschlüssel"), 1)->text();
+        if (auto *viewer = dynamic_cast<TDubViewer *>(&aDialog))
+            opened << ShownMembers(*viewer).join(u' ');
+        return int(QDialog::Accepted);
+    };
+    const QStringList all{"3", "2", "9", "10", "5"};
+
+    // The pair of member 2 is the current row; the filter edit is the member's last name.
+    enum Control { Value, Operator, Grid, Filter, Apply, Remove, Details, Hide100 };
     struct Case {
         const char *name;
-        QWidget *widget;
+        Control control;
         int key;
-        const char *text; // typed before the key
-        bool applied;     // the similarity filter "< 95 %" is on
+        const char *typed;  // into the value or the filter edit before the key
+        bool appliedBefore; // "Anwenden" pressed before
+        bool shown;         // the dialog stays open
+        bool applied;       // the similarity filter is on ("Filter entfernen" enabled)
+        const char *opened; // the member key in the pair window opened, or nothing
+        const char *filter; // the filter edit's text after the key
         QStringList members;
     };
     const Case cases[] = {
-        {"Return in a filter edit", &filter, Qt::Key_Return, "mu", false, {"2", "9"}},
-        {"the keypad's Enter in a filter edit", &filter, Qt::Key_Enter, "m", false, {"3", "2", "9"}},
-        {"Return in the similarity value", &viewer.FilterValue(), Qt::Key_Return, "", false, {"3", "2", "9"}},
-        {"Return in the grid", &viewer.Grid(), Qt::Key_Return, "", false, {"3", "2", "9"}},
-        {"Return on the focused button", &viewer.ApplyButton(), Qt::Key_Return, "", true, {}},
-        {"Space on the focused button", &viewer.RemoveButton(), Qt::Key_Space, "", false, {"3", "2", "9"}},
+        {"Return after typing 90 into the value",
+         Value,
+         Qt::Key_Return,
+         "90",
+         false,
+         true,
+         true,
+         "",
+         "",
+         {"10"}},
+        {"the keypad's Enter after typing 90", Value, Qt::Key_Enter, "90", false, true, true, "", "", {"10"}},
+        {"Return on the operator", Operator, Qt::Key_Return, "", false, true, true, "", "", {"10", "5"}},
+        {"Return on a pair row", Grid, Qt::Key_Return, "", false, true, false, "K2", "", all},
+        {"the keypad's Enter on a pair row", Grid, Qt::Key_Enter, "", false, true, false, "K2", "", all},
+        {"Return in a filter edit", Filter, Qt::Key_Return, "mu", false, true, false, "", "mu", {"2", "9"}},
+        {"the keypad's Enter in a filter edit",
+         Filter,
+         Qt::Key_Enter,
+         "mu",
+         false,
+         true,
+         false,
+         "",
+         "mu",
+         {"2", "9"}},
+        {"Escape in a filter edit with text", Filter, Qt::Key_Escape, "mu", false, true, false, "", "", all},
+        {"Escape in an empty filter edit", Filter, Qt::Key_Escape, "", false, false, false, "", "", {}},
+        {"Escape on a pair row", Grid, Qt::Key_Escape, "", false, false, false, "", "", {}},
+        {"Escape in the value", Value, Qt::Key_Escape, "", false, false, false, "", "", {}},
+        {"Return on the focused Anwenden", Apply, Qt::Key_Return, "", false, true, true, "", "", {"10", "5"}},
+        {"Space on the focused Filter entfernen", Remove, Qt::Key_Space, "", true, true, false, "", "", all},
+        {"Return on the focused Dublette ansehen", Details, Qt::Key_Return, "", false, true, false, "K2", "",
+         all},
+        {"Return on the 100% box", Hide100, Qt::Key_Return, "", false, true, false, "", "", all},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (*c.text)
-            filter.setText(QString::fromLatin1(c.text));
-        key(*c.widget, c.key, c.key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
-        EXPECT_TRUE(viewer.isVisible());
+        opened.clear();
+        TDubViewer viewer(*fWindow, fWindow.get());
+        viewer.SetDatabase(&fProject, AllPairs());
+        ASSERT_NE(viewer.Pairs(), nullptr);
+        viewer.show();
+        viewer.activateWindow();
+        ASSERT_TRUE(viewer.Pairs()->Locate(QStringLiteral("D__VT_ID_"), 2));
+        if (c.appliedBefore)
+            viewer.ApplyButton().click();
+        const int lastName = column(*viewer.Pairs(), "D__VT_LASTNAME_");
+        ASSERT_GE(lastName, 0);
+        QLineEdit &filter = *viewer.Grid().FilterEdit(lastName);
+        QPushButton *details = nullptr;
+        for (QPushButton *button : viewer.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Dublette ansehen"))
+                details = button;
+        ASSERT_NE(details, nullptr);
+        QWidget *const controls[] = {
+            &viewer.FilterValue(), &viewer.FilterOperator(), &viewer.Grid(), &filter,
+            &viewer.ApplyButton(), &viewer.RemoveButton(),   details,        &viewer.Disable100()};
+        controls[c.control]->setFocus();
+        if (c.control == Value && *c.typed) {
+            viewer.FilterValue().selectAll();
+            type(viewer, c.typed);
+        } else if (*c.typed) {
+            type(viewer, c.typed);
+        }
+        press(viewer, c.key, keyText(c.key));
+        EXPECT_EQ(viewer.isVisible(), c.shown);
+        EXPECT_EQ(opened, *c.opened ? QStringList{QString::fromLatin1(c.opened)} : QStringList());
+        if (!c.shown)
+            continue;
         EXPECT_EQ(viewer.RemoveButton().isEnabled(), c.applied);
+        EXPECT_EQ(filter.text(), QString::fromLatin1(c.filter));
         EXPECT_EQ(ShownMembers(viewer), c.members);
+        if (c.key == Qt::Key_Return && c.control == Filter)
+            Screenshot(viewer, QStringLiteral("dub_viewer_enter_in_filter"));
     }
-    Screenshot(viewer, QStringLiteral("dub_viewer_enter_in_filter"));
 
-    // The search's button starts a search, which would read the rows anew.
-    int opened = 0;
-    fServices.fDialogHandler = [&opened](QDialog &) {
-        ++opened;
-        return int(QDialog::Accepted);
+    // The address search: its own Enter starts a search, the filter row is the viewer's.
+    struct SearchCase {
+        const char *name;
+        bool inFilter; // else in the search value
+        int key;
+        const char *typed; // into the filter edit before the key
+        bool shown;
+        const char *filter;
+        const char *place; // the place the rows shown were searched for
+        int rows;
     };
-    TSearchAddress search(*fWindow, fWindow.get());
-    search.SetDatabase(&fProject);
-    search.SearchField().setCurrentText(QStringLiteral("Wohnort"));
-    search.SearchValue().setText(QStringLiteral("Berlin"));
-    search.show();
-    search.activateWindow();
-    key(search.SearchValue(), Qt::Key_Return, QStringLiteral("\r")); // the search form's own Enter
-    ASSERT_NE(search.Result(), nullptr);
-    const TSQLiteMemDataset *found = search.Result();
-    const int searchLastName = column(*found, "_VT_LASTNAME_");
-    ASSERT_GE(searchLastName, 0);
-    QLineEdit &searchFilter = *search.Grid().FilterEdit(searchLastName);
-    searchFilter.setText(QStringLiteral("mu"));
-    search.SearchValue().setText(QStringLiteral("Bonn"));
-    key(searchFilter, Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_EQ(search.Result(), found);
-    EXPECT_EQ(search.Result()->RecordCount(), 2);
-    EXPECT_EQ(opened, 0);
+    const SearchCase searchCases[] = {
+        {"Return in the search value", false, Qt::Key_Return, "", true, "", "Bonn", 2},
+        {"the keypad's Enter in the search value", false, Qt::Key_Enter, "", true, "", "Bonn", 2},
+        {"Return in a filter edit", true, Qt::Key_Return, "mu", true, "mu", "Berlin", 2},
+        {"Escape in a filter edit with text", true, Qt::Key_Escape, "mu", true, "", "Berlin", 4},
+        {"Escape in an empty filter edit", true, Qt::Key_Escape, "", false, "", "Berlin", 4},
+    };
+    for (const SearchCase &c : searchCases) {
+        SCOPED_TRACE(c.name);
+        TSearchAddress search(*fWindow, fWindow.get());
+        search.SetDatabase(&fProject);
+        search.SearchField().setCurrentText(QStringLiteral("Wohnort"));
+        search.SearchValue().setText(QStringLiteral("Berlin"));
+        search.show();
+        search.activateWindow();
+        search.ExecuteButton().click();
+        ASSERT_NE(search.Result(), nullptr);
+        search.SearchValue().setText(QStringLiteral("Bonn")); // typed, not searched yet
+        const int lastName = column(*search.Result(), "_VT_LASTNAME_");
+        ASSERT_GE(lastName, 0);
+        QLineEdit &filter = *search.Grid().FilterEdit(lastName);
+        (c.inFilter ? static_cast<QWidget &>(filter) : search.SearchValue()).setFocus();
+        type(search, c.typed);
+        press(search, c.key, keyText(c.key));
+        EXPECT_EQ(search.isVisible(), c.shown);
+        EXPECT_EQ(filter.text(), QString::fromLatin1(c.filter));
+        ASSERT_NE(search.Result(), nullptr);
+        EXPECT_EQ(search.Result()->RecordCount(), c.rows);
+        const int place = column(*search.Result(), "_VT_LOCATION1_");
+        ASSERT_GE(place, 0);
+        EXPECT_EQ(search.Result()->index(0, place).data().toString(), QString::fromLatin1(c.place));
+    }
+
+    // The report by similarity keeps its keys: Enter on a row shows its pairs, Escape closes.
+    const std::pair<const char *, int> reportKeys[] = {
+        {"Return", Qt::Key_Return}, {"the keypad's Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape}};
+    for (const auto &[name, key] : reportKeys) {
+        SCOPED_TRACE(std::string(name) + " on a row of the report");
+        opened.clear();
+        TSimReportViewer report(*fWindow, fWindow.get());
+        report.SetConnection(&fProject, TAddressDeDUBMode::admCustomer,
+                             TDubViewOption::dvoReportBySimilarity);
+        ASSERT_NE(report.Statistics(), nullptr);
+        report.show();
+        report.activateWindow();
+        ASSERT_TRUE(report.Statistics()->Locate(QStringLiteral("_VT_SIMVALUE_"), 95));
+        report.findChild<TDataGrid *>()->setFocus();
+        press(report, key, keyText(key));
+        EXPECT_EQ(report.isVisible(), key != Qt::Key_Escape);
+        EXPECT_EQ(opened, key != Qt::Key_Escape ? QStringList{QStringLiteral("2 9")} : QStringList());
+    }
 }
 
 TEST_F(ReviewDialogsTest, ReleaseInTheDetailsChangesTheFileAndTheViewerRereads) {
