@@ -236,6 +236,22 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
     std::map<const TPVAvailableField *, std::pair<size_t, TCandidate>> holders;
     std::vector<size_t> next(candidates.size(), 0);
     std::vector<std::vector<QString>> refused(candidates.size());
+    // A column that names two things ("Str./Hausnr.", "PLZ/Stadt") is split
+    // at import by the first: turned away from it, it takes no target of the
+    // other thing, though a number of the first ("Str.-Nr.") or a further
+    // rule of the same item (Firmenname, Firmenname 2) it still takes.
+    std::vector<std::vector<QString>> turned(candidates.size());
+    auto turnAway = [&](size_t aColumn, const TCandidate &aCandidate) {
+        if (!aCandidate.exact && !NumberWord(*aCandidate.text))
+            turned[aColumn].push_back(*aCandidate.text);
+    };
+    auto otherThing = [&](size_t aColumn, const TCandidate &aCandidate) {
+        const QString &item = *aCandidate.text;
+        return !aCandidate.exact && !NumberWord(item) &&
+               std::any_of(turned[aColumn].begin(), turned[aColumn].end(), [&](const QString &aTurned) {
+                   return !aTurned.contains(item) && !item.contains(aTurned);
+               });
+    };
     std::vector<size_t> asking;
     for (bool last : {true, false}) {
         for (size_t c = candidates.size(); c-- > 0;) {
@@ -249,7 +265,8 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
         while (next[c] < candidates[c].size()) {
             const TCandidate &candidate = candidates[c][next[c]++];
             if (std::any_of(refused[c].begin(), refused[c].end(),
-                            [&](const QString &aItem) { return aItem.contains(*candidate.text); }))
+                            [&](const QString &aItem) { return aItem.contains(*candidate.text); }) ||
+                otherThing(c, candidate))
                 continue;
             if (!candidate.target->MultipleAssign()) {
                 const auto holder = holders.find(candidate.target);
@@ -259,8 +276,11 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
                         refused[c].push_back(*candidate.text);
                         continue;
                     }
-                    if (!better(candidate, c, held, heldBy))
+                    if (!better(candidate, c, held, heldBy)) {
+                        turnAway(c, candidate);
                         continue;
+                    }
+                    turnAway(heldBy, held);
                     result[heldBy] = nullptr;
                     asking.push_back(heldBy);
                 }

@@ -134,6 +134,9 @@ const ProposalCase kCases[] = {
      "_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"},
     {"street_and_whole_house_number", "Name;Str./Hausnummer;PLZ;Ort",
      "_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    // a column naming two things, turned away from the first, takes
+    // nothing of the second: it is split at import
+    {"two_things_beside_the_first", "Straße;Str./Hausnr.;PLZ;PLZ/Stadt", "_VT_STREET1_;-;_VT_ZIPCODE_;-"},
     // mended: a thing named with its addition was taken for the addition
     {"street_and_addition", "Straße/Zusatz;PLZ;Ort", "_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"},
     {"name_and_addition", "Vorname;Name/Zusatz;Straße", "_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_STREET1_"},
