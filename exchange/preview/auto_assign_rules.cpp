@@ -236,10 +236,11 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
     std::map<const TPVAvailableField *, std::pair<size_t, TCandidate>> holders;
     std::vector<size_t> next(candidates.size(), 0);
     std::vector<std::vector<QString>> refused(candidates.size());
-    // A column that names two things ("Str./Hausnr.", "PLZ/Stadt") is split
-    // at import by the first: turned away from it, it takes no target of the
-    // other thing, though a number of the first ("Str.-Nr.") or a further
-    // rule of the same item (Firmenname, Firmenname 2) it still takes.
+    // A column that names two things ("Str./Hausnr.", "PLZ/Stadt") is the
+    // first one's (the street is split from its number at import): turned
+    // away from it, it takes no target of the second, though a number of the
+    // first ("Str.-Nr.") or a further rule of the same item (Firmenname,
+    // Firmenname 2) it still takes.
     std::vector<std::vector<QString>> turned(candidates.size());
     auto turnAway = [&](size_t aColumn, const TCandidate &aCandidate) {
         if (!aCandidate.exact && !NumberWord(*aCandidate.text))

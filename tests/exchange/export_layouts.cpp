@@ -51,8 +51,8 @@ const std::vector<TKindSpellings> &Kinds() {
          {"Str./Hausnr.", "Str. Hausnr.", "Str./Hausnummer"}},
         {{"PLZ", "_VT_ZIPCODE_", nullptr},
          {"PLZ", "Postleitzahl", "Plz.", "PLZ.", "ZIP", "Zip Code", "Postal Code"}},
-        // Postcode and city in one column: the postcode's target, the city
-        // is split off at import.
+        // Postcode and city in one column: the postcode's target, as the
+        // rule that comes first.
         {{"PLZ und Ort", "_VT_ZIPCODE_", nullptr}, {"PLZ/Ort", "PLZ/Stadt", "PLZ Wohnort", "PLZ und Ort"}},
         {{"Ort", "_VT_LOCATION1_", nullptr}, {"Ort", "Wohnort", "Stadt", "City", "Ort/Stadt"}},
         {{"Land", "_VT_COUNTRY_", nullptr}, {"Land", "Country", "Staat", "Länderkennzeichen"}},

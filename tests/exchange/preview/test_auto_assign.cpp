@@ -135,7 +135,7 @@ const ProposalCase kCases[] = {
     {"street_and_whole_house_number", "Name;Str./Hausnummer;PLZ;Ort",
      "_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"},
     // a column naming two things, turned away from the first, takes
-    // nothing of the second: it is split at import
+    // nothing of the second
     {"two_things_beside_the_first", "Straße;Str./Hausnr.;PLZ;PLZ/Stadt", "_VT_STREET1_;-;_VT_ZIPCODE_;-"},
     // mended: a thing named with its addition was taken for the addition
     {"street_and_addition", "Straße/Zusatz;PLZ;Ort", "_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"},
