@@ -28,11 +28,12 @@ class TPVAvailableField;
 // that is ("Str." before "Straßen-Nr."), an earlier item of the rule before a
 // later one, and only then the column further left. A column turned away takes
 // the next rule it matches, exact names first, each in rule order, a rule it
-// holds only a number item of last. A column of a delivery,
-// billing or former address is read by the rest of its name (a short item
-// still by the whole name) and takes only what the main address leaves; turned
-// away by a column of the main address it skips the rules of the same item or
-// a part of it (a delivery firm is no second line of the firm). So "HNr" keeps
+// holds only a number item of last; one that names two things ("PLZ/Stadt")
+// takes nothing of the second when turned away from the first. A column of a
+// delivery, billing or former address is read by the rest of its name (a short
+// item still by the whole name) and takes only what the main address leaves;
+// turned away by a column of the main address it skips the rules of the same
+// item or a part of it (a delivery firm is no second line of the firm). So "HNr" keeps
 // the house number from a running number "Nr" whatever their order, "Str."
 // keeps the street from "Strasse Lieferanschrift", an exact name wins over a
 // containment elsewhere ("Hausnummer" over "Kundennr", "ID" over "Provider"),
