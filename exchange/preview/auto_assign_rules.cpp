@@ -112,9 +112,10 @@ bool TAutoAssignRules::OwnsNumber(const QString &aWord) {
     // Whose number it is when it is not the house's: a customer's, member's,
     // invoice's, a running one or the record's key. The postcode or key of a
     // customer is still the address's ("KUNDEN PLZ", "KUNDEN-ID").
-    static const QRegularExpression words(
-        QStringLiteral("^(KUNDE|KD|CUSTOMER|MITGL|MEMBER|DEBITOR|KREDITOR|RECHNUNG|INVOICE|LAUFEND|LIEFERANT|"
-                       "SUPPLIER|PERSONAL|MANDANT|VORGANG|PROJEKT|AUSWEIS|VERSICHERT|ZEILE)|^(ID|ITEM)$"));
+    static const QRegularExpression words(QStringLiteral(
+        "^(KUNDE|KD|CUSTOMER|MITGL|MEMBER|DEBITOR|KREDITOR|RECHNUNG|INVOICE|LAUFEND|LIEFERANT|"
+        "LIEFERSCHEIN|SUPPLIER|PERSONAL|MANDANT|VORGANG|PROJEKT|ANGEBOT|BUCHUNG|SENDUNG|PAKET|SERIE|"
+        "AUSWEIS|KARTE|VERSICHER|ACCOUNT|ZEILE)|^(ID|ITEM)$"));
     return words.match(aWord).hasMatch();
 }
 

@@ -90,6 +90,10 @@ const ProposalCase kCases[] = {
      "_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_;-"},
     {"numbers_of_other_things", "Kd.-Nr.;Fax-Nr.;Mobil-Nr.;Mitglieds-Nr.;Lfd. Nr.;Rechnung Nr.;Bestell-Nr.",
      "-;-;-;-;-;-;-"},
+    {"more_numbers_of_other_things",
+     "Straße;Versicherungs-Nr.;Lieferanten-Nr.;Lieferschein-Nr.;Sendungs-Nr.;Personal-Nr.;Karten-Nr.;Zeile "
+     "Nr",
+     "_VT_STREET1_;-;-;-;-;-;-;-"},
     {"ids_of_other_things", "Artikel-ID;Steuer-ID;order_id", "-;-;-"},
     {"birthplace_written_apart", "Geb.-Ort;Geburts-Ort", "-;-"},
     // mended: "Ortsvorwahl" alone took the city through [Ort]
