@@ -327,8 +327,9 @@ std::vector<THeaderList> ExportHeaderLists(int aPerFamily) {
     // The engine alone, not a distribution: its numbers are the same with
     // every standard library.
     std::mt19937 random(20261214);
-    // The further spellings draw from their own engine: the lists of the
-    // first five families stay as they were.
+    // The further spellings take one column in four of the kinds that have
+    // them, drawn from their own engine: every slot and every other spelling
+    // is drawn as before.
     std::mt19937 more(20261215);
     std::vector<THeaderList> lists;
     for (const char *family : {"CRM", "ERP", "Shop", "Verein", "Newsletter", "Adressbuch"}) {
