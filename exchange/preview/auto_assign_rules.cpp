@@ -79,9 +79,17 @@ const QRegularExpression &TAutoAssignRules::Addition() {
     return addition;
 }
 
+bool TAutoAssignRules::NamesAddition(const QString &aName) {
+    // An addition named beside the thing only qualifies it: "HAUSNUMMER/ZUSATZ"
+    // and "HAUSNUMMER (OHNE ZUSATZ)" hold the number, "NR.-ZUSATZ" the "a".
+    static const QRegularExpression qualifying(QStringLiteral(
+        "(?:[/+&]|(?<![\\p{L}\\p{N}])(?:MIT|OHNE|UND|INKL|INKLUSIVE|PLUS|WITH|WITHOUT|AND))[\\s.]*"
+        "(?:ZUSATZ|SUFFIX)(?![\\p{L}\\p{N}])"));
+    return aName.contains(Addition()) && QString(aName).remove(qualifying).contains(Addition());
+}
+
 TAutoAssignRules::TName::TName(const QString &aFolded)
-    : fText(aFolded), fWords(Words(aFolded)), fCompact(Compact(aFolded)),
-      fAddition(aFolded.contains(Addition())) {}
+    : fText(aFolded), fWords(Words(aFolded)), fCompact(Compact(aFolded)), fAddition(NamesAddition(aFolded)) {}
 
 bool TAutoAssignRules::Same(const TName &aName, const TItem &aItem) {
     // A short item written with signs stays a containment, as before: "Str."
@@ -92,11 +100,22 @@ bool TAutoAssignRules::Same(const TName &aName, const TItem &aItem) {
 
 bool TAutoAssignRules::NamesOtherThing(const QString &aWord) {
     // Numbers and codes that belong to no column of the address: a phone
-    // ("TEL.-NR." is matched as TELNR), an order, a tax or bank account, a
-    // birth ("GEB.-ORT" is no city).
+    // ("TEL.-NR." is matched as TELNR) and its area code ("ORTSVORWAHL" is no
+    // city), an order, a tax or bank account, a birth ("GEB.-ORT" is no city).
     static const QRegularExpression words(
         QStringLiteral("^(TEL|FAX|MOBIL|HANDY|ARTIKEL|AUFTRAG|BESTELL|ORDER|STEUER|KONTO|BANK|GEBURT|VERTRAG|"
-                       "BELEG)|^(ART|KTO|GEB|UST|IBAN|BIC|BLZ|SKU|LFD|POS)$"));
+                       "BELEG|S?VORWAHL)|^(ART|KTO|GEB|UST|IBAN|BIC|BLZ|SKU|LFD|POS)$"));
+    return words.match(aWord).hasMatch();
+}
+
+bool TAutoAssignRules::OwnsNumber(const QString &aWord) {
+    // Whose number it is when it is not the house's: a customer's, member's,
+    // invoice's, a running one or the record's key. The postcode or key of a
+    // customer is still the address's ("KUNDEN PLZ", "KUNDEN-ID").
+    static const QRegularExpression words(QStringLiteral(
+        "^(KUNDE|KD|CUSTOMER|MITGL|MEMBER|DEBITOR|KREDITOR|RECHNUNG|INVOICE|LAUFEND|LIEFERANT|"
+        "LIEFERSCHEIN|SUPPLIER|PERSONAL|MANDANT|VORGANG|PROJEKT|ANGEBOT|BUCHUNG|SENDUNG|PAKET|SERIE|"
+        "AUSWEIS|KARTE|VERSICHER|ACCOUNT|ZEILE)|^(ID|ITEM)$"));
     return words.match(aWord).hasMatch();
 }
 
@@ -106,28 +125,7 @@ bool TAutoAssignRules::NumberWord(const QString &aItem) {
     return words.contains(aItem);
 }
 
-bool TAutoAssignRules::OwnWord(const QString &aWord, const TRule &aRule) const {
-    // "HAUS" begins [Hausnummer]; a word that begins an item of another
-    // rule ("STR" of [Strasse] beside [StreetNo]) belongs to that one.
-    auto begins = [&](const TRule &aOf) {
-        return std::any_of(aOf.fItems.begin(), aOf.fItems.end(),
-                           [&](const TItem &aItem) { return aItem.fCompact.startsWith(aWord); });
-    };
-    return aWord.size() >= 2 && begins(aRule) &&
-           std::none_of(fRules.begin(), fRules.end(),
-                        [&](const TRule &aOther) { return &aOther != &aRule && begins(aOther); });
-}
-
-bool TAutoAssignRules::OtherRuleWord(const QString &aWord, const TRule &aRule) const {
-    return std::any_of(fRules.begin(), fRules.end(), [&](const TRule &aOther) {
-        return &aOther != &aRule &&
-               std::any_of(aOther.fItems.begin(), aOther.fItems.end(), [&](const TItem &aItem) {
-                   return aItem.fText.size() > cShortItem && aWord.contains(aItem.fCompact);
-               });
-    });
-}
-
-bool TAutoAssignRules::Contains(const TName &aName, const TItem &aItem, const TRule &aRule) const {
+bool TAutoAssignRules::Contains(const TName &aName, const TItem &aItem) {
     if (aName.fAddition && !aItem.fText.contains(Addition()))
         return false;
     // Words written apart: "TEL.-NR. PRIVAT" holds [TELNR], "H.-NR." [HNr].
@@ -155,17 +153,13 @@ bool TAutoAssignRules::Contains(const TName &aName, const TItem &aItem, const TR
     others.removeIf([](const QString &aWord) {
         return std::all_of(aWord.begin(), aWord.end(), [](QChar aChar) { return aChar.isDigit(); });
     });
-    // The other words say what it is: "KUNDEN-NR." and "TEL.-NR." are no
-    // house numbers, "NR. HAUS" is; "PLZ_PRIVAT" is still a postcode, but
-    // "ORTSVORWAHL" holds [Vorwahl] and is no city.
-    if (std::any_of(others.begin(), others.end(), [&](const QString &aWord) {
-            return NamesOtherThing(aWord) || OtherRuleWord(aWord, aRule);
-        }))
-        return false;
-    if (std::all_of(others.begin(), others.end(),
-                    [&](const QString &aWord) { return OwnWord(aWord, aRule); }))
-        return true;
-    return !NumberWord(aItem.fText);
+    // Only a word that names another thing turns it away: "KUNDEN-NR." and
+    // "TEL.-NR." are no house numbers, but "HS.-NR.", "STRASSEN-NR." and
+    // "NR./ZUSATZ" are; "PLZ_PRIVAT" and "PLZ/STADT" are postcodes.
+    const bool number = NumberWord(aItem.fText);
+    return std::none_of(others.begin(), others.end(), [&](const QString &aWord) {
+        return NamesOtherThing(aWord) || (number && OwnsNumber(aWord));
+    });
 }
 
 std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringList &aColumnNames,
@@ -174,11 +168,14 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
         const TPVAvailableField *target;
         bool exact;
         bool second;         // in a name that is not the main address's ("Strasse 2")
+        bool ofNumber;       // in a name that is also a number ("Straßen-Nr.")
         qsizetype item;      // the place of the matching item in its rule
         const QString *text; // the matching item
     };
     // Each column's candidates in the order it prefers them: the rules it
-    // matches by its exact name, then those it matches by containment.
+    // matches by its exact name, then those it matches by containment, last
+    // those it holds only a number item of: "Str Nr" and "ID-Nr." say what
+    // they number first.
     std::vector<std::vector<TCandidate>> candidates(size_t(aColumnNames.size()));
     std::vector<bool> other(candidates.size(), false);
     for (qsizetype c = 0; c < aColumnNames.size(); ++c) {
@@ -189,6 +186,7 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
             continue;
         other[size_t(c)] = name.fText != folded.fText;
         const bool numbered = Numbered(name.fText);
+        std::vector<TCandidate> numbers;
         for (bool exact : {true, false}) {
             for (const TRule &rule : fRules) {
                 const TPVAvailableField *target = aTarget(rule.fKey);
@@ -197,25 +195,35 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
                 const auto item = std::find_if(rule.fItems.begin(), rule.fItems.end(), [&](const TItem &i) {
                     // A short item keeps to the whole name: "Rechnungsnr"
                     // and "Rechnung Nr." are no house numbers.
-                    if (other[size_t(c)] && i.fText.size() <= cShortItem && !Contains(folded, i, rule))
+                    if (other[size_t(c)] && i.fText.size() <= cShortItem && !Contains(folded, i))
                         return false;
-                    return exact ? Same(name, i) : Contains(name, i, rule);
+                    return exact ? Same(name, i) : Contains(name, i);
                 });
-                if (item != rule.fItems.end())
-                    candidates[size_t(c)].push_back({target, exact, other[size_t(c)] || (!exact && numbered),
-                                                     item - rule.fItems.begin(), &item->fText});
+                if (item == rule.fItems.end())
+                    continue;
+                const TCandidate candidate{target,
+                                           exact,
+                                           other[size_t(c)] || (!exact && numbered),
+                                           false,
+                                           item - rule.fItems.begin(),
+                                           &item->fText};
+                (!exact && NumberWord(item->fText) ? numbers : candidates[size_t(c)]).push_back(candidate);
             }
         }
+        if (!numbers.empty())
+            for (TCandidate &candidate : candidates[size_t(c)])
+                candidate.ofNumber = !candidate.exact;
+        candidates[size_t(c)].insert(candidates[size_t(c)].end(), numbers.begin(), numbers.end());
     }
     // A target is better served by an exact name than by a containment, by
     // a name of the main address than by a numbered one ("Str." before
-    // "Strasse 2", though [Strasse] comes before [Str]),
-    // by an earlier item of its rule (the rules name the telling forms first,
-    // "HNr" before "Nr") than by a later one, and then by the column further
-    // left.
+    // "Strasse 2", though [Strasse] comes before [Str]), by a name that is
+    // no number of it ("Str." before "Straßen-Nr."), by an earlier item of
+    // its rule (the rules name the telling forms first, "HNr" before "Nr")
+    // than by a later one, and then by the column further left.
     auto better = [](const TCandidate &a, size_t aColumn, const TCandidate &b, size_t bColumn) {
-        return std::tuple(!a.exact, a.second, a.item, aColumn) <
-               std::tuple(!b.exact, b.second, b.item, bColumn);
+        return std::tuple(!a.exact, a.second, a.ofNumber, a.item, aColumn) <
+               std::tuple(!b.exact, b.second, b.ofNumber, b.item, bColumn);
     };
     // Deferred acceptance: the columns ask for their candidates in order, a
     // target keeps the best column that asked and sends the other back to
@@ -229,6 +237,23 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
     std::map<const TPVAvailableField *, std::pair<size_t, TCandidate>> holders;
     std::vector<size_t> next(candidates.size(), 0);
     std::vector<std::vector<QString>> refused(candidates.size());
+    // A column that names two things ("Str./Hausnr.", "PLZ/Stadt") is the
+    // first one's (the street is split from its number at import): turned
+    // away from it, it takes no target of the second, though a number of the
+    // first ("Str.-Nr.") or a further rule of the same item (Firmenname,
+    // Firmenname 2) it still takes.
+    std::vector<std::vector<QString>> turned(candidates.size());
+    auto turnAway = [&](size_t aColumn, const TCandidate &aCandidate) {
+        if (!aCandidate.exact && !NumberWord(*aCandidate.text))
+            turned[aColumn].push_back(*aCandidate.text);
+    };
+    auto otherThing = [&](size_t aColumn, const TCandidate &aCandidate) {
+        const QString &item = *aCandidate.text;
+        return !aCandidate.exact && !NumberWord(item) &&
+               std::any_of(turned[aColumn].begin(), turned[aColumn].end(), [&](const QString &aTurned) {
+                   return !aTurned.contains(item) && !item.contains(aTurned);
+               });
+    };
     std::vector<size_t> asking;
     for (bool last : {true, false}) {
         for (size_t c = candidates.size(); c-- > 0;) {
@@ -242,7 +267,8 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
         while (next[c] < candidates[c].size()) {
             const TCandidate &candidate = candidates[c][next[c]++];
             if (std::any_of(refused[c].begin(), refused[c].end(),
-                            [&](const QString &aItem) { return aItem.contains(*candidate.text); }))
+                            [&](const QString &aItem) { return aItem.contains(*candidate.text); }) ||
+                otherThing(c, candidate))
                 continue;
             if (!candidate.target->MultipleAssign()) {
                 const auto holder = holders.find(candidate.target);
@@ -252,8 +278,11 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
                         refused[c].push_back(*candidate.text);
                         continue;
                     }
-                    if (!better(candidate, c, held, heldBy))
+                    if (!better(candidate, c, held, heldBy)) {
+                        turnAway(c, candidate);
                         continue;
+                    }
+                    turnAway(heldBy, held);
                     result[heldBy] = nullptr;
                     asking.push_back(heldBy);
                 }

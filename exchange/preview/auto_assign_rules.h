@@ -15,19 +15,25 @@ class TPVAvailableField;
 // anywhere; one folding serves both sides, so "Straße" meets [Strasse].
 // Names are also compared without blanks, dots, hyphens and underscores
 // ("Tel.-Nr." is [TELNR]). A short item inside a longer name takes its target
-// only by what the other words say: none that names another thing ("Tel",
-// "Fax", "Artikel", ...), and for an item that only says "number" ([Nr]) all
-// of them words of its own rule ("Haus-Nr.", "Nr. Haus", not "Kunden-Nr.").
+// unless another word names a different thing ("Tel", "Fax", "Artikel", ...),
+// and an item that only says "number" ([Nr]) also unless another word says
+// whose it is ("Kunden-Nr.", "Mitglieds-Nr."); abbreviations ("Hs.-Nr."),
+// qualifying words ("Nr./Zusatz") and unknown words do not turn it away. An
+// addition ("Hausnummernzusatz") is not the thing, the thing named with its
+// addition ("Hausnummer mit Zusatz") is.
 //
 // Each target goes to the column that matches it best: an exact name before a
 // name that only contains an item, a column of the main address before one
-// numbered 2 or more, an earlier item of the rule before a later one, and only
-// then the column further left. A column turned away takes the next rule it
-// matches, exact names first, each in rule order. A column of a delivery,
-// billing or former address is read by the rest of its name (a short item
-// still by the whole name) and takes only what the main address leaves; turned
-// away by a column of the main address it skips the rules of the same item or
-// a part of it (a delivery firm is no second line of the firm). So "HNr" keeps
+// numbered 2 or more, a name that is no number of the item's thing before one
+// that is ("Str." before "Straßen-Nr."), an earlier item of the rule before a
+// later one, and only then the column further left. A column turned away takes
+// the next rule it matches, exact names first, each in rule order, a rule it
+// holds only a number item of last; one that names two things ("PLZ/Stadt")
+// takes nothing of the second when turned away from the first. A column of a
+// delivery, billing or former address is read by the rest of its name (a short
+// item still by the whole name) and takes only what the main address leaves;
+// turned away by a column of the main address it skips the rules of the same
+// item or a part of it (a delivery firm is no second line of the firm). So "HNr" keeps
 // the house number from a running number "Nr" whatever their order, "Str."
 // keeps the street from "Strasse Lieferanschrift", an exact name wins over a
 // containment elsewhere ("Hausnummer" over "Kundennr", "ID" over "Provider"),
@@ -80,16 +86,17 @@ private:
     // The name is the item, also without blanks, dots, hyphens and
     // underscores ("TEL.-NR." is [TELNR], "FIRST NAME" is [Firstname]).
     static bool Same(const TName &aName, const TItem &aItem);
-    // Whether the name contains the item of the rule by the rules above.
-    bool Contains(const TName &aName, const TItem &aItem, const TRule &aRule) const;
+    // Whether the name contains the item by the rules above.
+    static bool Contains(const TName &aName, const TItem &aItem);
+    // Whether the folded name names what is added to a thing rather than the
+    // thing with its addition.
+    static bool NamesAddition(const QString &aName);
     // A word beside a short item that makes the name another thing's.
     static bool NamesOtherThing(const QString &aWord);
+    // A word beside a number item that says whose number it is.
+    static bool OwnsNumber(const QString &aWord);
     // A short item that only says "number".
     static bool NumberWord(const QString &aItem);
-    // A word that holds a long item of another rule ("SVORWAHL": [Vorwahl]).
-    bool OtherRuleWord(const QString &aWord, const TRule &aRule) const;
-    // A word that begins an item of this rule and of no other.
-    bool OwnWord(const QString &aWord, const TRule &aRule) const;
 
     std::vector<TRule> fRules;
 };

@@ -13,6 +13,9 @@ constexpr const char *cKey = "_VT_IMPORTKEY_";
 struct TKindSpellings {
     TColumnKind fKind;
     std::vector<const char *> fSpellings;
+    // Abbreviations, qualifying words and joined columns, drawn in place of
+    // a spelling above by an engine of their own.
+    std::vector<const char *> fMore = {};
 };
 
 // Every kind a layout below uses, with the spellings met in exported lists.
@@ -30,18 +33,27 @@ const std::vector<TKindSpellings> &Kinds() {
         {{"Vorname", "_VT_FIRSTNAME_", nullptr},
          {"Vorname", "First Name", "first_name", "Firstname", "FirstName", "Vor-Name", "VName", "Rufname"}},
         {{"Nachname", cLastName, nullptr},
-         {"Nachname", "Name", "Last Name", "last_name", "Lastname", "Familienname", "Nach-Name", "Zuname"}},
-        {{"Straße", "_VT_STREET1_", nullptr}, {"Straße", "Strasse", "Str.", "Str", "Street", "Straße/Platz"}},
+         {"Nachname", "Name", "Last Name", "last_name", "Lastname", "Familienname", "Nach-Name", "Zuname"},
+         {"Name/Zusatz"}},
+        {{"Straße", "_VT_STREET1_", nullptr},
+         {"Straße", "Strasse", "Str.", "Str", "Street", "Straße/Platz"},
+         {"Straße/Zusatz"}},
         {{"Hausnummer", "_VT_HNO_", nullptr},
          {"Hausnummer", "Haus-Nr.", "Hausnr.", "Hausnr", "HNr.", "HNr", "Nr.", "Nr", "Haus Nr.", "Nr. Haus",
-          "H.-Nr.", "Haus-Nr", "Street No.", "Hnr"}},
+          "H.-Nr.", "Haus-Nr", "Street No.", "Hnr"},
+         {"Hnr.", "Hs.-Nr.", "Hs.Nr.", "Hs-Nr", "Hs. Nr.", "Str.-Nr.", "Straßen-Nr.", "Hausnummer/Zusatz",
+          "Hausnummer mit Zusatz", "Nr./Zusatz", "Hausnummer (ohne Zusatz)"}},
         {{"Hausnummernzusatz", nullptr, nullptr},
          {"Hausnummernzusatz", "Hausnr.-Zusatz", "Zusatz", "Nr.-Zusatz"}},
         {{"Straße und Hausnummer", "_VT_STREET1_", nullptr},
          {"Straße und Hausnummer", "Straße + Hausnummer", "Straße/Hausnr.", "Straße Nr.",
-          "Strasse Hausnummer", "Anschrift", "Adresse", "Straße und Hausnr.", "Street Address"}},
+          "Strasse Hausnummer", "Anschrift", "Adresse", "Straße und Hausnr.", "Street Address"},
+         {"Str./Hausnr.", "Str. Hausnr.", "Str./Hausnummer"}},
         {{"PLZ", "_VT_ZIPCODE_", nullptr},
          {"PLZ", "Postleitzahl", "Plz.", "PLZ.", "ZIP", "Zip Code", "Postal Code"}},
+        // Postcode and city in one column: the postcode's target, as the
+        // rule that comes first.
+        {{"PLZ und Ort", "_VT_ZIPCODE_", nullptr}, {"PLZ/Ort", "PLZ/Stadt", "PLZ Wohnort", "PLZ und Ort"}},
         {{"Ort", "_VT_LOCATION1_", nullptr}, {"Ort", "Wohnort", "Stadt", "City", "Ort/Stadt"}},
         {{"Land", "_VT_COUNTRY_", nullptr}, {"Land", "Country", "Staat", "Länderkennzeichen"}},
         {{"Telefon", cPhone, nullptr},
@@ -266,6 +278,26 @@ const std::vector<TLayout> &Layouts() {
           {"Geburtsort", 20},
           {"Telefon", 60},
           {"E-Mail", 60}}},
+        // Address books and lists typed by hand, drawn after the others.
+        {"Adressbuch",
+         {{"Nachname", 100},
+          {"Vorname", 100},
+          {"Straße und Hausnummer", 100},
+          {"PLZ und Ort", 100},
+          {"Telefon", 70},
+          {"Mobil", 40},
+          {"E-Mail", 60},
+          {"Geburtsdatum", 40},
+          {"Sonstiges", 30}}},
+        {"Adressbuch",
+         {{"Anrede", 50},
+          {"Vorname", 100},
+          {"Nachname", 100},
+          {"Straße", 100},
+          {"Hausnummer", 100},
+          {"PLZ und Ort", 100},
+          {"Telefon", 60},
+          {"Sonstiges", 30}}},
         {"Newsletter",
          {{"E-Mail", 100}, {"Anrede", 60}, {"Vorname", 80}, {"Nachname", 80}, {"Sonstiges", 70}, {"ID", 30}}},
         {"Newsletter",
@@ -295,8 +327,12 @@ std::vector<THeaderList> ExportHeaderLists(int aPerFamily) {
     // The engine alone, not a distribution: its numbers are the same with
     // every standard library.
     std::mt19937 random(20261214);
+    // The further spellings take one column in four of the kinds that have
+    // them, drawn from their own engine: every slot and every other spelling
+    // is drawn as before.
+    std::mt19937 more(20261215);
     std::vector<THeaderList> lists;
-    for (const char *family : {"CRM", "ERP", "Shop", "Verein", "Newsletter"}) {
+    for (const char *family : {"CRM", "ERP", "Shop", "Verein", "Newsletter", "Adressbuch"}) {
         std::vector<const TLayout *> own;
         for (const TLayout &layout : Layouts())
             if (std::string_view(layout.fFamily) == family)
@@ -311,7 +347,12 @@ std::vector<THeaderList> ExportHeaderLists(int aPerFamily) {
                 if (!before)
                     continue;
                 const TKindSpellings &kind = Kind(slot.fKind);
-                const char *spelling = kind.fSpellings[random() % kind.fSpellings.size()];
+                const size_t spellings = kind.fSpellings.size();
+                size_t pick = random() % spellings;
+                if (!kind.fMore.empty() && more() % 4 == 0)
+                    pick = spellings + more() % kind.fMore.size();
+                const char *spelling =
+                    pick < spellings ? kind.fSpellings[pick] : kind.fMore[pick - spellings];
                 list.fColumns.push_back({QString::fromUtf8(spelling), &kind.fKind});
             }
             lists.push_back(std::move(list));

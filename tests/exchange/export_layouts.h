@@ -23,7 +23,7 @@ struct THeaderColumn {
 };
 
 struct THeaderList {
-    const char *fFamily; // "CRM", "ERP", "Shop", "Verein", "Newsletter"
+    const char *fFamily; // "CRM", "ERP", "Shop", "Verein", "Newsletter", "Adressbuch"
     std::vector<THeaderColumn> fColumns;
 
     QStringList Names() const;

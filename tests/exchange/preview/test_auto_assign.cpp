@@ -90,6 +90,10 @@ const ProposalCase kCases[] = {
      "_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_;-"},
     {"numbers_of_other_things", "Kd.-Nr.;Fax-Nr.;Mobil-Nr.;Mitglieds-Nr.;Lfd. Nr.;Rechnung Nr.;Bestell-Nr.",
      "-;-;-;-;-;-;-"},
+    {"more_numbers_of_other_things",
+     "Straße;Versicherungs-Nr.;Lieferanten-Nr.;Lieferschein-Nr.;Sendungs-Nr.;Personal-Nr.;Karten-Nr.;Zeile "
+     "Nr",
+     "_VT_STREET1_;-;-;-;-;-;-;-"},
     {"ids_of_other_things", "Artikel-ID;Steuer-ID;order_id", "-;-;-"},
     {"birthplace_written_apart", "Geb.-Ort;Geburts-Ort", "-;-"},
     // mended: "Ortsvorwahl" alone took the city through [Ort]
@@ -105,6 +109,47 @@ const ProposalCase kCases[] = {
     {"english_names_with_underscores", "last_name;first_name", "_VT_LASTNAME_;_VT_FIRSTNAME_"},
     {"first_name_alone", "First Name", "_VT_FIRSTNAME_"},
     {"billing_first_name", "billing_first_name;billing_last_name", "_VT_FIRSTNAME_;_VT_LASTNAME_"},
+    // mended: an abbreviation of the house or street, a qualifying word or
+    // an unknown word beside [Nr] turned it away like a customer's number
+    {"house_abbreviated", "Straße;Hs.-Nr.;PLZ;Ort", "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"house_abbreviated_with_a_dot", "Straße;Hs.Nr.;PLZ;Ort",
+     "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"house_abbreviated_with_a_hyphen", "Straße;Hs-Nr;PLZ;Ort",
+     "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"house_abbreviated_apart", "Straße;Hs. Nr.;PLZ;Ort",
+     "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"house_number_and_addition", "Straße;Hausnummer/Zusatz;PLZ;Ort",
+     "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"house_number_with_addition", "Straße;Hausnummer mit Zusatz;PLZ;Ort",
+     "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"house_number_without_addition", "Straße;Hausnummer (ohne Zusatz);PLZ;Ort",
+     "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"number_and_addition", "Straße;Nr./Zusatz;PLZ;Ort", "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"street_abbreviated_number", "Straße;Str.-Nr.;PLZ;Ort",
+     "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"street_number", "Straße;Straßen-Nr.;PLZ;Ort", "_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    // the street's number does not take the street from its abbreviation
+    {"street_number_beside_abbreviated_street", "Straßen-Nr.;Str.", "_VT_HNO_;_VT_STREET1_"},
+    // mended: street and number in one column became the house number
+    // ("Hausnr" turned [Str] away), and the import split nothing
+    {"street_and_house_number", "Name;Str./Hausnr.;PLZ;Ort",
+     "_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"street_and_house_number_apart", "Name;Str. Hausnr.;PLZ;Ort",
+     "_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"street_and_whole_house_number", "Name;Str./Hausnummer;PLZ;Ort",
+     "_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    // a column naming two things, turned away from the first, takes
+    // nothing of the second
+    {"two_things_beside_the_first", "Straße;Str./Hausnr.;PLZ;PLZ/Stadt", "_VT_STREET1_;-;_VT_ZIPCODE_;-"},
+    // mended: a thing named with its addition was taken for the addition
+    {"street_and_addition", "Straße/Zusatz;PLZ;Ort", "_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"name_and_addition", "Vorname;Name/Zusatz;Straße", "_VT_FIRSTNAME_;_VT_LASTNAME_;_VT_STREET1_"},
+    // mended: postcode and city in one column took the city: the rule that
+    // comes first decides, as for "PLZ/Ort"
+    {"postcode_and_city", "Name;Straße;PLZ/Ort", "_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_"},
+    {"postcode_and_town", "Name;Straße;PLZ/Stadt", "_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_"},
+    {"postcode_and_home_town", "Name;Straße;PLZ Wohnort", "_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_"},
+    {"number_of_the_key", "ID-Nr.;Straße", "_VT_IMPORTKEY_;_VT_STREET1_"},
     {"no_rule_matches", "Bemerkung;Umsatz", "-;-"},
     {"priority_with_umlaut", "PRIORITÄT", "_VT_PRIO_"},
 };
@@ -163,10 +208,12 @@ TEST(AutoAssignRules, OwnRules) {
         {"short_item_after_dot", {QStringLiteral("A=[Hausnummer],[Nr]")}, "Nr.Haus", "A"},
         {"short_item_with_a_number", {QStringLiteral("A=[Nr]")}, "Nr 1", "A"},
         {"short_item_at_the_start", {QStringLiteral("A=[PLZ]")}, "PLZORT", "A"},
-        // mended: "Kunden Nr" took [Nr]; a number needs words of its rule
-        {"number_of_something_else", {QStringLiteral("A=[Hausnummer],[Nr]")}, "Kunden Nr;X_NR_Y", "-;-"},
+        // mended: "Kunden Nr" took [Nr]; only a word that says whose number
+        // it is turns it away, an unknown word does not
+        {"number_of_something_else", {QStringLiteral("A=[Hausnummer],[Nr]")}, "Kunden Nr;X_NR_Y", "-;A"},
         {"word_of_another_thing", {QStringLiteral("A=[PLZ]")}, "Tel PLZ", "-"},
-        // a word that begins an item of another rule belongs to that one
+        // a name goes to the rule of the thing it names before the rule it
+        // holds only a number item of
         {"word_of_another_rule",
          {QStringLiteral("A=[StreetNo],[Nr]"), QStringLiteral("IGNORE=[Str]")},
          "Str Nr",
@@ -217,7 +264,7 @@ TEST(AutoAssignRules, ExportedHeaderLists) {
         right += score.fRight;
     }
     // Every spelling the rules know finds its target; the others stay free.
-    EXPECT_GE(right, 15193);
+    EXPECT_GE(right, 17864);
 }
 
 } // namespace
