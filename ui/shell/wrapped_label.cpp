@@ -1,9 +1,12 @@
 #include "shell/wrapped_label.h"
 
+#include "shell/wrapped_document_layout.h"
+#include "shell/wrapped_lines.h"
+#include "shell/wrapped_text.h"
+
 #include <QTextDocument>
 
 #include <cmath>
-#include <memory>
 
 TWrappedLabel::TWrappedLabel(const QString &aText, QWidget *aParent) : QTextEdit(aParent), fText(aText) {
     setReadOnly(true);
@@ -18,6 +21,8 @@ TWrappedLabel::TWrappedLabel(const QString &aText, QWidget *aParent) : QTextEdit
     colours.setColor(QPalette::Base, Qt::transparent);
     setPalette(colours);
     document()->setDocumentMargin(0);
+    // Qt's own layout would cost the square of a long word's length.
+    document()->setDocumentLayout(new TWrappedDocumentLayout(document()));
     setPlainText(aText);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -25,15 +30,12 @@ TWrappedLabel::TWrappedLabel(const QString &aText, QWidget *aParent) : QTextEdit
 }
 
 QSize TWrappedLabel::sizeHint() const {
-    const std::unique_ptr<QTextDocument> oneLine(document()->clone());
-    oneLine->setTextWidth(-1);
-    const int width =
-        int(std::ceil(qMin<qreal>(oneLine->idealWidth(), 60 * fontMetrics().averageCharWidth())));
+    // The text on one line, the widest of its lines where it has several.
+    const qreal oneLine = TWrappedText(fText, font(), cUnwrappedWidth).Size().width();
+    const int width = int(std::ceil(qMin<qreal>(oneLine, 60 * fontMetrics().averageCharWidth())));
     return {width, heightForWidth(width)};
 }
 
 int TWrappedLabel::heightForWidth(int aWidth) const {
-    const std::unique_ptr<QTextDocument> wrapped(document()->clone());
-    wrapped->setTextWidth(aWidth);
-    return int(std::ceil(wrapped->size().height()));
+    return int(std::ceil(TWrappedText(fText, font(), aWidth).Size().height()));
 }

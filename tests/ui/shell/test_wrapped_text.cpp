@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,26 @@ bool OneCharacter(const QString &aLine) {
     return length == line.size();
 }
 
+// The lines as Qt's own wrapping makes them, whose only fault is its time.
+QStringList ReferenceLines(const QString &aText, const QFont &aFont, qreal aWidth) {
+    QTextLayout layout(AsLaidOut(aText), aFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(qMax<qreal>(aWidth, 1));
+    layout.endLayout();
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        lines << layout.text().mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
+    return lines;
+}
+
 void ExpectWrappedWhole(const QString &aText, const QFont &aFont, qreal aWidth) {
     const TWrappedText wrapped(aText, aFont, aWidth);
     const QStringList lines = wrapped.Lines();
+    EXPECT_EQ(lines, ReferenceLines(aText, aFont, aWidth));
     // Not a character added, lost or changed.
     EXPECT_EQ(lines.join(QString()), AsLaidOut(aText));
     EXPECT_FALSE(lines.join(QString()).contains(QChar(0x200B)));
@@ -100,10 +118,12 @@ TEST(WrappedText, GeneratedTextsStayWholeAtEveryWidth) {
     const QFont font(QStringLiteral("DejaVu Sans"), 10);
     const qreal character = QFontMetricsF(font).averageCharWidth();
     std::mt19937 random(20261214);
-    const QString pieces[] = {
-        QStringLiteral("a"),  QStringLiteral("Ü"), QStringLiteral(" "),
-        QStringLiteral("/"),  QStringLiteral("-"), QStringLiteral("e\u0301"),
-        QStringLiteral("\n"), QString(30, u'w'),   QString::fromUtf8("\xF0\x9F\x98\x80")};
+    const QString pieces[] = {QStringLiteral("a"), QStringLiteral("Ü"), QStringLiteral(" "),
+                              QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("e\u0301"),
+                              QStringLiteral("\n"), QString(30, u'w'), QString::fromUtf8("\xF0\x9F\x98\x80"),
+                              // Runs longer than a line or than a word looked at by words.
+                              QString(90, u'x'), QStringLiteral("e\u0301").repeated(50),
+                              QString::fromUtf8("\xF0\x9F\x98\x80").repeated(40)};
     for (int round = 0; round < 300; ++round) {
         QString text;
         const int count = int(random() % 80);
