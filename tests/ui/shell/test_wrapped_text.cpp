@@ -1,7 +1,14 @@
+#include "shell/wrapped_label.h"
 #include "shell/wrapped_text.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -134,6 +141,51 @@ TEST(WrappedText, GeneratedTextsStayWholeAtEveryWidth) {
         ExpectWrappedWhole(text, font, width);
         if (HasFailure())
             break;
+    }
+}
+
+// The message box's text shows the wrapped text's lines at its width, none
+// cut off below; a click at a line's start lands there, and what is selected
+// and copied is the message.
+TEST(WrappedLabel, ShowsTheWrappedLinesAndCopiesTheMessage) {
+    const QString longName =
+        QStringLiteral("/home/anna/Exporte/") + QString(300, u'x') + QStringLiteral(".csv");
+    const QString cases[] = {
+        longName,
+        QStringLiteral("Fehler beim Schreiben von \"%1\": Zugriff verweigert.").arg(longName),
+        QStringLiteral("Erste Zeile\n\nDritte Zeile ") + QString(200, u'y'),
+        QStringLiteral("e\u0301").repeated(150),
+        QString(),
+    };
+    for (const QString &text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        TWrappedLabel label(text, nullptr);
+        label.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        const int width = label.sizeHint().width();
+        label.resize(width, label.heightForWidth(width));
+        label.show();
+        const QTextDocument &document = *label.document();
+        QStringList shown;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout &layout = *block.layout();
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                shown << block.text().mid(line.textStart(), line.textLength());
+                const QPointF start = layout.position() + line.position() + QPointF(0, 1);
+                EXPECT_EQ(document.documentLayout()->hitTest(start, Qt::FuzzyHit),
+                          block.position() + line.textStart());
+            }
+        }
+        QStringList wrapped = TWrappedText(text, label.font(), label.viewport()->width()).Lines();
+        for (QString &line : wrapped)
+            line.remove(QChar::LineSeparator);
+        EXPECT_EQ(shown, wrapped);
+        EXPECT_LE(document.size().height(), label.viewport()->height());
+        QApplication::clipboard()->clear();
+        label.selectAll();
+        label.copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), text);
+        EXPECT_EQ(label.Text(), text);
     }
 }
 
