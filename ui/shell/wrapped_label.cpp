@@ -29,13 +29,31 @@ TWrappedLabel::TWrappedLabel(const QString &aText, QWidget *aParent) : QTextEdit
     setSizePolicy(policy);
 }
 
+void TWrappedLabel::ForgetHintsOfAnotherFont() const {
+    if (!(fHintFont == font())) {
+        fHintFont = font();
+        fHeights.clear();
+    }
+}
+
 QSize TWrappedLabel::sizeHint() const {
     // The text on one line, the widest of its lines where it has several.
-    const qreal oneLine = TWrappedText(fText, font(), cUnwrappedWidth).Size().width();
-    const int width = int(std::ceil(qMin<qreal>(oneLine, 60 * fontMetrics().averageCharWidth())));
+    ForgetHintsOfAnotherFont();
+    int width = fHeights.value(-1, -1);
+    if (width < 0) {
+        const qreal oneLine = TWrappedText(fText, font(), cUnwrappedWidth).Size().width();
+        width = int(std::ceil(qMin<qreal>(oneLine, 60 * fontMetrics().averageCharWidth())));
+        fHeights.insert(-1, width);
+    }
     return {width, heightForWidth(width)};
 }
 
 int TWrappedLabel::heightForWidth(int aWidth) const {
-    return int(std::ceil(TWrappedText(fText, font(), aWidth).Size().height()));
+    ForgetHintsOfAnotherFont();
+    int height = fHeights.value(aWidth, -1);
+    if (height < 0) {
+        height = int(std::ceil(TWrappedText(fText, font(), aWidth).Size().height()));
+        fHeights.insert(aWidth, height);
+    }
+    return height;
 }
