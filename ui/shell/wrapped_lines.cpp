@@ -32,7 +32,9 @@ QSizeF LayOutWrapped(QTextLayout &aLayout, const QString &aText, qreal aWidth) {
     byWords.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QTextOption anywhere = byWords;
     anywhere.setWrapMode(QTextOption::WrapAnywhere);
-    const std::vector<qsizetype> ends = WordEnds(aText);
+    // A text no longer than a short word needs no word ends.
+    const std::vector<qsizetype> ends =
+        aText.size() > cShortWord ? WordEnds(aText) : std::vector<qsizetype>();
     auto end = ends.cbegin();
     const qreal width = qMax<qreal>(aWidth, 1);
     qreal height = 0;
@@ -45,8 +47,9 @@ QSizeF LayOutWrapped(QTextLayout &aLayout, const QString &aText, qreal aWidth) {
             ++end;
         const qsizetype wordEnd = end == ends.cend() ? aText.size() : *end;
         if (wordEnd - start > cShortWord) {
-            // A word that does not fit the line is broken where the line is
-            // full, as by words; one that fits is laid out by words.
+            // A word wider than the line is broken where the line is full,
+            // as by words, but without looking for its end again on every
+            // line; a word that fits is laid out again by words.
             aLayout.setTextOption(anywhere);
             line.setLineWidth(width);
             aLayout.setTextOption(byWords);
