@@ -70,6 +70,17 @@ struct RecordSink { // the current record; surplus values are dropped
     bool Irregular() const { return values != fieldCount && !(values == 1 && firstEmpty); }
 };
 
+struct FirstValueSink { // whether a value holds more than blanks and qualifiers
+    static constexpr bool kStores = true;
+    static constexpr bool kNotes = false;
+    char16_t qualifier;
+    bool found = false;
+    void Value(int, QStringView aValue) {
+        for (const QChar c : aValue)
+            found = found || c.unicode() != qualifier;
+    }
+};
+
 struct CountSink { // counting only
     static constexpr bool kStores = false;
     static constexpr bool kNotes = false;
@@ -301,22 +312,22 @@ void TCVSTextStream::RaiseOpenQuote(int aLine, bool aTooLong) const {
                      : QStringLiteral("wird bis zum Ende der Datei nicht geschlossen")));
 }
 
-void TCVSTextStream::RefuseBlankFile() const {
-    // Reads only up to the first character of a value: a list whose first
-    // line is empty is read no further than its next value.
+void TCVSTextStream::RefuseBlankFile() {
+    // Read as the import reads, up to the first value: a fault met before it
+    // (a quote never closed, zero bytes) is that fault, not a blank file.
     const std::unique_ptr<TCSVCustomReader> reader = NewReader();
     reader->Open(fFilename);
-    for (;;) {
-        const char16_t c = reader->ReadChar();
-        if (reader->Eof())
-            break;
-        if (c > u' ' && c != fFieldDelimiter.unicode() && c != fRecordDelimiter.unicode() &&
-            c != fTextQualifier.unicode())
-            return;
+    const bool cut = fErrorFieldSize;
+    FirstValueSink sink{fTextQualifier.unicode()};
+    int line = 1;
+    while (!sink.found && ParseRecord(*reader, sink, line)) {
     }
-    throw EADEError(
-        QStringLiteral("Die Datei \"%1\" enthält keine Adressen: sie besteht nur aus leeren Zeilen.")
-            .arg(fFilename));
+    // The reading proper notes a value it cuts.
+    fErrorFieldSize = cut;
+    if (!sink.found)
+        throw EADEError(
+            QStringLiteral("Die Datei \"%1\" enthält keine Adressen: sie besteht nur aus leeren Zeilen.")
+                .arg(fFilename));
 }
 
 // Reads one record from aReader and hands its values to aSink. False when

@@ -86,9 +86,10 @@ private:
     template <class Sink>
     bool ParseRecord(TCSVCustomReader &aReader, Sink &aSink, int &aLine);
     [[noreturn]] void RaiseOpenQuote(int aLine, bool aTooLong) const;
-    // Raises the German message when nothing but blanks, delimiters and line
-    // ends follows in the file: it holds no addresses to map or import.
-    void RefuseBlankFile() const;
+    // Raises the German message when every value of the file, as read, is
+    // empty: it holds no addresses to map or import. A fault of the reading
+    // met on the way is raised as that fault.
+    void RefuseBlankFile();
     // Called as line aLine ends (or a record in it).
     void NoteNotUTF8(TCSVCustomReader &aReader, int aLine) {
         if (aReader.TakeFallbacks() && aLine != fLastNotUTF8Line) {

@@ -31,17 +31,18 @@ QString NameTooLongText(const QString &aFile) {
         .arg(NameMaxBytes(QFileInfo(aFile).absolutePath()));
 }
 
-QString ProjectNameTooLongText(const QString &aFile, qsizetype aMaxBytes) {
-    const qsizetype side = qsizetype(std::strlen(cLongestSideSuffix));
-    return QStringLiteral("Der Dateiname \"%1\" ist für das Dateisystem zu lang: Der Name einer "
-                          "Projektdatei darf dort höchstens %2 Bytes haben (ein Umlaut zählt zwei), denn "
-                          "beim Schreiben wird neben ihr eine Hilfsdatei angelegt, deren Name %3 Bytes "
-                          "länger ist, und das Dateisystem nimmt höchstens %4 Bytes je Name. Bitte wählen "
-                          "Sie einen kürzeren Projektnamen oder Dateinamen.")
+// Counted as the file system counts, in bytes of UTF-8, which the words say
+// for every script.
+QString ProjectNameTooLongText(const QString &aFile, qsizetype aBytes, qsizetype aMaxBytes) {
+    return QStringLiteral("Der Dateiname \"%1\" ist für das Dateisystem zu lang: Der Name der Projektdatei "
+                          "hat %2 Bytes, erlaubt sind höchstens %3, denn beim Schreiben entsteht neben ihr "
+                          "eine Hilfsdatei mit %4 Bytes längerem Namen. Ein Buchstabe ohne Akzent zählt ein "
+                          "Byte, ein Umlaut zwei, ein chinesisches Zeichen drei. Bitte kürzen Sie den "
+                          "Projektnamen oder Dateinamen.")
         .arg(aFile)
+        .arg(aBytes)
         .arg(aMaxBytes)
-        .arg(side)
-        .arg(aMaxBytes + side);
+        .arg(std::strlen(cLongestSideSuffix));
 }
 
 // What keeps the user from writing aFile, and what he can do about it.
@@ -135,13 +136,19 @@ qsizetype ProjectFileNameMaxBytes(const QString &aFolder) {
     return NameMaxBytes(aFolder) - qsizetype(std::strlen(cLongestSideSuffix));
 }
 
-QString ProjectChangeRefusal(const QString &aFile) {
+QString ProjectNameLengthRefusal(const QString &aFile) {
     // SQLite names the journal after the file a link leads to.
     const QString named = QFileInfo(aFile).isSymLink() ? FollowLinks(aFile) : aFile;
     const QFileInfo file(named);
-    if (const qsizetype most = ProjectFileNameMaxBytes(file.absolutePath());
-        NativeBytes(file.fileName()) > most)
-        return ProjectNameTooLongText(named, most);
+    const qsizetype bytes = NativeBytes(file.fileName());
+    if (const qsizetype most = ProjectFileNameMaxBytes(file.absolutePath()); bytes > most)
+        return ProjectNameTooLongText(named, bytes, most);
+    return {};
+}
+
+QString ProjectChangeRefusal(const QString &aFile) {
+    if (QString refusal = ProjectNameLengthRefusal(aFile); !refusal.isEmpty())
+        return refusal;
     if (QString refusal = ProjectFileRefusal(aFile); !refusal.isEmpty())
         return refusal;
     return WriteProtectionText(aFile, WriteProtectionOf(aFile));

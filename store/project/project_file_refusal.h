@@ -19,10 +19,15 @@ QString ProjectFileRefusal(const QString &aFile);
 // ("-journal").
 qsizetype ProjectFileNameMaxBytes(const QString &aFolder);
 
+// Empty when the name of aFile (or of the file a link leads to) leaves room
+// for SQLite's files beside it; otherwise the German reason with the bytes
+// the name has and may have. Looks at the file system only for its limit.
+QString ProjectNameLengthRefusal(const QString &aFile);
+
 // Empty when aFile may be opened and written as a project (a project is
 // written already when it is opened, and is never opened only for reading);
-// otherwise the German reason, naming the file: a name longer than
-// ProjectFileNameMaxBytes, a ProjectFileRefusal, or a write protection of the
+// otherwise the German reason, naming the file: a ProjectNameLengthRefusal,
+// a ProjectFileRefusal, or a write protection of the
 // file or of its folder, where SQLite makes its journal.
 QString ProjectChangeRefusal(const QString &aFile);
 

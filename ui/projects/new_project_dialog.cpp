@@ -1,5 +1,6 @@
 #include "projects/new_project_dialog.h"
 
+#include "project/project_file_refusal.h"
 #include "project/project_files.h"
 #include "shell/services.h"
 #include "ui_new_project_dialog.h"
@@ -78,8 +79,13 @@ void TNewProjectDlg::SaveClicked() {
                     .arg(SingleLineText(ProjectName()));
     else if (FileName().trimmed().isEmpty())
         error = QStringLiteral("Bitte eine Projektdatei auswählen!");
-    else
-        error = UnfitFileNameText(QFileInfo(CompleteProjectFileName(FileName())).fileName());
+    else {
+        const QString file = CompleteProjectFileName(FileName());
+        error = UnfitFileNameText(QFileInfo(file).fileName());
+        // Refused here, the name stays in the dialog to be shortened.
+        if (error.isEmpty())
+            error = ProjectNameLengthRefusal(file);
+    }
     if (!error.isEmpty()) {
         fServices.MessageDialog(this, error, TMsgDlgType::Error, TMsgDlgButtons::Ok);
         return;

@@ -29,7 +29,8 @@ public:
     bool AutoBuild() const { return fAutoBuild; }
 
     // Save: checks both fields and completes the file name; a missing entry
-    // is shown and the dialog stays open.
+    // or a file name too long for the file system is shown and the dialog
+    // stays open with what was typed.
     void SaveClicked();
 
 private:

@@ -4,6 +4,7 @@
 // only where the word (a long file name) is wider than a line, selectable and
 // copied exactly as it was said.
 
+#include <QHash>
 #include <QTextEdit>
 
 class TWrappedLabel : public QTextEdit {
@@ -18,5 +19,11 @@ public:
     int heightForWidth(int aWidth) const override;
 
 private:
+    // Layouts ask for the hints again and again, and a long text costs to
+    // lay out: they are kept while the font they were measured in stays.
+    void ForgetHintsOfAnotherFont() const;
+
     QString fText;
+    mutable QFont fHintFont;
+    mutable QHash<int, int> fHeights; // by width; key -1: the one-line width
 };

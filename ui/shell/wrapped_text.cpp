@@ -1,5 +1,7 @@
 #include "shell/wrapped_text.h"
 
+#include "shell/wrapped_lines.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -16,22 +18,10 @@ QString WithLayoutBreaks(QString aText) {
 
 TWrappedText::TWrappedText(const QString &aText, const QFont &aFont, qreal aWidth)
     : fLayout(WithLayoutBreaks(aText), aFont) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    fLayout.setTextOption(option);
     fLayout.setCacheEnabled(true);
-    qreal height = 0;
-    qreal widest = 0;
-    fLayout.beginLayout();
-    for (QTextLine line = fLayout.createLine(); line.isValid(); line = fLayout.createLine()) {
-        line.setLineWidth(qMax<qreal>(aWidth, 1));
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        widest = qMax(widest, line.naturalTextWidth());
-    }
-    fLayout.endLayout();
+    fSize = LayOutWrapped(fLayout, fLayout.text(), aWidth);
     // An empty text still takes the height of a line.
-    fSize = QSizeF(widest, qMax(height, QFontMetricsF(aFont).height()));
+    fSize.setHeight(qMax(fSize.height(), QFontMetricsF(aFont).height()));
 }
 
 void TWrappedText::Draw(QPainter &aPainter, const QPointF &aTopLeft) const {

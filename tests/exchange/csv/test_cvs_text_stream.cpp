@@ -375,6 +375,9 @@ const char16_t *const kBlank = u"Die Datei \"%1\" enthält keine Adressen: sie b
 const char16_t *const kTooWide =
     u"Die Datei \"%1\" hat in der ersten Zeile mehr als 16.384 Spalten und kann nicht importiert werden: so "
     u"viele Spalten hat keine Adressliste. Bitte prüfen Sie das Feldtrennzeichen.";
+const char16_t *const kUnclosedInLine2 =
+    u"Die Datei \"%1\" kann nicht gelesen werden: der Wert in Texterkennungszeichen, der in Zeile 2 "
+    u"beginnt, wird bis zum Ende der Datei nicht geschlossen. Bitte prüfen Sie das Texterkennungszeichen.";
 const char16_t *const kNoText =
     u"Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes) und kann nicht importiert werden.";
 
@@ -430,6 +433,24 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"only_line_ends", QByteArray("\r\n").repeated(500), "", kBlank, false, true, nullptr},
         RefusedCase{"blanks_and_delimiters", "\xEF\xBB\xBF \r\n;;\r\n\t ; \"\"\n\n", kQuote, kBlank, false,
                     true, nullptr},
+        // Values that are all empty do not hide a fault of the reading after them.
+        RefusedCase{"quote_unclosed_after_empty_values", "\"\";\"\"\r\n\"", kQuote, kUnclosedInLine2, false,
+                    true, nullptr},
+        RefusedCase{"quote_unclosed_after_blank_lines", "\r\n;\r\n\"\n", kQuote,
+                    u"Die Datei \"%1\" kann nicht gelesen werden: der Wert in Texterkennungszeichen, der in "
+                    u"Zeile 3 beginnt, wird bis zum Ende der Datei nicht geschlossen. Bitte prüfen Sie das "
+                    u"Texterkennungszeichen.",
+                    false, true, nullptr},
+        RefusedCase{"quoted_blanks_past_the_value_cap", ";\n\"" + QByteArray(70000, ' '), kQuote,
+                    u"Die Datei \"%1\" kann nicht gelesen werden: der Wert in Texterkennungszeichen, der in "
+                    u"Zeile 2 beginnt, ist länger als 65.535 Zeichen. Bitte prüfen Sie das "
+                    u"Texterkennungszeichen.",
+                    false, true, nullptr},
+        RefusedCase{"zero_byte_after_blank_lines", QByteArray("\n").repeated(70000) + QByteArray("\0\n", 2),
+                    "",
+                    u"Die Datei \"%1\" ist keine Textdatei (sie enthält Nullbytes in Zeile 70001) und kann "
+                    u"nicht importiert werden.",
+                    false, true, kNoText},
         RefusedCase{"binary_file", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20), "", kNoText,
                     false, true, kNoText},
         RefusedCase{"zero_byte_in_utf8", QByteArray("a\0b;x\nc;d\n", 10), "CHARSET=UTF8", kNoText, false,
@@ -483,13 +504,26 @@ TEST(CsvStream, AsManyColumnsAsAWorksheetHolds) {
     EXPECT_EQ(ReadContent(*stream).records.size(), 1u);
 }
 
-// Blank lines before the first values are no blank file.
+// Blank lines or empty values before the first values are no blank file.
 TEST(CsvStream, BlankLinesBeforeTheValuesAreRead) {
-    FixtureDir dir;
-    auto stream = NewStream();
-    stream->Open(Descriptor(dir.Write(QStringLiteral("f.csv"), "\r\n;\r\nM\xFCller;K\xF6ln\r\n"), ""));
-    // The first line names one field: the first value of each line.
-    EXPECT_EQ(ReadContent(*stream).records.back(), QStringList{QStringLiteral("Müller")});
+    struct Case {
+        QByteArray bytes;
+        const char *options;
+        QStringList last; // the first line names the fields
+    };
+    const Case cases[] = {
+        {"\r\n;\r\nM\xFCller;K\xF6ln\r\n", "", {QStringLiteral("Müller")}},
+        {"\"\";\"\"\r\n\r\nM\xFCller;\"K\xF6ln\"\r\n",
+         kQuote,
+         {QStringLiteral("Müller"), QStringLiteral("Köln")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        FixtureDir dir;
+        auto stream = NewStream();
+        stream->Open(Descriptor(dir.Write(QStringLiteral("f.csv"), c.bytes), c.options));
+        EXPECT_EQ(ReadContent(*stream).records.back(), c.last);
+    }
 }
 
 TEST(CsvStream, ValueLongerThanTheBufferIsCut) {

@@ -268,9 +268,10 @@ TEST_F(ProjectFileRefusal, ANameLeavesRoomForTheJournal) {
                 QFile::remove(file);
             } else {
                 EXPECT_TRUE(told.startsWith(
-                    QStringLiteral("Der Dateiname \"%1\" ist für das Dateisystem zu lang: Der Name einer "
-                                   "Projektdatei darf dort höchstens %2 Bytes haben")
+                    QStringLiteral("Der Dateiname \"%1\" ist für das Dateisystem zu lang: Der Name der "
+                                   "Projektdatei hat %2 Bytes, erlaubt sind höchstens %3,")
                         .arg(file)
+                        .arg(c.bytes)
                         .arg(most)))
                     << told.toStdString();
                 EXPECT_EQ(FilesIn(folder), QStringList()) << "nothing is left behind";

@@ -40,6 +40,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -716,7 +717,10 @@ TEST_F(ExportPageTest, ARefusalKeepsItsLongPathWholeInTheMessageBox) {
                 shownText = text->Text();
                 labelText = box->text();
                 available = text->viewport()->width();
-                widest = text->document()->idealWidth();
+                // The lines as laid out in the box, not as the document guesses them.
+                for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
+                    for (int i = 0; i < block.layout()->lineCount(); ++i)
+                        widest = qMax(widest, block.layout()->lineAt(i).naturalTextWidth());
                 tall = text->viewport()->height();
                 needed = text->document()->size().height();
                 box->grab().save(ScreenshotFolder() + u'/' + QString::fromLatin1(c.picture) +

@@ -450,15 +450,34 @@ TEST_F(OverviewPageTest, ANameLongerThanTheJournalAllowsIsRefusedAndLeavesNothin
         EXPECT_EQ(ProjectNames(), before);
         ASSERT_EQ(fServices.MessageTexts().size(), 1);
         EXPECT_TRUE(fServices.MessageTexts().first().contains(
-            QStringLiteral("\"%1\" ist für das Dateisystem zu lang: Der Name einer Projektdatei darf dort "
-                           "höchstens %2 Bytes haben")
+            QStringLiteral("\"%1\" ist für das Dateisystem zu lang: Der Name der Projektdatei hat %2 Bytes, "
+                           "erlaubt sind höchstens %3,")
                 .arg(target)
+                .arg(c.bytes)
                 .arg(most)))
             << fServices.MessageTexts().first().toStdString();
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), made)
             << "nothing is left beside the projects";
     }
+
+    // Refused in the dialog, the name is shortened there and the project made.
+    fServices.fMessages.clear();
+    const QString shortened = file(most - 2);
+    AnswerDialog<TNewProjectDlg>([&](TNewProjectDlg &aDialog) {
+        aDialog.SetProjectName(QStringLiteral("Lang"));
+        aDialog.SetFileName(file(most + 1));
+        aDialog.SaveClicked();
+        EXPECT_NE(aDialog.result(), QDialog::Accepted);
+        EXPECT_EQ(aDialog.FileName(), file(most + 1));
+        aDialog.SetFileName(shortened);
+        aDialog.SaveClicked();
+        return aDialog.result();
+    });
+    Window().RunAction([this] { Page().CreateProject(); });
+    EXPECT_EQ(fServices.MessageTexts().size(), 1);
+    EXPECT_EQ(OpenFile(), shortened);
+    EXPECT_TRUE(ProjectNames().contains(QStringLiteral("Lang")));
 }
 
 class OverviewPageAsUser : protected OrdinaryUserFirst, public OverviewPageTest {};

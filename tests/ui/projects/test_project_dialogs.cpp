@@ -1,5 +1,6 @@
 #include "fake_ui_services.h"
 #include "importing/import_edit_dialog.h"
+#include "project/project_file_refusal.h"
 #include "projects/new_project_dialog.h"
 #include "ui_test_environment.h"
 
@@ -191,6 +192,48 @@ TEST(NewProjectDialog, ANameGivesAPlainVisibleFileOrIsRefused) {
             EXPECT_EQ(dialog.FileName(), c.saved);
             EXPECT_TRUE(services.fMessages.empty());
         }
+    }
+}
+
+// A file name too long for the file system is refused while the dialog stays
+// open with the typed name, to be shortened; the text gives the bytes the
+// name has and may have, whatever script it is written in.
+TEST(NewProjectDialog, ANameTooLongStaysInTheOpenDialogToBeShortened) {
+    UiTestEnvironment environment;
+    const QString folder = environment.ProjectsFolder();
+    const qsizetype most = ProjectFileNameMaxBytes(folder);
+    struct Case {
+        const char16_t *letter;
+        qsizetype bytes; // of the letter in UTF-8
+    };
+    const Case cases[] = {{u"k", 1}, {u"ä", 2}, {u"中", 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.letter).toStdString());
+        const qsizetype letters = (most - 4) / c.bytes + 1; // ".sdb" takes four
+        const QString name = QString::fromUtf16(c.letter).repeated(letters);
+        FakeUiServices services;
+        TNewProjectDlg dialog(services);
+        dialog.show();
+        Type(dialog, "Edit1", name);
+        dialog.SaveClicked();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.ProjectName(), name);
+        ASSERT_EQ(services.MessageTexts().size(), 1);
+        EXPECT_TRUE(services.MessageTexts().first().startsWith(
+            QStringLiteral("Der Dateiname \"%1/%2.sdb\" ist für das Dateisystem zu lang: Der Name der "
+                           "Projektdatei hat %3 Bytes, erlaubt sind höchstens %4,")
+                .arg(folder, name)
+                .arg(letters * c.bytes + 4)
+                .arg(most)))
+            << services.MessageTexts().first().toStdString();
+
+        // One letter less fits.
+        Type(dialog, "Edit1", name.chopped(1));
+        dialog.SaveClicked();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.FileName(), folder + u'/' + name.chopped(1) + QStringLiteral(".sdb"));
+        EXPECT_EQ(services.MessageTexts().size(), 1);
     }
 }
 

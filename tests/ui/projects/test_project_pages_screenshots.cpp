@@ -18,7 +18,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -112,22 +114,38 @@ TEST_F(ProjectPagesScreenshots, RefusedProjectsAndTheWaitDialog) {
     EXPECT_TRUE(saved) << "no wait dialog was shown";
 }
 
-// A new project whose file name leaves no room for SQLite's journal, refused.
+// A new project whose file name leaves no room for SQLite's journal, refused
+// in the dialog, which stays open with the name to be shortened.
 TEST_F(ProjectPagesScreenshots, ANameTooLongForTheJournal) {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     Window().show();
     Window().Wizard().SetActivePage(TWizardPageId::Overview);
-    const QString file = fEnvironment.ProjectsFolder() + u'/' + QString(244, u'k') + QStringLiteral(".sdb");
-    AnswerDialog<TNewProjectDlg>([file](TNewProjectDlg &aDialog) {
-        aDialog.SetProjectName("Lang");
-        aDialog.SetFileName(file);
-        aDialog.SaveClicked();
-        return aDialog.result();
+    UiServices shown;
+    TNewProjectDlg dialog(shown, &Window());
+    dialog.show();
+    const QString name = QStringLiteral("Mitglieder der Gärtnerei Müller & Söhne, Düsseldorf ").repeated(5);
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(name);
+    // Taken once the box is up, at the first event processing of its own loop.
+    bool told = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
+                watch.stop();
+                told = true;
+                Save(*box, "refused_name_too_long_dialog");
+                EXPECT_TRUE(dialog.isVisible());
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    ScreenshotFolder() + QStringLiteral("/project_pages/refused_name_too_long_screen.png"));
+                box->done(0);
+            }
     });
-    Window().RunAction([this] { Window().OverviewPage().CreateProject(); });
-    ASSERT_EQ(fServices.MessageTexts().size(), 1);
-    SaveMessage(Window(), fServices.MessageTexts().first(), "refused_name_too_long_dialog");
-    Save(Window(), "refused_name_too_long_log");
+    watch.start(0);
+    dialog.SaveClicked();
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.ProjectName(), name);
+    Save(dialog, "refused_name_too_long_kept");
 }
 
 class ProjectPagesScreenshotsAsUser : protected OrdinaryUserFirst, public ProjectPagesTest {};

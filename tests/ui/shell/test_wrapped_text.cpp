@@ -1,7 +1,15 @@
+#include "shell/wrapped_label.h"
 #include "shell/wrapped_text.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -24,9 +32,26 @@ bool OneCharacter(const QString &aLine) {
     return length == line.size();
 }
 
+// The lines as Qt's own wrapping makes them, whose only fault is its time.
+QStringList ReferenceLines(const QString &aText, const QFont &aFont, qreal aWidth) {
+    QTextLayout layout(AsLaidOut(aText), aFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(qMax<qreal>(aWidth, 1));
+    layout.endLayout();
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        lines << layout.text().mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
+    return lines;
+}
+
 void ExpectWrappedWhole(const QString &aText, const QFont &aFont, qreal aWidth) {
     const TWrappedText wrapped(aText, aFont, aWidth);
     const QStringList lines = wrapped.Lines();
+    EXPECT_EQ(lines, ReferenceLines(aText, aFont, aWidth));
     // Not a character added, lost or changed.
     EXPECT_EQ(lines.join(QString()), AsLaidOut(aText));
     EXPECT_FALSE(lines.join(QString()).contains(QChar(0x200B)));
@@ -100,10 +125,12 @@ TEST(WrappedText, GeneratedTextsStayWholeAtEveryWidth) {
     const QFont font(QStringLiteral("DejaVu Sans"), 10);
     const qreal character = QFontMetricsF(font).averageCharWidth();
     std::mt19937 random(20261214);
-    const QString pieces[] = {
-        QStringLiteral("a"),  QStringLiteral("Ü"), QStringLiteral(" "),
-        QStringLiteral("/"),  QStringLiteral("-"), QStringLiteral("e\u0301"),
-        QStringLiteral("\n"), QString(30, u'w'),   QString::fromUtf8("\xF0\x9F\x98\x80")};
+    const QString pieces[] = {QStringLiteral("a"), QStringLiteral("Ü"), QStringLiteral(" "),
+                              QStringLiteral("/"), QStringLiteral("-"), QStringLiteral("e\u0301"),
+                              QStringLiteral("\n"), QString(30, u'w'), QString::fromUtf8("\xF0\x9F\x98\x80"),
+                              // Runs longer than a line or than a word looked at by words.
+                              QString(90, u'x'), QStringLiteral("e\u0301").repeated(50),
+                              QString::fromUtf8("\xF0\x9F\x98\x80").repeated(40)};
     for (int round = 0; round < 300; ++round) {
         QString text;
         const int count = int(random() % 80);
@@ -114,6 +141,51 @@ TEST(WrappedText, GeneratedTextsStayWholeAtEveryWidth) {
         ExpectWrappedWhole(text, font, width);
         if (HasFailure())
             break;
+    }
+}
+
+// The message box's text shows the wrapped text's lines at its width, none
+// cut off below; a click at a line's start lands there, and what is selected
+// and copied is the message.
+TEST(WrappedLabel, ShowsTheWrappedLinesAndCopiesTheMessage) {
+    const QString longName =
+        QStringLiteral("/home/anna/Exporte/") + QString(300, u'x') + QStringLiteral(".csv");
+    const QString cases[] = {
+        longName,
+        QStringLiteral("Fehler beim Schreiben von \"%1\": Zugriff verweigert.").arg(longName),
+        QStringLiteral("Erste Zeile\n\nDritte Zeile ") + QString(200, u'y'),
+        QStringLiteral("e\u0301").repeated(150),
+        QString(),
+    };
+    for (const QString &text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        TWrappedLabel label(text, nullptr);
+        label.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        const int width = label.sizeHint().width();
+        label.resize(width, label.heightForWidth(width));
+        label.show();
+        const QTextDocument &document = *label.document();
+        QStringList shown;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout &layout = *block.layout();
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                shown << block.text().mid(line.textStart(), line.textLength());
+                const QPointF start = layout.position() + line.position() + QPointF(0, 1);
+                EXPECT_EQ(document.documentLayout()->hitTest(start, Qt::FuzzyHit),
+                          block.position() + line.textStart());
+            }
+        }
+        QStringList wrapped = TWrappedText(text, label.font(), label.viewport()->width()).Lines();
+        for (QString &line : wrapped)
+            line.remove(QChar::LineSeparator);
+        EXPECT_EQ(shown, wrapped);
+        EXPECT_LE(document.size().height(), label.viewport()->height());
+        QApplication::clipboard()->clear();
+        label.selectAll();
+        label.copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), text);
+        EXPECT_EQ(label.Text(), text);
     }
 }
 
