@@ -46,12 +46,17 @@ void TFilterHeader::SetColumnCount(int aCount) {
         fEdits.pop_back();
     }
     while (int(fEdits.size()) < aCount) {
+        // Tab runs from the grid through the edits, column by column, and on to
+        // the control after the grid.
+        QWidget *previous = fEdits.empty() ? parentWidget() : fEdits.back();
         auto *edit = new TFilterEdit(this);
         edit->setPlaceholderText(QStringLiteral("Filter"));
         edit->setClearButtonEnabled(false);
         edit->hide();
         connect(edit, &QLineEdit::textChanged, this, &TFilterHeader::FilterTextChanged);
         fEdits.push_back(edit);
+        if (previous)
+            QWidget::setTabOrder(previous, edit);
     }
     PlaceEdits();
 }

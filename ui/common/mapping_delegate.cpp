@@ -1,6 +1,7 @@
 #include "common/mapping_delegate.h"
 
 #include "common/preview_grid_model.h"
+#include "common/tab_key.h"
 #include "preview/preview_mapping.h"
 
 #include <QComboBox>
@@ -17,6 +18,8 @@ QWidget *TMappingDelegate::createEditor(QWidget *aParent, const QStyleOptionView
         return QStyledItemDelegate::createEditor(aParent, aOption, aIndex);
     auto *list = new QComboBox(aParent);
     list->setEditable(false);
+    list->setAccessibleName(QStringLiteral("Zuordnung ") +
+                            aIndex.model()->headerData(aIndex.column(), Qt::Horizontal).toString());
     std::vector<const TPVAvailableField *> targets;
     for (int i = 0; i < fMapping.AvailableCount(); ++i)
         targets.push_back(&fMapping.Available(i));
@@ -49,4 +52,10 @@ void TMappingDelegate::setModelData(QWidget *aEditor, QAbstractItemModel *aModel
     if (!list)
         return QStyledItemDelegate::setModelData(aEditor, aModel, aIndex);
     aModel->setData(aIndex, list->currentData(), Qt::EditRole);
+}
+
+bool TMappingDelegate::eventFilter(QObject *aEditor, QEvent *aEvent) {
+    if (IsTabKey(*aEvent))
+        return false;
+    return QStyledItemDelegate::eventFilter(aEditor, aEvent);
 }

@@ -1,0 +1,269 @@
+// ctest-labels: no-asan no-tsan
+// The window from the keyboard and through a screen reader: on every page and
+// in every dialog, Tab reaches each control in the order of reading (and
+// leaves every table), Shift+Tab the other way, and each input and button
+// has a name in words.
+// The main window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
+#include "common/cancel_dialog.h"
+#include "common/database_wait_dialog.h"
+#include "common/file_config_dlg.h"
+#include "control_reach.h"
+#include "datasets/sqlite_mem_dataset.h"
+#include "export/export_dlg.h"
+#include "fake_ui_services.h"
+#include "importing/field_checks_dlg.h"
+#include "importing/filiale_import_dlg.h"
+#include "importing/import_edit_dialog.h"
+#include "program/main_form.h"
+#include "project/dedup_database.h"
+#include "projects/new_project_dialog.h"
+#include "results_project.h"
+#include "review/dub_viewer.h"
+#include "review/search_address.h"
+#include "review/show_details_dlg.h"
+#include "review/sim_report_viewer.h"
+#include "search/dub_matrix_dlg.h"
+#include "search/ovrride_dub_dlg.h"
+#include "settings/project_database.h"
+#include "shell/wizard_frame.h"
+#include "sources/connection_string_dialog.h"
+#include "sources/csv_import_frame.h"
+#include "sources/dbase_import_frame.h"
+#include "sources/import_config_dlg.h"
+#include "sources/import_dlg.h"
+#include "sources/login_dialog.h"
+#include "sources/select_tables_dlg.h"
+#include "sources/sql_server_config_dlg.h"
+#include "ui_test_environment.h"
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class KeyboardReachTest : public ResultsProjectTest {
+protected:
+    void SetUp() override {
+        ResultsProjectTest::SetUp();
+        CreateResultsProject();
+        fProject.SetSimLibraryFile(QStringLiteral(VETAK_SIM_LIBRARY));
+        {
+            TProjectDatabase database;
+            TSQLiteMemDataset &rows = database.Projects();
+            rows.Append();
+            rows.FieldByName(QStringLiteral("PRJNAME")).SetAsString(QStringLiteral("Kunden"));
+            rows.FieldByName(QStringLiteral("PRJFILENAME")).SetAsString(ProjectFile());
+            rows.FieldByName(QStringLiteral("PRJCREATED")).SetAsFloat(46000.5);
+            rows.Post();
+        }
+        fWindow = std::make_unique<TMainForm>(fServices);
+        fWindow->resize(844, 692);
+        fWindow->show();
+    }
+    void TearDown() override { fWindow.reset(); }
+
+    // The names Tab reaches in aWindow from aFirst round to it again, Shift+Tab
+    // the same in reverse; and no control without a name.
+    static void Check(QWidget &aWindow, const QStringList &aOrder) {
+        aWindow.show();
+        aWindow.activateWindow();
+        QApplication::processEvents();
+        EXPECT_EQ(UnnamedControls(aWindow), QStringList());
+        QWidget *first = nullptr;
+        for (QWidget *widget = aWindow.nextInFocusChain(); widget != &aWindow && !first;
+             widget = widget->nextInFocusChain())
+            // Of a group of radio buttons only the one last focused takes Tab.
+            if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(&aWindow) &&
+                AccessibleName(*widget).trimmed() == aOrder.value(0))
+                first = widget;
+        ASSERT_NE(first, nullptr) << aOrder.value(0).toStdString();
+        EXPECT_EQ(TabWalk(*first, true), aOrder);
+        QStringList back = aOrder.mid(1);
+        std::reverse(back.begin(), back.end());
+        back.prepend(aOrder.value(0));
+        EXPECT_EQ(TabWalk(*first, false), back);
+    }
+
+    UiTestEnvironment fEnvironment;
+    FakeUiServices fServices;
+    std::unique_ptr<TMainForm> fWindow;
+};
+
+const QStringList kWizardButtons = {"< Zurück", "Weiter >", "Beenden"};
+
+TEST_F(KeyboardReachTest, EveryPageInTheOrderOfReading) {
+    struct Case {
+        TWizardPageId page;
+        QStringList order; // the wizard's buttons follow
+    };
+    const Case cases[] = {
+        {TWizardPageId::Overview,
+         {"Projekte", "Neues Projekt erstellen", "Projekteintrag entfernen", "Projekt und Datenbank löschen",
+          "Projekt umbenennen", "Projekt kopieren", "Importe des Projekts"}},
+        {TWizardPageId::ImportFiles,
+         {"Importe", "Markierte Daten löschen", "Import ändern", "Weitere Daten importieren",
+          "Erkannte Dubletten entfernen", "Filter der importierten Adressen", "Importierte Adressen"}},
+        {TWizardPageId::Datasource,
+         {"Datei importieren", "Zu importierende Datei", "Datei auswählen …", "Konfigurieren",
+          "Vorschau und Zuordnung der Felder", "Importbezeichnung", "Importieren in", "mit der Priorität"}},
+        {TWizardPageId::DedupOptions,
+         {"Privatadressen (Vor- und Nachname vorhanden)", "Firmen und Nachnamenfelder vereinigen",
+          "Hohe Ähnlichkeit bei Dubletten für geringe Fehlerkennung von Dubletten, z. B. zur Anreicherung "
+          "von Daten"}},
+        {TWizardPageId::Dedup,
+         {"Sortierung 1", "Hilfe zu Sortierung 1", "Sortierung 2", "Hilfe zu Sortierung 2", "Sortierung 3",
+          "Hilfe zu Sortierung 3", "Telefon", "Hilfe zu Telefon", "E-Mail", "Hilfe zu E-Mail",
+          "Deduplizierung starten", "Dubletten ansehen", "Dublettenübersicht ansehen"}},
+        {TWizardPageId::Export,
+         {"Adressen ohne Dubletten exportieren (Netto - Export)", "Zu exportierender Import",
+          "Interne Import-ID exportieren", "Dateiname des Exports", "Datei auswählen … (Dateiname)",
+          "Daten exportieren", "Dateiname des Protokolls", "Datei auswählen … (Protokolldatei)",
+          "Protokoll speichern"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.page));
+        fWindow->Wizard().SetActivePage(c.page);
+        QStringList order = c.order;
+        for (const QString &button : kWizardButtons)
+            if (fWindow->Wizard()
+                    .Button(button == kWizardButtons[0]   ? TWizardButton::Back
+                            : button == kWizardButtons[1] ? TWizardButton::Next
+                                                          : TWizardButton::Cancel)
+                    ->isEnabled())
+                order << button;
+        Check(*fWindow, order);
+    }
+}
+
+TEST_F(KeyboardReachTest, EveryDialogInTheOrderOfReading) {
+    QWidget *window = fWindow.get();
+    const QStringList okCancel = {"Ok", "Abbrechen"};
+    const QStringList fileOptions = {"Kopfzeile vorhanden", "Feldtrennzeichen", "Texterkennungszeichen",
+                                     "Satztrennzeichen", "Zeichensatz"};
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> open;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {"new project",
+         [&] { return std::make_unique<TNewProjectDlg>(fServices, window); },
+         {"Name des Projektes", "Projektdatei speichern in", "Projektdatei auswählen …", "Speichern",
+          "Abbruch"}},
+        {"import edit", [&] { return std::make_unique<TImportEditDlg>(window); },
+         QStringList{"Priorität", "Art des Importes", "Importbezeichnung"} + okCancel},
+        {"field checks",
+         [&] { return std::make_unique<TFieldChecksDlg>(window); },
+         {"Verfügbare Importe:", "Zählstatisken", "Verfügbare Felder", "Feld zur Zählung hinzufügen",
+          "Feld aus der Zählung entfernen", "Felder der Zählung", "Zählung durchführen",
+          "Auswertungsergebnis"}},
+        {"branch import",
+         [&] { return std::make_unique<TFilialeImport>(fServices, window); },
+         {"Zu importierende Datei", "Datei auswählen …", "Konfigurieren",
+          "Vorschau und Zuordnung der Felder"}},
+        {"import progress", [&] { return std::make_unique<TImportDlg>(window); }, {"Import abbrechen"}},
+        {"export progress",
+         [&] { return std::make_unique<TExportDlg>(*fWindow, window); },
+         {"Export abbrechen"}},
+        {"cancel", [&] { return std::make_unique<TCancelDialog>(window); }, {"Abbruch"}},
+        {"wait", [&] { return std::make_unique<TDatabaseWaitDialog>(window); }, {"Abbrechen"}},
+        {"import kind", [&] { return std::make_unique<TImportConfigDlg>(window); },
+         QStringList{"Neue Daten an die bestehenden Daten anfügen", "mit der Priorität"} + okCancel},
+        {"connection string",
+         [&] { return std::make_unique<TConnectionStringDialog>(window); },
+         {"ODBC-Treiber:", "Server:", "Port:", "Datenbank:", "Benutzername:", "Passwort:", "Weitere Angaben:",
+          "OK", "Abbrechen"}},
+        {"login",
+         [&] { return std::make_unique<TLoginDialog>(window); },
+         {"Benutzername:", "Passwort:", "OK", "Abbrechen"}},
+        {"SQL server", [&] { return std::make_unique<TSQLServerConfigDlg>(window); },
+         QStringList{"Servername", "Benutzername", "Passwort", "Datenbank"} + okCancel},
+        {"tables",
+         [&] { return std::make_unique<TSelectTables>(window); },
+         {"Verfügbare Tabellen", "Übernehmen", "Abbruch"}},
+        {"import file options",
+         [&] { return std::make_unique<TFileConfigDlg>(window, TFileConfigDlg::TFileUse::Import); },
+         fileOptions + okCancel},
+        {"export file options",
+         [&] { return std::make_unique<TFileConfigDlg>(window, TFileConfigDlg::TFileUse::Export); },
+         fileOptions + okCancel},
+        {"keep results",
+         [&] { return std::make_unique<TOvrrideDubDlg>(window); },
+         {"Vorhandene Informationen verwenden und nicht löschen", "Ok", "Abbruch"}},
+        {"report",
+         [&] {
+             auto report = std::make_unique<TSimReportViewer>(*fWindow, window);
+             report->SetConnection(&fProject, TAddressDeDUBMode::admCustomer,
+                                   TDubViewOption::dvoReportBySimilarity);
+             return report;
+         },
+         {"Priorität zwischen Kopf- und Nebendublette mit ausgeben", "Dubletten nach Ähnlichkeit",
+          "Dubletten ansehen", "Dubletten-Info entfernen", "Schließen"}},
+        {"address search",
+         [&] {
+             auto search = std::make_unique<TSearchAddress>(*fWindow, window);
+             search->SetDatabase(&fProject);
+             return search;
+         },
+         {"Firma", "Vorname", "Nachname", "Strasse", "Ort", "Land", "Suchfeld", "Suchwert", "Suche starten",
+          "Suchergebnis", "Schließen"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QWidget> dialog = c.open();
+        Check(*dialog, c.order);
+    }
+
+    // The matrix editor comes up inside its own run.
+    fServices.fDialogHandler = [](QDialog &aDialog) {
+        Check(aDialog, {"Zu bearbeitende Matrix", "Neue Matrix anlegen", "Abbruch", "Speichern"});
+        return int(QDialog::Rejected);
+    };
+    TDubMatrixDlg matrix(fServices, window);
+    matrix.RunDialog(fWindow->ProjectDatabase()->Database(), nullptr);
+}
+
+// The pair list and the pair window: the grid, then its filter row column by
+// column, then the buttons below; every edit named after its column and side.
+TEST_F(KeyboardReachTest, TheViewerAndThePairWindow) {
+    TDubViewer viewer(*fWindow, fWindow.get());
+    viewer.SetDatabase(&fProject, [this] { return fProject.GetDuplicates(true, TDubViewFilter(), {}); });
+    ASSERT_NE(viewer.Pairs(), nullptr);
+    QStringList order = {"100% - Dubletten ausblenden", "Ähnlichkeit filtern:", "Ähnlichkeit in Prozent",
+                         "Anwenden", "Dubletten"};
+    for (int column = 0; column < viewer.Pairs()->columnCount(); ++column) {
+        const auto *field = viewer.Pairs()->ColumnField(column);
+        if (!field->Visible())
+            continue;
+        const QString heading = viewer.Pairs()->headerData(column, Qt::Horizontal).toString().trimmed();
+        order << QStringLiteral("Filter %1 (Adresse %2)")
+                     .arg(heading, field->FieldName().startsWith(QStringLiteral("K__")) ? "1" : "2");
+    }
+    EXPECT_TRUE(order.contains(QStringLiteral("Filter Postleitzahl (Adresse 2)")));
+    order << QStringList{"Dublette ansehen", "Schließen"};
+    Check(viewer, order);
+
+    TShowDetailsDlg details(*fWindow, &viewer);
+    details.SetAddresses(&fProject, *viewer.Pairs(), TAddressDeDUBMode::admCustomer, [&] {
+        viewer.RefreshPairs();
+        return viewer.Pairs();
+    });
+    ASSERT_TRUE(details.Compared());
+    QStringList fields = {"Kopf und Nebendublette vertauschen", "Primärschlüssel (Adresse 1)",
+                          "Primärschlüssel (Adresse 2)"};
+    for (const char *row : {"Firma", "Anrede", "Vorname", "Nachname", "Straße", "Hausnummer", "PLZ", "Ort",
+                            "Land", "Telefonnummer", "E-Mail"})
+        for (const char *side : {"Adresse 1", "Adresse 2", "Ähnlichkeit"})
+            fields << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(row), QString::fromUtf8(side));
+    fields << QStringList{"Ähnlichkeit gesamt", "Erste Dublette", "Vorherige Dublette", "Nächste Dublette",
+                          "Letzte Dublette",    "Keine Dublette", "Schließen"};
+    Check(details, fields);
+}
+
+} // namespace
