@@ -5,6 +5,7 @@
 #include "preview/preview_mapping.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 #include <algorithm>
 #include <vector>
@@ -18,8 +19,13 @@ QWidget *TMappingDelegate::createEditor(QWidget *aParent, const QStyleOptionView
         return QStyledItemDelegate::createEditor(aParent, aOption, aIndex);
     auto *list = new QComboBox(aParent);
     list->setEditable(false);
-    list->setAccessibleName(QStringLiteral("Zuordnung ") +
-                            aIndex.model()->headerData(aIndex.column(), Qt::Horizontal).toString());
+    // A screen reader names a list by the label it belongs to: one out of sight, gone with the list.
+    auto *label = new QLabel(QStringLiteral("Zuordnung ") +
+                                 aIndex.model()->headerData(aIndex.column(), Qt::Horizontal).toString(),
+                             aParent);
+    label->hide();
+    label->setBuddy(list);
+    connect(list, &QObject::destroyed, label, &QObject::deleteLater);
     std::vector<const TPVAvailableField *> targets;
     for (int i = 0; i < fMapping.AvailableCount(); ++i)
         targets.push_back(&fMapping.Available(i));

@@ -5,6 +5,7 @@
 // has a name in words.
 // The main window opens the encrypted projects database: SQLCipher cannot be loaded under the sanitizers.
 #include "common/cancel_dialog.h"
+#include "common/data_grid.h"
 #include "common/database_wait_dialog.h"
 #include "common/file_config_dlg.h"
 #include "control_reach.h"
@@ -22,12 +23,14 @@
 #include "review/search_address.h"
 #include "review/show_details_dlg.h"
 #include "review/sim_report_viewer.h"
+#include "search/dedup_options_page.h"
 #include "search/dub_matrix_dlg.h"
 #include "search/ovrride_dub_dlg.h"
 #include "settings/project_database.h"
 #include "shell/wizard_frame.h"
 #include "sources/connection_string_dialog.h"
 #include "sources/csv_import_frame.h"
+#include "sources/datasource_page.h"
 #include "sources/dbase_import_frame.h"
 #include "sources/import_config_dlg.h"
 #include "sources/import_dlg.h"
@@ -39,7 +42,12 @@
 #include <QLineEdit>
 
 #include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +272,84 @@ TEST_F(KeyboardReachTest, TheViewerAndThePairWindow) {
     fields << QStringList{"Ähnlichkeit gesamt", "Erste Dublette", "Vorherige Dublette", "Nächste Dublette",
                           "Letzte Dublette",    "Keine Dublette", "Schließen"};
     Check(details, fields);
+}
+
+// The states the walks above do not show: a database as source, the extended
+// options, a file in the preview with its mapping lists, a search's result with
+// its filter row.
+TEST_F(KeyboardReachTest, EveryControlOfTheOtherStatesHasAName) {
+    TDatasourcePage &source = fWindow->DatasourcePage();
+    fWindow->Wizard().SetActivePage(TWizardPageId::Datasource);
+    source.rbDBImport->setChecked(true);
+    EXPECT_EQ(UnnamedControls(*fWindow), QStringList());
+    EXPECT_EQ(AccessibleName(*source.btnDBConString), QStringLiteral("Verbindung herstellen …"));
+    source.rbFileImport->setChecked(true);
+
+    TDedupOptionsPage &options = fWindow->DedupOptionsPage();
+    fWindow->Wizard().SetActivePage(TWizardPageId::DedupOptions);
+    options.SetExtendedOptionsVisible(true);
+    EXPECT_EQ(UnnamedControls(*fWindow), QStringList());
+
+    TSearchAddress search(*fWindow, fWindow.get());
+    search.SetDatabase(&fProject);
+    search.SearchField().setCurrentText(QStringLiteral("Wohnort"));
+    search.SearchValue().setText(QStringLiteral("Berlin"));
+    search.show();
+    search.ExecuteButton().click();
+    ASSERT_NE(search.Grid().FilterEdit(0), nullptr);
+    EXPECT_EQ(UnnamedControls(search), QStringList());
+    EXPECT_EQ(AccessibleName(*search.Grid().FilterEdit(0)),
+              QStringLiteral("Filter ") +
+                  search.Grid().model()->headerData(0, Qt::Horizontal).toString().trimmed());
+}
+
+// The preview opens the mapping list of a cell by itself: Tab in that list
+// goes on to the controls after the grid, Shift+Tab back to the grid and on.
+TEST_F(KeyboardReachTest, TabLeavesThePreviewFromItsMappingList) {
+    const QString csv = fEnvironment.Root() + QStringLiteral("/kunden.csv");
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Vorname;Nachname;PLZ;Ort\nHans;M\xc3\xbcller;10115;Berlin\n");
+    }
+    fServices.fDialogHandler = [](QDialog &) { return int(QDialog::Accepted); };
+    TDatasourcePage &source = fWindow->DatasourcePage();
+    fWindow->Wizard().SetActivePage(TWizardPageId::Datasource);
+    fWindow->activateWindow();
+    fServices.fFileNames.push_back(csv);
+    source.btnFileChoose->click();
+    ASSERT_TRUE(source.HasPreview()) << fServices.MessageTexts().join(u'\n').toStdString();
+    QTableView &grid = *source.findChild<QTableView *>(QStringLiteral("gridPreview"));
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    QApplication::processEvents();
+    QWidget *list = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(AccessibleName(*list).startsWith(QStringLiteral("Zuordnung ")));
+    EXPECT_EQ(UnnamedControls(*fWindow), QStringList());
+    struct Case {
+        const char *name;
+        int key;
+        const char *reached;
+    };
+    const Case cases[] = {
+        {"Tab", Qt::Key_Tab, "Nicht zugewiesene Felder auf \"(ignorieren)\" setzen"},
+        {"Shift+Tab", Qt::Key_Backtab, "Vorschau und Zuordnung der Felder"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+        grid.setCurrentIndex(grid.model()->index(0, 1));
+        QWidget *editor = grid.indexWidget(grid.currentIndex());
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        QKeyEvent press(QEvent::KeyPress, c.key,
+                        c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QApplication::sendEvent(editor, &press);
+        ASSERT_NE(fWindow->focusWidget(), nullptr);
+        EXPECT_EQ(AccessibleName(*fWindow->focusWidget()).trimmed(), QString::fromUtf8(c.reached));
+        EXPECT_EQ(grid.currentIndex().column(), 1);
+    }
 }
 
 } // namespace
