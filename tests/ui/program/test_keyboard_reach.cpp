@@ -330,24 +330,27 @@ TEST_F(KeyboardReachTest, TabLeavesThePreviewFromItsMappingList) {
     struct Case {
         const char *name;
         int key;
-        const char *reached;
+        QStringList reached; // after each press
     };
     const Case cases[] = {
-        {"Tab", Qt::Key_Tab, "Nicht zugewiesene Felder auf \"(ignorieren)\" setzen"},
-        {"Shift+Tab", Qt::Key_Backtab, "Vorschau und Zuordnung der Felder"},
+        {"Tab", Qt::Key_Tab, {"Nicht zugewiesene Felder auf \"(ignorieren)\" setzen"}},
+        {"Shift+Tab", Qt::Key_Backtab, {"Vorschau und Zuordnung der Felder", "Neu anzeigen"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         grid.setCurrentIndex(grid.model()->index(0, 0));
         grid.setCurrentIndex(grid.model()->index(0, 1));
-        QWidget *editor = grid.indexWidget(grid.currentIndex());
-        ASSERT_NE(editor, nullptr);
-        editor->setFocus();
-        QKeyEvent press(QEvent::KeyPress, c.key,
-                        c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-        QApplication::sendEvent(editor, &press);
-        ASSERT_NE(fWindow->focusWidget(), nullptr);
-        EXPECT_EQ(AccessibleName(*fWindow->focusWidget()).trimmed(), QString::fromUtf8(c.reached));
+        QWidget *focused = grid.indexWidget(grid.currentIndex());
+        ASSERT_NE(focused, nullptr);
+        focused->setFocus();
+        for (const QString &reached : c.reached) {
+            QKeyEvent press(QEvent::KeyPress, c.key,
+                            c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QApplication::sendEvent(focused, &press);
+            focused = fWindow->focusWidget();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(AccessibleName(*focused).trimmed(), reached);
+        }
         EXPECT_EQ(grid.currentIndex().column(), 1);
     }
 }
