@@ -229,8 +229,14 @@ TEST_F(KeyboardReachTest, EveryDialogInTheOrderOfReading) {
     }
 
     // The matrix editor comes up inside its own run.
-    fServices.fDialogHandler = [](QDialog &aDialog) {
+    fServices.fDialogHandler = [this](QDialog &aDialog) {
         Check(aDialog, {"Zu bearbeitende Matrix", "Neue Matrix anlegen", "Abbruch", "Speichern"});
+        // A new matrix opens its name and values.
+        fServices.fTexts.push_back(QStringLiteral("Eigene"));
+        dynamic_cast<TDubMatrixDlg &>(aDialog).AddMatrixButton()->click();
+        Check(aDialog,
+              {"Zu bearbeitende Matrix", "Neue Matrix anlegen", "Name der Matrix",
+               "Ähnlichkeitswerte pro Adressfeld", "Neue Spalte", "Matrix löschen", "Abbruch", "Speichern"});
         return int(QDialog::Rejected);
     };
     TDubMatrixDlg matrix(fServices, window);
