@@ -47,6 +47,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -237,6 +238,18 @@ TEST_F(KeyboardReachTest, EveryDialogInTheOrderOfReading) {
         Check(aDialog,
               {"Zu bearbeitende Matrix", "Neue Matrix anlegen", "Name der Matrix",
                "Ähnlichkeitswerte pro Adressfeld", "Neue Spalte", "Matrix löschen", "Abbruch", "Speichern"});
+        // Tab in a value being edited leaves the grid as well.
+        QTableWidget &grid = *dynamic_cast<TDubMatrixDlg &>(aDialog).Grid();
+        grid.setFocus();
+        grid.setCurrentCell(0, 1);
+        QWidget *editor = grid.indexWidget(grid.currentIndex());
+        EXPECT_NE(editor, nullptr);
+        if (editor) {
+            editor->setFocus();
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(editor, &tab);
+            EXPECT_EQ(AccessibleName(*aDialog.focusWidget()), QStringLiteral("Neue Spalte"));
+        }
         return int(QDialog::Rejected);
     };
     TDubMatrixDlg matrix(fServices, window);
