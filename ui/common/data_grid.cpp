@@ -45,6 +45,7 @@ TDataGrid::TDataGrid(QWidget *aParent) : QTableView(aParent), fHeader(new TFilte
     setHorizontalHeader(fHeader);
     connect(fHeader, &TFilterHeader::FilterTextChanged, this, &TDataGrid::FilterTextChanged);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, fHeader, &TFilterHeader::PlaceEdits);
+    connect(fHeader, &TFilterHeader::EditFocused, this, &TDataGrid::ShowFilterColumn);
     // The first row counts as odd: Base, then AlternateBase.
     QPalette colors = palette();
     colors.setColor(QPalette::Base, VetakLook::OddRowColor);
@@ -145,6 +146,14 @@ QString TDataGrid::ColumnFilter(int aColumn) const {
 void TDataGrid::SetRecordFilter(TRecordFilter aFilter) {
     fRecordFilter = std::move(aFilter);
     InstallFilter();
+}
+
+void TDataGrid::ShowFilterColumn(int aColumn) {
+    if (!model() || model()->rowCount() == 0)
+        return;
+    // The row at the top stays; only the columns move.
+    const int row = qMax(0, rowAt(0));
+    scrollTo(model()->index(row, aColumn), QAbstractItemView::EnsureVisible);
 }
 
 void TDataGrid::SetColumnName(TColumnName aName) {

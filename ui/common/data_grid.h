@@ -64,6 +64,8 @@ private:
     void SyncFilterColumns();
     void FilterTextChanged();
     void NameFilterEdits();
+    // Brings the column of a focused filter edit into view.
+    void ShowFilterColumn(int aColumn);
     void CollectActiveFilters();
 
     QPointer<SQLite3Datasets::TMemDataset> fDataSet;

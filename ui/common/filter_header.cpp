@@ -54,6 +54,7 @@ void TFilterHeader::SetColumnCount(int aCount) {
         edit->setClearButtonEnabled(false);
         edit->hide();
         connect(edit, &QLineEdit::textChanged, this, &TFilterHeader::FilterTextChanged);
+        edit->installEventFilter(this);
         fEdits.push_back(edit);
         if (previous)
             QWidget::setTabOrder(previous, edit);
@@ -81,6 +82,14 @@ void TFilterHeader::changeEvent(QEvent *aEvent) {
     if (aEvent->type() == QEvent::FontChange || aEvent->type() == QEvent::StyleChange)
         fRowHeight = 0;
     QHeaderView::changeEvent(aEvent);
+}
+
+bool TFilterHeader::eventFilter(QObject *aWatched, QEvent *aEvent) {
+    if (aEvent->type() == QEvent::FocusIn)
+        for (std::size_t column = 0; column < fEdits.size(); ++column)
+            if (fEdits[column] == aWatched)
+                emit EditFocused(int(column));
+    return QHeaderView::eventFilter(aWatched, aEvent);
 }
 
 QSize TFilterHeader::sizeHint() const {

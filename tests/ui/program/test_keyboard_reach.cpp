@@ -275,6 +275,19 @@ TEST_F(KeyboardReachTest, TheViewerAndThePairWindow) {
     EXPECT_TRUE(order.contains(QStringLiteral("Filter Postleitzahl (Adresse 2)")));
     order << QStringList{"Dublette ansehen", "Schließen"};
     Check(viewer, order);
+    // Tab to a filter edit of a column scrolled out of view brings that column into view.
+    QLineEdit *last = nullptr;
+    for (int column = 0; column < viewer.Pairs()->columnCount(); ++column)
+        if (!viewer.Grid().isColumnHidden(column))
+            last = viewer.Grid().FilterEdit(column);
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(last->visibleRegion().isEmpty()) << "the viewer shows every column at once";
+    QWidget *before = last->previousInFocusChain();
+    before->setFocus();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(before, &tab);
+    ASSERT_EQ(viewer.focusWidget(), last);
+    EXPECT_FALSE(last->visibleRegion().isEmpty());
 
     TShowDetailsDlg details(*fWindow, &viewer);
     details.SetAddresses(&fProject, *viewer.Pairs(), TAddressDeDUBMode::admCustomer, [&] {
