@@ -29,21 +29,19 @@
 #include "settings/project_database.h"
 #include "shell/wizard_frame.h"
 #include "sources/connection_string_dialog.h"
-#include "sources/csv_import_frame.h"
 #include "sources/datasource_page.h"
-#include "sources/dbase_import_frame.h"
 #include "sources/import_config_dlg.h"
 #include "sources/import_dlg.h"
 #include "sources/login_dialog.h"
 #include "sources/select_tables_dlg.h"
 #include "sources/sql_server_config_dlg.h"
 #include "ui_test_environment.h"
-#include <QComboBox>
-#include <QLineEdit>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -77,8 +75,9 @@ protected:
     }
     void TearDown() override { fWindow.reset(); }
 
-    // The names Tab reaches in aWindow from aFirst round to it again, Shift+Tab
-    // the same in reverse; and no control without a name.
+    // Tab from the control named first in aOrder reaches the others in that
+    // order and comes back to it, Shift+Tab the same in reverse; and no control
+    // of aWindow is without a name.
     static void Check(QWidget &aWindow, const QStringList &aOrder) {
         aWindow.show();
         aWindow.activateWindow();
@@ -104,7 +103,8 @@ protected:
     std::unique_ptr<TMainForm> fWindow;
 };
 
-const QStringList kWizardButtons = {"< Zurück", "Weiter >", "Beenden"};
+const std::pair<TWizardButton, const char *> kWizardButtons[] = {
+    {TWizardButton::Back, "< Zurück"}, {TWizardButton::Next, "Weiter >"}, {TWizardButton::Cancel, "Beenden"}};
 
 TEST_F(KeyboardReachTest, EveryPageInTheOrderOfReading) {
     struct Case {
@@ -139,13 +139,9 @@ TEST_F(KeyboardReachTest, EveryPageInTheOrderOfReading) {
         SCOPED_TRACE(int(c.page));
         fWindow->Wizard().SetActivePage(c.page);
         QStringList order = c.order;
-        for (const QString &button : kWizardButtons)
-            if (fWindow->Wizard()
-                    .Button(button == kWizardButtons[0]   ? TWizardButton::Back
-                            : button == kWizardButtons[1] ? TWizardButton::Next
-                                                          : TWizardButton::Cancel)
-                    ->isEnabled())
-                order << button;
+        for (const auto &[button, name] : kWizardButtons)
+            if (fWindow->Wizard().Button(button)->isEnabled())
+                order << QString::fromUtf8(name);
         Check(*fWindow, order);
     }
 }
