@@ -25,6 +25,9 @@ TADEDataPreview::TADEDataPreview(QWidget *aParent) : QWidget(aParent) {
                            QAbstractItemView::DoubleClicked);
     fGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     fGrid->setShowGrid(true);
+    // Tab goes on to the next control; the arrow keys move between cells.
+    fGrid->setTabKeyNavigation(false);
+    fGrid->setAccessibleName(QStringLiteral("Vorschau und Zuordnung der Felder"));
 
     fIgnoreAll =
         new QPushButton(QStringLiteral("Nicht zugewiesene Felder auf \"(ignorieren)\" setzen"), this);

@@ -46,6 +46,7 @@ TDataGrid::TDataGrid(QWidget *aParent) : QTableView(aParent), fHeader(new TFilte
     setHorizontalHeader(fHeader);
     connect(fHeader, &TFilterHeader::FilterTextChanged, this, &TDataGrid::FilterTextChanged);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, fHeader, &TFilterHeader::PlaceEdits);
+    connect(fHeader, &TFilterHeader::EditFocused, this, &TDataGrid::ShowFilterColumn);
     // The first row counts as odd: Base, then AlternateBase.
     QPalette colors = palette();
     colors.setColor(QPalette::Base, VetakLook::OddRowColor);
@@ -57,6 +58,8 @@ TDataGrid::TDataGrid(QWidget *aParent) : QTableView(aParent), fHeader(new TFilte
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // Tab goes on to the next control; the arrow keys move between cells.
+    setTabKeyNavigation(false);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 }
@@ -88,6 +91,8 @@ void TDataGrid::SetDataSet(TMemDataset *aDataSet) {
     // A display width set later (the store's ApplyWidth) reaches the grid this way.
     fConnections << connect(aDataSet, &QAbstractItemModel::headerDataChanged, this,
                             &TDataGrid::ApplyDisplayWidths);
+    fConnections << connect(aDataSet, &QAbstractItemModel::headerDataChanged, this,
+                            &TDataGrid::NameFilterEdits);
     fConnections << connect(aDataSet, &TMemDataset::AfterScroll, this, &TDataGrid::FollowCursor);
     fConnections << connect(aDataSet, &QAbstractItemModel::modelReset, this, &TDataGrid::FollowCursor);
     fConnections << connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -142,6 +147,19 @@ QString TDataGrid::ColumnFilter(int aColumn) const {
 void TDataGrid::SetRecordFilter(TRecordFilter aFilter) {
     fRecordFilter = std::move(aFilter);
     InstallFilter();
+}
+
+void TDataGrid::ShowFilterColumn(int aColumn) {
+    if (!model() || model()->rowCount() == 0)
+        return;
+    // The row at the top stays; only the columns move.
+    const int row = qMax(0, rowAt(0));
+    scrollTo(model()->index(row, aColumn), QAbstractItemView::EnsureVisible);
+}
+
+void TDataGrid::SetColumnName(TColumnName aName) {
+    fColumnName = std::move(aName);
+    NameFilterEdits();
 }
 
 void TDataGrid::Refilter() {
@@ -211,8 +229,10 @@ void TDataGrid::SyncFilterColumns() {
         const TField *field = fDataSet->ColumnField(column);
         fields << (field ? field->FieldName() : QString());
     }
-    if (fields == fFilterFields && fHeader->ColumnCount() == fields.size())
+    if (fields == fFilterFields && fHeader->ColumnCount() == fields.size()) {
+        NameFilterEdits();
         return;
+    }
     QHash<QString, QString> texts;
     for (int column = 0; column < fFilterFields.size(); ++column)
         if (!ColumnFilter(column).isEmpty())
@@ -223,6 +243,21 @@ void TDataGrid::SyncFilterColumns() {
         fHeader->FilterEdit(column)->setText(texts.value(fields[column].toUpper()));
     fFilterFields = fields;
     CollectActiveFilters();
+    NameFilterEdits();
+}
+
+void TDataGrid::NameFilterEdits() {
+    if (!fDataSet)
+        return;
+    // A screen reader says which column an edit filters.
+    for (int column = 0; column < fHeader->ColumnCount(); ++column) {
+        const QString name =
+            QStringLiteral("Filter ") +
+            (fColumnName ? fColumnName(column)
+                         : fDataSet->headerData(column, Qt::Horizontal).toString().trimmed());
+        if (fHeader->FilterEdit(column)->accessibleName() != name)
+            fHeader->FilterEdit(column)->setAccessibleName(name);
+    }
 }
 
 void TDataGrid::CollectActiveFilters() {

@@ -45,6 +45,10 @@ public:
     QString ColumnFilter(int aColumn) const;
     QLineEdit *FilterEdit(int aColumn) const;
     void SetRecordFilter(TRecordFilter aFilter);
+    // What a screen reader calls the filter edit of a column: "Filter" and
+    // this text (by default the column's heading).
+    using TColumnName = std::function<QString(int aColumn)>;
+    void SetColumnName(TColumnName aName);
     // Filters the rows again, after the inputs of the record filter changed.
     void Refilter();
 
@@ -59,12 +63,16 @@ private:
     // One edit per column of the shown dataset, texts kept by field name.
     void SyncFilterColumns();
     void FilterTextChanged();
+    void NameFilterEdits();
+    // Brings the column of a focused filter edit into view.
+    void ShowFilterColumn(int aColumn);
     void CollectActiveFilters();
 
     QPointer<SQLite3Datasets::TMemDataset> fDataSet;
     QList<QMetaObject::Connection> fConnections;
     TFilterHeader *fHeader = nullptr;
     TRecordFilter fRecordFilter;
+    TColumnName fColumnName;
     // The dataset that carries the grid's filter.
     QPointer<SQLite3Datasets::TMemDataset> fFiltered;
     // The field of each edit, by name.

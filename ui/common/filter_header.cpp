@@ -53,12 +53,18 @@ void TFilterHeader::SetColumnCount(int aCount) {
         fEdits.pop_back();
     }
     while (int(fEdits.size()) < aCount) {
+        // Tab runs from the grid through the edits, column by column, and on to
+        // the control after the grid.
+        QWidget *previous = fEdits.empty() ? parentWidget() : fEdits.back();
         auto *edit = new TFilterEdit(this);
         edit->setPlaceholderText(QStringLiteral("Filter"));
         edit->setClearButtonEnabled(false);
         edit->hide();
         connect(edit, &QLineEdit::textChanged, this, &TFilterHeader::FilterTextChanged);
+        edit->installEventFilter(this);
         fEdits.push_back(edit);
+        if (previous)
+            QWidget::setTabOrder(previous, edit);
     }
     PlaceEdits();
 }
@@ -83,6 +89,14 @@ void TFilterHeader::changeEvent(QEvent *aEvent) {
     if (aEvent->type() == QEvent::FontChange || aEvent->type() == QEvent::StyleChange)
         fRowHeight = 0;
     QHeaderView::changeEvent(aEvent);
+}
+
+bool TFilterHeader::eventFilter(QObject *aWatched, QEvent *aEvent) {
+    if (aEvent->type() == QEvent::FocusIn)
+        for (std::size_t column = 0; column < fEdits.size(); ++column)
+            if (fEdits[column] == aWatched)
+                emit EditFocused(int(column));
+    return QHeaderView::eventFilter(aWatched, aEvent);
 }
 
 QSize TFilterHeader::sizeHint() const {

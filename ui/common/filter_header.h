@@ -34,10 +34,13 @@ public:
 signals:
     // The text of one of the edits changed.
     void FilterTextChanged();
+    // An edit took the focus (Tab comes to edits scrolled out of view too).
+    void EditFocused(int aColumn);
 
 protected:
     void updateGeometries() override;
     void changeEvent(QEvent *aEvent) override;
+    bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
     int RowHeight() const;

@@ -1,9 +1,11 @@
 #include "common/mapping_delegate.h"
 
 #include "common/preview_grid_model.h"
+#include "common/tab_key.h"
 #include "preview/preview_mapping.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 #include <algorithm>
 #include <vector>
@@ -17,6 +19,13 @@ QWidget *TMappingDelegate::createEditor(QWidget *aParent, const QStyleOptionView
         return QStyledItemDelegate::createEditor(aParent, aOption, aIndex);
     auto *list = new QComboBox(aParent);
     list->setEditable(false);
+    // A screen reader names a list by the label it belongs to: one out of sight, gone with the list.
+    auto *label = new QLabel(QStringLiteral("Zuordnung ") +
+                                 aIndex.model()->headerData(aIndex.column(), Qt::Horizontal).toString(),
+                             aParent);
+    label->hide();
+    label->setBuddy(list);
+    connect(list, &QObject::destroyed, label, &QObject::deleteLater);
     std::vector<const TPVAvailableField *> targets;
     for (int i = 0; i < fMapping.AvailableCount(); ++i)
         targets.push_back(&fMapping.Available(i));
@@ -49,4 +58,10 @@ void TMappingDelegate::setModelData(QWidget *aEditor, QAbstractItemModel *aModel
     if (!list)
         return QStyledItemDelegate::setModelData(aEditor, aModel, aIndex);
     aModel->setData(aIndex, list->currentData(), Qt::EditRole);
+}
+
+bool TMappingDelegate::eventFilter(QObject *aEditor, QEvent *aEvent) {
+    if (IsTabKey(*aEvent))
+        return false;
+    return QStyledItemDelegate::eventFilter(aEditor, aEvent);
 }

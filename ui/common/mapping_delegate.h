@@ -18,6 +18,9 @@ public:
     void setEditorData(QWidget *aEditor, const QModelIndex &aIndex) const override;
     void setModelData(QWidget *aEditor, QAbstractItemModel *aModel, const QModelIndex &aIndex) const override;
 
+protected:
+    bool eventFilter(QObject *aEditor, QEvent *aEvent) override;
+
 private:
     const TPreviewMapping &fMapping;
 };

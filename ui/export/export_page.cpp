@@ -116,12 +116,16 @@ TExportPage::TExportPage(TUiHost &aHost, QWidget *aParent)
 
     auto *target = new QGroupBox(QStringLiteral(" Exportieren in "), this);
     auto *targetLayout = new QFormLayout(target);
-    const auto fileRow = [&](const QString &aLabel, QLineEdit *&aEdit, const QString &aCaption,
-                             bool aProtocol, const QString &aButton) {
+    // Both edits sit in one group: each has a name of its own for a screen reader.
+    const auto fileRow = [&](const QString &aLabel, QLineEdit *&aEdit, const QString &aName,
+                             const QString &aCaption, bool aProtocol, const QString &aButton) {
         auto *row = new QHBoxLayout;
         aEdit = new QLineEdit(target);
+        aEdit->setAccessibleName(QStringLiteral("Dateiname ") + aName);
         auto *choose = new QToolButton(target);
         choose->setText(QStringLiteral("..."));
+        choose->setAccessibleName(QStringLiteral("Datei auswählen … (") + aLabel + u')');
+        choose->setToolTip(choose->accessibleName());
         auto *action = new QPushButton(aButton, target);
         row->addWidget(aEdit, 1);
         row->addWidget(choose);
@@ -144,11 +148,11 @@ TExportPage::TExportPage(TUiHost &aHost, QWidget *aParent)
         return action;
     };
     QPushButton *start =
-        fileRow(QStringLiteral("Dateiname"), fExportFile, QStringLiteral("Exportieren in Datei"), false,
-                QStringLiteral("Daten exportieren"));
+        fileRow(QStringLiteral("Dateiname"), fExportFile, QStringLiteral("des Exports"),
+                QStringLiteral("Exportieren in Datei"), false, QStringLiteral("Daten exportieren"));
     QPushButton *protocol =
-        fileRow(QStringLiteral("Protokolldatei"), fProtocolFile, QStringLiteral("Protokoll speichern unter"),
-                true, QStringLiteral("Protokoll speichern"));
+        fileRow(QStringLiteral("Protokolldatei"), fProtocolFile, QStringLiteral("des Protokolls"),
+                QStringLiteral("Protokoll speichern unter"), true, QStringLiteral("Protokoll speichern"));
     fCounter = new QLabel(QStringLiteral("0"), target);
     fStart = new QLabel(QStringLiteral("0"), target);
     fEnd = new QLabel(QStringLiteral("0"), target);

@@ -25,22 +25,44 @@ TFieldChecksDlg::TFieldChecksDlg(QWidget *aParent) : QDialog(aParent) {
     lbSelectedFields = new QListWidget(counting);
     gridResult = new QTableView(counting);
     auto *grid = new QGridLayout(counting);
-    grid->addWidget(new QLabel(QStringLiteral("Verfügbare Felder"), counting), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Zählung üer diese Felder"), counting), 0, 2);
+    auto *available = new QLabel(QStringLiteral("Verfügbare Felder"), counting);
+    lbAvailableFields->setAccessibleName(available->text());
+    auto *selected = new QLabel(QStringLiteral("Zählung üer diese Felder"), counting);
+    lbSelectedFields->setAccessibleName(QStringLiteral("Felder der Zählung"));
+    grid->addWidget(available, 0, 0);
+    grid->addWidget(selected, 0, 2);
     grid->addWidget(lbAvailableFields, 1, 0);
     auto *moves = new QVBoxLayout;
     moves->addStretch();
-    moves->addWidget(new QPushButton(QStringLiteral("->"), counting));
-    moves->addWidget(new QPushButton(QStringLiteral("<-"), counting));
+    auto *add = new QPushButton(QStringLiteral("->"), counting);
+    add->setAccessibleName(QStringLiteral("Feld zur Zählung hinzufügen"));
+    auto *remove = new QPushButton(QStringLiteral("<-"), counting);
+    remove->setAccessibleName(QStringLiteral("Feld aus der Zählung entfernen"));
+    moves->addWidget(add);
+    moves->addWidget(remove);
     moves->addStretch();
     grid->addLayout(moves, 1, 1);
     grid->addWidget(lbSelectedFields, 1, 2);
-    grid->addWidget(new QPushButton(QStringLiteral("Zählung durchführen"), counting), 2, 2, Qt::AlignRight);
-    grid->addWidget(new QLabel(QStringLiteral("Auswertungsergebnis"), counting), 3, 0, 1, 3);
+    auto *count = new QPushButton(QStringLiteral("Zählung durchführen"), counting);
+    grid->addWidget(count, 2, 2, Qt::AlignRight);
+    auto *result = new QLabel(QStringLiteral("Auswertungsergebnis"), counting);
+    gridResult->setAccessibleName(result->text());
+    gridResult->setTabKeyNavigation(false);
+    grid->addWidget(result, 3, 0, 1, 3);
     grid->addWidget(gridResult, 4, 0, 1, 3);
+    // Tab in the order of reading: the lists with the buttons between them, then the result.
+    QWidget *previous = nullptr;
+    for (QWidget *control : std::initializer_list<QWidget *>{lbAvailableFields, add, remove, lbSelectedFields,
+                                                             count, gridResult}) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
     pages->addTab(counting, QStringLiteral("Zählstatisken"));
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Verfügbare Importe:"), this));
+    auto *imports = new QLabel(QStringLiteral("Verfügbare Importe:"), this);
+    imports->setBuddy(cbImportTable);
+    top->addWidget(imports);
     top->addWidget(cbImportTable, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -53,6 +53,8 @@ TFilialeImport::TFilialeImport(UiServices &aServices, QWidget *aParent)
     editFileImport->setReadOnly(true);
     auto *choose = new QToolButton(this);
     choose->setText(QStringLiteral("..."));
+    choose->setToolTip(QStringLiteral("Datei auswählen"));
+    choose->setAccessibleName(QStringLiteral("Datei auswählen …"));
     cbHasHeader = new QCheckBox(QStringLiteral("Kopfzeile vorhanden"), this);
     cbHasHeader->hide();
     btnFileConfig = new QPushButton(QStringLiteral("Konfigurieren"), this);
@@ -70,7 +72,9 @@ TFilialeImport::TFilialeImport(UiServices &aServices, QWidget *aParent)
     btnImport->setEnabled(false);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Zu importierende Datei"), this));
+    auto *fileLabel = new QLabel(QStringLiteral("Zu importierende Datei"), this);
+    fileLabel->setBuddy(editFileImport);
+    top->addWidget(fileLabel);
     top->addWidget(editFileImport, 1);
     top->addWidget(choose);
     top->addWidget(cbHasHeader);

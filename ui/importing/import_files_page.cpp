@@ -78,6 +78,7 @@ void TImportFilesPage::BuildLayout() {
     auto *group = new QGroupBox(QStringLiteral(" Übersicht über die importierten Daten "));
     fImportsGrid = new TDataGrid;
     fImportsGrid->setObjectName(QStringLiteral("dbgImportFiles"));
+    fImportsGrid->setAccessibleName(QStringLiteral("Importe"));
     fImportsGrid->horizontalHeader()->setStretchLastSection(true);
     fImportsGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(fImportsGrid, &QTableView::doubleClicked, this,
@@ -131,10 +132,12 @@ void TImportFilesPage::BuildLayout() {
     auto *filter = new QLineEdit;
     filter->setObjectName(QStringLiteral("editFilter"));
     filter->setPlaceholderText(QStringLiteral("Filter"));
+    filter->setAccessibleName(QStringLiteral("Filter der importierten Adressen"));
     filter->setClearButtonEnabled(true);
     connect(filter, &QLineEdit::textChanged, this, &TImportFilesPage::FilterImportedData);
     fImportedDataGrid = new TDataGrid;
     fImportedDataGrid->setObjectName(QStringLiteral("dbgImportedData"));
+    fImportedDataGrid->setAccessibleName(QStringLiteral("Importierte Adressen"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);

@@ -78,6 +78,7 @@ void TOverviewPage::BuildLayout() {
     auto *group = new QGroupBox(QStringLiteral(" Projekt auswählen "));
     fProjectsGrid = new TDataGrid;
     fProjectsGrid->setObjectName(QStringLiteral("dbgProjects"));
+    fProjectsGrid->setAccessibleName(QStringLiteral("Projekte"));
     connect(fProjectsGrid, &QTableView::doubleClicked, this, [this] {
         if (Host().ProjectDatabase() && !Host().ProjectDatabase()->Projects().IsEmpty())
             Host().Wizard().GoNext();
@@ -117,6 +118,7 @@ void TOverviewPage::BuildLayout() {
 
     fImpOverviewGrid = new TDataGrid;
     fImpOverviewGrid->setObjectName(QStringLiteral("dbgImpOverview"));
+    fImpOverviewGrid->setAccessibleName(QStringLiteral("Importe des Projekts"));
     fImpOverviewGrid->horizontalHeader()->setStretchLastSection(true);
     fEmptyDB = PageButton(QStringLiteral("Projekt leeren"));
     connect(fEmptyDB, &QPushButton::clicked, this, [this] { Host().RunAction([this] { EmptyProject(); }); });

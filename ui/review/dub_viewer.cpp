@@ -28,13 +28,16 @@ TDubViewer::TDubViewer(TUiHost &aHost, QWidget *aParent) : QDialog(aParent), fHo
     fDisable100 = new QCheckBox(QStringLiteral("100% - Dubletten ausblenden"), this);
     top->addWidget(fDisable100);
     top->addSpacing(20);
-    top->addWidget(new QLabel(QStringLiteral("Ähnlichkeit filtern:"), this));
+    auto *similarity = new QLabel(QStringLiteral("Ähnlichkeit filtern:"), this);
+    top->addWidget(similarity);
     fFilter = new QComboBox(this);
+    similarity->setBuddy(fFilter);
     fFilter->addItems({QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("=")});
     top->addWidget(fFilter);
     fFilterValue = new QSpinBox(this);
     fFilterValue->setRange(80, 100);
     fFilterValue->setValue(95);
+    fFilterValue->setAccessibleName(QStringLiteral("Ähnlichkeit in Prozent"));
     top->addWidget(fFilterValue);
     top->addWidget(new QLabel(QStringLiteral("%"), this));
     fApply = new QPushButton(QStringLiteral("Anwenden"), this);
@@ -51,6 +54,19 @@ TDubViewer::TDubViewer(TUiHost &aHost, QWidget *aParent) : QDialog(aParent), fHo
     fGrid->SetRecordFilter(
         [this](const SQLite3Datasets::TMemDataset &, int aRecord) { return FilterRecord(aRecord); });
     fGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    fGrid->setAccessibleName(QStringLiteral("Dubletten"));
+    // Both addresses of a pair have a column of each heading.
+    fGrid->SetColumnName([this](int aColumn) {
+        if (!fPairs)
+            return QString();
+        const TField *field = fPairs->ColumnField(aColumn);
+        const QString heading = fPairs->headerData(aColumn, Qt::Horizontal).toString().trimmed();
+        if (field && field->FieldName().startsWith(QStringLiteral("K__")))
+            return heading + QStringLiteral(" (Adresse 1)");
+        if (field && field->FieldName().startsWith(QStringLiteral("D__")))
+            return heading + QStringLiteral(" (Adresse 2)");
+        return heading;
+    });
     layout->addWidget(fGrid, 1);
 
     auto *bottom = new QHBoxLayout;

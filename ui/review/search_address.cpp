@@ -42,8 +42,10 @@ TSearchAddress::TSearchAddress(TUiHost &aHost, QWidget *aParent) : QDialog(aPare
     run->addStretch(1);
     run->addWidget(fExecute);
     layout->addLayout(run);
-    layout->addWidget(new QLabel(QStringLiteral("Suchergebnis"), this));
+    auto *result = new QLabel(QStringLiteral("Suchergebnis"), this);
+    layout->addWidget(result);
     fGrid = new TDataGrid(this);
+    fGrid->setAccessibleName(result->text());
     fGrid->SetFilterRowVisible(true);
     layout->addWidget(fGrid, 1);
     auto *bottom = new QHBoxLayout;

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <tuple>
+
 namespace {
 
 // The rows of the dialog: label, and whether the row has a similarity edit.
@@ -48,6 +51,7 @@ TShowDetailsDlg::TShowDetailsDlg(TUiHost &aHost, QWidget *aParent) : QDialog(aPa
     grid->addWidget(new QLabel(QStringLiteral("Erste Adresse (Kopfdublette)"), group), 0, 1);
     fSwap = new QPushButton(QStringLiteral("⇄"), group);
     fSwap->setToolTip(QStringLiteral("Kopf und Nebendublette vertauschen"));
+    fSwap->setAccessibleName(fSwap->toolTip());
     fSwap->setFixedWidth(36);
     grid->addWidget(fSwap, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Zweite Adresse"), group), 0, 3);
@@ -60,6 +64,9 @@ TShowDetailsDlg::TShowDetailsDlg(TUiHost &aHost, QWidget *aParent) : QDialog(aPa
         for (int column = 0; column < (detail.similarity ? 3 : 2); ++column) {
             auto *edit = new QLineEdit(group);
             edit->setReadOnly(true);
+            // The row's label and the side, where a screen reader would say the group's title.
+            static const char *const kSides[] = {" (Adresse 1)", " (Adresse 2)", " (Ähnlichkeit)"};
+            edit->setAccessibleName(row.fLabel + QString::fromUtf8(kSides[column]));
             edit->setMinimumWidth(column == 2 ? 60 : 220);
             if (column == 2) {
                 edit->setAlignment(Qt::AlignRight);
@@ -75,20 +82,23 @@ TShowDetailsDlg::TShowDetailsDlg(TUiHost &aHost, QWidget *aParent) : QDialog(aPa
     grid->addWidget(new QLabel(QStringLiteral("Gesamt"), group), line, 3, Qt::AlignRight);
     fOverall = new QLineEdit(group);
     fOverall->setReadOnly(true);
+    fOverall->setAccessibleName(QStringLiteral("Ähnlichkeit gesamt"));
     fOverall->setAlignment(Qt::AlignRight);
     fOverall->setMaximumWidth(80);
     grid->addWidget(fOverall, line, 4);
     layout->addWidget(group);
 
     auto *bottom = new QHBoxLayout;
-    const std::pair<const char *, std::function<void()>> navigator[] = {
-        {"|<", [this] { MoveTo(1); }},
-        {"<", [this] { MoveTo(fAddresses ? fAddresses->RecNo() - 1 : 0); }},
-        {">", [this] { MoveTo(fAddresses ? fAddresses->RecNo() + 1 : 0); }},
-        {">|", [this] { MoveTo(fAddresses ? fAddresses->RecordCount() : 0); }},
+    const std::tuple<const char *, const char *, std::function<void()>> navigator[] = {
+        {"|<", "Erste Dublette", [this] { MoveTo(1); }},
+        {"<", "Vorherige Dublette", [this] { MoveTo(fAddresses ? fAddresses->RecNo() - 1 : 0); }},
+        {">", "Nächste Dublette", [this] { MoveTo(fAddresses ? fAddresses->RecNo() + 1 : 0); }},
+        {">|", "Letzte Dublette", [this] { MoveTo(fAddresses ? fAddresses->RecordCount() : 0); }},
     };
-    for (const auto &[caption, action] : navigator) {
+    for (const auto &[caption, name, action] : navigator) {
         auto *button = new QPushButton(QString::fromLatin1(caption), this);
+        button->setAccessibleName(QString::fromUtf8(name));
+        button->setToolTip(button->accessibleName());
         button->setFixedWidth(40);
         connect(button, &QPushButton::clicked, this, [this, action] { fHost.RunAction(action); });
         bottom->addWidget(button);

@@ -23,6 +23,7 @@ TSimReportViewer::TSimReportViewer(TUiHost &aHost, QWidget *aParent) : QDialog(a
         new QCheckBox(QStringLiteral("Priorität zwischen Kopf- und Nebendublette mit ausgeben"), this);
     layout->addWidget(fShowPrio);
     fGrid = new TDataGrid(this);
+    fGrid->setAccessibleName(QStringLiteral("Dubletten nach Ähnlichkeit"));
     fGrid->setToolTip(
         QStringLiteral("Auflistung der Anzahlen pro gefundenen Ähnlichkeit zwischen Kopf und \r\n"
                        "Nebendublette. Die Gesamtähnlichkeit ist der minimale Wert, der in dieser\r\n"

@@ -121,6 +121,10 @@ void TDedupOptionsPage::BuildLayout() {
     fSimMatrix = new QRadioButton(QStringLiteral("Eigene Vergleichsmatrix"), precisionBox);
     fMatrixChoice = new QComboBox(precisionBox);
     fMatrixChoice->setMinimumWidth(220);
+    // A screen reader takes a list's name from a label; the radio button beside it shows what it holds.
+    auto *matrixLabel = new QLabel(QStringLiteral("Eigene Vergleichsmatrix"), precisionBox);
+    matrixLabel->setBuddy(fMatrixChoice);
+    matrixLabel->hide();
     fEditMatrix = new QPushButton(QStringLiteral("Verwalten"), precisionBox);
     precision->addWidget(fSimHighest);
     precision->addWidget(fSimMiddle);

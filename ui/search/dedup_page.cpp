@@ -197,6 +197,8 @@ void TDedupPage::BuildLayout() {
         row.fBox->setChecked(definition.fDefault);
         row.fHelp = new QToolButton(statusBox);
         row.fHelp->setText(QStringLiteral("?"));
+        row.fHelp->setAccessibleName(QStringLiteral("Hilfe zu ") + row.fBox->text());
+        row.fHelp->setToolTip(row.fHelp->accessibleName());
         row.fBar = new QProgressBar(statusBox);
         row.fBar->setRange(0, 100);
         row.fBar->setValue(0);

@@ -1,5 +1,7 @@
 #include "search/dub_matrix_dlg.h"
 
+#include "common/tab_key.h"
+
 #include "settings/vetak_thresholds.h"
 #include "shell/services.h"
 
@@ -45,6 +47,13 @@ public:
         }
         return editor;
     }
+
+protected:
+    bool eventFilter(QObject *aEditor, QEvent *aEvent) override {
+        if (IsTabKey(*aEvent))
+            return false;
+        return QStyledItemDelegate::eventFilter(aEditor, aEvent);
+    }
 };
 
 int StoredPercent(const QString &aText) {
@@ -62,8 +71,10 @@ TDubMatrixDlg::TDubMatrixDlg(UiServices &aServices, QWidget *aParent)
 
     auto *selectBox = new QGroupBox(QStringLiteral(" Matrix auswählen "), this);
     auto *select = new QHBoxLayout(selectBox);
-    select->addWidget(new QLabel(QStringLiteral("Zu bearbeitende Matrix"), selectBox));
+    auto *selectLabel = new QLabel(QStringLiteral("Zu bearbeitende Matrix"), selectBox);
+    select->addWidget(selectLabel);
     fSelectMatrix = new QComboBox(selectBox);
+    selectLabel->setBuddy(fSelectMatrix);
     fSelectMatrix->setMinimumWidth(200);
     select->addWidget(fSelectMatrix, 1);
     fAddMatrix = new QPushButton(QStringLiteral("Neue Matrix anlegen"), selectBox);
@@ -73,13 +84,18 @@ TDubMatrixDlg::TDubMatrixDlg(UiServices &aServices, QWidget *aParent)
     auto *editBox = new QGroupBox(QStringLiteral(" Matrix bearbeiten "), this);
     auto *edit = new QVBoxLayout(editBox);
     auto *name = new QHBoxLayout;
-    name->addWidget(new QLabel(QStringLiteral("Name der Matrix"), editBox));
+    auto *nameLabel = new QLabel(QStringLiteral("Name der Matrix"), editBox);
+    name->addWidget(nameLabel);
     fMatrixName = new QLineEdit(editBox);
+    nameLabel->setBuddy(fMatrixName);
     name->addWidget(fMatrixName, 1);
     edit->addLayout(name);
-    edit->addWidget(new QLabel(QStringLiteral("Ähnlichkeitswerte pro Adressfeld (0-100):"), editBox));
+    auto *gridLabel = new QLabel(QStringLiteral("Ähnlichkeitswerte pro Adressfeld (0-100):"), editBox);
+    edit->addWidget(gridLabel);
     auto *gridRow = new QHBoxLayout;
     fGrid = new QTableWidget(cValueRows, 1, editBox);
+    fGrid->setAccessibleName(QStringLiteral("Ähnlichkeitswerte pro Adressfeld"));
+    fGrid->setTabKeyNavigation(false);
     fGrid->setItemDelegate(new TDigitsDelegate(fGrid));
     fGrid->verticalHeader()->hide();
     fGrid->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("Feld")));

@@ -93,6 +93,7 @@ TMessageList::TMessageList(QWidget *aParent) : QTreeWidget(aParent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(QStringLiteral("Meldungen"));
     setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *copy = new QAction(QStringLiteral("In Zwischenablage kopieren"), this);
     connect(copy, &QAction::triggered, this, &TMessageList::CopyToClipboard);

@@ -67,6 +67,8 @@ TConnectionStringDialog::TConnectionStringDialog(QWidget *aParent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(OkCancelButtons(*this));
+    // The driver's edit came last into the focus chain: Shift+Tab from "OK" jumped to the driver.
+    QWidget::setTabOrder(fDriver, fDriver->lineEdit());
 }
 
 void TConnectionStringDialog::SetDrivers(const QStringList &aDrivers) {

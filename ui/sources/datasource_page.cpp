@@ -100,6 +100,7 @@ void TDatasourcePage::BuildLayout() {
     btnFileChoose = new QToolButton(filePage);
     btnFileChoose->setText(QStringLiteral("..."));
     btnFileChoose->setToolTip(QStringLiteral("Datei auswählen"));
+    btnFileChoose->setAccessibleName(QStringLiteral("Datei auswählen …"));
     btnFileConfig = new QPushButton(QStringLiteral("Konfigurieren"), filePage);
     cbHasHeader = new QCheckBox(QStringLiteral("Kopfzeile vorhanden"), filePage);
     cbHasHeader->hide();
@@ -108,7 +109,9 @@ void TDatasourcePage::BuildLayout() {
     btnRedraw->hide();
     auto *fileLayout = new QHBoxLayout(filePage);
     fileLayout->setContentsMargins(0, 0, 0, 0);
-    fileLayout->addWidget(new QLabel(QStringLiteral("Zu importierende Datei"), filePage));
+    auto *fileLabel = new QLabel(QStringLiteral("Zu importierende Datei"), filePage);
+    fileLabel->setBuddy(editFileImport);
+    fileLayout->addWidget(fileLabel);
     fileLayout->addWidget(editFileImport, 1);
     fileLayout->addWidget(btnFileChoose);
     fileLayout->addWidget(btnFileConfig);
@@ -130,16 +133,22 @@ void TDatasourcePage::BuildLayout() {
     btnDBConString = new QToolButton(tablePage);
     btnDBConString->setText(QStringLiteral("..."));
     btnDBConString->setToolTip(QStringLiteral("Verbindung herstellen"));
+    btnDBConString->setAccessibleName(QStringLiteral("Verbindung herstellen …"));
     editImpTable = new QLineEdit(tablePage);
     editImpTable->setReadOnly(true);
     btnTablePreview = new QPushButton(QStringLiteral("Tabelle auswählen"), tablePage);
     auto *tableLayout = new QGridLayout(tablePage);
     tableLayout->setContentsMargins(0, 0, 0, 0);
-    tableLayout->addWidget(new QLabel(QStringLiteral("Datenbankverbindung"), tablePage), 0, 0);
+    auto *connectionLabel = new QLabel(QStringLiteral("Datenbankverbindung"), tablePage);
+    connectionLabel->setBuddy(cbDatabaseType);
+    editDBConString->setAccessibleName(QStringLiteral("Verbindungszeichenfolge"));
+    tableLayout->addWidget(connectionLabel, 0, 0);
     tableLayout->addWidget(cbDatabaseType, 0, 1);
     tableLayout->addWidget(editDBConString, 0, 2);
     tableLayout->addWidget(btnDBConString, 0, 3);
-    tableLayout->addWidget(new QLabel(QStringLiteral("Zu importierende Tabelle"), tablePage), 1, 0);
+    auto *tableLabel = new QLabel(QStringLiteral("Zu importierende Tabelle"), tablePage);
+    tableLabel->setBuddy(editImpTable);
+    tableLayout->addWidget(tableLabel, 1, 0);
     tableLayout->addWidget(editImpTable, 1, 1, 1, 2);
     tableLayout->addWidget(btnTablePreview, 1, 3);
     tableLayout->setColumnStretch(2, 1);
@@ -192,11 +201,16 @@ void TDatasourcePage::BuildLayout() {
             [this] { Host().RunAction([this] { ImportClicked(); }); });
     auto *importLayout = new QHBoxLayout(importPanel);
     importLayout->setContentsMargins(0, 0, 0, 0);
-    importLayout->addWidget(new QLabel(QStringLiteral("Importbezeichnung"), importPanel));
+    const auto labelFor = [importPanel](const char *aText, QWidget *aBuddy) {
+        auto *label = new QLabel(QString::fromUtf8(aText), importPanel);
+        label->setBuddy(aBuddy);
+        return label;
+    };
+    importLayout->addWidget(labelFor("Importbezeichnung", editImportname));
     importLayout->addWidget(editImportname, 1);
-    importLayout->addWidget(new QLabel(QStringLiteral("Importieren in "), importPanel));
+    importLayout->addWidget(labelFor("Importieren in ", cbDestTable));
     importLayout->addWidget(cbDestTable);
-    importLayout->addWidget(new QLabel(QStringLiteral("mit der Priorität"), importPanel));
+    importLayout->addWidget(labelFor("mit der Priorität", cbDestPrio));
     importLayout->addWidget(cbDestPrio);
     importLayout->addWidget(btnImport);
 

@@ -23,7 +23,9 @@ TImportConfigDlg::TImportConfigDlg(QWidget *aParent) : QDialog(aParent) {
     editPrio->setValidator(new QIntValidator(1, 98, editPrio));
     editPrio->setMaximumWidth(60);
     auto *prioRow = new QHBoxLayout;
-    prioRow->addWidget(new QLabel(QStringLiteral("mit der Priorität"), group));
+    auto *prioLabel = new QLabel(QStringLiteral("mit der Priorität"), group);
+    prioLabel->setBuddy(editPrio);
+    prioRow->addWidget(prioLabel);
     prioRow->addWidget(editPrio);
     prioRow->addWidget(
         new QLabel(QStringLiteral("(Daten mit Prio 1 werden nicht in sich dedupliziert)"), group));

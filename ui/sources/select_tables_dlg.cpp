@@ -10,6 +10,7 @@
 TSelectTables::TSelectTables(QWidget *aParent) : QDialog(aParent) {
     setWindowTitle(QStringLiteral("Verfügbare Adressprüfungen"));
     lbTables = new QListWidget(this);
+    lbTables->setAccessibleName(QStringLiteral("Verfügbare Tabellen"));
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *take = buttons->addButton(QStringLiteral("Übernehmen"), QDialogButtonBox::AcceptRole);
     take->setDefault(true);
