@@ -28,7 +28,10 @@ public:
     SQLite3Datasets::TMemDataset *DataSet() const { return fDataSet; }
     // Column widths from the display widths (in characters) of the shown fields.
     void ApplyDisplayWidths();
-    // The width in pixels of a column of aCharacters characters (CharacterColumnWidth).
+    // Widths are given in characters (the store's tables: postcode 7, house
+    // number 8, ...): the width in pixels of a column that shows a value of
+    // aCharacters digits whole in this grid's font, margins and grid line
+    // included; 0 for no characters.
     int ColumnWidthFor(int aCharacters) const;
 
     // A condition of the grid's owner that every shown row must meet as well.
