@@ -392,8 +392,10 @@ public:
     // today's.
     static constexpr int cPhoneKeyRule = 1;
     // The e-mail, country and phone keys of a value with letters written
-    // decomposed are those of the composed text.
-    static constexpr int cComposedKeyRule = 1;
+    // decomposed are those of the composed text; 2: composed as the
+    // similarity library composes (a letter with more than 16 marks stays as
+    // written), no longer by Unicode's full composition.
+    static constexpr int cComposedKeyRule = 2;
     bool PhoneKeysOutdated() const;
     bool ComposedKeysOutdated() const;
     // Makes every key that today's rule gives otherwise from the phone parts

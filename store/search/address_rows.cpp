@@ -386,8 +386,7 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
         TextView text = Text(row, aKey.Column);
         if (!aKey.Folded && std::any_of(text.begin(), text.end(), IsCombiningMark)) {
             // The characters of a QString stay where they are when the vector moves it.
-            composed.push_back(QString::fromUtf16(text.data(), qsizetype(text.size()))
-                                   .normalized(QString::NormalizationForm_C));
+            composed.push_back(ComposedText(QString::fromUtf16(text.data(), qsizetype(text.size()))));
             text = TextView(reinterpret_cast<const char16_t *>(composed.back().utf16()),
                             std::size_t(composed.back().size()));
         }

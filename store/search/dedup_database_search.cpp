@@ -5,6 +5,7 @@
 #include "connection/sqlite_integer_function.h"
 #include "connection/sqlite_text_function.h"
 #include "connection/sqlite_transaction.h"
+#include "project/composed_text.h"
 #include "project/dedup_database.h"
 #include "project/early_writeback.h"
 #include "project/small_page_cache.h"
@@ -161,7 +162,8 @@ QString SortKeys(const TKeys &aKeys) {
 }
 
 bool ComposedOf(void *, const QStringView *aArgs, QString &aComposed) {
-    aComposed = aArgs[0].toString().normalized(QString::NormalizationForm_C);
+    aComposed.resize(aArgs[0].size());
+    aComposed.truncate(ComposeInto(aArgs[0], reinterpret_cast<char16_t *>(aComposed.data())));
     return true;
 }
 

@@ -158,7 +158,8 @@ TEST_F(ComposedKeyRenewal, EarlierKeysOfDecomposedTextAreMadeAgainOnceLeavingThe
     CloseProject();
     WriteKeysTheEarlierWay();
     RunFileScript(ProjectFile(),
-                  QStringLiteral("INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) VALUES (61, '1')"));
+                  QStringLiteral("INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) VALUES (61, '%1')")
+                      .arg(TDedupDatabase::cComposedKeyRule));
     OpenProject();
     EXPECT_EQ(Keys(), earlier);
     CloseProject();
