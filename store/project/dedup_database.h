@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TADEMessageData;
 class TExportStream;
@@ -542,6 +543,9 @@ private:
     // database; and its end.
     std::vector<std::uint32_t> MakeSortOrder(const std::vector<TAddressRows::TKey> &aKeys);
     void DropSortOrder();
+    // A bit (1 << column) for each text column of the sorted passes' keys that
+    // holds a combining mark, found by one scan of the address table per search.
+    std::uint32_t MarkedColumns();
     // False when the writing was cancelled or stopped (and rolled back).
     // aBeforeCommit gets the heads and members written and runs inside the
     // transaction, just before its commit.
@@ -556,6 +560,7 @@ private:
     TPairLog *fRunPairLog = nullptr;
     // The rows held in memory for the passes; null: through the sort database.
     TAddressRows *fRunRows = nullptr;
+    std::optional<std::uint32_t> fRunMarkedColumns;
     bool fSortInDatabase = false;
 
     // --- views and export add their fields here.
