@@ -477,7 +477,10 @@ void TDedupDatabase::DropSortDatabase() {
 
 std::vector<std::uint32_t> TDedupDatabase::MakeSortOrder(const std::vector<TAddressRows::TKey> &aKeys) {
     if (!fRunRows) {
-        BuildSortDatabase(SortKeys(aKeys, MarkedColumns()));
+        // Folded keys are never composed: an exact pass needs no scan for marks.
+        const bool composes =
+            std::any_of(aKeys.begin(), aKeys.end(), [](const auto &aKey) { return !aKey.Folded; });
+        BuildSortDatabase(SortKeys(aKeys, composes ? MarkedColumns() : 0));
         return {};
     }
     // The log reads as with the sort database: a stale one still goes first.
