@@ -7,6 +7,7 @@
 //
 //   build/bin/store_bench_dedup --benchmark_filter='/100000'
 //   build/bin/store_bench_dedup --benchmark_filter='/1000000'
+//   build/bin/store_bench_dedup --benchmark_filter='ThroughSortDatabase/1000000'
 #include "import/address_normalisation.h"
 #include "project/dedup_database.h"
 #include "settings/vetak_thresholds.h"
@@ -81,7 +82,7 @@ std::vector<std::int64_t> WriteAddresses(TDedupDatabase &aProject, int aCount) {
     return groups.group;
 }
 
-void BM_DedupSearch(benchmark::State &aState) {
+void DedupSearch(benchmark::State &aState, bool aSortInDatabase) {
     const int count = int(aState.range(0));
     for (auto _ : aState) {
         aState.PauseTiming();
@@ -98,6 +99,7 @@ void BM_DedupSearch(benchmark::State &aState) {
         project.SetUseEMail(true);
         project.SetSearchEnv(25);
         project.SetWindowCount(100);
+        project.SetSortInDatabase(aSortInDatabase);
         TvetakThresholds matrices;
         aState.ResumeTiming();
 
@@ -122,7 +124,22 @@ void BM_DedupSearch(benchmark::State &aState) {
         aState.ResumeTiming();
     }
 }
+void BM_DedupSearch(benchmark::State &aState) {
+    DedupSearch(aState, false);
+}
 BENCHMARK(BM_DedupSearch)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The same search with every pass sorted by the engine into the sort database,
+// the way taken when the rows cannot be held in memory.
+void BM_DedupSearchThroughSortDatabase(benchmark::State &aState) {
+    DedupSearch(aState, true);
+}
+BENCHMARK(BM_DedupSearchThroughSortDatabase)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

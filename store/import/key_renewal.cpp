@@ -33,9 +33,10 @@ bool CountryKey(void *, const QStringView *aArgs, QString &aKey) {
 }
 
 // True where a letter may be written decomposed, else NULL: most rows hold
-// none, and they cost no text made.
+// none, and they cost no text made. The joiner U+034F, no mark today, made an
+// earlier rule compose the whole text: such a row is made again as well.
 bool Marked(void *, const QStringView *aArgs, QString &aTrue) {
-    if (!HasCombiningMark(aArgs[0]))
+    if (!HasCombiningMark(aArgs[0]) && !aArgs[0].contains(QChar(0x034F)))
         return false;
     aTrue = QStringLiteral("1");
     return true;

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TADEMessageData;
 class TExportStream;
@@ -392,8 +393,10 @@ public:
     // today's.
     static constexpr int cPhoneKeyRule = 1;
     // The e-mail, country and phone keys of a value with letters written
-    // decomposed are those of the composed text.
-    static constexpr int cComposedKeyRule = 1;
+    // decomposed are those of the composed text; 2: composed as the
+    // similarity library composes (a letter with more than 16 marks stays as
+    // written), no longer by Unicode's full composition.
+    static constexpr int cComposedKeyRule = 2;
     bool PhoneKeysOutdated() const;
     bool ComposedKeysOutdated() const;
     // Makes every key that today's rule gives otherwise from the phone parts
@@ -540,6 +543,9 @@ private:
     // database; and its end.
     std::vector<std::uint32_t> MakeSortOrder(const std::vector<TAddressRows::TKey> &aKeys);
     void DropSortOrder();
+    // A bit (1 << column) for each text column of the sorted passes' keys that
+    // holds a combining mark, found by one scan of the address table per search.
+    std::uint32_t MarkedColumns();
     // False when the writing was cancelled or stopped (and rolled back).
     // aBeforeCommit gets the heads and members written and runs inside the
     // transaction, just before its commit.
@@ -554,6 +560,7 @@ private:
     TPairLog *fRunPairLog = nullptr;
     // The rows held in memory for the passes; null: through the sort database.
     TAddressRows *fRunRows = nullptr;
+    std::optional<std::uint32_t> fRunMarkedColumns;
     bool fSortInDatabase = false;
 
     // --- views and export add their fields here.

@@ -353,6 +353,19 @@ std::size_t HashUnits(TextView aText) {
     return hash;
 }
 
+// The hash, and whether the text holds a combining mark, in the one pass
+// that reads every unit anyway.
+std::size_t HashUnits(TextView aText, bool &aMarked) {
+    std::size_t hash = 14695981039346656037ull;
+    bool marked = false;
+    for (const char16_t unit : aText) {
+        hash = (hash ^ unit) * 1099511628211ull;
+        marked |= IsCombiningMark(unit);
+    }
+    aMarked = marked;
+    return hash;
+}
+
 } // namespace
 
 const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThreads) {
@@ -373,10 +386,6 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
             units += Text(row, aKey.Column).size();
         folded.resize(units);
     }
-    // The other keys take a text with a combining mark composed, as the sort
-    // database's order does (see there); such texts are rare, and only they
-    // are copied.
-    std::vector<QString> composed;
     std::size_t used = 0;
     for (std::size_t row = 0; row < fRows.size(); ++row) {
         if (IsNull(row, aKey.Column)) {
@@ -384,13 +393,6 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
             continue;
         }
         TextView text = Text(row, aKey.Column);
-        if (!aKey.Folded && std::any_of(text.begin(), text.end(), IsCombiningMark)) {
-            // The characters of a QString stay where they are when the vector moves it.
-            composed.push_back(QString::fromUtf16(text.data(), qsizetype(text.size()))
-                                   .normalized(QString::NormalizationForm_C));
-            text = TextView(reinterpret_cast<const char16_t *>(composed.back().utf16()),
-                            std::size_t(composed.back().size()));
-        }
         if (aKey.Folded) {
             text = TrimSpaces(text);
             trimsAlike[row] = !text.empty() && text.front() > u' ' && text.back() > u' ';
@@ -410,11 +412,24 @@ const std::vector<std::uint32_t> &TAddressRows::Ranks(const TKey &aKey, int aThr
     while (capacity < 2 * fRows.size())
         capacity *= 2;
     std::vector<std::uint32_t> numbers(capacity); // number + 1, 0 for a free slot
+    // The other keys take a text with a combining mark composed, as the sort
+    // database's order does (see there); such texts are rare, and only they
+    // are copied. The characters of a QString stay where they are when the
+    // vector moves it.
+    std::vector<QString> composed;
     for (std::size_t row = 0; row < fRows.size(); ++row) {
         if (ranks[row] == cNullRank)
             continue;
-        const TextView value = values[row];
-        std::size_t slot = HashUnits(value) & (capacity - 1);
+        TextView value = values[row];
+        bool marked = false;
+        std::size_t hash = HashUnits(value, marked);
+        if (marked && !aKey.Folded) {
+            QString &text = composed.emplace_back(qsizetype(value.size()), Qt::Uninitialized);
+            char16_t *out = reinterpret_cast<char16_t *>(text.data());
+            value = TextView(out, std::size_t(ComposeInto(value, out)));
+            hash = HashUnits(value);
+        }
+        std::size_t slot = hash & (capacity - 1);
         while (numbers[slot] != 0 && distinct[numbers[slot] - 1] != value)
             slot = (slot + 1) & (capacity - 1);
         if (numbers[slot] == 0) {

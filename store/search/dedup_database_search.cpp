@@ -3,8 +3,10 @@
 // duplicate groups as marks.
 
 #include "connection/sqlite_integer_function.h"
-#include "connection/sqlite_text_function.h"
+#include "connection/sqlite_range_text_function.h"
+#include "connection/sqlite_range_text_mask.h"
 #include "connection/sqlite_transaction.h"
+#include "project/composed_text.h"
 #include "project/dedup_database.h"
 #include "project/early_writeback.h"
 #include "project/small_page_cache.h"
@@ -145,23 +147,23 @@ QString ColumnName(TAddressRows::TColumn aColumn) {
 // are sorted the same way, so that equal keys meet. LOWER folds a-z only, as
 // NOCASE does, but once per row instead of in every comparison.
 // The other keys sort a text with a combining mark composed (VT_COMPOSED), so
-// that a name written decomposed meets the same name written composed; the
-// GLOB spares the function every other value, as TAddressRows does.
-QString SortKeys(const TKeys &aKeys) {
+// that a name written decomposed meets the same name written composed, as
+// TAddressRows sorts it. Only a column that holds such text (aMarked) takes
+// the function: a key that is a column as it stands keeps the sort's records
+// small and costs no call per row.
+QString SortKeys(const TKeys &aKeys, std::uint32_t aMarked) {
     QStringList keys;
-    const QString marks = QStringLiteral("'*[%1-%2]*'").arg(QChar(0x0300)).arg(QChar(0x036F));
     for (const TAddressRows::TKey &key : aKeys)
-        keys << (key.Folded
-                     ? QStringLiteral("LOWER(TRIM(%1)) COLLATE BINARY")
-                     : QStringLiteral("CASE WHEN typeof(%1) = 'text' AND %1 GLOB %2 THEN VT_COMPOSED(%1) "
-                                      "ELSE %1 END COLLATE BINARY")
-                           .arg(QStringLiteral("%1"), marks))
+        keys << (key.Folded                     ? QStringLiteral("LOWER(TRIM(%1)) COLLATE BINARY")
+                 : aMarked & (1u << key.Column) ? QStringLiteral("VT_COMPOSED(%1) COLLATE BINARY")
+                                                : QStringLiteral("%1 COLLATE BINARY"))
                     .arg(ColumnName(key.Column));
     return keys.join(QStringLiteral(", "));
 }
 
-bool ComposedOf(void *, const QStringView *aArgs, QString &aComposed) {
-    aComposed = aArgs[0].toString().normalized(QString::NormalizationForm_C);
+bool ComposedOf(void *, QStringView aText, QString &aComposed) {
+    aComposed.resize(aText.size());
+    aComposed.truncate(ComposeInto(aText, reinterpret_cast<char16_t *>(aComposed.data())));
     return true;
 }
 
@@ -227,6 +229,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
     if (!fState)
         throw std::runtime_error("RunDedup: no project is open");
     fCanceled = false;
+    fRunMarkedColumns.reset();
     fSearchTimes = {};
     const auto runStart = Clock::now();
     TDuplicateList list;
@@ -240,6 +243,7 @@ bool TDedupDatabase::RunDedup(const TThresholdMatrix &aThresholds, const TDedupI
         ~RunScope() {
             fDB.fRunPairLog = nullptr;
             fDB.fRunRows = nullptr;
+            fDB.fRunMarkedColumns.reset();
             fDB.fRunList = nullptr;
             fDB.fRunMatrix = nullptr;
             fDB.fRunIdleEvent = nullptr;
@@ -439,7 +443,7 @@ void TDedupDatabase::BuildSortDatabase(const QString &aOrder) {
         db.RunQuery(QStringLiteral("PRAGMA threads = %1;").arg(aThreads));
         db.Execute(QStringLiteral("PRAGMA main.cache_size = -%1;").arg(aCacheKiB));
     };
-    const TSQLiteTextFunction composed(db, "VT_COMPOSED", 1, &ComposedOf, nullptr);
+    const TSQLiteRangeTextFunction composed(db, "VT_COMPOSED", 0x0300, 0x036F, &ComposedOf, nullptr);
     // The table is made in one transaction, committed also when the statement fails.
     sortSettings(ProcessorThreads(), cSortRunKiB);
     db.StartTransaction();
@@ -473,13 +477,41 @@ void TDedupDatabase::DropSortDatabase() {
 
 std::vector<std::uint32_t> TDedupDatabase::MakeSortOrder(const std::vector<TAddressRows::TKey> &aKeys) {
     if (!fRunRows) {
-        BuildSortDatabase(SortKeys(aKeys));
+        // Folded keys are never composed: an exact pass needs no scan for marks.
+        const bool composes =
+            std::any_of(aKeys.begin(), aKeys.end(), [](const auto &aKey) { return !aKey.Folded; });
+        BuildSortDatabase(SortKeys(aKeys, composes ? MarkedColumns() : 0));
         return {};
     }
     // The log reads as with the sort database: a stale one still goes first.
     DropSortDatabase();
     DedupMessage(QStringLiteral("Erstelle neue Sortierung"));
     return fRunRows->Order(aKeys, ProcessorThreads());
+}
+
+std::uint32_t TDedupDatabase::MarkedColumns() {
+    if (fRunMarkedColumns)
+        return *fRunMarkedColumns;
+    using R = TAddressRows;
+    const R::TColumn columns[] = {R::cCompany, R::cLastname, R::cStreet, R::cHNo, R::cZIP, R::cCity};
+    QStringList names;
+    std::uint32_t all = 0;
+    for (const R::TColumn column : columns) {
+        names << ColumnName(column);
+        all |= 1u << column;
+    }
+    const TSQLiteRangeTextMask marks(Connection(), "VT_MARKS", int(std::size(columns)), 0x0300, 0x036F);
+    auto rows = Connection().RunQuery(
+        QStringLiteral("SELECT VT_MARKS(%1) AS MARKS FROM TABLE01 WHERE MARKS <> 0").arg(names.join(u',')));
+    std::uint32_t marked = 0;
+    for (; rows && !rows->Eof() && marked != all; rows->Next()) {
+        const std::int64_t mask = rows->Fields(0).AsInteger();
+        for (std::size_t i = 0; i < std::size(columns); ++i)
+            if (mask & (std::int64_t(1) << i))
+                marked |= 1u << columns[i];
+    }
+    fRunMarkedColumns = marked;
+    return marked;
 }
 
 void TDedupDatabase::DropSortOrder() {

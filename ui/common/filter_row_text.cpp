@@ -1,24 +1,19 @@
 #include "common/filter_row_text.h"
 
+#include "project/composed_text.h"
 #include "text/wildcard.h"
 
 namespace {
 
-// A combining mark: the text may hold a letter written decomposed ("u" and
-// U+0308, as Mac programs and copies out of PDF files write it).
-bool IsCombiningMark(QChar aChar) {
-    return aChar.unicode() >= 0x0300 && aChar.combiningClass() != 0;
-}
-
 // Folds aText into aTarget: composed, so that a letter matches however it
-// was written, and case-folded one UTF-16 unit at a time. Only a text with a
-// combining mark costs a copy of its own; the others are folded in place.
+// was written (as the store's keys compose it), and case-folded one UTF-16
+// unit at a time. A text with a combining mark is composed first.
 void FoldInto(QStringView aText, QString &aTarget) {
     aTarget.resize(aText.size());
     QChar *out = aTarget.data();
     for (const QChar c : aText) {
-        if (IsCombiningMark(c)) {
-            aTarget = aText.toString().normalized(QString::NormalizationForm_C);
+        if (IsCombiningMark(c.unicode())) {
+            aTarget.truncate(ComposeInto(aText, reinterpret_cast<char16_t *>(aTarget.data())));
             for (QChar &folded : aTarget)
                 folded = folded.toCaseFolded();
             return;

@@ -14,7 +14,8 @@
 // never silently shows every row. Inside the text * stands for any run of
 // characters and ? for one. Letters count in either case, umlauts included,
 // and whether written composed or decomposed (a letter and its combining
-// mark). An empty text passes every value.
+// marks, composed as the store's keys compose them). An empty text passes
+// every value.
 class TFilterRowText {
 public:
     explicit TFilterRowText(const QString &aFilterText);

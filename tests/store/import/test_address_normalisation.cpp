@@ -232,6 +232,11 @@ TEST(AddressNormalisation, NormalizeEMail) {
         {u",hans@example.de", u"hans@example.de"},
         {u".,h@exa.de", u"h@exa.de"},
         {u"mu\u0308ller@beispiel.de", u"müller@beispiel.de"}, // one key however the ü is written
+        // A letter with more than 16 marks is no writing of a letter: as written.
+        {u"a\u0323\u0301\u0323\u0301\u0323\u0301\u0323\u0301\u0323\u0301\u0323\u0301\u0323\u0301\u0323\u0301"
+         u"\u0323@beispiel.de",
+         u"a\u0323\u0301\u0323\u0301\u0323\u0301\u0323\u0301\u0323\u0301\u0323\u0301\u0323\u0301\u0323\u0301"
+         u"\u0323@beispiel.de"},
     };
     ExpectCases(&NormalizeEMail, cases);
 }

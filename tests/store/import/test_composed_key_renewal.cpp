@@ -158,7 +158,8 @@ TEST_F(ComposedKeyRenewal, EarlierKeysOfDecomposedTextAreMadeAgainOnceLeavingThe
     CloseProject();
     WriteKeysTheEarlierWay();
     RunFileScript(ProjectFile(),
-                  QStringLiteral("INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) VALUES (61, '1')"));
+                  QStringLiteral("INSERT INTO PROJECTSTATE(PSTVALUEID, PSTVALUE) VALUES (61, '%1')")
+                      .arg(TDedupDatabase::cComposedKeyRule));
     OpenProject();
     EXPECT_EQ(Keys(), earlier);
     CloseProject();
@@ -167,6 +168,47 @@ TEST_F(ComposedKeyRenewal, EarlierKeysOfDecomposedTextAreMadeAgainOnceLeavingThe
 
     ImportPeople(QStringLiteral("Neu"), true, imAppend);
     EXPECT_EQ(EMailTwinsJoined(), QStringList(5, QStringLiteral("1")));
+}
+
+// An earlier version composed by Unicode's full composition, also a letter
+// with a run of marks far too long to be one, and the whole text where a
+// joiner stood in it: the keys of such values are made again once, as today's
+// import makes them (as written), while short runs keep their composed keys.
+// The runs are 65,534 marks long.
+TEST_F(ComposedKeyRenewal, KeysComposedInFullEarlierAreMadeAgainWithLongRunsAsWritten) {
+    OpenProject();
+    ImportPeople();
+    const QStringList today = Keys();
+    CloseProject();
+    // R(n, m) is n times the marks m; the full composition put a run in
+    // canonical order and joined the first mark below to the a.
+    const QString runs = QStringLiteral("replace(hex(zeroblob(%1)), '00', %2)");
+    const QString alternating = runs.arg(32767).arg(QStringLiteral("char(0x0323, 0x0301)"));
+    const QString below = runs.arg(32766).arg(QStringLiteral("char(0x0323)"));
+    const QString above = runs.arg(32767).arg(QStringLiteral("char(0x0301)"));
+    RunFileScript(
+        ProjectFile(),
+        QStringLiteral("UPDATE TABLE01 SET _VT_IMPEMAIL_ = 'a' || %1 || _VT_ID_ || '@example.de', "
+                       "_VT_INTEMAIL_ = char(0x1EA1) || %2 || %3 || _VT_ID_ || '@example.de' "
+                       "WHERE _VT_ID_ > %4; "
+                       "UPDATE TABLE01 SET _VT_IMPEMAIL_ = 'a' || char(0x034F) || 'b@' || char(0x212B) "
+                       "|| 'ngstr.de', _VT_INTEMAIL_ = 'a' || char(0x034F) || 'b@' || char(0x00C5) || "
+                       "'ngstr.de' WHERE _VT_ID_ = 1; "
+                       "UPDATE PROJECTSTATE SET PSTVALUE = '1' WHERE PSTVALUEID = 61;")
+            .arg(alternating, below, above)
+            .arg(cPeople - 3));
+    ASSERT_EQ(Rows(QStringLiteral("SELECT length(_VT_IMPEMAIL_) - length(_VT_INTEMAIL_) FROM TABLE01 "
+                                  "WHERE _VT_ID_ > %1")
+                       .arg(cPeople - 3)),
+              QStringList(3, QStringLiteral("1")));
+
+    OpenProject();
+    EXPECT_EQ(KeyRule(), QString::number(TDedupDatabase::cComposedKeyRule));
+    EXPECT_EQ(Keys().mid(1, cPeople - 4), today.mid(1, cPeople - 4));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT _VT_INTEMAIL_ = _VT_IMPEMAIL_, length(_VT_INTEMAIL_) FROM TABLE01 "
+                                  "WHERE _VT_ID_ = 1 OR _VT_ID_ > %1")
+                       .arg(cPeople - 3)),
+              (QStringList{"1|13", "1|65547", "1|65547", "1|65547"}));
 }
 
 // A renewal stopped in the wait dialog, which names the keys it renews,

@@ -572,6 +572,51 @@ TEST_F(DedupSearchTest, FindsThePlantedGroupsOfAnImportedCsvFile) {
     EXPECT_TRUE(SortDatabaseGone());
 }
 
+// Six last names of an "a" and a long run of marks below and above in turn,
+// no writing of a letter: each pair of them at one address is found as a pair
+// and joins no one else, in memory and through the sort database alike; a name
+// of 65,535 marks is too long to be held in memory and takes the sort
+// database either way.
+TEST_F(DedupSearchTest, LongRunsOfMarksStayAsWrittenAndPairAtOneAddress) {
+    const QString twins = QStringLiteral(
+        "WITH p(no, first, street, zip, city) AS (VALUES (1, 'Ida', 'Ahornweg', '12345', 'Bonn'), "
+        "(2, 'Udo', 'Birkenweg', '23456', 'Kiel'), (3, 'Eva', 'Buchenweg', '34567', 'Gera')), "
+        "t(twin) AS (VALUES (0), (1)) "
+        "INSERT INTO TABLE01(_VT_ID_, _VT_TABLEID_, _VT_PRIO_, _VT_SEXCODE_, _VT_FIRSTNAME_, _VT_LASTNAME_, "
+        "_VT_COMPANY_, _VT_STREET1_, _VT_HNO_, _VT_ZIPCODE_, _VT_LOCATION1_, _VT_COUNTRY_, _VT_INTPHONE_, "
+        "_VT_INTEMAIL_) SELECT 9000 + 2 * no - 1 + twin, 'A', 2, '', first, "
+        "'a' || substr(replace(hex(zeroblob(%1)), '00', char(0x0323, 0x0301)), 1, %2), '', street, '7', zip, "
+        "city, 'DEU', '', '' FROM p, t;");
+    // Each twin's group (the head's id, or its own as head) and its size.
+    const QString groupOf =
+        QStringLiteral("CASE WHEN %1._VT_DUBHEADID_ > 0 THEN %1._VT_DUBHEADID_ ELSE %1._VT_ID_ END");
+    const QString groups =
+        QStringLiteral("SELECT d._VT_ID_, (SELECT MIN(o._VT_ID_) FROM TABLE01 o WHERE %1 = %2), "
+                       "(SELECT COUNT(*) FROM TABLE01 o WHERE %1 = %2) FROM TABLE01 d WHERE d._VT_ID_ > 9000 "
+                       "ORDER BY d._VT_ID_")
+            .arg(groupOf.arg(QLatin1Char('o')), groupOf.arg(QLatin1Char('d')));
+    const QStringList paired = {"9001|9001|2", "9002|9001|2", "9003|9003|2",
+                                "9004|9003|2", "9005|9005|2", "9006|9005|2"};
+    for (const int marks : {17, 65533, 65535}) {
+        CreateProject(QString::fromUtf8(cPlanted) + FillerRows() + u';' +
+                      twins.arg((marks + 1) / 2).arg(marks));
+        ASSERT_EQ(
+            Rows(QStringLiteral("SELECT DISTINCT length(_VT_LASTNAME_) FROM TABLE01 WHERE _VT_ID_ > 9000")),
+            QStringList{QString::number(marks + 1)});
+        for (const bool inDatabase : {false, true}) {
+            SCOPED_TRACE(std::to_string(marks) + (inDatabase ? " through the sort database" : " in memory"));
+            fProject.Execute(
+                QStringLiteral("UPDATE TABLE01 SET _VT_HASDUPLICATES_ = NULL, _VT_DUBHEADID_ = NULL, "
+                               "_VT_SIMVALUE_ = NULL, _VT_ADDRESSMODE_ = NULL"));
+            fProject.SetSortInDatabase(inDatabase);
+            ASSERT_TRUE(Run());
+            EXPECT_EQ(Rows(groups), paired);
+        }
+        CloseProject();
+        QFile::remove(ProjectFile());
+    }
+}
+
 // Forty addresses that Mac programs and PDF copies write decomposed (a letter
 // and its combining mark) and Windows programs composed: German umlauts, the
 // accents of French, Spanish, Polish, Czech, Turkish, Scandinavian and

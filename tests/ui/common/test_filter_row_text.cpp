@@ -39,4 +39,27 @@ TEST(FilterRowText, DecomposedLettersMatchTheComposedOnes) {
     }
 }
 
+// A letter with more than 16 marks is no writing of a letter: value and
+// filter keep it as written, and the filter still reads the rest of the value.
+TEST(FilterRowText, LongRunsOfMarksStayAsWritten) {
+    struct Case {
+        int marks;
+        const char16_t *filter;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {16, u"\u1EA1", true}, // composed: ạ and the marks left over
+        {16, u"A", false},     {17, u"A", true},         {17, u"\u1EA1", false},
+        {65535, u"a", true},   {65535, u"%rnold", true}, {65535, u"<>a*", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.marks) + " / " + QString::fromUtf16(c.filter).toStdString());
+        QString value = QStringLiteral("a");
+        for (int i = 0; i < c.marks; ++i)
+            value += QChar(i % 2 == 0 ? 0x0323 : 0x0301);
+        value += QStringLiteral("rnold");
+        EXPECT_EQ(TFilterRowText(QString::fromUtf16(c.filter)).Accepts(value), c.accepted);
+    }
+}
+
 } // namespace
