@@ -71,7 +71,7 @@ const TLetters &Letters() {
 
 // Longest run of marks on one base that is composed; a cluster holds the base,
 // the marks it is composed of itself (at most three in the table) and the run.
-constexpr qsizetype cMaxMarks = 16;
+constexpr qsizetype cMaxMarks = cMostComposedMarks;
 constexpr qsizetype cOwnMarks = 8;
 using TCluster = std::array<char16_t, 1 + cOwnMarks + cMaxMarks>;
 

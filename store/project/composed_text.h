@@ -13,6 +13,9 @@
 // letter with more than 16 marks stays as written (no writing of a letter has
 // so many; composing them all would cost time by the square of their number).
 
+// The most marks a letter is composed with; one with more stays as written.
+constexpr qsizetype cMostComposedMarks = 16;
+
 // The one character of no class there (U+034F, a joiner) is no mark.
 inline bool IsCombiningMark(char16_t aUnit) {
     return aUnit >= 0x0300 && aUnit <= 0x036F && aUnit != 0x034F;

@@ -5,21 +5,43 @@
 
 namespace {
 
+// A combining mark of any script: the text may hold a letter written
+// decomposed ("u" and U+0308, "か" and the voicing mark U+3099).
+bool IsAnyMark(QChar aChar) {
+    return aChar.unicode() >= 0x0300 && aChar.combiningClass() != 0;
+}
+
 // Folds aText into aTarget: composed, so that a letter matches however it
-// was written (as the store's keys compose it), and case-folded one UTF-16
-// unit at a time. A text with a combining mark is composed first.
+// was written, and case-folded one UTF-16 unit at a time. Letters of the
+// marks the store's keys compose are composed as there; a text with marks of
+// other scripts (Japanese, Hebrew, Indic) as Unicode composes it, unless a
+// letter carries more marks than the store composes: sorting so many would
+// cost by the square of their number. Only a text with a mark costs a copy.
 void FoldInto(QStringView aText, QString &aTarget) {
     aTarget.resize(aText.size());
     QChar *out = aTarget.data();
-    for (const QChar c : aText) {
-        if (IsCombiningMark(c.unicode())) {
-            aTarget.truncate(ComposeInto(aText, reinterpret_cast<char16_t *>(aTarget.data())));
-            for (QChar &folded : aTarget)
-                folded = folded.toCaseFolded();
-            return;
+    qsizetype first = 0;
+    for (; first < aText.size() && !IsAnyMark(aText[first]); ++first)
+        *out++ = aText[first].toCaseFolded();
+    if (first == aText.size())
+        return;
+    bool otherScript = false;
+    qsizetype run = 0;
+    qsizetype longestRun = 0;
+    for (qsizetype i = first; i < aText.size(); ++i) {
+        if (!IsAnyMark(aText[i])) {
+            run = 0;
+            continue;
         }
-        *out++ = c.toCaseFolded();
+        longestRun = qMax(longestRun, ++run);
+        otherScript = otherScript || !IsCombiningMark(aText[i].unicode());
     }
+    if (otherScript && longestRun <= cMostComposedMarks)
+        aTarget = aText.toString().normalized(QString::NormalizationForm_C);
+    else
+        aTarget.truncate(ComposeInto(aText, reinterpret_cast<char16_t *>(aTarget.data())));
+    for (QChar &folded : aTarget)
+        folded = folded.toCaseFolded();
 }
 
 bool IsOperatorChar(QChar aChar) {

@@ -30,6 +30,9 @@ TEST(FilterRowText, DecomposedLettersMatchTheComposedOnes) {
         {u"й", u"И\u0306ошкар-Ола", true},
         {u"Αθή", u"Αθη\u0301να", true},
         {u"Mü", u"\u0308Müller", false}, // a mark with no letter stays a character
+        {u"が", u"か\u3099わ", true},    // marks of other scripts as Unicode composes them
+        {u"か\u3099", u"がわ", true},
+        {u"か", u"か\u3099わ", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.filter).toStdString() + " / " +
