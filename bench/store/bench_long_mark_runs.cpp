@@ -35,6 +35,13 @@ QString LongRun(std::int64_t aMarks) {
     return text;
 }
 
+// Runs of 10,000 marks up to aLongest, the linear growth fitted.
+template <int aLongest>
+void AtRunLengths(benchmark::internal::Benchmark *aBench) {
+    aBench->Arg(10000)->Arg(20000)->Arg(40000)->Arg(aLongest);
+    aBench->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
 void SearchSixLongNames(benchmark::State &aState, bool aSortInDatabase) {
     QTemporaryDir dir;
     TDedupDatabase project;
@@ -69,24 +76,12 @@ void SearchSixLongNames(benchmark::State &aState, bool aSortInDatabase) {
 void BM_SearchSixLongNames(benchmark::State &aState) {
     SearchSixLongNames(aState, false);
 }
-BENCHMARK(BM_SearchSixLongNames)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(65533)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_SearchSixLongNames)->Apply(AtRunLengths<65533>);
 
 void BM_SearchSixLongNamesThroughSortDatabase(benchmark::State &aState) {
     SearchSixLongNames(aState, true);
 }
-BENCHMARK(BM_SearchSixLongNamesThroughSortDatabase)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(65535)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_SearchSixLongNamesThroughSortDatabase)->Apply(AtRunLengths<65535>);
 
 // A list of three addresses whose e-mail addresses hold the run.
 struct TLongEMailList {
@@ -118,13 +113,7 @@ void BM_ImportThreeLongEMails(benchmark::State &aState) {
     }
     aState.SetComplexityN(aState.range(0));
 }
-BENCHMARK(BM_ImportThreeLongEMails)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(65535)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ImportThreeLongEMails)->Apply(AtRunLengths<65535>);
 
 void BM_RenewThreeLongEMailKeys(benchmark::State &aState) {
     const TLongEMailList list(aState.range(0));
@@ -142,13 +131,7 @@ void BM_RenewThreeLongEMailKeys(benchmark::State &aState) {
         aState.SkipWithError("wrong number of keys renewed");
     aState.SetComplexityN(aState.range(0));
 }
-BENCHMARK(BM_RenewThreeLongEMailKeys)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(65535)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_RenewThreeLongEMailKeys)->Apply(AtRunLengths<65535>);
 
 } // namespace
 
