@@ -94,6 +94,10 @@ const ProposalCase kCases[] = {
      "Straße;Versicherungs-Nr.;Lieferanten-Nr.;Lieferschein-Nr.;Sendungs-Nr.;Personal-Nr.;Karten-Nr.;Zeile "
      "Nr",
      "_VT_STREET1_;-;-;-;-;-;-;-"},
+    {"numbers_of_vehicles_files_and_people",
+     "Straße;Fahrgestell-Nr.;Kfz-Nr.;Akten-Nr.;Ticket-Nr.;Patienten-Nr.;Mitarbeiter-Nr.;Geräte-Nr.;Mandats-"
+     "Nr.",
+     "_VT_STREET1_;-;-;-;-;-;-;-;-"},
     {"ids_of_other_things", "Artikel-ID;Steuer-ID;order_id", "-;-;-"},
     {"birthplace_written_apart", "Geb.-Ort;Geburts-Ort", "-;-"},
     // mended: "Ortsvorwahl" alone took the city through [Ort]
