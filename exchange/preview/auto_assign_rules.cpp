@@ -79,13 +79,30 @@ const QRegularExpression &TAutoAssignRules::Addition() {
     return addition;
 }
 
+const QStringList &TAutoAssignRules::Qualifiers() {
+    static const QStringList words{
+        QStringLiteral("MIT"),       QStringLiteral("OHNE"), QStringLiteral("UND"),
+        QStringLiteral("U"),         QStringLiteral("INKL"), QStringLiteral("INCL"),
+        QStringLiteral("INKLUSIVE"), QStringLiteral("PLUS"), QStringLiteral("WITH"),
+        QStringLiteral("WITHOUT"),   QStringLiteral("AND")};
+    return words;
+}
+
 bool TAutoAssignRules::NamesAddition(const QString &aName) {
-    // An addition named beside the thing only qualifies it: "HAUSNUMMER/ZUSATZ"
-    // and "HAUSNUMMER (OHNE ZUSATZ)" hold the number, "NR.-ZUSATZ" the "a".
-    static const QRegularExpression qualifying(QStringLiteral(
-        "(?:[/+&]|(?<![\\p{L}\\p{N}])(?:MIT|OHNE|UND|INKL|INKLUSIVE|PLUS|WITH|WITHOUT|AND))[\\s.]*"
-        "(?:ZUSATZ|SUFFIX)(?![\\p{L}\\p{N}])"));
+    // An addition named beside the thing only qualifies it: "HAUSNUMMER/ZUSATZ",
+    // "HAUSNR./-ZUSATZ" and "HAUSNUMMER (OHNE ZUSATZ)" hold the number,
+    // "NR.-ZUSATZ" the "a".
+    static const QRegularExpression qualifying(
+        QStringLiteral("(?:[/+&,]|(?<![\\p{L}\\p{N}])(?:%1)(?![\\p{L}\\p{N}]))[\\s.\\-]*"
+                       "(?:ZUSATZ|SUFFIX)(?![\\p{L}\\p{N}])")
+            .arg(Qualifiers().join(u'|')));
     return aName.contains(Addition()) && QString(aName).remove(qualifying).contains(Addition());
+}
+
+bool TAutoAssignRules::JoinsTwoThings(const QString &aName) {
+    static const QRegularExpression joiner(
+        QStringLiteral("[/&+,]|(?<![\\p{L}\\p{N}])(UND|U|AND)(?![\\p{L}\\p{N}])"));
+    return aName.contains(joiner);
 }
 
 TAutoAssignRules::TName::TName(const QString &aFolded)
@@ -108,21 +125,54 @@ bool TAutoAssignRules::NamesOtherThing(const QString &aWord) {
     return words.match(aWord).hasMatch();
 }
 
-bool TAutoAssignRules::OwnsNumber(const QString &aWord) {
-    // Whose number it is when it is not the house's: a customer's, member's,
-    // invoice's, a running one or the record's key. The postcode or key of a
-    // customer is still the address's ("KUNDEN PLZ", "KUNDEN-ID").
+bool TAutoAssignRules::SaysHouseNumber(const QString &aWord) {
+    // The house's and the street's own words, short or long, what qualifies
+    // a number, and which of the record's addresses it is: "HS.-NR.",
+    // "STRASSEN-NR.", "NR./ZUSATZ", "NR. (ALT)", "NR. LIEFERANSCHRIFT".
     static const QRegularExpression words(QStringLiteral(
-        "^(KUNDE|KD|CUSTOMER|MITGL|MEMBER|DEBITOR|KREDITOR|RECHNUNG|INVOICE|LAUFEND|LIEFERANT|"
-        "LIEFERSCHEIN|SUPPLIER|PERSONAL|MANDANT|VORGANG|PROJEKT|ANGEBOT|BUCHUNG|SENDUNG|PAKET|SERIE|"
-        "AUSWEIS|KARTE|VERSICHER|ACCOUNT|ZEILE|FAHRGESTELL|FAHRZEUG|KENNZEICHEN|LIZENZ|REFERENZ|TICKET|"
-        "AKTE|PATIENT|MITARBEITER|SCHÜLER|SCHUELER|GERÄTE|GERAETE|MANDAT)|^(ID|ITEM|KFZ|REF|AZ)$"));
-    return words.match(aWord).hasMatch();
+        "^(HAUS|HS|H|HNR|HAUSNR|STRASSE|STR|STRASSEN|HOUSE|STREET|ZUSATZ|SUFFIX|"
+        "ALTE?|NEUE?|BISHER|FRÜHER|FRUEHER|VORHER|AKTUELL|OLD|NEW|PRIVAT|GESCHÄFTLICH|GESCHAEFTLICH|"
+        "DIENSTLICH|\\p{L}*(ADRESSE|ANSCHRIFT))$"));
+    return words.match(aWord).hasMatch() || Qualifiers().contains(aWord);
+}
+
+const QStringList &TAutoAssignRules::OwnerWords() {
+    static const QStringList words{QStringLiteral("NAME"), QStringLiteral("FIRMA"),
+                                   QStringLiteral("COMPANY")};
+    return words;
+}
+
+QString TAutoAssignRules::WithoutOwnerWords(const QString &aName) const {
+    // As words, and "NAME" ending a longer one where the rest is a thing of
+    // the rules ("STRASSENNAME": "STRASSEN"; "NACHNAME" and "FIRMENNAME"
+    // stay whole).
+    const QString &name = OwnerWords().front();
+    auto thing = [&](const QString &aStem) {
+        const TName stem(aStem);
+        return std::any_of(fRules.begin(), fRules.end(), [&](const TRule &aRule) {
+            return std::any_of(aRule.fItems.begin(), aRule.fItems.end(),
+                               [&](const TItem &aItem) { return Contains(stem, aItem); });
+        });
+    };
+    QStringList rest;
+    bool found = false;
+    for (const QString &word : Words(aName)) {
+        if (OwnerWords().contains(word)) {
+            found = true;
+        } else if (word.size() > name.size() + 1 && word.endsWith(name) && thing(word.chopped(name.size()))) {
+            found = true;
+            rest << word.chopped(name.size());
+        } else {
+            rest << word;
+        }
+    }
+    return found ? rest.join(u' ') : QString();
 }
 
 bool TAutoAssignRules::NumberWord(const QString &aItem) {
-    // It says a number, not whose: the other words must say the rule's.
-    static const QStringList words{QStringLiteral("NR"), QStringLiteral("NO"), QStringLiteral("NUM")};
+    // It says a number, not whose: the other words must say the house's.
+    static const QStringList words{QStringLiteral("NR"), QStringLiteral("NO"), QStringLiteral("NUM"),
+                                   QStringLiteral("NUMMER")};
     return words.contains(aItem);
 }
 
@@ -154,13 +204,11 @@ bool TAutoAssignRules::Contains(const TName &aName, const TItem &aItem) {
     others.removeIf([](const QString &aWord) {
         return std::all_of(aWord.begin(), aWord.end(), [](QChar aChar) { return aChar.isDigit(); });
     });
-    // Only a word that names another thing turns it away: "KUNDEN-NR." and
-    // "TEL.-NR." are no house numbers, but "HS.-NR.", "STRASSEN-NR." and
-    // "NR./ZUSATZ" are; "PLZ_PRIVAT" and "PLZ/STADT" are postcodes.
-    const bool number = NumberWord(aItem.fText);
-    return std::none_of(others.begin(), others.end(), [&](const QString &aWord) {
-        return NamesOtherThing(aWord) || (number && OwnsNumber(aWord));
-    });
+    // A number is the house's only where every other word says so; another
+    // short item unless a word names another thing.
+    if (NumberWord(aItem.fText))
+        return std::all_of(others.begin(), others.end(), SaysHouseNumber);
+    return std::none_of(others.begin(), others.end(), NamesOtherThing);
 }
 
 std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringList &aColumnNames,
@@ -169,6 +217,7 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
         const TPVAvailableField *target;
         bool exact;
         bool second;         // in a name that is not the main address's ("Strasse 2")
+        bool byRest;         // read without the words that say whose ("Firma Str.")
         bool ofNumber;       // in a name that is also a number ("Straßen-Nr.")
         qsizetype item;      // the place of the matching item in its rule
         const QString *text; // the matching item
@@ -179,6 +228,7 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
     // they number first.
     std::vector<std::vector<TCandidate>> candidates(size_t(aColumnNames.size()));
     std::vector<bool> other(candidates.size(), false);
+    std::vector<bool> joined(candidates.size(), false);
     for (qsizetype c = 0; c < aColumnNames.size(); ++c) {
         const TName folded(Fold(aColumnNames[c].trimmed()));
         // A column of another address is read by the rest of its name.
@@ -186,45 +236,70 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
         if (name.fText.isEmpty())
             continue;
         other[size_t(c)] = name.fText != folded.fText;
+        joined[size_t(c)] = JoinsTwoThings(name.fText);
         const bool numbered = Numbered(name.fText);
+        std::vector<TCandidate> contained;
         std::vector<TCandidate> numbers;
-        for (bool exact : {true, false}) {
+        auto match = [&](const TName &aName, bool aExact) {
             for (const TRule &rule : fRules) {
                 const TPVAvailableField *target = aTarget(rule.fKey);
                 if (!target)
                     continue;
                 const auto item = std::find_if(rule.fItems.begin(), rule.fItems.end(), [&](const TItem &i) {
-                    // A short item keeps to the whole name: "Rechnungsnr"
-                    // and "Rechnung Nr." are no house numbers.
-                    if (other[size_t(c)] && i.fText.size() <= cShortItem && !Contains(folded, i))
+                    // A short item keeps to the whole name: "Rechnungsnr",
+                    // "Rechnung Nr." and "Firma Nr." are no house numbers.
+                    if (i.fText.size() <= cShortItem && aName.fText != folded.fText && !Contains(folded, i))
                         return false;
-                    return exact ? Same(name, i) : Contains(name, i);
+                    return aExact ? Same(aName, i) : Contains(aName, i);
                 });
                 if (item == rule.fItems.end())
                     continue;
-                const TCandidate candidate{target,
-                                           exact,
-                                           other[size_t(c)] || (!exact && numbered),
-                                           false,
-                                           item - rule.fItems.begin(),
-                                           &item->fText};
-                (!exact && NumberWord(item->fText) ? numbers : candidates[size_t(c)]).push_back(candidate);
+                const TCandidate candidate{.target = target,
+                                           .exact = aExact,
+                                           .second = other[size_t(c)] || (!aExact && numbered),
+                                           .byRest = &aName != &name,
+                                           .ofNumber = false,
+                                           .item = item - rule.fItems.begin(),
+                                           .text = &item->fText};
+                auto &into = aExact ? candidates[size_t(c)] : NumberWord(item->fText) ? numbers : contained;
+                into.push_back(candidate);
             }
+        };
+        match(name, true);
+        // A word that only says whose or of what leaves the rest to say what
+        // the column holds ("Name Vorname" is still both names), unless the
+        // rest says nothing the rules know ("Name 1"). A rest that names
+        // another thing or a number leaves it nothing ("Firma Fax",
+        // "Firma-Nr.").
+        bool whole = true;
+        if (const TName rest(joined[size_t(c)] ? QString() : WithoutOwnerWords(name.fText));
+            !rest.fText.isEmpty()) {
+            match(rest, false);
+            whole = contained.empty() && numbers.empty() &&
+                    std::none_of(rest.fWords.begin(), rest.fWords.end(), [](const QString &aWord) {
+                        return NamesOtherThing(aWord) || NumberWord(aWord);
+                    });
         }
+        if (whole)
+            match(name, false);
+        std::vector<TCandidate> &own = candidates[size_t(c)];
+        own.insert(own.end(), contained.begin(), contained.end());
         if (!numbers.empty())
-            for (TCandidate &candidate : candidates[size_t(c)])
+            for (TCandidate &candidate : own)
                 candidate.ofNumber = !candidate.exact;
-        candidates[size_t(c)].insert(candidates[size_t(c)].end(), numbers.begin(), numbers.end());
+        own.insert(own.end(), numbers.begin(), numbers.end());
     }
     // A target is better served by an exact name than by a containment, by
     // a name of the main address than by a numbered one ("Str." before
     // "Strasse 2", though [Strasse] comes before [Str]), by a name that is
-    // no number of it ("Str." before "Straßen-Nr."), by an earlier item of
-    // its rule (the rules name the telling forms first, "HNr" before "Nr")
-    // than by a later one, and then by the column further left.
+    // no number of it ("Str." before "Straßen-Nr."), by a name read whole
+    // than by one read without its words of whose ("Str." before "Firma
+    // Str.", "STR_NAME" before "STR_NR" still), by an earlier item of its
+    // rule (the rules name the telling forms first, "HNr" before "Nr") than
+    // by a later one, and then by the column further left.
     auto better = [](const TCandidate &a, size_t aColumn, const TCandidate &b, size_t bColumn) {
-        return std::tuple(!a.exact, a.second, a.ofNumber, a.item, aColumn) <
-               std::tuple(!b.exact, b.second, b.ofNumber, b.item, bColumn);
+        return std::tuple(!a.exact, a.second, a.ofNumber, a.byRest, a.item, aColumn) <
+               std::tuple(!b.exact, b.second, b.ofNumber, b.byRest, b.item, bColumn);
     };
     // Deferred acceptance: the columns ask for their candidates in order, a
     // target keeps the best column that asked and sends the other back to
@@ -238,14 +313,13 @@ std::vector<const TPVAvailableField *> TAutoAssignRules::Propose(const QStringLi
     std::map<const TPVAvailableField *, std::pair<size_t, TCandidate>> holders;
     std::vector<size_t> next(candidates.size(), 0);
     std::vector<std::vector<QString>> refused(candidates.size());
-    // A column that names two things ("Str./Hausnr.", "PLZ/Stadt") is the
-    // first one's (the street is split from its number at import): turned
+    // A column whose name joins two things ("Str./Hausnr.", "PLZ/Stadt") is
+    // the first one's (the street is split from its number at import): turned
     // away from it, it takes no target of the second, though a number of the
-    // first ("Str.-Nr.") or a further rule of the same item (Firmenname,
-    // Firmenname 2) it still takes.
+    // first or a further rule of the same item it still takes.
     std::vector<std::vector<QString>> turned(candidates.size());
     auto turnAway = [&](size_t aColumn, const TCandidate &aCandidate) {
-        if (!aCandidate.exact && !NumberWord(*aCandidate.text))
+        if (joined[aColumn] && !aCandidate.exact && !NumberWord(*aCandidate.text))
             turned[aColumn].push_back(*aCandidate.text);
     };
     auto otherThing = [&](size_t aColumn, const TCandidate &aCandidate) {

@@ -125,6 +125,30 @@ const std::vector<TKindSpellings> &Kinds() {
          {"shipping_zip", "Lieferung PLZ", "Lieferadresse PLZ", "PLZ (Lieferung)"}},
         {{"Liefer Ort", nullptr, "_VT_LOCATION1_"},
          {"shipping_city", "Lieferung Ort", "Lieferadresse Ort", "Ort (Lieferung)"}},
+        // The number with its addition, the two joined by hand.
+        {{"Hausnummer mit Zusatz", "_VT_HNO_", nullptr},
+         {"Hausnr./-zusatz", "Hausnummer/-zusatz", "Hausnr. u. Zusatz", "HNr. incl. Zusatz", "Hausnr./Zusatz",
+          "Hausnummer + Zusatz", "Hausnummer & Zusatz", "Hausnummer inkl. Zusatz", "Nr. u. Zusatz",
+          "Hs.-Nr./Zusatz"}},
+        // A thing named with the word that says whose it is or of what.
+        {{"Straßenname", "_VT_STREET1_", nullptr},
+         {"Straßenname", "Strassenname", "Name Straße", "Straße Name", "Str.-Name", "Street Name",
+          "Firma Straße", "Straße Firma", "Straße (Firma)"}},
+        {{"Ortsname", "_VT_LOCATION1_", nullptr},
+         {"Ortsname", "Ort Firma", "Firma Ort", "Name Ort", "Stadtname", "City Name", "Ort (Firma)"}},
+        {{"Firma Telefon", cPhone, nullptr},
+         {"Firma Telefon", "Telefon Firma", "Telefon (Firma)", "Firmentelefon", "Company Phone",
+          "Tel. Firma"}},
+        {{"Firma PLZ", "_VT_ZIPCODE_", nullptr}, {"Firma PLZ", "PLZ Firma", "PLZ (Firma)"}},
+        {{"Firma Fax", nullptr, nullptr},
+         {"Firma Fax", "Fax Firma", "Fax (Firma)", "Firma Mobil", "Company Fax"}},
+        {{"Firmenname", cCompany1, nullptr},
+         {"Firmenname", "Firma Name", "Name Firma", "Name 1", "Company Name", "Firmen-Name",
+          "Name der Firma"}},
+        // A database's column names.
+        {{"STR_NAME", "_VT_STREET1_", nullptr}, {"STR_NAME", "STRASSE_NAME", "STRNAME", "strasse_name"}},
+        {{"STR_NR", "_VT_HNO_", nullptr}, {"STR_NR", "HAUS_NR", "HNR", "hausnr", "str_nr"}},
+        {{"ORT_NAME", "_VT_LOCATION1_", nullptr}, {"ORT_NAME", "ORTNAME", "ort_name", "ORTSNAME"}},
     };
     return kinds;
 }
@@ -310,8 +334,93 @@ const std::vector<TLayout> &Layouts() {
           {"Ort", 30},
           {"Telefon", 30},
           {"Sonstiges", 50}}},
+        // Firms, directories and databases, drawn after the others.
+        {"Firmen",
+         {{"Firmenname", 100},
+          {"Ansprechpartner", 60},
+          {"Straßenname", 100},
+          {"Hausnummer", 60},
+          {"Firma PLZ", 100},
+          {"Ortsname", 100},
+          {"Firma Telefon", 80},
+          {"Firma Fax", 50},
+          {"E-Mail", 50}}},
+        {"Verzeichnis",
+         {{"Nachname", 100},
+          {"Vorname", 90},
+          {"Straßenname", 100},
+          {"Hausnummer", 70},
+          {"PLZ", 100},
+          {"Ortsname", 100},
+          {"Telefon", 50}}},
+        {"Verzeichnis",
+         {{"Anrede", 50},
+          {"Vorname", 100},
+          {"Nachname", 100},
+          {"Straße", 100},
+          {"Hausnummer mit Zusatz", 100},
+          {"PLZ und Ort", 100},
+          {"Telefon", 50}}},
+        {"Datenbank",
+         {{"ID", 80},
+          {"Nachname", 100},
+          {"Vorname", 100},
+          {"STR_NAME", 100},
+          {"STR_NR", 100},
+          {"PLZ", 100},
+          {"ORT_NAME", 100},
+          {"Telefon", 40}}},
     };
     return layouts;
+}
+
+// Numbers of whoever or whatever owns them, in the short forms of staff,
+// invoice, property and patient lists: any of them may be the record's key.
+const TColumnKind cOwnerNumber{"Nummer eines anderen", nullptr, cKey};
+const std::vector<const char *> cOwnerNumbers{
+    "Pers.-Nr.",    "Pers.Nr.",     "Pers. Nr.",    "Pers-Nr",
+    "Re.-Nr.",      "Re-Nr",        "Rg.-Nr.",      "Rg. Nr.",
+    "Best.-Nr.",    "Auftr.-Nr.",   "Lief.-Nr.",    "Whg.-Nr.",
+    "Whg. Nr.",     "Obj.-Nr.",     "Pat.-Nr.",     "Vers.-Nr.",
+    "MA-Nr.",       "MA Nr",        "SV-Nr.",       "HR-Nr.",
+    "St.-Nr.",      "Objekt-Nr.",   "Mieter-Nr.",   "Vereins-Nr.",
+    "Zimmer-Nr.",   "Gast-Nr.",     "Zähler-Nr.",   "Betriebs-Nr.",
+    "Kassen-Nr.",   "Inventar-Nr.", "Wohnungs-Nr.", "Handelsregister-Nr.",
+    "Postfach-Nr.", "Nr. Mieter",   "Nr. (Objekt)", "Pers_Nr"};
+
+// Every owner's number before and after every spelling of the house number,
+// and before every column of street and number: a list of the staff, the
+// tenants or the invoices of the main address.
+void AppendOwnerNumbers(std::vector<THeaderList> &aLists) {
+    auto column = [](const char *aName, const TColumnKind &aKind) {
+        return THeaderColumn{QString::fromUtf8(aName), &aKind};
+    };
+    const auto lastName = column("Name", Kind("Nachname").fKind);
+    const auto firstName = column("Vorname", Kind("Vorname").fKind);
+    const auto street = column("Straße", Kind("Straße").fKind);
+    const auto postcode = column("PLZ", Kind("PLZ").fKind);
+    const auto city = column("Ort", Kind("Ort").fKind);
+    std::vector<THeaderColumn> numbers;
+    for (const char *kind : {"Hausnummer", "Hausnummer mit Zusatz", "STR_NR"}) {
+        const TKindSpellings &spellings = Kind(kind);
+        for (const auto *names : {&spellings.fSpellings, &spellings.fMore})
+            for (const char *name : *names)
+                numbers.push_back(column(name, spellings.fKind));
+    }
+    std::vector<THeaderColumn> streetsAndNumbers;
+    const TKindSpellings &together = Kind("Straße und Hausnummer");
+    for (const auto *names : {&together.fSpellings, &together.fMore})
+        for (const char *name : *names)
+            streetsAndNumbers.push_back(column(name, together.fKind));
+    for (const char *owner : cOwnerNumbers) {
+        const THeaderColumn number = column(owner, cOwnerNumber);
+        for (const THeaderColumn &house : numbers) {
+            aLists.push_back({"Nummern", {number, lastName, firstName, street, house, postcode, city}});
+            aLists.push_back({"Nummern", {lastName, firstName, street, house, postcode, city, number}});
+        }
+        for (const THeaderColumn &both : streetsAndNumbers)
+            aLists.push_back({"Nummern", {number, lastName, firstName, both, postcode, city}});
+    }
 }
 
 } // namespace
@@ -332,7 +441,8 @@ std::vector<THeaderList> ExportHeaderLists(int aPerFamily) {
     // is drawn as before.
     std::mt19937 more(20261215);
     std::vector<THeaderList> lists;
-    for (const char *family : {"CRM", "ERP", "Shop", "Verein", "Newsletter", "Adressbuch"}) {
+    for (const char *family :
+         {"CRM", "ERP", "Shop", "Verein", "Newsletter", "Adressbuch", "Firmen", "Verzeichnis", "Datenbank"}) {
         std::vector<const TLayout *> own;
         for (const TLayout &layout : Layouts())
             if (std::string_view(layout.fFamily) == family)
@@ -358,6 +468,7 @@ std::vector<THeaderList> ExportHeaderLists(int aPerFamily) {
             lists.push_back(std::move(list));
         }
     }
+    AppendOwnerNumbers(lists);
     return lists;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Header lists as German address programs export them (CRM, ERP, web shop,
-// club and newsletter tools), each column with what it holds, drawn in the
-// spellings those programs and their users write. Seeded: the same lists on
-// every run.
+// club and newsletter tools, firm directories, databases), each column with
+// what it holds, drawn in the spellings those programs and their users write,
+// and lists of staff, tenants or invoices with every owner's number beside
+// every spelling of the house number. Seeded: the same lists on every run.
 
 #include <QString>
 #include <QStringList>
@@ -23,12 +24,14 @@ struct THeaderColumn {
 };
 
 struct THeaderList {
-    const char *fFamily; // "CRM", "ERP", "Shop", "Verein", "Newsletter", "Adressbuch"
+    const char *fFamily; // "CRM", "ERP", "Shop", "Verein", "Newsletter", "Adressbuch", "Firmen",
+                         // "Verzeichnis", "Datenbank"; "Nummern" for the owners' numbers
     std::vector<THeaderColumn> fColumns;
 
     QStringList Names() const;
 };
 
+// aPerFamily lists of each drawn family, then the owners' numbers.
 std::vector<THeaderList> ExportHeaderLists(int aPerFamily);
 
 // How the proposals (one target key per column, empty for none) fit a list.

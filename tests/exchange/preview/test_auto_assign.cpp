@@ -154,6 +154,52 @@ const ProposalCase kCases[] = {
     {"postcode_and_town", "Name;Straße;PLZ/Stadt", "_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_"},
     {"postcode_and_home_town", "Name;Straße;PLZ Wohnort", "_VT_LASTNAME_;_VT_STREET1_;_VT_ZIPCODE_"},
     {"number_of_the_key", "ID-Nr.;Straße", "_VT_IMPORTKEY_;_VT_STREET1_"},
+    // mended: a number whose owner no list named took the house number, and
+    // the real house number beside it got nothing
+    {"staff_number_before_house_number", "Pers.-Nr.;Name;Vorname;Straße;Nr.;PLZ;Ort",
+     "-;_VT_LASTNAME_;_VT_FIRSTNAME_;_VT_STREET1_;_VT_HNO_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"owners_before_house_number",
+     "Re.-Nr.;Rg.-Nr.;Best.-Nr.;Objekt-Nr.;Whg.-Nr.;Mieter-Nr.;Vereins-Nr.;Straße;Nr.",
+     "-;-;-;-;-;-;-;_VT_STREET1_;_VT_HNO_"},
+    {"owners_before_abbreviated_house_number",
+     "Pat.-Nr.;Zimmer-Nr.;Gast-Nr.;Lief.-Nr.;Zähler-Nr.;Betriebs-Nr.;Kassen-Nr.;Straße;Hs.-Nr.",
+     "-;-;-;-;-;-;-;_VT_STREET1_;_VT_HNO_"},
+    {"owner_before_number_and_addition", "MA-Nr.;Straße;Nr./Zusatz", "-;_VT_STREET1_;_VT_HNO_"},
+    {"owner_before_street_number", "Obj.-Nr.;Straße;Straßen-Nr.", "-;_VT_STREET1_;_VT_HNO_"},
+    {"owner_before_abbreviated_street_number", "St.-Nr.;Straße;Str.-Nr.", "-;_VT_STREET1_;_VT_HNO_"},
+    {"owners_without_house_number",
+     "Handelsregister-Nr.;SV-Nr.;Inventar-Nr.;Wohnungs-Nr.;Postfach-Nr.;Straße", "-;-;-;-;-;_VT_STREET1_"},
+    // A number of another of the record's addresses is still a house number.
+    {"number_of_the_former_address", "Straße (alt);Nr. (alt)", "_VT_STREET1_;_VT_HNO_"},
+    {"number_of_the_private_address", "Straße privat;Nr. privat", "_VT_STREET1_;_VT_HNO_"},
+    {"number_of_the_delivery_address", "Straße Lieferanschrift;Nr. Lieferanschrift", "_VT_STREET1_;_VT_HNO_"},
+    // mended: "Name" or "Firma" beside a thing took the name's or the firm's
+    // target, or kept the column from its own
+    {"street_name_beside_name", "Name;Vorname;Straßenname;PLZ;Ortsname",
+     "_VT_LASTNAME_;_VT_FIRSTNAME_;_VT_STREET1_;_VT_ZIPCODE_;_VT_LOCATION1_"},
+    {"street_name_beside_last_name", "Nachname;Straßenname", "_VT_LASTNAME_;_VT_STREET1_"},
+    {"name_before_the_thing", "Name Straße;Ortsname", "_VT_STREET1_;_VT_LOCATION1_"},
+    {"firm_phone", "Firma;Firma Telefon", "_VT_COMPANY1_;_VT_IMPPHONENUMBER_"},
+    {"phone_of_the_firm", "Telefon Firma", "_VT_IMPPHONENUMBER_"},
+    {"firm_street_and_city", "Firma Straße;Ort Firma", "_VT_STREET1_;_VT_LOCATION1_"},
+    {"firm_city", "Firmenname;Firma Ort", "_VT_COMPANY1_;_VT_LOCATION1_"},
+    // a name read without "Firma" comes after one read whole
+    {"firm_street_beside_street", "Firma Str.;Str.", "-;_VT_STREET1_"},
+    {"database_street_beside_number", "STR_NAME;STR_NR", "_VT_STREET1_;_VT_HNO_"},
+    {"database_number_beside_street", "STR_NR;STR_NAME;ORT_NAME", "_VT_HNO_;_VT_STREET1_;_VT_LOCATION1_"},
+    {"firm_names_stay_the_firm", "Name 1;Name;Straße", "_VT_COMPANY1_;_VT_LASTNAME_;_VT_STREET1_"},
+    // the firm's fax or number is neither the firm nor the house
+    {"firm_fax_and_number", "Firma Fax;Firma-Nr.;Straße", "-;-;_VT_STREET1_"},
+    {"names_of_both_names", "Vorname;Name Vorname", "_VT_FIRSTNAME_;_VT_LASTNAME_"},
+    // mended: an addition written with a slash, "u." or "incl." was taken
+    // for the addition alone
+    {"house_number_and_addition_by_hand", "Hausnr./-zusatz;Straße", "_VT_HNO_;_VT_STREET1_"},
+    {"whole_house_number_and_addition_by_hand", "Hausnummer/-zusatz", "_VT_HNO_"},
+    {"house_number_u_addition", "Hausnr. u. Zusatz", "_VT_HNO_"},
+    {"house_number_incl_addition", "HNr. incl. Zusatz", "_VT_HNO_"},
+    // a name joins two things only with a joiner: unjoined, it takes the
+    // second when the first is taken
+    {"two_things_unjoined_beside_the_first", "Straße;Straße Hausnummer", "_VT_STREET1_;_VT_HNO_"},
     {"no_rule_matches", "Bemerkung;Umsatz", "-;-"},
     {"priority_with_umlaut", "PRIORITÄT", "_VT_PRIO_"},
 };
@@ -212,9 +258,12 @@ TEST(AutoAssignRules, OwnRules) {
         {"short_item_after_dot", {QStringLiteral("A=[Hausnummer],[Nr]")}, "Nr.Haus", "A"},
         {"short_item_with_a_number", {QStringLiteral("A=[Nr]")}, "Nr 1", "A"},
         {"short_item_at_the_start", {QStringLiteral("A=[PLZ]")}, "PLZORT", "A"},
-        // mended: "Kunden Nr" took [Nr]; only a word that says whose number
-        // it is turns it away, an unknown word does not
-        {"number_of_something_else", {QStringLiteral("A=[Hausnummer],[Nr]")}, "Kunden Nr;X_NR_Y", "-;A"},
+        // mended: "Kunden Nr" took [Nr]; any word that does not say the
+        // house turns a number away, an unknown one too
+        {"number_of_something_else",
+         {QStringLiteral("A=[Hausnummer],[Nr]")},
+         "Kunden Nr;X_NR_Y;Haus_Nr",
+         "-;-;A"},
         {"word_of_another_thing", {QStringLiteral("A=[PLZ]")}, "Tel PLZ", "-"},
         // a name goes to the rule of the thing it names before the rule it
         // holds only a number item of
@@ -268,7 +317,7 @@ TEST(AutoAssignRules, ExportedHeaderLists) {
         right += score.fRight;
     }
     // Every spelling the rules know finds its target; the others stay free.
-    EXPECT_GE(right, 17864);
+    EXPECT_GE(right, 46446);
 }
 
 } // namespace
