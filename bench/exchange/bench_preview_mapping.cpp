@@ -2,9 +2,13 @@
 // has it, added to a project whose saved map names the columns of an earlier
 // import: the saved map applied to the preview's columns, and the list's
 // first line read by the CSV stream. Time per column should not grow with
-// the number of columns.
+// the number of columns. Then the program's proposal for a column whose name
+// is one very long text: time per character should not grow with its length.
+#include "../../ui/shell/field_targets.h"
 #include "csv/cvs_text_stream.h"
+#include "preview/auto_assign_rules.h"
 #include "preview/preview_mapping.h"
+#include "preview/pv_available_field.h"
 #include "streams/descriptor_parser.h"
 #include "streams/mem_table.h"
 
@@ -83,6 +87,46 @@ void OpenWideFirstLine(benchmark::State &aState) {
     PerColumn(aState, columns);
 }
 BENCHMARK(OpenWideFirstLine)->Apply(OverColumns);
+
+// A name of aText repeated to aState.range(0) characters beside a house
+// number, proposed with the program's targets and rules.
+void ProposeLongName(benchmark::State &aState, const QString &aText) {
+    const auto characters = qsizetype(aState.range(0));
+    std::vector<std::unique_ptr<TPVAvailableField>> targets;
+    for (const TFieldTarget &target : FixedFieldTargets)
+        targets.push_back(std::make_unique<TPVAvailableField>(
+            QString::fromLatin1(target.fTarget), QString::fromUtf8(target.fLabel), target.fSeveral));
+    QStringList lines;
+    for (const char *rule : AutoAssignRules)
+        lines << QString::fromUtf8(rule);
+    const TAutoAssignRules rules(lines);
+    auto find = [&](const QString &aKey) -> const TPVAvailableField * {
+        for (const auto &target : targets)
+            if (target->AliasField() == aKey)
+                return target.get();
+        return nullptr;
+    };
+    const QStringList names{aText.repeated(characters / aText.size() + 1).left(characters),
+                            QStringLiteral("Nr.")};
+    for (auto _ : aState)
+        benchmark::DoNotOptimize(rules.Propose(names, find));
+    aState.SetComplexityN(characters);
+    aState.counters["ns/char"] = benchmark::Counter(
+        double(characters), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void OverCharacters(benchmark::internal::Benchmark *aBenchmark) {
+    aBenchmark->RangeMultiplier(2)
+        ->Range(8192, 65536)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity(benchmark::oN);
+}
+
+// Compounds of "-name" whose rest the rules must each try, a number among
+// words of the house, and a name without a blank.
+BENCHMARK_CAPTURE(ProposeLongName, StreetNames, QStringLiteral("Straßenname "))->Apply(OverCharacters);
+BENCHMARK_CAPTURE(ProposeLongName, HouseWords, QStringLiteral("Haus Nr "))->Apply(OverCharacters);
+BENCHMARK_CAPTURE(ProposeLongName, NoBlank, QStringLiteral("x"))->Apply(OverCharacters);
 
 } // namespace
 
