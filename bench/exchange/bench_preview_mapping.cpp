@@ -6,9 +6,7 @@
 // is one very long text: time per character should not grow with its length.
 #include "../../ui/shell/field_targets.h"
 #include "csv/cvs_text_stream.h"
-#include "preview/auto_assign_rules.h"
 #include "preview/preview_mapping.h"
-#include "preview/pv_available_field.h"
 #include "streams/descriptor_parser.h"
 #include "streams/mem_table.h"
 
@@ -23,16 +21,18 @@ const char *const kTargets[] = {"_VT_COMPANY1_", "_VT_TITLE_", "_VT_FIRSTNAME_",
                                 "_VT_STREET1_",  "_VT_ZIP1_",  "_VT_LOCATION1_", "_VT_COUNTRY_",
                                 "_VT_PHONE_",    "_VT_EMAIL_"};
 
-// Time per column beside time per run, and the fit over the column counts.
-void PerColumn(benchmark::State &aState, int aColumns) {
-    aState.SetComplexityN(aColumns);
-    aState.counters["ns/column"] = benchmark::Counter(
-        double(aColumns), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+// Time per unit (column, character) beside time per run, and the fit over
+// the counts.
+void PerUnit(benchmark::State &aState, int64_t aUnits, const char *aUnit) {
+    aState.SetComplexityN(aUnits);
+    aState.counters[std::string("ns/") + aUnit] = benchmark::Counter(
+        double(aUnits), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void OverColumns(benchmark::internal::Benchmark *aBenchmark) {
+template <int64_t aLow, int64_t aHigh>
+void Over(benchmark::internal::Benchmark *aBenchmark) {
     aBenchmark->RangeMultiplier(2)
-        ->Range(1024, 16384)
+        ->Range(aLow, aHigh)
         ->Unit(benchmark::kMillisecond)
         ->Complexity(benchmark::oN);
 }
@@ -62,9 +62,9 @@ void SetFieldMappings(benchmark::State &aState) {
     const QStringList saved = SavedMap();
     for (auto _ : aState)
         mapping.SetFieldMappings(saved);
-    PerColumn(aState, columns);
+    PerUnit(aState, columns, "column");
 }
-BENCHMARK(SetFieldMappings)->Apply(OverColumns);
+BENCHMARK(SetFieldMappings)->Apply(Over<1024, 16384>);
 
 void OpenWideFirstLine(benchmark::State &aState) {
     const int columns = static_cast<int>(aState.range(0));
@@ -84,49 +84,33 @@ void OpenWideFirstLine(benchmark::State &aState) {
         stream->Open(descriptor);
         benchmark::DoNotOptimize(stream->FieldCount());
     }
-    PerColumn(aState, columns);
+    PerUnit(aState, columns, "column");
 }
-BENCHMARK(OpenWideFirstLine)->Apply(OverColumns);
+BENCHMARK(OpenWideFirstLine)->Apply(Over<1024, 16384>);
 
 // A name of aText repeated to aState.range(0) characters beside a house
 // number, proposed with the program's targets and rules.
 void ProposeLongName(benchmark::State &aState, const QString &aText) {
     const auto characters = qsizetype(aState.range(0));
-    std::vector<std::unique_ptr<TPVAvailableField>> targets;
+    TMemTable table;
+    table.AddFieldDef(aText.repeated(characters / aText.size() + 1).left(characters), ftWideString, 20);
+    table.AddFieldDef(QStringLiteral("Nr."), ftWideString, 20);
+    TPreviewMapping mapping;
     for (const TFieldTarget &target : FixedFieldTargets)
-        targets.push_back(std::make_unique<TPVAvailableField>(
-            QString::fromLatin1(target.fTarget), QString::fromUtf8(target.fLabel), target.fSeveral));
-    QStringList lines;
+        mapping.AddFieldAlias(QString::fromLatin1(target.fTarget), QString::fromUtf8(target.fLabel),
+                              target.fSeveral);
     for (const char *rule : AutoAssignRules)
-        lines << QString::fromUtf8(rule);
-    const TAutoAssignRules rules(lines);
-    auto find = [&](const QString &aKey) -> const TPVAvailableField * {
-        for (const auto &target : targets)
-            if (target->AliasField() == aKey)
-                return target.get();
-        return nullptr;
-    };
-    const QStringList names{aText.repeated(characters / aText.size() + 1).left(characters),
-                            QStringLiteral("Nr.")};
+        mapping.AutoAssignFields() << QString::fromUtf8(rule);
     for (auto _ : aState)
-        benchmark::DoNotOptimize(rules.Propose(names, find));
-    aState.SetComplexityN(characters);
-    aState.counters["ns/char"] = benchmark::Counter(
-        double(characters), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-void OverCharacters(benchmark::internal::Benchmark *aBenchmark) {
-    aBenchmark->RangeMultiplier(2)
-        ->Range(8192, 65536)
-        ->Unit(benchmark::kMillisecond)
-        ->Complexity(benchmark::oN);
+        mapping.SetDataset(&table);
+    PerUnit(aState, characters, "char");
 }
 
 // Compounds of "-name" whose rest the rules must each try, a number among
 // words of the house, and a name without a blank.
-BENCHMARK_CAPTURE(ProposeLongName, StreetNames, QStringLiteral("Straßenname "))->Apply(OverCharacters);
-BENCHMARK_CAPTURE(ProposeLongName, HouseWords, QStringLiteral("Haus Nr "))->Apply(OverCharacters);
-BENCHMARK_CAPTURE(ProposeLongName, NoBlank, QStringLiteral("x"))->Apply(OverCharacters);
+BENCHMARK_CAPTURE(ProposeLongName, StreetNames, QStringLiteral("Straßenname "))->Apply(Over<8192, 65536>);
+BENCHMARK_CAPTURE(ProposeLongName, HouseWords, QStringLiteral("Haus Nr "))->Apply(Over<8192, 65536>);
+BENCHMARK_CAPTURE(ProposeLongName, NoBlank, QStringLiteral("x"))->Apply(Over<8192, 65536>);
 
 } // namespace
 
