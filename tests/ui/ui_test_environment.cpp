@@ -1,7 +1,10 @@
 #include "ui_test_environment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
+#include <QWidget>
 
 UiTestEnvironment::UiTestEnvironment() {
     const std::pair<const char *, QString> variables[] = {
@@ -28,4 +31,20 @@ QString ScreenshotFolder() {
     const QString folder = QStringLiteral(VETAK_TEST_BINARY_DIR "/../../artefacts/screenshots");
     QDir().mkpath(folder);
     return QDir(folder).absolutePath();
+}
+
+void SettleWindow(QWidget &aWidget) {
+    const QWidget &window = *aWidget.window();
+    // A shown window's layout has set its minimum size.
+    auto laidOut = [&] {
+        return window.width() >= window.minimumWidth() && window.height() >= window.minimumHeight();
+    };
+    // The guard only ends a wait that would never end; the test then fails
+    // on the cut-off captions.
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.start(30000);
+    while (!laidOut() && guard.isActive())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
 }

@@ -10,6 +10,8 @@
 
 #include <map>
 
+class QWidget;
+
 class UiTestEnvironment {
 public:
     UiTestEnvironment();
@@ -31,3 +33,9 @@ private:
 
 // Where screenshots of a test are kept as artefacts (inside the build tree).
 QString ScreenshotFolder();
+
+// Handles the window system's events until aWidget's window has the least
+// size its layout set, then what is left: on a busy X server the size asked for
+// may come after an older one, and a picture taken between shows the window
+// as a blank 100 by 30 pixels.
+void SettleWindow(QWidget &aWidget);

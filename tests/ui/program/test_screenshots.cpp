@@ -58,9 +58,10 @@ void ExpectNothingClipped(QWidget &aRoot, const QString &aWhere) {
     }
 }
 
-void Settle() {
+void Settle(QWidget &aWindow) {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+    SettleWindow(aWindow);
 }
 
 TEST(Screenshots, EveryPageAndTheCancelDialog) {
@@ -70,7 +71,7 @@ TEST(Screenshots, EveryPageAndTheCancelDialog) {
     TMainForm window(services);
     window.AddLogMessage(QStringLiteral("Import \"Kunden 2024.csv\" abgeschlossen: 12.345 Adressen"));
     window.show();
-    Settle();
+    Settle(window);
     const QString time = window.MessageList().topLevelItem(0)->text(0);
     EXPECT_GE(window.MessageList().columnWidth(0),
               window.MessageList().fontMetrics().horizontalAdvance(time));
@@ -78,7 +79,7 @@ TEST(Screenshots, EveryPageAndTheCancelDialog) {
     for (int id = int(TWizardPageId::Welcome); id <= int(TWizardPageId::Export); ++id) {
         const auto page = TWizardPageId(id);
         window.Wizard().SetActivePage(page);
-        Settle();
+        Settle(window);
         const QString name = QStringLiteral("page%1").arg(id);
         ExpectNothingClipped(window, name);
         EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/%1.png").arg(name)));
@@ -86,7 +87,7 @@ TEST(Screenshots, EveryPageAndTheCancelDialog) {
 
     TCancelDialog dialog(&window);
     dialog.ShowNonBlockingModal();
-    Settle();
+    Settle(dialog);
     ExpectNothingClipped(dialog, QStringLiteral("cancel dialog"));
     EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/cancel_dialog.png")));
     dialog.CloseDialog();
@@ -101,7 +102,7 @@ TEST(Screenshots, TheOpenDialogInGerman) {
         MakeFileDialog(nullptr, TFileDialogKind::Open, QStringLiteral("Importdatei auswählen"),
                        environment.TempDir(), QStringLiteral("Textdateien (*.txt *.csv);;Alle Dateien (*)"));
     dialog->show();
-    Settle();
+    Settle(*dialog);
     QStringList labels;
     for (const QLabel *label : dialog->findChildren<QLabel *>())
         labels << label->text();
@@ -118,7 +119,7 @@ TEST(Screenshots, FixedClientAreaWhereTheScreenHasRoom) {
     FakeUiServices services;
     TMainForm window(services);
     window.show();
-    Settle();
+    Settle(window);
     const QRect screen = window.screen()->availableGeometry();
     const QWidget *client = window.centralWidget();
     if (screen.width() >= 900 && screen.height() >= 800) {

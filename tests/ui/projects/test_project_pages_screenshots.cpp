@@ -30,6 +30,7 @@ namespace {
 void Save(QWidget &aWidget, const QString &aName) {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+    SettleWindow(aWidget);
     const QString folder = ScreenshotFolder() + QStringLiteral("/project_pages");
     QDir().mkpath(folder);
     EXPECT_TRUE(aWidget.grab().save(folder + u'/' + aName + QStringLiteral(".png")));

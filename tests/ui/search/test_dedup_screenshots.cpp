@@ -47,7 +47,7 @@ QStringList Clipped(const QWidget &aRoot) {
 }
 
 void Keep(QWidget &aWidget, const QString &aName) {
-    QApplication::processEvents();
+    SettleWindow(aWidget);
     EXPECT_TRUE(Clipped(aWidget).isEmpty())
         << aName.toStdString() << ": " << Clipped(aWidget).join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(aWidget.grab().save(ScreenshotFolder() + u'/' + aName + QStringLiteral(".png")));
