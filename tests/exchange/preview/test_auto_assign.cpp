@@ -300,9 +300,10 @@ TEST(AutoAssignRules, OwnRules) {
     }
 }
 
-// Header lists as CRM, ERP, shop, club and newsletter programs export them:
-// no column gets a target that is not its own (a customer's, member's, phone's
-// or order's number never the house number, a first name never the last).
+// Header lists as CRM, ERP, shop, club and newsletter programs, firm
+// directories and databases export them, and staff, tenant and invoice lists:
+// no column gets a target that is not its own (no owner's number the house
+// number, no first name the last, "Straßenname" the street and not the name).
 TEST(AutoAssignRules, ExportedHeaderLists) {
     TPreviewMapping mapping;
     AddProgramTargetsAndRules(mapping);
