@@ -37,10 +37,10 @@ class TPVAvailableField;
 // numbered 2 or more, a name that is no number of the item's thing before one
 // that is ("Str." before "Straßen-Nr."), a name read whole before one read
 // without its words of whose ("Str." before "Firma Str."), an earlier item of
-// the rule before a later one, and only then the column further left. A column turned away takes
-// the next rule it matches, exact names first, each in rule order, a rule it
-// holds only a number item of last; one that joins two things takes nothing
-// of the second when turned away from the first. A column of a delivery,
+// the rule before a later one, and only then the column further left. A
+// column turned away takes the next rule it matches, exact names first, each
+// in rule order, a rule it holds only a number item of last; one that joins
+// two things takes nothing of the second when turned away from the first. A column of a delivery,
 // billing or former address is read by the rest of its name (a short item
 // still by the whole name) and takes only what the main address leaves;
 // turned away by a column of the main address it skips the rules of the same
